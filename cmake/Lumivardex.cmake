@@ -1,0 +1,52 @@
+# Helpers shared by the folder libraries.
+
+# lv_folder_library(<name> [VIEWER_VARIANT] [VIEWER_EXCLUDE files...] [LIBS targets...])
+# Builds every .cpp/.h of the current folder into the static library lv_<name>.
+# With VIEWER_VARIANT the same sources (less VIEWER_EXCLUDE) are built a second
+# time as lv_<name>_viewer with LUMIVARDEX_VIEWER defined; its LIBS get the
+# _viewer suffix where such a variant exists.
+function(lv_folder_library name)
+  cmake_parse_arguments(ARG "VIEWER_VARIANT" "" "VIEWER_EXCLUDE;LIBS;VIEWER_LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT sources)
+    # A folder whose units are still to come.
+    add_library(lv_${name} INTERFACE)
+    target_link_libraries(lv_${name} INTERFACE ${ARG_LIBS})
+    if(ARG_VIEWER_VARIANT)
+      add_library(lv_${name}_viewer INTERFACE)
+      target_link_libraries(lv_${name}_viewer INTERFACE ${ARG_VIEWER_LIBS})
+    endif()
+    return()
+  endif()
+  add_library(lv_${name} STATIC ${sources})
+  target_include_directories(lv_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(lv_${name} PUBLIC ${ARG_LIBS})
+  if(ARG_VIEWER_VARIANT)
+    set(viewer_sources ${sources})
+    foreach(ex IN LISTS ARG_VIEWER_EXCLUDE)
+      list(REMOVE_ITEM viewer_sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
+    endforeach()
+    add_library(lv_${name}_viewer STATIC ${viewer_sources})
+    target_include_directories(lv_${name}_viewer PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_compile_definitions(lv_${name}_viewer PUBLIC LUMIVARDEX_VIEWER)
+    target_link_libraries(lv_${name}_viewer PUBLIC ${ARG_VIEWER_LIBS})
+  endif()
+endfunction()
+
+# lv_test_suite(<folder> LIBS targets...): one test program per test folder,
+# each test case run by ctest as its own process on the offscreen platform.
+function(lv_test_suite folder)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${folder} ${sources})
+  target_link_libraries(test_${folder} PRIVATE lv_testsupport ${ARG_LIBS})
+  gtest_discover_tests(test_${folder}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()

@@ -1,0 +1,333 @@
+#include "PathUnit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStorageInfo>
+
+#include "TextFile.h"
+
+namespace PathUnit {
+namespace {
+
+struct Table {
+    bool loaded = false;
+    QString file;
+    QMap<QChar, Drive> drives;
+    QString uncRoot = QStringLiteral("/net");
+};
+
+Table& table() {
+    static Table t;
+    return t;
+}
+
+QString defaultTableFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Lumivardex/drives.ini");
+}
+
+void setDefaults(Table& t) {
+    t.drives.clear();
+    t.drives.insert(u'Z', Drive{u'Z', QStringLiteral("/"), {}});
+    t.uncRoot = QStringLiteral("/net");
+}
+
+void load(Table& t) {
+    setDefaults(t);
+    t.loaded = true;
+    if (t.file.isEmpty()) t.file = defaultTableFile();
+    const TextFile::ReadResult r = TextFile::read(t.file);
+    if (!r.ok) return;
+    for (const QString& raw : r.lines) {
+        const QString line = raw.trimmed();
+        const qsizetype eq = line.indexOf(u'=');
+        if (line.isEmpty() || line.startsWith(u'#') || eq < 1) continue;
+        const QString key = line.left(eq).trimmed();
+        QString target = line.mid(eq + 1).trimmed();
+        QString label;
+        const qsizetype semi = target.indexOf(u';');
+        if (semi >= 0) {
+            label = target.mid(semi + 1).trimmed();
+            target = target.left(semi).trimmed();
+        }
+        if (key == QLatin1String("\\\\")) {
+            t.uncRoot = target;
+        } else if ((key.size() == 1 || (key.size() == 2 && key[1] == u':')) && key[0].isLetter()) {
+            const QChar letter = key[0].toUpper();
+            t.drives.insert(letter, Drive{letter, target, label});
+        }
+    }
+}
+
+Table& loaded() {
+    Table& t = table();
+    if (!t.loaded) load(t);
+    return t;
+}
+
+// Walks an absolute or relative native path from its start and replaces each
+// component that does not exist by an entry of its directory that matches it
+// without regard to case. The first component with no match ends the walk.
+QString resolveCase(const QString& native) {
+    if (native.isEmpty() || QFileInfo::exists(native)) return native;
+    const bool absolute = native.startsWith(u'/');
+    const bool trailing = native.endsWith(u'/');
+    const QStringList parts = native.split(u'/', Qt::SkipEmptyParts);
+    QString cur = absolute ? QStringLiteral("/") : QString();
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        const QString base = cur.isEmpty() ? QStringLiteral(".") : cur;
+        const QString joined = (cur.isEmpty() || cur.endsWith(u'/')) ? cur + part : cur + u'/' + part;
+        if (part == QLatin1String(".") || part == QLatin1String("..") || QFileInfo::exists(joined)) {
+            cur = joined;
+            continue;
+        }
+        QString match;
+        const QStringList entries =
+            QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& e : entries) {
+            if (e.compare(part, Qt::CaseInsensitive) == 0) {
+                match = e;
+                break;
+            }
+        }
+        if (match.isEmpty()) {
+            QString rest = parts.mid(i).join(u'/');
+            cur = (cur.isEmpty() || cur.endsWith(u'/')) ? cur + rest : cur + u'/' + rest;
+            break;
+        }
+        cur = (cur.isEmpty() || cur.endsWith(u'/')) ? cur + match : cur + u'/' + match;
+    }
+    if (trailing && !cur.endsWith(u'/')) cur += u'/';
+    return cur;
+}
+
+QString joinNative(const QString& root, const QString& winRest) {
+    QString rest = winRest;
+    rest.replace(u'\\', u'/');
+    while (rest.startsWith(u'/')) rest.remove(0, 1);
+    if (rest.isEmpty()) return root.endsWith(u'/') ? root : root + u'/';
+    return root.endsWith(u'/') ? root + rest : root + u'/' + rest;
+}
+
+bool underRoot(const QString& path, const QString& root, QString* rest) {
+    if (root == QLatin1String("/")) {
+        *rest = path.mid(1);
+        return path.startsWith(u'/');
+    }
+    QString r = root;
+    while (r.size() > 1 && r.endsWith(u'/')) r.chop(1);
+    if (path == r) {
+        rest->clear();
+        return true;
+    }
+    if (path.startsWith(r + u'/')) {
+        *rest = path.mid(r.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+QString maskToRegex(const QString& mask) {
+    QString m = mask;
+    if (m == QLatin1String("*.*")) m = QStringLiteral("*");
+    QString rx;
+    for (QChar c : m) {
+        if (c == u'*') rx += QLatin1String(".*");
+        else if (c == u'?') rx += u'.';
+        else rx += QRegularExpression::escape(QString(c));
+    }
+    return QRegularExpression::anchoredPattern(rx);
+}
+
+}  // namespace
+
+QString driveTableFile() {
+    return loaded().file;
+}
+
+void setDriveTableFile(const QString& nativeFile) {
+    Table& t = table();
+    t.file = nativeFile;
+    load(t);
+}
+
+QList<Drive> drives() { return loaded().drives.values(); }
+
+void setDrive(QChar letter, const QString& target, const QString& label) {
+    const QChar l = letter.toUpper();
+    loaded().drives.insert(l, Drive{l, target, label});
+}
+
+void removeDrive(QChar letter) { loaded().drives.remove(letter.toUpper()); }
+
+void resetDriveTable() {
+    Table& t = loaded();
+    setDefaults(t);
+}
+
+bool saveDriveTable(QString* error) {
+    Table& t = loaded();
+    QStringList lines;
+    for (const Drive& d : std::as_const(t.drives)) {
+        QString line = QString(d.letter) + QStringLiteral(":=") + d.target;
+        if (!d.label.isEmpty()) line += u';' + d.label;
+        lines << line;
+    }
+    if (t.uncRoot != QLatin1String("/net")) lines << QStringLiteral("\\\\=") + t.uncRoot;
+    QDir().mkpath(QFileInfo(t.file).absolutePath());
+    return TextFile::writeLines(t.file, lines, error);
+}
+
+QString mountPoint(QChar letter) {
+    const Table& t = loaded();
+    auto it = t.drives.constFind(letter.toUpper());
+    if (it == t.drives.constEnd()) return {};
+    const QString& target = it->target;
+    if (!target.startsWith(QLatin1String("/dev/"))) return target;
+    const QString device = QFileInfo(target).canonicalFilePath();
+    for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
+        const QString dev = QString::fromLocal8Bit(v.device());
+        if (dev == target || (!device.isEmpty() && QFileInfo(dev).canonicalFilePath() == device))
+            return v.rootPath();
+    }
+    return {};
+}
+
+QString declaredLabel(QChar letter) {
+    const Table& t = loaded();
+    auto it = t.drives.constFind(letter.toUpper());
+    return it == t.drives.constEnd() ? QString() : it->label;
+}
+
+bool isNativePath(const QString& path) { return path.startsWith(u'/'); }
+
+QString toNative(const QString& path) {
+    if (path.isEmpty()) return {};
+    if (isNativePath(path)) return resolveCase(path);
+    QString p = path;
+    p.replace(u'/', u'\\');
+    if (p.startsWith(QLatin1String("\\\\"))) return resolveCase(joinNative(loaded().uncRoot, p.mid(2)));
+    if (p.size() >= 2 && p[1] == u':' && p[0].isLetter()) {
+        const QString root = mountPoint(p[0]);
+        if (root.isEmpty()) return {};
+        return resolveCase(joinNative(root, p.mid(2)));
+    }
+    if (p.startsWith(u'\\')) {
+        const QString root = mountPoint(u'Z');
+        return root.isEmpty() ? QString() : resolveCase(joinNative(root, p));
+    }
+    p.replace(u'\\', u'/');
+    return resolveCase(p);
+}
+
+QString fromNative(const QString& nativePath) {
+    if (!isNativePath(nativePath)) {
+        QString p = nativePath;
+        return p.replace(u'/', u'\\');
+    }
+    const Table& t = loaded();
+    QString best;
+    QString bestRest;
+    qsizetype bestLen = -1;
+    auto consider = [&](const QString& prefix, const QString& root) {
+        QString rest;
+        if (root.isEmpty() || !underRoot(nativePath, root, &rest)) return;
+        if (root.size() > bestLen) {
+            bestLen = root.size();
+            best = prefix;
+            bestRest = rest;
+        }
+    };
+    for (const Drive& d : t.drives) consider(QString(d.letter) + u':', mountPoint(d.letter));
+    consider(QStringLiteral("\\"), t.uncRoot);
+    if (bestLen < 0) return nativePath;
+    bestRest.replace(u'/', u'\\');
+    if (best == QLatin1String("\\")) return QStringLiteral("\\\\") + bestRest;
+    return best + u'\\' + bestRest;
+}
+
+bool fileExists(const QString& path) {
+    const QFileInfo fi(toNative(path));
+    return fi.exists() && !fi.isDir();
+}
+
+bool directoryExists(const QString& path) {
+    const QString n = toNative(path);
+    return !n.isEmpty() && QFileInfo(n).isDir();
+}
+
+QString findExisting(const QString& path) {
+    const QString n = toNative(path);
+    if (n.isEmpty() || !QFileInfo::exists(n)) return {};
+    return isNativePath(path) ? n : fromNative(QFileInfo(n).absoluteFilePath() +
+                                               (n.endsWith(u'/') ? QStringLiteral("/") : QString()));
+}
+
+bool matchesMask(const QString& name, const QString& mask) {
+    const QRegularExpression rx(maskToRegex(mask), QRegularExpression::CaseInsensitiveOption);
+    return rx.match(name).hasMatch();
+}
+
+QStringList listDirectory(const QString& dir, const QString& mask, ListKind kind) {
+    const QString n = toNative(dir);
+    if (n.isEmpty()) return {};
+    QDir::Filters filters = QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    if (kind & Files) filters |= QDir::Files;
+    if (kind & Directories) filters |= QDir::Dirs;
+    const QRegularExpression rx(maskToRegex(mask.isEmpty() ? QStringLiteral("*") : mask),
+                                QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (const QString& e : QDir(n).entryList(filters, QDir::Name | QDir::IgnoreCase))
+        if (rx.match(e).hasMatch()) out << e;
+    return out;
+}
+
+bool createDir(const QString& path) {
+    const QString n = toNative(path);
+    return !n.isEmpty() && QDir().mkdir(n);
+}
+
+bool forceDirectories(const QString& path) {
+    const QString n = toNative(path);
+    return !n.isEmpty() && QDir().mkpath(n);
+}
+
+bool deleteFile(const QString& path) {
+    const QString n = toNative(path);
+    return !n.isEmpty() && QFileInfo(n).isFile() && QFile::remove(n);
+}
+
+bool renameFile(const QString& from, const QString& to, QString* error) {
+    const QString src = toNative(from);
+    const QString dst = toNative(to);
+    if (src.isEmpty() || dst.isEmpty()) {
+        if (error) *error = QStringLiteral("The drive is not available");
+        return false;
+    }
+    // A target that differs only in case is the same file on Windows: it is
+    // taken as existing unless it is the source itself, which is then given
+    // the new spelling.
+    QString target = dst;
+    if (QFileInfo::exists(dst)) {
+        if (QFileInfo(dst).canonicalFilePath() != QFileInfo(src).canonicalFilePath()) {
+            if (error) *error = QStringLiteral("Cannot create a file when that file already exists");
+            return false;
+        }
+        QString name = to;
+        name.replace(u'\\', u'/');
+        target = QFileInfo(dst).path() + u'/' + name.section(u'/', -1);
+    }
+    QFile f(src);
+    if (!f.rename(target)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace PathUnit

@@ -1,0 +1,70 @@
+// Stored addresses keep the Windows form ("E:\scans\doc1\"). This unit turns
+// such a path into a native one and back through the drive table, and holds
+// the file look-ups that must behave as on Windows: names match without
+// regard to case and a rename never replaces a file.
+//
+// The drive table gives each drive letter a mount-point directory, or a
+// block device whose current mount point is looked up (a CD or USB drive
+// keeps its letter whatever disc is in it), and optionally the volume label
+// the directory stands for. "Z:" is "/" unless the table says otherwise.
+// Network paths "\\server\share\..." lie under /net (the automounter's
+// usual place) unless the table maps "\\" elsewhere.
+//
+// The table file holds lines "E:=/media/scans" or "D:=/dev/sr0", a ";" and a
+// label may follow the target; it lives in the user's data directory and
+// tests replace it with setDriveTableFile() or setDrive().
+#pragma once
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+namespace PathUnit {
+
+struct Drive {
+    QChar letter;    // upper case
+    QString target;  // a directory, or a device under /dev
+    QString label;   // the volume label this directory stands for; may be empty
+};
+
+// The drive table. It is read from its file on first use.
+QString driveTableFile();
+void setDriveTableFile(const QString& nativeFile);  // and reloads from it
+QList<Drive> drives();
+void setDrive(QChar letter, const QString& target, const QString& label = {});
+void removeDrive(QChar letter);
+bool saveDriveTable(QString* error = nullptr);
+void resetDriveTable();  // back to "Z:" = "/" only, the file untouched
+
+// The directory where a drive letter's volume is now, empty when the letter
+// is not in the table or its device is not mounted.
+QString mountPoint(QChar letter);
+// The label the table gives a drive letter, if any.
+QString declaredLabel(QChar letter);
+
+bool isNativePath(const QString& path);  // starts with "/"
+// Windows form (or native, passed through) to native. Existing components
+// are matched without regard to case. Empty for a drive not in the table.
+QString toNative(const QString& path);
+// Native to Windows form through the drive whose mount point holds it.
+QString fromNative(const QString& nativePath);
+
+// File look-ups. Paths in either form; results in the Windows form.
+bool fileExists(const QString& path);
+bool directoryExists(const QString& path);
+// The existing file or directory matched without regard to case, empty when none.
+QString findExisting(const QString& path);
+
+enum ListKind { Files = 1, Directories = 2, FilesAndDirectories = 3 };
+// Names in dir matching the Windows mask ("*.JPG", "*.*", "p??.tif") without
+// regard to case, sorted by name without regard to case.
+QStringList listDirectory(const QString& dir, const QString& mask, ListKind kind = Files);
+// True when name matches the Windows mask, without regard to case.
+bool matchesMask(const QString& name, const QString& mask);
+
+bool createDir(const QString& path);        // one level
+bool forceDirectories(const QString& path);  // every missing level
+bool deleteFile(const QString& path);
+// Fails (with the reason in *error) when the target exists.
+bool renameFile(const QString& from, const QString& to, QString* error = nullptr);
+
+}  // namespace PathUnit

@@ -1,0 +1,174 @@
+#include "Prompt.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+
+#include "PathUnit.h"
+
+namespace Prompt {
+namespace {
+
+QPointer<QWidget>& parentWindow() {
+    static QPointer<QWidget> w;
+    return w;
+}
+
+QString nativeDir(const QString& dir) {
+    const QString n = PathUnit::toNative(dir);
+    return n.isEmpty() ? QString() : n;
+}
+
+QString startPath(const FileRequest& r) {
+    QString dir = nativeDir(r.initialDir);
+    if (r.fileName.isEmpty()) return dir;
+    QString name = PathUnit::toNative(r.fileName);
+    if (name.isEmpty()) name = r.fileName;
+    if (QFileInfo(name).isAbsolute() || dir.isEmpty()) return name;
+    return dir + u'/' + name;
+}
+
+class WidgetResponder : public Responder {
+public:
+    int MessageBox(const QString& caption, const QString& text, DlgType type, Buttons buttons) override {
+        QMessageBox box(ParentWindow());
+        box.setWindowTitle(caption);
+        box.setText(text);
+        switch (type) {
+            case DlgType::Warning: box.setIcon(QMessageBox::Warning); break;
+            case DlgType::Error: box.setIcon(QMessageBox::Critical); break;
+            case DlgType::Information: box.setIcon(QMessageBox::Information); break;
+            case DlgType::Confirmation: box.setIcon(QMessageBox::Question); break;
+        }
+        QMessageBox::StandardButtons set;
+        QMessageBox::StandardButton escape = QMessageBox::NoButton;
+        switch (buttons) {
+            case Buttons::OK: set = QMessageBox::Ok; escape = QMessageBox::Ok; break;
+            case Buttons::YesNo: set = QMessageBox::Yes | QMessageBox::No; escape = QMessageBox::No; break;
+            case Buttons::OKCancel: set = QMessageBox::Ok | QMessageBox::Cancel; escape = QMessageBox::Cancel; break;
+            case Buttons::YesNoCancel:
+                set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+                escape = QMessageBox::Cancel;
+                break;
+        }
+        box.setStandardButtons(set);
+        box.setEscapeButton(escape);
+        switch (box.exec()) {
+            case QMessageBox::Ok: return IdOK;
+            case QMessageBox::Yes: return IdYes;
+            case QMessageBox::No: return IdNo;
+            case QMessageBox::Cancel: return IdCancel;
+            default: return escape == QMessageBox::No ? IdNo : escape == QMessageBox::Ok ? IdOK : IdCancel;
+        }
+    }
+
+    bool InputQuery(const QString& caption, const QString& prompt, QString& value) override {
+        bool ok = false;
+        const QString text = QInputDialog::getText(ParentWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
+        if (ok) value = text;
+        return ok;
+    }
+
+    bool OpenFile(const FileRequest& r, QString& fileName) override {
+        const QString f = QFileDialog::getOpenFileName(ParentWindow(), r.caption, startPath(r), r.filter);
+        if (f.isEmpty()) return false;
+        fileName = PathUnit::fromNative(f);
+        return true;
+    }
+
+    bool OpenFiles(const FileRequest& r, QStringList& fileNames) override {
+        const QStringList fs = QFileDialog::getOpenFileNames(ParentWindow(), r.caption, startPath(r), r.filter);
+        if (fs.isEmpty()) return false;
+        fileNames.clear();
+        for (const QString& f : fs) fileNames << PathUnit::fromNative(f);
+        return true;
+    }
+
+    bool SaveFile(const FileRequest& r, QString& fileName) override {
+        QFileDialog dlg(ParentWindow(), r.caption, startPath(r), r.filter);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        if (!r.defaultExt.isEmpty()) dlg.setDefaultSuffix(r.defaultExt);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+        fileName = PathUnit::fromNative(dlg.selectedFiles().constFirst());
+        return true;
+    }
+
+    QString SelectFolder(const QString& caption, const QString& startDir) override {
+        const QString d = QFileDialog::getExistingDirectory(ParentWindow(), caption, nativeDir(startDir));
+        return d.isEmpty() ? QString() : PathUnit::fromNative(d);
+    }
+
+    int RunModal(QDialog* dialog) override { return dialog->exec(); }
+};
+
+Responder*& installed() {
+    static Responder* r = nullptr;
+    return r;
+}
+
+}  // namespace
+
+void SetResponder(Responder* responder) { installed() = responder; }
+
+Responder* CurrentResponder() {
+    static WidgetResponder widgets;
+    return installed() ? installed() : &widgets;
+}
+
+void SetParentWindow(QWidget* window) { parentWindow() = window; }
+
+QWidget* ParentWindow() {
+    if (parentWindow()) return parentWindow();
+    return QApplication::activeWindow();
+}
+
+QString TypeCaption(DlgType type) {
+    switch (type) {
+        case DlgType::Warning: return QStringLiteral("Warning");
+        case DlgType::Error: return QStringLiteral("Error");
+        case DlgType::Information: return QStringLiteral("Information");
+        case DlgType::Confirmation: return QStringLiteral("Confirmation");
+    }
+    return {};
+}
+
+int MessageBox(const QString& text, DlgType type, Buttons buttons, const QString& caption) {
+    return CurrentResponder()->MessageBox(caption.isEmpty() ? TypeCaption(type) : caption, text, type, buttons);
+}
+
+void ShowMessage(const QString& text) {
+    CurrentResponder()->MessageBox(QCoreApplication::applicationName(), text, DlgType::Information, Buttons::OK);
+}
+
+bool InputQuery(const QString& caption, const QString& prompt, QString& value) {
+    return CurrentResponder()->InputQuery(caption, prompt, value);
+}
+
+QString InputBox(const QString& caption, const QString& prompt, const QString& value) {
+    QString v = value;
+    return InputQuery(caption, prompt, v) ? v : value;
+}
+
+bool OpenFile(const FileRequest& request, QString& fileName) {
+    return CurrentResponder()->OpenFile(request, fileName);
+}
+
+bool OpenFiles(const FileRequest& request, QStringList& fileNames) {
+    return CurrentResponder()->OpenFiles(request, fileNames);
+}
+
+bool SaveFile(const FileRequest& request, QString& fileName) {
+    return CurrentResponder()->SaveFile(request, fileName);
+}
+
+QString SelectFolder(const QString& caption, const QString& startDir) {
+    return CurrentResponder()->SelectFolder(caption, startDir);
+}
+
+int RunModal(QDialog* dialog) { return CurrentResponder()->RunModal(dialog); }
+
+}  // namespace Prompt

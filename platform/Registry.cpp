@@ -1,0 +1,279 @@
+#include "Registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QStandardPaths>
+#include <QVariant>
+
+#include "TextFile.h"
+
+namespace {
+
+struct Value {
+    RegistryKey::Kind kind = RegistryKey::Kind::None;
+    QString name;  // as first written
+    QString text;
+    int number = 0;
+};
+
+// One root: its keys by lower-cased path, each with its values by
+// lower-cased name. Loaded once per process and written through.
+struct Hive {
+    bool loaded = false;
+    QString dir;
+    QMap<QString, QString> keyNames;  // lower-cased path to its spelling
+    QMap<QString, QMap<QString, Value>> keys;
+};
+
+Hive& hive(RegistryKey::Root root) {
+    static Hive hives[2];
+    return hives[root];
+}
+
+QString defaultDir(RegistryKey::Root root) {
+    if (root == RegistryKey::LocalMachine) {
+        const QByteArray env = qgetenv("LUMIVARDEX_MACHINE_SETTINGS");
+        return env.isEmpty() ? QStringLiteral("/etc/QRX") : QString::fromLocal8Bit(env);
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/QRX");
+}
+
+QString fileOf(const Hive& h) { return h.dir + QStringLiteral("/registry.reg"); }
+
+QString normalisedPath(const QString& path) {
+    QStringList parts = QString(path).replace(u'/', u'\\').split(u'\\', Qt::SkipEmptyParts);
+    return parts.join(u'\\');
+}
+
+QString quote(const QString& s) {
+    QString out = QStringLiteral("\"");
+    for (QChar c : s) {
+        if (c == u'\\' || c == u'"') out += u'\\';
+        if (c == u'\n') {
+            out += QLatin1String("\\n");
+            continue;
+        }
+        if (c == u'\r') {
+            out += QLatin1String("\\r");
+            continue;
+        }
+        out += c;
+    }
+    return out + u'"';
+}
+
+// Reads a quoted text starting at pos (on the opening quote); pos ends after
+// the closing quote.
+bool unquote(const QString& line, qsizetype& pos, QString& out) {
+    if (pos >= line.size() || line[pos] != u'"') return false;
+    out.clear();
+    for (++pos; pos < line.size(); ++pos) {
+        const QChar c = line[pos];
+        if (c == u'"') {
+            ++pos;
+            return true;
+        }
+        if (c == u'\\' && pos + 1 < line.size()) {
+            const QChar n = line[++pos];
+            out += n == u'n' ? QChar(u'\n') : n == u'r' ? QChar(u'\r') : n;
+        } else {
+            out += c;
+        }
+    }
+    return false;
+}
+
+void load(Hive& h, RegistryKey::Root root) {
+    if (h.loaded) return;
+    h.loaded = true;
+    if (h.dir.isEmpty()) h.dir = defaultDir(root);
+    h.keys.clear();
+    h.keyNames.clear();
+    const TextFile::ReadResult r = TextFile::read(fileOf(h));
+    if (!r.ok) return;
+    QString current;
+    for (const QString& line : r.lines) {
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            const QString path = normalisedPath(line.mid(1, line.size() - 2));
+            current = path.toLower();
+            h.keyNames.insert(current, path);
+            h.keys[current];
+            continue;
+        }
+        if (current.isEmpty() && !h.keyNames.contains(current)) continue;
+        qsizetype pos = 0;
+        Value v;
+        if (!unquote(line, pos, v.name) || pos >= line.size() || line[pos] != u'=') continue;
+        ++pos;
+        if (line.mid(pos).startsWith(QLatin1String("dword:"))) {
+            bool ok = false;
+            v.number = static_cast<int>(line.mid(pos + 6).toUInt(&ok, 16));
+            if (!ok) continue;
+            v.kind = RegistryKey::Kind::Integer;
+        } else if (unquote(line, pos, v.text)) {
+            v.kind = RegistryKey::Kind::String;
+        } else {
+            continue;
+        }
+        h.keys[current].insert(v.name.toLower(), v);
+    }
+}
+
+bool save(Hive& h, QString& error) {
+    QStringList lines;
+    lines << QStringLiteral("Lumivardex settings store 1");
+    for (auto it = h.keys.constBegin(); it != h.keys.constEnd(); ++it) {
+        lines << QString() << u'[' + h.keyNames.value(it.key()) + u']';
+        for (const Value& v : it.value()) {
+            if (v.kind == RegistryKey::Kind::Integer)
+                lines << quote(v.name) + QStringLiteral("=dword:") +
+                             QStringLiteral("%1").arg(static_cast<quint32>(v.number), 8, 16, QChar(u'0'));
+            else
+                lines << quote(v.name) + u'=' + quote(v.text);
+        }
+    }
+    if (!QDir().mkpath(h.dir)) {
+        error = QStringLiteral("Cannot create ") + h.dir;
+        return false;
+    }
+    return TextFile::writeLines(fileOf(h), lines, &error, TextFile::Encoding::Utf8, true);
+}
+
+bool writable(const Hive& h) {
+    QFileInfo dir(h.dir);
+    if (!dir.exists()) {
+        // The nearest existing ancestor must let us create the directory.
+        QDir probe(h.dir);
+        while (!probe.exists() && probe.cdUp()) {
+        }
+        return QFileInfo(probe.absolutePath()).isWritable();
+    }
+    const QFileInfo file(fileOf(h));
+    return dir.isWritable() && (!file.exists() || file.isWritable());
+}
+
+}  // namespace
+
+void RegistryKey::SetRootDirectory(Root root, const QString& nativeDir) {
+    Hive& h = hive(root);
+    h = Hive{};
+    h.dir = nativeDir;
+}
+
+QString RegistryKey::RootDirectory(Root root) {
+    Hive& h = hive(root);
+    return h.dir.isEmpty() ? defaultDir(root) : h.dir;
+}
+
+bool RegistryKey::Open(Root root, const QString& keyPath, bool create) {
+    Close();
+    Hive& h = hive(root);
+    load(h, root);
+    const QString path = normalisedPath(keyPath);
+    const QString lower = path.toLower();
+    if (!writable(h)) {
+        error_ = QStringLiteral("Access is denied");
+        return false;
+    }
+    if (!h.keys.contains(lower)) {
+        if (!create) {
+            error_ = QStringLiteral("The key does not exist");
+            return false;
+        }
+        h.keyNames.insert(lower, path);
+        h.keys[lower];
+        if (!save(h, error_)) {
+            h.keys.remove(lower);
+            h.keyNames.remove(lower);
+            return false;
+        }
+    }
+    open_ = true;
+    root_ = root;
+    path_ = path;
+    return true;
+}
+
+void RegistryKey::Close() {
+    open_ = false;
+    path_.clear();
+}
+
+RegistryKey::Kind RegistryKey::ValueKind(const QString& name) const {
+    if (!open_) return Kind::None;
+    const Hive& h = hive(root_);
+    const auto key = h.keys.constFind(path_.toLower());
+    if (key == h.keys.constEnd()) return Kind::None;
+    const auto v = key->constFind(name.toLower());
+    return v == key->constEnd() ? Kind::None : v->kind;
+}
+
+bool RegistryKey::ReadString(const QString& name, QString& value) const {
+    if (ValueKind(name) != Kind::String) return false;
+    value = hive(root_).keys.value(path_.toLower()).value(name.toLower()).text;
+    return true;
+}
+
+bool RegistryKey::ReadInteger(const QString& name, int& value) const {
+    if (ValueKind(name) != Kind::Integer) return false;
+    value = hive(root_).keys.value(path_.toLower()).value(name.toLower()).number;
+    return true;
+}
+
+namespace {
+
+bool writeValue(RegistryKey::Root root, const QString& path, const Value& v, QString& error) {
+    Hive& h = hive(root);
+    auto& values = h.keys[path.toLower()];
+    const QString lower = v.name.toLower();
+    const bool had = values.contains(lower);
+    const Value old = values.value(lower);
+    Value nv = v;
+    if (had) nv.name = old.name;
+    values.insert(lower, nv);
+    if (save(h, error)) return true;
+    if (had) values.insert(lower, old);
+    else values.remove(lower);
+    return false;
+}
+
+}  // namespace
+
+bool RegistryKey::WriteString(const QString& name, const QString& value) {
+    if (!open_) return false;
+    Value v;
+    v.kind = Kind::String;
+    v.name = name;
+    v.text = value;
+    return writeValue(root_, path_, v, error_);
+}
+
+bool RegistryKey::WriteInteger(const QString& name, int value) {
+    if (!open_) return false;
+    Value v;
+    v.kind = Kind::Integer;
+    v.name = name;
+    v.number = value;
+    return writeValue(root_, path_, v, error_);
+}
+
+bool RegistryKey::DeleteValue(const QString& name) {
+    if (!open_) return false;
+    Hive& h = hive(root_);
+    auto& values = h.keys[path_.toLower()];
+    const QString lower = name.toLower();
+    if (!values.contains(lower)) return false;
+    const Value old = values.take(lower);
+    if (save(h, error_)) return true;
+    values.insert(lower, old);
+    return false;
+}
+
+QStringList RegistryKey::ValueNames() const {
+    QStringList names;
+    if (!open_) return names;
+    for (const Value& v : hive(root_).keys.value(path_.toLower())) names << v.name;
+    return names;
+}

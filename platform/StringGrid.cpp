@@ -1,0 +1,83 @@
+#include "StringGrid.h"
+
+#include <QHeaderView>
+
+TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    setRowCount(5);
+    setColumnCount(5);
+    SetFixedRows(1);
+    SetFixedCols(1);
+}
+
+QString TStringGrid::Cells(int col, int row) const {
+    const QTableWidgetItem* it = item(row, col);
+    return it ? it->text() : QString();
+}
+
+void TStringGrid::SetCells(int col, int row, const QString& text) {
+    if (row < 0 || col < 0 || row >= rowCount() || col >= columnCount()) return;
+    QTableWidgetItem* it = item(row, col);
+    if (!it) {
+        it = new QTableWidgetItem;
+        setItem(row, col, it);
+        styleCell(col, row);
+    }
+    it->setText(text);
+}
+
+void TStringGrid::SetRowCount(int rows) {
+    const int old = rowCount();
+    setRowCount(qMax(0, rows));
+    if (rows > old && old < fixedRows_) restyle();
+}
+
+void TStringGrid::SetColCount(int cols) {
+    const int old = columnCount();
+    setColumnCount(qMax(0, cols));
+    if (cols > old && old < fixedCols_) restyle();
+}
+
+void TStringGrid::SetFixedRows(int rows) {
+    fixedRows_ = qMax(0, rows);
+    restyle();
+}
+
+void TStringGrid::SetFixedCols(int cols) {
+    fixedCols_ = qMax(0, cols);
+    restyle();
+}
+
+QStringList TStringGrid::RowTexts(int row) const {
+    QStringList out;
+    for (int c = 0; c < columnCount(); ++c) out << Cells(c, row);
+    return out;
+}
+
+void TStringGrid::SetRowTexts(int row, const QStringList& texts) {
+    for (int c = 0; c < columnCount(); ++c) SetCells(c, row, c < texts.size() ? texts[c] : QString());
+}
+
+void TStringGrid::styleCell(int col, int row) {
+    QTableWidgetItem* it = item(row, col);
+    if (!it) return;
+    if (IsFixed(col, row)) {
+        it->setFlags(Qt::ItemIsEnabled);
+        it->setBackground(palette().button());
+        it->setForeground(palette().buttonText());
+    } else {
+        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+        it->setData(Qt::BackgroundRole, QVariant());
+        it->setData(Qt::ForegroundRole, QVariant());
+    }
+}
+
+void TStringGrid::restyle() {
+    for (int r = 0; r < rowCount(); ++r) {
+        for (int c = 0; c < columnCount(); ++c) {
+            if (!item(r, c) && IsFixed(c, r)) setItem(r, c, new QTableWidgetItem);
+            styleCell(c, r);
+        }
+    }
+}

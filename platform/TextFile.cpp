@@ -1,0 +1,72 @@
+#include "TextFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include "Cp1250.h"
+#include "PathUnit.h"
+
+namespace TextFile {
+
+QStringList splitLines(const QString& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') continue;
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    if (start < n) lines.append(text.mid(start));
+    return lines;
+}
+
+ReadResult read(const QString& path) {
+    ReadResult r;
+    QFile f(PathUnit::toNative(path));
+    if (!f.open(QIODevice::ReadOnly)) {
+        r.error = f.errorString();
+        return r;
+    }
+    QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        r.encoding = Encoding::Utf8;
+        r.lines = splitLines(QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3));
+    } else {
+        r.lines = splitLines(Cp1250::decode(bytes));
+    }
+    r.ok = true;
+    return r;
+}
+
+QStringList readLines(const QString& path) { return read(path).lines; }
+
+bool writeBytes(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile f(PathUnit::toNative(path));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool writeLines(const QString& path, const QStringList& lines, QString* error, Encoding encoding,
+                bool withBom) {
+    QString text;
+    for (const QString& l : lines) {
+        text += l;
+        text += QLatin1String("\r\n");
+    }
+    QByteArray bytes;
+    if (encoding == Encoding::Utf8) {
+        if (withBom) bytes = "\xEF\xBB\xBF";
+        bytes += text.toUtf8();
+    } else {
+        bytes = Cp1250::encode(text);
+    }
+    return writeBytes(path, bytes, error);
+}
+
+}  // namespace TextFile

@@ -1,0 +1,28 @@
+// Test support: temporary directories and small file helpers. Every test
+// process runs with HOME, the XDG directories and the machine settings
+// store in a temporary directory of its own (see TestMain.cpp).
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class TempDir {
+public:
+    TempDir();
+    // The directory, native with no trailing "/".
+    QString path() const { return dir_.path(); }
+    // The directory in the stored Windows form with a trailing "\".
+    QString winPath() const;
+    // A native path inside it.
+    QString file(const QString& relative) const { return dir_.path() + u'/' + relative; }
+    // The Windows form of a path inside it.
+    QString winFile(const QString& relative) const;
+    // Creates a file (and its directories) with these bytes; returns its native path.
+    QString write(const QString& relative, const QByteArray& bytes) const;
+    QString mkdir(const QString& relative) const;
+    QByteArray read(const QString& relative) const;
+
+private:
+    QTemporaryDir dir_;
+};
