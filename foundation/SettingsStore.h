@@ -1,0 +1,56 @@
+// The program's settings store: typed values under the key
+// "\Software\QRX\" + program + "\" + short version + "\", machine-wide when
+// that can be written, else the user's. Without an open key every operation
+// returns false and reads give their defaults (string "", integer -1,
+// Boolean false). The program information window holds one for the
+// program's lifetime.
+#pragma once
+#include <QString>
+#include <memory>
+
+#include "Registry.h"
+
+class QWidget;
+
+// A window place as stored: a negative top means maximised.
+struct FormPlace {
+    int top = 0;
+    int left = 0;
+    int height = 0;
+    int width = 0;
+    bool maximized = false;
+};
+
+class TSettingsStore {
+public:
+    TSettingsStore();
+    ~TSettingsStore();
+
+    // Opens (creating) the program's key; false when neither root will do.
+    bool OpenKey(const QString& programName, const QString& shortVersion);
+    void CloseKey();
+    bool IsOpen() const;
+    RegistryKey* Key() const { return key_.get(); }
+
+    bool RegWriteStr(const QString& name, const QString& value);
+    bool RegWriteInt(const QString& name, int value);
+    bool RegWriteBool(const QString& name, bool value);
+    // A missing value reads as "" with true; a value of the other kind gives false.
+    bool RegReadStr(const QString& name, QString& value) const;
+    // -1 and false when missing or of the other kind.
+    bool RegReadInt(const QString& name, int& value) const;
+    // false and false when missing or of the other kind; any non-zero integer is true.
+    bool RegReadBool(const QString& name, bool& value) const;
+
+    // The place rules without a window: place is changed as far as the
+    // stored values allow, against a screen of the given size.
+    bool LoadPlace(const QString& prefix, FormPlace& place, int screenWidth, int screenHeight) const;
+    bool SavePlace(const QString& prefix, const FormPlace& place);
+
+    // The same for a window, against the primary screen.
+    bool RegLoadFormPos(const QString& prefix, QWidget* form) const;
+    bool RegSaveFormPos(const QString& prefix, QWidget* form);
+
+private:
+    std::unique_ptr<RegistryKey> key_;
+};
