@@ -1,0 +1,64 @@
+#include "CatalogueDB.h"
+
+#include <QFileInfo>
+
+#include "PathUnit.h"
+#include "Prompt.h"
+#include "SqlDataSet.h"
+
+#if !__has_include("UAddress.h")
+QString BaseDir;
+QString TablesDir;
+#endif
+
+namespace CatalogueDB {
+
+bool SameDirectory(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty()) return false;
+    const QString na = QFileInfo(PathUnit::toNative(a)).canonicalFilePath();
+    const QString nb = QFileInfo(PathUnit::toNative(b)).canonicalFilePath();
+    return !na.isEmpty() && na == nb;
+}
+
+bool TableFileExists(TDatabase* database, const QString& path) {
+    const int slash = static_cast<int>(qMax(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/')));
+    const QString dir = slash >= 0 ? path.left(slash + 1) : QString();
+    const QString file = path.mid(slash + 1);
+    if (file.isEmpty()) return false;
+    if (database && database->Connected() && (dir.isEmpty() || SameDirectory(dir, database->Path())))
+        return database->TableExists(file);
+    if (dir.isEmpty()) return false;
+    return TDatabase::DirectoryHasTable(dir, file);
+}
+
+}  // namespace CatalogueDB
+
+TField* FindFieldOrCreate(TDataSet* table, const QString& fieldName) {
+    if (!table) return nullptr;
+    auto* sqlTable = qobject_cast<TSqlTable*>(table);
+    const QString tableName = sqlTable ? sqlTable->TableName() : table->objectName();
+    for (;;) {
+        if (TField* f = table->FindField(fieldName)) return f;
+        const QString spec = Prompt::InputBox(QStringLiteral("Table field is missing! Create it?"),
+                                              QStringLiteral("Table ") + tableName + QStringLiteral(" Field ") +
+                                                  fieldName + QStringLiteral(": SQL specification"),
+                                              QString());
+        if (spec.trimmed().isEmpty() || !sqlTable || !sqlTable->Database()) break;
+        // The table is reopened on the new layout: what was typed is stored
+        // first and the cursor comes back to the same record.
+        if (table->IsEditing() && !table->Post()) return nullptr;
+        const QVariant mark = table->Bookmark();
+        table->Close();
+        TSqlQuery alter;
+        alter.setObjectName(QStringLiteral("AlterQuery"));
+        alter.SetDatabase(sqlTable->Database());
+        alter.SQL() << QStringLiteral("alter table ") + TDatabase::QuoteName(sqlTable->SqlName()) + QStringLiteral(" add ") +
+                           TDatabase::QuoteName(fieldName) + u' ' + spec.trimmed();
+        alter.ExecSQL();
+        if (!table->Open()) return nullptr;
+        if (mark.isValid()) table->GotoBookmark(mark);
+    }
+    Prompt::MessageBox(QStringLiteral("%1: Field '%2' not found").arg(tableName, fieldName), Prompt::DlgType::Error,
+                       Prompt::Buttons::OK);
+    return nullptr;
+}

@@ -1,0 +1,52 @@
+// The catalogue store: the database "kw_database" (one SQLite file in the
+// tables directory), the file names of its tables, the test whether a
+// table file exists in a directory, and the offer to add a field that a
+// table lacks.
+#pragma once
+#include <QString>
+
+class TDataSet;
+class TDatabase;
+class TField;
+
+#if __has_include("UAddress.h")
+#include "UAddress.h"
+#else
+// The directory values of the address unit: the data directory and the
+// directory of the catalogue tables (stored form, trailing "\").
+extern QString BaseDir;
+extern QString TablesDir;
+#endif
+
+namespace CatalogueDB {
+
+inline const QString DatabaseName = QStringLiteral("kw_database");
+
+inline const QString SetTable = QStringLiteral("t01_set.db");
+inline const QString DiskTable = QStringLiteral("t02_disk.db");
+inline const QString FileTable = QStringLiteral("t03_files.db");
+inline const QString KeywordTable = QStringLiteral("t04_keywords.db");
+inline const QString PhraseTable = QStringLiteral("t05_phrases.db");
+inline const QString AuthorTable = QStringLiteral("t06_author.db");
+inline const QString WordTable = QStringLiteral("t07_wrds.db");
+inline const QString SelectionTable = QStringLiteral("sel.db");
+inline const QString WordListTable = QStringLiteral("wrds.db");
+inline const QString ScriptFileName = QStringLiteral("tables.sql");
+
+// Whether two directories (stored or native form) are the same one.
+bool SameDirectory(const QString& a, const QString& b);
+
+// "A table file exists": path is a directory and a table file name
+// ("E:\tab\t03_files.db"); true when that directory's database holds the
+// table. A path without a directory asks the database itself. The open
+// database answers for its own directory.
+bool TableFileExists(TDatabase* database, const QString& path);
+
+}  // namespace CatalogueDB
+
+// The field of an open table; when the table lacks it, the user is asked
+// for its SQL type and the field is added (ALTER TABLE) and looked up
+// again. An empty answer gives null after the error "Field ... not found",
+// so the caller only stops. The table keeps its pending edits (posted
+// before the change) and its current record.
+TField* FindFieldOrCreate(TDataSet* table, const QString& fieldName);

@@ -1,0 +1,176 @@
+#include "FMain.h"
+
+#include <QAction>
+#include <QCoreApplication>
+
+#include "CatalogueDB.h"
+#include "CreateTab.h"
+#include "LangVer.h"
+#include "PathUnit.h"
+#include "Prompt.h"
+#include "SqlDataSet.h"
+#include "UCommon.h"
+
+TFormMain* FormMain = nullptr;
+
+namespace {
+
+template <typename T>
+T* Named(QObject* parent, const char* name) {
+    auto* o = new T(parent);
+    o->setObjectName(QLatin1String(name));
+    return o;
+}
+
+}  // namespace
+
+TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("FormMain"));
+    if (!FormMain) FormMain = this;
+    ProgramFolder = AddBackslash(PathUnit::fromNative(QCoreApplication::applicationDirPath()));
+
+    DatabaseWords = Named<TDatabase>(this, "DatabaseWords");
+    DatabaseWords->SetDatabaseName(CatalogueDB::DatabaseName);
+
+    auto table = [this](const char* name, const QString& file, const QString& index) {
+        auto* t = Named<TSqlTable>(this, name);
+        t->SetDatabase(DatabaseWords);
+        t->SetTableName(file);
+        t->SetIndexFieldNames(index);
+        return t;
+    };
+    auto source = [this](const char* name, TSqlTable* t) {
+        auto* s = Named<TDataSource>(this, name);
+        s->SetDataSet(t);
+        return s;
+    };
+    TableSet = table("TableSet", CatalogueDB::SetTable, QStringLiteral("Id_01"));
+    DS_Set = source("DS_Set", TableSet);
+    TableFile = table("TableFile", CatalogueDB::FileTable, QStringLiteral("Id_01;Id_02;Id_03"));
+    TableFile->SetMasterSource(DS_Set, QStringLiteral("Id_01"));
+    DS_File = source("DS_File", TableFile);
+    TableDisk = table("TableDisk", CatalogueDB::DiskTable, QStringLiteral("Id_02"));
+    DS_Disk = source("DS_Disk", TableDisk);
+    TableKeywords = table("TableKeywords", CatalogueDB::KeywordTable, QStringLiteral("Id_03;Keyword_04"));
+    TableKeywords->SetMasterSource(DS_File, QStringLiteral("Id_03"));
+    DSkw = source("DSkw", TableKeywords);
+    TablePhrases = table("TablePhrases", CatalogueDB::PhraseTable, QStringLiteral("Id_03;Phrase_05"));
+    TablePhrases->SetMasterSource(DS_File, QStringLiteral("Id_03"));
+    DSph = source("DSph", TablePhrases);
+    TableAuthors = table("TableAuthors", CatalogueDB::AuthorTable, QStringLiteral("Id_03;Id_06"));
+    TableAuthors->SetMasterSource(DS_File, QStringLiteral("Id_03"));
+    DSauthors = source("DSauthors", TableAuthors);
+    TableWords = table("TableWords", CatalogueDB::WordTable, QStringLiteral("Id_03;Wrd_07"));
+    TableWords->SetMasterSource(DS_File, QStringLiteral("Id_03"));
+    TableSel = table("TableSel", CatalogueDB::SelectionTable, QString());
+    TableWrdList = table("TableWrdList", CatalogueDB::WordListTable, QStringLiteral("wrd"));
+    Query1 = Named<TSqlQuery>(this, "Query1");
+    Query1->SetDatabase(DatabaseWords);
+
+    I_NewDB = Named<QAction>(this, "I_NewDB");
+    I_NewDB->setText(QStringLiteral("&New database"));
+    connect(I_NewDB, &QAction::triggered, this, &TFormMain::I_NewDBClick);
+}
+
+TFormMain::~TFormMain() {
+    // Tables go before the database they read.
+    for (TSqlTable* t : {TableKeywords, TablePhrases, TableAuthors, TableWords, TableFile, TableSet, TableDisk,
+                         TableSel, TableWrdList})
+        t->Close();
+    Query1->Close();
+    DatabaseWords->Close();
+    if (FormMain == this) FormMain = nullptr;
+}
+
+QString TFormMain::IniValue(const QString& name) const {
+    for (const QString& line : IniList) {
+        const int eq = static_cast<int>(line.indexOf(u'='));
+        if (eq >= 0 && line.left(eq).compare(name, Qt::CaseInsensitive) == 0) return line.mid(eq + 1);
+    }
+    return QString();
+}
+
+void TFormMain::SetIniValue(const QString& name, const QString& value) {
+    for (int i = 0; i < IniList.size(); ++i) {
+        const int eq = static_cast<int>(IniList[i].indexOf(u'='));
+        if (eq >= 0 && IniList[i].left(eq).compare(name, Qt::CaseInsensitive) == 0) {
+            if (value.isEmpty())
+                IniList.removeAt(i);
+            else
+                IniList[i] = IniList[i].left(eq + 1) + value;
+            return;
+        }
+    }
+    if (!value.isEmpty()) IniList << name + u'=' + value;
+}
+
+bool TFormMain::OpenCatalogueTables() {
+    for (TSqlTable* t : {TableSet, TableFile, TableDisk, TableKeywords, TablePhrases, TableAuthors, TableWords})
+        if (!t->Open()) return false;
+    return true;
+}
+
+bool TFormMain::PostAndCloseTables() {
+    for (TSqlTable* t : {TableFile, TableSet, TableDisk})
+        if (t->IsEditing() && !t->Post()) return false;
+    for (TSqlTable* t : {TableFile, TableSet, TableDisk, TableKeywords, TablePhrases, TableAuthors, TableWords,
+                         TableSel, TableWrdList})
+        t->Close();
+    Query1->Close();
+    return true;
+}
+
+void TFormMain::RestoreDatabase(const QString& oldPath) {
+    DatabaseWords->Close();
+    DatabaseWords->SetPath(oldPath);
+    if (!oldPath.isEmpty()) DatabaseWords->Open();
+}
+
+void TFormMain::I_NewDBClick() {
+    const QString script = ProgramFolder + CatalogueDB::ScriptFileName;
+    if (!PathUnit::fileExists(script)) {
+        Prompt::MessageBox(QStringLiteral("Cannot create new database.\n\rFile tables.sql is missing."),
+                           Prompt::DlgType::Warning, Prompt::Buttons::OK);
+        return;
+    }
+    QString dir = BaseDir;
+    for (;;) {
+        const QString chosen = Prompt::SelectFolder(LangMessage(1472, lfUpperFirst), dir);
+        if (chosen.isEmpty()) return;
+        dir = AddBackslash(chosen);
+        if (!CatalogueDB::TableFileExists(DatabaseWords, dir + CatalogueDB::FileTable)) break;
+        const int answer = Prompt::MessageBox(LangMessage(480, lfUpperFirst | lfBlankAfter) + dir +
+                                                  LangMessage(250, lfQuestion | lfBlankBefore),
+                                              Prompt::DlgType::Warning, Prompt::Buttons::YesNoCancel);
+        if (answer == Prompt::IdCancel) return;
+        if (answer == Prompt::IdYes) break;
+    }
+
+    if (!PostAndCloseTables()) return;
+    const QString oldPath = DatabaseWords->Path();
+    DatabaseWords->Close();
+    DatabaseWords->SetPath(dir);
+    int sections = -1;
+    if (DatabaseWords->Open()) {
+        std::unique_ptr<TCreateTables> creator = TCreateTables::Create(DatabaseWords, script, this);
+        if (creator) sections = creator->CreateAll(dir);
+    }
+
+    // A creation that stopped (a refused "Delete old table", an engine
+    // error) counts as too few sections: the old directory stays in use.
+    bool taken = false;
+    if (sections >= 12)
+        taken = Prompt::MessageBox(QStringLiteral("Change table directory from ") + oldPath + QStringLiteral(" to ") +
+                                       dir + u'?',
+                                   Prompt::DlgType::Confirmation, Prompt::Buttons::YesNo) == Prompt::IdYes;
+    if (taken) {
+        SetIniValue(QStringLiteral("Tables"), dir);
+        TablesDir = dir;
+        setWindowTitle(QStringLiteral("Lumivardex ") + EncloseStr(3, dir));
+    } else {
+        Prompt::MessageBox(QStringLiteral("Database was not set or created completly"), Prompt::DlgType::Warning,
+                           Prompt::Buttons::OK);
+        RestoreDatabase(oldPath);
+    }
+    if (DatabaseWords->Connected()) OpenCatalogueTables();
+}

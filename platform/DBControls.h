@@ -1,0 +1,213 @@
+// Data-aware controls: edits, memo, label, combo box, check box, grid and
+// navigator bound to a field (or all fields) of a data source. Typing puts
+// the data set into the edit state; the text is written to the field when
+// the control is left and before the record is posted.
+#pragma once
+#include <QAbstractTableModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+
+#include "DataSet.h"
+
+// The link of a control to one field. The control supplies how to show a
+// field's text and how to read back what the user changed.
+class TFieldDataLink : public TDataLink {
+public:
+    std::function<void()> OnDataChange;  // show the field's current value
+    std::function<bool()> OnUpdateData;  // write the control's value; false when it failed
+    std::function<void()> OnStateChange;
+
+    QString FieldName() const { return fieldName_; }
+    void SetFieldName(const QString& name);
+    TField* Field() const;
+    // The control was changed by the user: the data set enters the edit
+    // state (false when it cannot, the control then shows the field again).
+    bool Modified();
+    bool IsModified() const { return modified_; }
+    void Reset();  // forget the control's change and show the field again
+    // Writes a pending change now (the control was left).
+    bool UpdateRecord();
+    bool CanModify() const;
+
+protected:
+    bool DataEvent(TDataEvent event, TField* field) override;
+
+private:
+    QString fieldName_;
+    bool modified_ = false;
+    bool writing_ = false;
+};
+
+class TDBEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TDBEdit(QWidget* parent = nullptr);
+    TDataSource* DataSource() const { return link_.DataSource(); }
+    void SetDataSource(TDataSource* source) { link_.SetDataSource(source); }
+    QString DataField() const { return link_.FieldName(); }
+    void SetDataField(const QString& name) { link_.SetFieldName(name); }
+    TField* Field() const { return link_.Field(); }
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    TFieldDataLink link_;
+};
+
+class TDBText : public QLabel {
+    Q_OBJECT
+public:
+    explicit TDBText(QWidget* parent = nullptr);
+    void SetDataSource(TDataSource* source) { link_.SetDataSource(source); }
+    void SetDataField(const QString& name) { link_.SetFieldName(name); }
+    QString DataField() const { return link_.FieldName(); }
+    TField* Field() const { return link_.Field(); }
+
+private:
+    TFieldDataLink link_;
+};
+
+class TDBMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TDBMemo(QWidget* parent = nullptr);
+    void SetDataSource(TDataSource* source) { link_.SetDataSource(source); }
+    TDataSource* DataSource() const { return link_.DataSource(); }
+    void SetDataField(const QString& name) { link_.SetFieldName(name); }
+    QString DataField() const { return link_.FieldName(); }
+    TField* Field() const { return link_.Field(); }
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    TFieldDataLink link_;
+    bool loading_ = false;
+};
+
+// Style DropDown lets the user type; DropDownList only picks from Items.
+class TDBComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    enum class Style { DropDown, DropDownList };
+    explicit TDBComboBox(QWidget* parent = nullptr);
+    void SetStyle(Style style);
+    void SetItems(const QStringList& items);
+    void SetDataSource(TDataSource* source) { link_.SetDataSource(source); }
+    void SetDataField(const QString& name) { link_.SetFieldName(name); }
+    QString DataField() const { return link_.FieldName(); }
+    TField* Field() const { return link_.Field(); }
+    QString Text() const { return currentText(); }
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    void ShowText(const QString& text);
+    TFieldDataLink link_;
+    bool loading_ = false;
+};
+
+class TDBCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit TDBCheckBox(QWidget* parent = nullptr);
+    void SetDataSource(TDataSource* source) { link_.SetDataSource(source); }
+    void SetDataField(const QString& name) { link_.SetFieldName(name); }
+    QString DataField() const { return link_.FieldName(); }
+    TField* Field() const { return link_.Field(); }
+
+private:
+    TFieldDataLink link_;
+};
+
+// The rows of a data set for a view: only the rows on screen are read.
+class TDataSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TDataSetModel(QObject* parent = nullptr);
+    ~TDataSetModel() override;
+    void SetDataSource(TDataSource* source) { link_.SetDataSource(source); }
+    TDataSource* DataSource() const { return link_.DataSource(); }
+    // The fields shown, in order; empty: every field.
+    void SetColumns(const QStringList& fieldNames);
+    int FieldIndexOfColumn(int column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+signals:
+    void currentRowChanged(int row);
+
+private:
+    class Link : public TDataLink {
+    public:
+        explicit Link(TDataSetModel* m) : m_(m) {}
+        bool DataEvent(TDataEvent event, TField* field) override;
+        TDataSetModel* m_;
+    };
+    void Rebuild();
+    Link link_{this};
+    QStringList columns_;
+    QVector<int> fieldIndex_;
+    int rows_ = 0;
+};
+
+class TDBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TDBGrid(QWidget* parent = nullptr);
+    void SetDataSource(TDataSource* source);
+    TDataSource* DataSource() const { return model_->DataSource(); }
+    void SetColumns(const QStringList& fieldNames) { model_->SetColumns(fieldNames); }
+    TDataSetModel* Model() const { return model_; }
+
+private:
+    void FollowCursor(int row);
+    TDataSetModel* model_;
+    bool syncing_ = false;
+};
+
+class TDBNavigator : public QWidget {
+    Q_OBJECT
+public:
+    enum Button { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh };
+    explicit TDBNavigator(QWidget* parent = nullptr);
+    void SetDataSource(TDataSource* source) { link_.SetDataSource(source); }
+    TDataSource* DataSource() const { return link_.DataSource(); }
+    void SetVisibleButtons(const QList<Button>& buttons);
+    // Asks "Delete record?" before deleting (on by default).
+    void SetConfirmDelete(bool on) { confirmDelete_ = on; }
+    QToolButton* ButtonOf(Button b) const { return buttons_[b]; }
+    // Performs a button's action as a click does.
+    void BtnClick(Button b);
+
+signals:
+    void Click(TDBNavigator::Button button);
+
+private:
+    class Link : public TDataLink {
+    public:
+        explicit Link(TDBNavigator* n) : n_(n) {}
+        bool DataEvent(TDataEvent event, TField* field) override;
+        TDBNavigator* n_;
+    };
+    void UpdateButtons();
+    Link link_{this};
+    QToolButton* buttons_[10] = {};
+    bool confirmDelete_ = true;
+};

@@ -1,0 +1,804 @@
+#include "SqlDataSet.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <atomic>
+
+#include "PathUnit.h"
+#include "Prompt.h"
+
+namespace {
+
+constexpr int kWindow = 32;  // rows read at once when the cursor runs ahead
+constexpr int kCacheLimit = 4096;
+constexpr int kQueryBlock = 256;
+
+QString UniqueConnectionName(const QString& base) {
+    static std::atomic<int> counter{0};
+    return base + QStringLiteral("#probe") + QString::number(++counter);
+}
+
+// The declared column type decides the field type; the width of a text
+// field comes from its "(n)".
+TFieldDef DefFromDeclaration(const QString& name, const QString& declared, bool rowidAlias) {
+    TFieldDef def;
+    def.name = name;
+    const QString d = declared.toUpper();
+    static const QRegularExpression size(QStringLiteral("\\((\\d+)"));
+    if (d.contains(QLatin1String("CHAR"))) {
+        def.type = TFieldType::String;
+        const auto m = size.match(d);
+        if (m.hasMatch()) def.size = m.captured(1).toInt();
+    } else if (d.contains(QLatin1String("TEXT")) || d.contains(QLatin1String("MEMO")) ||
+               d.contains(QLatin1String("CLOB"))) {
+        def.type = TFieldType::Memo;
+    } else if (d.contains(QLatin1String("BOOL"))) {
+        def.type = TFieldType::Boolean;
+    } else if (d.contains(QLatin1String("INT"))) {
+        def.type = TFieldType::Integer;
+    } else if (d.contains(QLatin1String("DATETIME")) || d.contains(QLatin1String("TIMESTAMP"))) {
+        def.type = TFieldType::DateTime;
+    } else if (d.contains(QLatin1String("DATE"))) {
+        def.type = TFieldType::Date;
+    } else if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) ||
+               d.contains(QLatin1String("DOUB")) || d.contains(QLatin1String("NUM")) ||
+               d.contains(QLatin1String("DEC")) || d.contains(QLatin1String("MONEY"))) {
+        def.type = TFieldType::Float;
+    } else if (d.contains(QLatin1String("BLOB")) || d.contains(QLatin1String("BINARY"))) {
+        def.type = TFieldType::Blob;
+    } else {
+        def.type = TFieldType::Unknown;
+    }
+    def.autoInc = rowidAlias;
+    return def;
+}
+
+TFieldType TypeOfMeta(int typeId) {
+    switch (typeId) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return TFieldType::Integer;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return TFieldType::Float;
+        case QMetaType::Bool: return TFieldType::Boolean;
+        case QMetaType::QDate: return TFieldType::Date;
+        case QMetaType::QDateTime: return TFieldType::DateTime;
+        case QMetaType::QByteArray: return TFieldType::Blob;
+        case QMetaType::QString: return TFieldType::String;
+        default: return TFieldType::Unknown;
+    }
+}
+
+// The form a value is compared in by the engine.
+QVariant BindForm(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return QVariant();
+    switch (v.typeId()) {
+        case QMetaType::Bool: return QVariant(v.toBool() ? 1 : 0);
+        case QMetaType::QDate: return QVariant(v.toDate().toString(Qt::ISODate));
+        case QMetaType::QDateTime: return QVariant(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        default: return v;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TDatabase
+
+const QString TDatabase::DatabaseFileName = QStringLiteral("catalogue.sqlite");
+
+TDatabase::TDatabase(QObject* parent) : QObject(parent) {}
+
+TDatabase::~TDatabase() { Close(); }
+
+void TDatabase::SetDatabaseName(const QString& name) {
+    if (!Connected()) name_ = name;
+}
+
+bool TDatabase::Fail(const QString& message) {
+    lastError_ = message;
+    if (reportErrors_) Prompt::MessageBox(message, Prompt::DlgType::Error, Prompt::Buttons::OK);
+    return false;
+}
+
+QString TDatabase::SqlTableName(const QString& tableFileName) {
+    QString n = tableFileName.trimmed();
+    if (n.size() >= 2 && (n.startsWith(u'\'') || n.startsWith(u'"')) && n.endsWith(n.front())) n = n.mid(1, n.size() - 2);
+    const int slash = qMax(n.lastIndexOf(u'\\'), n.lastIndexOf(u'/'));
+    if (slash >= 0) n = n.mid(slash + 1);
+    const int dot = n.lastIndexOf(u'.');
+    if (dot > 0) n = n.left(dot);
+    return n;
+}
+
+QString TDatabase::QuoteName(const QString& name) {
+    QString q = name;
+    q.replace(u'"', QLatin1String("\"\""));
+    return u'"' + q + u'"';
+}
+
+QString TDatabase::DatabaseFileOf(const QString& dir) {
+    if (dir.isEmpty()) return QString();
+    QString native = PathUnit::toNative(dir);
+    if (native.isEmpty() || !QFileInfo(native).isDir()) return QString();
+    while (native.size() > 1 && native.endsWith(u'/')) native.chop(1);
+    const QString existing = PathUnit::findExisting(native + u'/' + DatabaseFileName);
+    if (!existing.isEmpty()) {
+        const QString n = PathUnit::toNative(existing);
+        if (!n.isEmpty()) return n;
+    }
+    return native + u'/' + DatabaseFileName;
+}
+
+QString TDatabase::ErrorText(const QSqlQuery& query) {
+    const QSqlError e = query.lastError();
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+
+bool TDatabase::DirectoryHasTable(const QString& dir, const QString& tableFileName) {
+    const QString file = DatabaseFileOf(dir);
+    if (file.isEmpty() || !QFileInfo::exists(file)) return false;
+    const QString name = UniqueConnectionName(QStringLiteral("lv"));
+    bool found = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"));
+            q.addBindValue(SqlTableName(tableFileName));
+            found = q.exec() && q.next();
+            q.finish();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return found;
+}
+
+bool TDatabase::Open() {
+    if (Connected()) return true;
+    lastError_.clear();
+    if (name_.isEmpty()) return Fail(QStringLiteral("The database has no name"));
+    const QString dir = Path();
+    const QString file = DatabaseFileOf(dir);
+    if (file.isEmpty()) return Fail(QStringLiteral("Directory %1 does not exist").arg(dir));
+    if (QSqlDatabase::contains(name_)) return Fail(QStringLiteral("Database %1 is already open").arg(name_));
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db_.setDatabaseName(file);
+    db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db_.open()) {
+        const QString e = db_.lastError().databaseText().isEmpty() ? db_.lastError().text() : db_.lastError().databaseText();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+        return Fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), e));
+    }
+    emit connectedChanged(true);
+    return true;
+}
+
+void TDatabase::Close() {
+    const QList<TDataSet*> sets = dataSets_;
+    for (TDataSet* ds : sets) ds->Close();
+    dataSets_.clear();
+    if (!db_.isValid()) return;
+    const bool was = db_.isOpen();
+    if (inTransaction_) db_.rollback();
+    inTransaction_ = false;
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name_);
+    if (was) emit connectedChanged(false);
+}
+
+QStringList TDatabase::TableNames() const {
+    QStringList names;
+    if (!Connected()) return names;
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name")))
+        while (q.next()) names << q.value(0).toString();
+    q.finish();
+    return names;
+}
+
+bool TDatabase::TableExists(const QString& tableFileName) const {
+    return TableNames().contains(SqlTableName(tableFileName), Qt::CaseInsensitive);
+}
+
+bool TDatabase::ExecSQL(const QString& sql, const QVariantList& params) {
+    lastError_.clear();
+    if (!Connected() && !Open()) return false;
+    QSqlQuery q(db_);
+    if (!q.prepare(sql)) return Fail(ErrorText(q));
+    for (const QVariant& v : params) q.addBindValue(BindForm(v));
+    const bool ok = q.exec();
+    const QString e = ok ? QString() : ErrorText(q);
+    q.finish();
+    return ok ? true : Fail(e);
+}
+
+bool TDatabase::StartTransaction() {
+    if (!Connected() && !Open()) return false;
+    if (!db_.transaction()) return Fail(db_.lastError().text());
+    inTransaction_ = true;
+    return true;
+}
+
+bool TDatabase::Commit() {
+    if (!inTransaction_) return true;
+    inTransaction_ = false;
+    if (!db_.commit()) {
+        const QString e = db_.lastError().text();
+        db_.rollback();
+        return Fail(e);
+    }
+    return true;
+}
+
+bool TDatabase::Rollback() {
+    if (!inTransaction_) return true;
+    inTransaction_ = false;
+    return db_.rollback() ? true : Fail(db_.lastError().text());
+}
+
+// ---------------------------------------------------------------- TSqlTable
+
+TSqlTable::TSqlTable(QObject* parent) : TDataSet(parent) {}
+
+TSqlTable::~TSqlTable() {
+    CloseQuietly();
+    if (database_) database_->Unregister(this);
+}
+
+void TSqlTable::SetDatabase(TDatabase* database) {
+    if (database_ == database) return;
+    Close();
+    database_ = database;
+}
+
+void TSqlTable::SetTableName(const QString& name) {
+    if (tableName_ == name) return;
+    Close();
+    tableName_ = name;
+}
+
+void TSqlTable::SetIndexFieldNames(const QString& names) {
+    QStringList list = names.split(u';', Qt::SkipEmptyParts);
+    for (QString& f : list) f = f.trimmed();
+    if (list == indexFields_) return;
+    indexFields_ = list;
+    if (Active()) {
+        for (const QString& f : indexFields_)
+            if (!FindField(f)) {
+                Fail(QStringLiteral("%1: Index field '%2' not found").arg(tableName_, f));
+                return;
+            }
+        Refresh();
+    }
+}
+
+bool TSqlTable::Exists() const { return database_ && database_->Connected() && database_->TableExists(tableName_); }
+
+bool TSqlTable::Check(QSqlQuery& q, bool ok) {
+    if (!ok) SetError(TDatabase::ErrorText(q));
+    return ok;
+}
+
+void TSqlTable::DropStatements() {
+    fetchOne_.reset();
+    fetchMany_.reset();
+}
+
+QStringList TSqlTable::LinkFields() const { return indexFields_.isEmpty() ? TDataSet::LinkFields() : indexFields_; }
+
+void TSqlTable::InternalSetLinkRange(const QStringList& fields, const QVariantList& values, bool noRows) {
+    linkFields_ = fields;
+    linkValues_ = values;
+    linkNoRows_ = noRows;
+}
+
+bool TSqlTable::InternalOpen(QList<TFieldDef>& defs) {
+    if (!database_) {
+        SetError(QStringLiteral("%1: Missing database").arg(objectName()));
+        return false;
+    }
+    if (!database_->Connected() && !database_->Open()) {
+        SetError(database_->LastError());
+        return false;
+    }
+    const QString table = SqlName();
+    QSqlQuery info(database_->Connection());
+    info.setForwardOnly(true);
+    if (!Check(info, info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(TDatabase::QuoteName(table))))) return false;
+    struct Col {
+        QString name, type;
+        int pk;
+    };
+    QList<Col> cols;
+    int pkCount = 0;
+    while (info.next()) {
+        cols.append(Col{info.value(1).toString(), info.value(2).toString(), info.value(5).toInt()});
+        if (cols.back().pk > 0) ++pkCount;
+    }
+    info.finish();
+    if (cols.isEmpty()) {
+        SetError(QStringLiteral("no such table: %1").arg(table));
+        return false;
+    }
+    defs.clear();
+    columns_.clear();
+    for (const Col& c : cols) {
+        const bool alias = pkCount == 1 && c.pk == 1 && c.type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        defs.append(DefFromDeclaration(c.name, c.type, alias));
+        columns_ << TDatabase::QuoteName(c.name);
+    }
+    for (const QString& f : indexFields_) {
+        bool found = false;
+        for (const TFieldDef& d : defs) found = found || d.name.compare(f, Qt::CaseInsensitive) == 0;
+        if (!found) {
+            SetError(QStringLiteral("%1: Index field '%2' not found").arg(tableName_, f));
+            return false;
+        }
+    }
+    const QString select = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid").arg(columns_.join(u','), TDatabase::QuoteName(table));
+    fetchOne_ = std::make_unique<QSqlQuery>(database_->Connection());
+    fetchOne_->setForwardOnly(true);
+    if (!Check(*fetchOne_, fetchOne_->prepare(select + QStringLiteral(" = ?")))) return false;
+    QStringList marks;
+    for (int i = 0; i < kWindow; ++i) marks << QStringLiteral("?");
+    fetchMany_ = std::make_unique<QSqlQuery>(database_->Connection());
+    fetchMany_->setForwardOnly(true);
+    if (!Check(*fetchMany_, fetchMany_->prepare(select + QStringLiteral(" IN (") + marks.join(u',') + u')'))) return false;
+    database_->Register(this);
+    return true;
+}
+
+void TSqlTable::InternalClose() {
+    DropStatements();
+    keys_.clear();
+    rowOfKey_.clear();
+    cache_.clear();
+    if (database_) database_->Unregister(this);
+}
+
+QString TSqlTable::WhereClause(QVariantList& binds) const {
+    QStringList conds;
+    if (linkNoRows_) return QStringLiteral(" WHERE 0");
+    for (int i = 0; i < linkFields_.size() && i < linkValues_.size(); ++i) {
+        conds << TDatabase::QuoteName(linkFields_[i]) + QStringLiteral(" = ?");
+        binds << BindForm(linkValues_[i]);
+    }
+    if (hasRange_) {
+        auto side = [&](const QVariantList& values, const char* op) {
+            const int n = qMin<int>(static_cast<int>(values.size()), static_cast<int>(indexFields_.size()));
+            if (n == 0) return;
+            QStringList names, marks;
+            for (int i = 0; i < n; ++i) {
+                names << TDatabase::QuoteName(indexFields_[i]);
+                marks << QStringLiteral("?");
+                binds << BindForm(values[i]);
+            }
+            conds << QStringLiteral("(%1) %2 (%3)").arg(names.join(u','), QLatin1String(op), marks.join(u','));
+        };
+        side(rangeStart_, ">=");
+        side(rangeEnd_, "<=");
+    }
+    return conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds.join(QLatin1String(" AND "));
+}
+
+QString TSqlTable::OrderClause() const {
+    QStringList names;
+    for (const QString& f : indexFields_) names << TDatabase::QuoteName(f);
+    names << QStringLiteral("rowid");
+    return QStringLiteral(" ORDER BY ") + names.join(u',');
+}
+
+bool TSqlTable::InternalRequery() {
+    keys_.clear();
+    rowOfKey_.clear();
+    cache_.clear();
+    if (linkNoRows_) return true;
+    QVariantList binds;
+    const QString sql = QStringLiteral("SELECT rowid FROM ") + TDatabase::QuoteName(SqlName()) + WhereClause(binds) + OrderClause();
+    QSqlQuery q(database_->Connection());
+    q.setForwardOnly(true);
+    if (!Check(q, q.prepare(sql))) return false;
+    for (const QVariant& v : binds) q.addBindValue(v);
+    if (!Check(q, q.exec())) return false;
+    while (q.next()) keys_.append(q.value(0).toLongLong());
+    q.finish();
+    return true;
+}
+
+int TSqlTable::RowOfKey(qint64 key) {
+    if (keys_.size() <= 64) return static_cast<int>(keys_.indexOf(key));
+    if (rowOfKey_.isEmpty()) {
+        rowOfKey_.reserve(keys_.size());
+        for (int i = 0; i < keys_.size(); ++i) rowOfKey_.insert(keys_[i], i);
+    }
+    return rowOfKey_.value(key, -1);
+}
+
+bool TSqlTable::FetchKeys(const QVector<qint64>& keys) {
+    if (keys.isEmpty()) return true;
+    if (cache_.size() > kCacheLimit) cache_.clear();
+    QSqlQuery& q = keys.size() == 1 ? *fetchOne_ : *fetchMany_;
+    if (keys.size() == 1) {
+        q.bindValue(0, keys[0]);
+    } else {
+        for (int i = 0; i < kWindow; ++i) q.bindValue(i, keys[qMin<int>(i, static_cast<int>(keys.size()) - 1)]);
+    }
+    if (!Check(q, q.exec())) return false;
+    const int n = static_cast<int>(columns_.size());
+    while (q.next()) {
+        QVector<QVariant> values(n);
+        for (int i = 0; i < n; ++i) values[i] = q.value(i + 1);
+        cache_.insert(q.value(0).toLongLong(), values);
+    }
+    q.finish();
+    return true;
+}
+
+bool TSqlTable::ReadRow(qint64 key, QVector<QVariant>& values) {
+    cache_.remove(key);
+    if (!FetchKeys({key})) return false;
+    auto it = cache_.constFind(key);
+    if (it == cache_.constEnd()) return false;
+    values = *it;
+    return true;
+}
+
+TDataSet::FetchResult TSqlTable::InternalFetch(int row, QVector<QVariant>& values, int ahead) {
+    if (row < 0 || row >= keys_.size() || !fetchOne_) return FetchResult::Missing;
+    const qint64 key = keys_[row];
+    auto it = cache_.constFind(key);
+    if (it == cache_.constEnd()) {
+        QVector<qint64> want{key};
+        const int last = qMin<int>(static_cast<int>(keys_.size()) - 1, row + qMin(ahead, kWindow - 1));
+        for (int r = row + 1; r <= last; ++r)
+            if (!cache_.contains(keys_[r])) want << keys_[r];
+        if (!FetchKeys(want)) return FetchResult::Error;
+        it = cache_.constFind(key);
+        if (it == cache_.constEnd()) return FetchResult::Missing;
+    }
+    values = *it;
+    return FetchResult::Ok;
+}
+
+bool TSqlTable::InternalInsert(QVector<QVariant>& values, int& row) {
+    QStringList names, marks;
+    QVariantList binds;
+    for (int i = 0; i < Defs().size(); ++i) {
+        const TFieldDef& d = Defs()[i];
+        if (d.readOnly || (d.autoInc && values[i].isNull())) continue;
+        names << columns_[i];
+        marks << QStringLiteral("?");
+        binds << values[i];
+    }
+    const QString table = TDatabase::QuoteName(SqlName());
+    const QString sql = names.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u','));
+    QSqlQuery q(database_->Connection());
+    if (!Check(q, q.prepare(sql))) return false;
+    for (const QVariant& v : binds) q.addBindValue(v);
+    if (!Check(q, q.exec())) return false;
+    const qint64 key = q.lastInsertId().toLongLong();
+    q.finish();
+    if (!ReadRow(key, values)) return false;
+    if (!InternalRequery()) return false;
+    row = RowOfKey(key);
+    return true;
+}
+
+bool TSqlTable::InternalUpdate(int& row, QVector<QVariant>& values, const QVector<bool>& changed) {
+    if (row < 0 || row >= keys_.size()) {
+        SetError(QStringLiteral("%1: Record not found").arg(objectName()));
+        return false;
+    }
+    qint64 key = keys_[row];
+    QStringList sets;
+    QVariantList binds;
+    bool reorder = false;
+    for (int i = 0; i < Defs().size(); ++i) {
+        if (!changed[i] || Defs()[i].readOnly) continue;
+        const TFieldDef& d = Defs()[i];
+        sets << columns_[i] + QStringLiteral(" = ?");
+        binds << values[i];
+        if (d.autoInc) key = values[i].toLongLong();
+        if (indexFields_.contains(d.name, Qt::CaseInsensitive) || linkFields_.contains(d.name, Qt::CaseInsensitive)) reorder = true;
+    }
+    if (sets.isEmpty()) return true;
+    QSqlQuery q(database_->Connection());
+    if (!Check(q, q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(TDatabase::QuoteName(SqlName()), sets.join(u','))))) return false;
+    for (const QVariant& v : binds) q.addBindValue(v);
+    q.addBindValue(keys_[row]);
+    if (!Check(q, q.exec())) return false;
+    const int affected = q.numRowsAffected();
+    q.finish();
+    if (affected == 0) {
+        SetError(QStringLiteral("%1: Record was deleted by another user").arg(objectName()));
+        return false;
+    }
+    if (reorder || key != keys_[row]) {
+        if (!InternalRequery()) return false;
+        row = RowOfKey(key);
+    }
+    if (!ReadRow(key, values)) return false;
+    return true;
+}
+
+bool TSqlTable::InternalDelete(int row) {
+    if (row < 0 || row >= keys_.size()) return true;
+    const qint64 key = keys_[row];
+    QSqlQuery q(database_->Connection());
+    if (!Check(q, q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(TDatabase::QuoteName(SqlName()))))) return false;
+    q.addBindValue(key);
+    if (!Check(q, q.exec())) return false;
+    q.finish();
+    keys_.remove(row);
+    rowOfKey_.clear();
+    cache_.remove(key);
+    return true;
+}
+
+int TSqlTable::InternalLocate(const QVector<int>& fields, const QVariantList& values, int options) {
+    if (options != 0) return TDataSet::InternalLocate(fields, values, options);
+    if (linkNoRows_ || keys_.isEmpty()) return -1;
+    QVariantList binds;
+    QString where = WhereClause(binds);
+    QStringList conds;
+    for (int k = 0; k < fields.size(); ++k) {
+        const QString col = columns_[fields[k]];
+        if (values[k].isNull()) {
+            conds << col + QStringLiteral(" IS NULL");
+        } else {
+            conds << col + QStringLiteral(" = ?");
+            binds << BindForm(values[k]);
+        }
+    }
+    where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + conds.join(QLatin1String(" AND "));
+    QSqlQuery q(database_->Connection());
+    q.setForwardOnly(true);
+    if (!Check(q, q.prepare(QStringLiteral("SELECT rowid FROM ") + TDatabase::QuoteName(SqlName()) + where + OrderClause() +
+                            QStringLiteral(" LIMIT 1"))))
+        return -1;
+    for (const QVariant& v : binds) q.addBindValue(v);
+    if (!Check(q, q.exec())) return -1;
+    const qint64 key = q.next() ? q.value(0).toLongLong() : -1;
+    q.finish();
+    return key < 0 ? -1 : RowOfKey(key);
+}
+
+bool TSqlTable::FindKey(const QVariantList& values) {
+    if (values.isEmpty() || values.size() > indexFields_.size())
+        return Fail(QStringLiteral("%1: FindKey needs 1 to %2 values").arg(tableName_).arg(indexFields_.size()));
+    return Locate(indexFields_.mid(0, values.size()).join(u';'), values);
+}
+
+void TSqlTable::FindNearest(const QVariantList& values) {
+    if (!CheckBrowseMode()) return;
+    const int n = qMin<int>(static_cast<int>(values.size()), static_cast<int>(indexFields_.size()));
+    if (n == 0 || keys_.isEmpty()) {
+        First();
+        return;
+    }
+    QVariantList binds;
+    QString where = WhereClause(binds);
+    QStringList names, marks;
+    for (int i = 0; i < n; ++i) {
+        names << TDatabase::QuoteName(indexFields_[i]);
+        marks << QStringLiteral("?");
+        binds << BindForm(values[i]);
+    }
+    where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) +
+             QStringLiteral("(%1) >= (%2)").arg(names.join(u','), marks.join(u','));
+    QSqlQuery q(database_->Connection());
+    q.setForwardOnly(true);
+    qint64 key = -1;
+    if (q.prepare(QStringLiteral("SELECT rowid FROM ") + TDatabase::QuoteName(SqlName()) + where + OrderClause() +
+                  QStringLiteral(" LIMIT 1"))) {
+        for (const QVariant& v : binds) q.addBindValue(v);
+        if (q.exec() && q.next()) key = q.value(0).toLongLong();
+    } else {
+        Fail(TDatabase::ErrorText(q));
+    }
+    q.finish();
+    if (key < 0 || !GotoBookmark(key)) Last();
+}
+
+bool TSqlTable::SetRange(const QVariantList& start, const QVariantList& end) {
+    if (!CheckBrowseMode()) return false;
+    rangeStart_ = start;
+    rangeEnd_ = end;
+    hasRange_ = true;
+    return ResetRows();
+}
+
+bool TSqlTable::CancelRange() {
+    if (!hasRange_) return true;
+    if (!CheckBrowseMode()) return false;
+    hasRange_ = false;
+    rangeStart_.clear();
+    rangeEnd_.clear();
+    return ResetRows();
+}
+
+// ---------------------------------------------------------------- TSqlQuery
+
+TSqlQuery::TSqlQuery(QObject* parent) : TDataSet(parent) {}
+
+TSqlQuery::~TSqlQuery() {
+    CloseQuietly();
+    if (database_) database_->Unregister(this);
+}
+
+void TSqlQuery::SetDatabase(TDatabase* database) {
+    if (database_ == database) return;
+    Close();
+    database_ = database;
+}
+
+bool TSqlQuery::Prepare(QSqlQuery& q) {
+    q.setForwardOnly(true);
+    if (!q.prepare(sql_.join(u'\n'))) {
+        SetError(TDatabase::ErrorText(q));
+        return false;
+    }
+    for (auto it = params_.constBegin(); it != params_.constEnd(); ++it) q.bindValue(it.key().toInt(), BindForm(it.value()));
+    for (auto it = named_.constBegin(); it != named_.constEnd(); ++it)
+        q.bindValue(it.key().startsWith(u':') ? it.key() : u':' + it.key(), BindForm(it.value()));
+    return true;
+}
+
+bool TSqlQuery::ExecSQL() {
+    ClearError();
+    if (!database_) return Fail(QStringLiteral("%1: Missing database").arg(objectName()));
+    if (!database_->Connected() && !database_->Open()) return Fail(database_->LastError());
+    QSqlQuery q(database_->Connection());
+    if (!Prepare(q)) return Fail(LastError());
+    if (!q.exec()) {
+        const QString e = TDatabase::ErrorText(q);
+        q.finish();
+        return Fail(e);
+    }
+    rowsAffected_ = q.numRowsAffected();
+    q.finish();
+    return true;
+}
+
+bool TSqlQuery::InternalOpen(QList<TFieldDef>& defs) {
+    if (!database_) {
+        SetError(QStringLiteral("%1: Missing database").arg(objectName()));
+        return false;
+    }
+    if (!database_->Connected() && !database_->Open()) {
+        SetError(database_->LastError());
+        return false;
+    }
+    query_ = std::make_unique<QSqlQuery>(database_->Connection());
+    if (!Prepare(*query_)) return false;
+    if (!query_->exec()) {
+        SetError(TDatabase::ErrorText(*query_));
+        query_.reset();
+        return false;
+    }
+    if (!query_->isSelect()) {
+        rowsAffected_ = query_->numRowsAffected();
+        query_.reset();
+        SetError(QStringLiteral("%1: The statement gives no result set").arg(objectName()));
+        return false;
+    }
+    const QSqlRecord rec = query_->record();
+    defs.clear();
+    for (int i = 0; i < rec.count(); ++i) {
+        TFieldDef d;
+        d.name = rec.fieldName(i);
+        d.type = TypeOfMeta(rec.field(i).metaType().id());
+        d.readOnly = true;
+        defs.append(d);
+    }
+    rows_.clear();
+    done_ = false;
+    count_ = -1;
+    database_->Register(this);
+    return FetchUpTo(0) || LastError().isEmpty();
+}
+
+void TSqlQuery::InternalClose() {
+    query_.reset();
+    rows_.clear();
+    done_ = true;
+    count_ = -1;
+    if (database_) database_->Unregister(this);
+}
+
+bool TSqlQuery::InternalRequery() {
+    if (!query_) {
+        // Reopened for a refresh: run the statement again.
+        query_ = std::make_unique<QSqlQuery>(database_->Connection());
+        if (!Prepare(*query_)) return false;
+        if (!query_->exec()) {
+            SetError(TDatabase::ErrorText(*query_));
+            return false;
+        }
+        rows_.clear();
+        done_ = false;
+        count_ = -1;
+        FetchUpTo(0);
+        return true;
+    }
+    if (!rows_.isEmpty() || done_) {
+        query_.reset();
+        return InternalRequery();
+    }
+    return true;
+}
+
+bool TSqlQuery::FetchUpTo(int row) {
+    if (!query_) return false;
+    const int cols = query_->record().count();
+    while (!done_ && rows_.size() <= row) {
+        for (int k = 0; k < kQueryBlock; ++k) {
+            if (!query_->next()) {
+                done_ = true;
+                if (query_->lastError().isValid()) SetError(TDatabase::ErrorText(*query_));
+                query_->finish();
+                count_ = static_cast<int>(rows_.size());
+                break;
+            }
+            QVector<QVariant> values(cols);
+            for (int i = 0; i < cols; ++i) values[i] = query_->value(i);
+            rows_.append(values);
+        }
+    }
+    return row < rows_.size();
+}
+
+bool TSqlQuery::FetchAll() {
+    FetchUpTo(std::numeric_limits<int>::max() - 1);
+    return done_;
+}
+
+int TSqlQuery::InternalRecordCount() const {
+    if (done_) return static_cast<int>(rows_.size());
+    if (count_ >= 0) return count_;
+    // Count without reading every row: the statement wrapped in COUNT(*).
+    QString text = sql_.join(u'\n').trimmed();
+    while (text.endsWith(u';')) text.chop(1);
+    QSqlQuery q(database_->Connection());
+    q.setForwardOnly(true);
+    bool ok = q.prepare(QStringLiteral("SELECT COUNT(*) FROM (") + text + QStringLiteral("\n)"));
+    if (ok) {
+        for (auto it = params_.constBegin(); it != params_.constEnd(); ++it) q.bindValue(it.key().toInt(), BindForm(it.value()));
+        for (auto it = named_.constBegin(); it != named_.constEnd(); ++it)
+            q.bindValue(it.key().startsWith(u':') ? it.key() : u':' + it.key(), BindForm(it.value()));
+        ok = q.exec() && q.next();
+    }
+    if (ok) {
+        count_ = q.value(0).toInt();
+        q.finish();
+        return count_;
+    }
+    q.finish();
+    const_cast<TSqlQuery*>(this)->FetchAll();
+    return static_cast<int>(rows_.size());
+}
+
+TDataSet::FetchResult TSqlQuery::InternalFetch(int row, QVector<QVariant>& values, int ahead) {
+    if (row < 0) return FetchResult::Missing;
+    FetchUpTo(row + ahead);
+    if (row >= rows_.size()) return FetchResult::Missing;
+    values = rows_[row];
+    return FetchResult::Ok;
+}

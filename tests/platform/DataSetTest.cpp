@@ -1,0 +1,481 @@
+// The data-set layer on a real SQLite file: states, append, the storage
+// rule for empty values, master-detail ranges, locate, errors and events.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QSqlError>
+
+#include "DataSetFixture.h"
+#include "ScriptedPrompts.h"
+
+namespace {
+
+struct Tables {
+    explicit Tables(SmallCatalogue& c) {
+        sets.setObjectName(QStringLiteral("TableSet"));
+        sets.SetDatabase(&c.db);
+        sets.SetTableName(QStringLiteral("sets.db"));
+        sets.SetIndexFieldNames(QStringLiteral("Id_01"));
+        dsSet.SetDataSet(&sets);
+        files.setObjectName(QStringLiteral("TableFile"));
+        files.SetDatabase(&c.db);
+        files.SetTableName(QStringLiteral("files.db"));
+        files.SetIndexFieldNames(QStringLiteral("Id_01;Id_03"));
+        files.SetMasterSource(&dsSet, QStringLiteral("Id_01"));
+        dsFile.SetDataSet(&files);
+        kw.setObjectName(QStringLiteral("TableKeywords"));
+        kw.SetDatabase(&c.db);
+        kw.SetTableName(QStringLiteral("kw.db"));
+        kw.SetIndexFieldNames(QStringLiteral("Id_03;Keyword_04"));
+        kw.SetMasterSource(&dsFile, QStringLiteral("Id_03"));
+    }
+    bool OpenAll() { return sets.Open() && files.Open() && kw.Open(); }
+    QStringList Keywords() {
+        QStringList out;
+        for (kw.First(); !kw.Eof(); kw.Next()) out << kw.FieldByName(QStringLiteral("Keyword_04"))->AsString();
+        return out;
+    }
+    TSqlTable sets, files, kw;
+    TDataSource dsSet, dsFile;
+};
+
+}  // namespace
+
+TEST(DataSet, EditPostAndCancelMoveThroughTheStates) {
+    SmallCatalogue c;
+    Tables t(c);
+    ASSERT_TRUE(t.sets.Open());
+    EXPECT_EQ(t.sets.GetState(), TDataSet::State::Browse);
+    EXPECT_EQ(t.sets.RecordCount(), 3);
+    TField* name = t.sets.FieldByName(QStringLiteral("SetName_01"));
+    ASSERT_NE(name, nullptr);
+
+    {
+        ScriptedPrompts sp;
+        sp.Message(Prompt::IdOK);  // a field cannot change while browsing
+        EXPECT_FALSE(name->SetAsString(QStringLiteral("x")));
+        EXPECT_TRUE(sp.Texts().value(0).contains(QStringLiteral("not in edit or insert mode")));
+    }
+
+    ASSERT_TRUE(t.sets.Edit());
+    EXPECT_EQ(t.sets.GetState(), TDataSet::State::Edit);
+    ASSERT_TRUE(name->SetAsString(QStringLiteral("Changed")));
+    EXPECT_TRUE(t.sets.Modified());
+    t.sets.Cancel();
+    EXPECT_EQ(t.sets.GetState(), TDataSet::State::Browse);
+    EXPECT_EQ(name->AsString(), QStringLiteral("Alpha"));
+    EXPECT_EQ(c.Scalar(QStringLiteral("SELECT SetName_01 FROM sets WHERE Id_01=1")).toString(), QStringLiteral("Alpha"));
+
+    ASSERT_TRUE(t.sets.Edit());
+    ASSERT_TRUE(name->SetAsString(QStringLiteral("Renamed")));
+    ASSERT_TRUE(t.sets.FieldByName(QStringLiteral("Year_01"))->SetAsInteger(1999));
+    ASSERT_TRUE(t.sets.Post());
+    EXPECT_EQ(t.sets.GetState(), TDataSet::State::Browse);
+    EXPECT_EQ(c.Scalar(QStringLiteral("SELECT SetName_01 || Year_01 FROM sets WHERE Id_01=1")).toString(),
+              QStringLiteral("Renamed1999"));
+
+    // Moving away from an edited record posts it.
+    ASSERT_TRUE(t.sets.Edit());
+    ASSERT_TRUE(name->SetAsString(QStringLiteral("Posted by Next")));
+    t.sets.Next();
+    EXPECT_EQ(t.sets.RecNo(), 2);
+    EXPECT_EQ(c.Scalar(QStringLiteral("SELECT SetName_01 FROM sets WHERE Id_01=1")).toString(),
+              QStringLiteral("Posted by Next"));
+}
+
+TEST(DataSet, AppendLetsTheTableNumberTheIdAndMakesTheRecordCurrent) {
+    SmallCatalogue c;
+    TSqlTable files;
+    files.SetDatabase(&c.db);
+    files.SetTableName(QStringLiteral("files"));
+    files.SetIndexFieldNames(QStringLiteral("Name_03"));
+    ASSERT_TRUE(files.Open());
+    QSignalSpy newRecord(&files, &TDataSet::newRecord);
+
+    ASSERT_TRUE(files.Append());
+    EXPECT_EQ(files.GetState(), TDataSet::State::Insert);
+    EXPECT_EQ(newRecord.count(), 1);
+    EXPECT_TRUE(files.FieldByName(QStringLiteral("Id_03"))->IsNull());
+    ASSERT_TRUE(files.FieldByName(QStringLiteral("Id_01"))->SetAsInteger(2));
+    ASSERT_TRUE(files.FieldByName(QStringLiteral("Name_03"))->SetAsString(QStringLiteral("a15")));
+    ASSERT_TRUE(files.Post());
+
+    EXPECT_EQ(files.GetState(), TDataSet::State::Browse);
+    EXPECT_EQ(files.FieldByName(QStringLiteral("Id_03"))->AsInteger(), 4);
+    EXPECT_EQ(files.FieldByName(QStringLiteral("Name_03"))->AsString(), QStringLiteral("a15"));
+    EXPECT_EQ(files.RecNo(), 2);  // a1, a15, a2, b1 in name order
+    EXPECT_EQ(files.RecordCount(), 4);
+
+    // A deleted id is never given again.
+    ASSERT_TRUE(files.Delete());
+    ASSERT_TRUE(files.Append());
+    ASSERT_TRUE(files.FieldByName(QStringLiteral("Id_01"))->SetAsInteger(2));
+    ASSERT_TRUE(files.FieldByName(QStringLiteral("Name_03"))->SetAsString(QStringLiteral("zz")));
+    ASSERT_TRUE(files.Post());
+    EXPECT_EQ(files.FieldByName(QStringLiteral("Id_03"))->AsInteger(), 5);
+    EXPECT_EQ(files.RecNo(), 4);
+    EXPECT_TRUE(files.Eof() || files.RecNo() == files.RecordCount());
+
+    // Cancelling an append returns to the record that was current.
+    files.First();
+    ASSERT_TRUE(files.Append());
+    files.Cancel();
+    EXPECT_EQ(files.RecNo(), 1);
+    EXPECT_EQ(files.RecordCount(), 4);
+}
+
+TEST(DataSet, EmptyTextIsStoredAsEmptyStringAndEmptyMemoAsNull) {
+    SmallCatalogue c;
+    TSqlTable files;
+    files.SetDatabase(&c.db);
+    files.SetTableName(QStringLiteral("files"));
+    ASSERT_TRUE(files.Open());
+    ASSERT_TRUE(files.Append());
+    ASSERT_TRUE(files.FieldByName(QStringLiteral("Id_01"))->SetAsInteger(1));
+    ASSERT_TRUE(files.FieldByName(QStringLiteral("Title_03"))->SetAsString(QString()));
+    ASSERT_TRUE(files.Post());
+    const QString id = files.FieldByName(QStringLiteral("Id_03"))->AsString();
+    EXPECT_EQ(c.Scalar(QStringLiteral("SELECT typeof(Name_03) || '/' || typeof(Title_03) FROM files WHERE Id_03=") + id)
+                  .toString(),
+              QStringLiteral("text/null"));
+    EXPECT_EQ(c.Scalar(QStringLiteral("SELECT count(*) FROM files WHERE Name_03 = '' AND Id_03=") + id).toInt(), 1);
+
+    // Clearing a memo stores NULL; clearing a text stores ''.
+    ASSERT_TRUE(files.Locate(QStringLiteral("Name_03"), QStringLiteral("a1")));
+    ASSERT_TRUE(files.Edit());
+    ASSERT_TRUE(files.FieldByName(QStringLiteral("Title_03"))->SetAsString(QString()));
+    ASSERT_TRUE(files.FieldByName(QStringLiteral("Name_03"))->Clear());
+    ASSERT_TRUE(files.Post());
+    EXPECT_EQ(c.Scalar(QStringLiteral("SELECT typeof(Name_03) || '/' || typeof(Title_03) FROM files WHERE Id_03=2"))
+                  .toString(),
+              QStringLiteral("text/null"));
+
+    // Booleans and dates keep their values across a reread.
+    ASSERT_TRUE(files.Edit());
+    ASSERT_TRUE(files.FieldByName(QStringLiteral("IsEditor_03"))->SetAsBoolean(true));
+    ASSERT_TRUE(files.FieldByName(QStringLiteral("Date_03"))->SetAsDate(QDate(2023, 4, 5)));
+    ASSERT_TRUE(files.Post());
+    ASSERT_TRUE(files.Refresh());
+    EXPECT_TRUE(files.FieldByName(QStringLiteral("IsEditor_03"))->AsBoolean());
+    EXPECT_EQ(files.FieldByName(QStringLiteral("Date_03"))->AsDate(), QDate(2023, 4, 5));
+    EXPECT_EQ(c.Scalar(QStringLiteral("SELECT Date_03 FROM files WHERE Id_03=2")).toString(), QStringLiteral("2023-04-05"));
+}
+
+TEST(DataSet, MasterDetailRangesFollowTheMasterRecord) {
+    SmallCatalogue c;
+    Tables t(c);
+    // The window's handler runs after the details have moved.
+    QStringList seenByHandler;
+    QObject::connect(&t.dsFile, &TDataSource::DataChange, [&](TField* f) {
+        if (!f && t.kw.Active()) seenByHandler = QStringList{QString::number(t.kw.RecordCount())};
+    });
+    ASSERT_TRUE(t.OpenAll());
+
+    EXPECT_EQ(t.files.RecordCount(), 2);  // set 1 holds two documents
+    EXPECT_EQ(t.files.FieldByName(QStringLiteral("Id_03"))->AsInteger(), 1);
+    EXPECT_EQ(t.Keywords(), (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
+
+    t.files.Next();  // document 2 has no keywords
+    EXPECT_EQ(t.kw.RecordCount(), 0);
+    EXPECT_TRUE(t.kw.Eof() && t.kw.Bof());
+    EXPECT_EQ(seenByHandler, QStringList{QStringLiteral("0")});
+
+    t.sets.Next();  // set 2: its one document and that document's keyword
+    EXPECT_EQ(t.files.RecordCount(), 1);
+    EXPECT_EQ(t.files.FieldByName(QStringLiteral("Name_03"))->AsString(), QStringLiteral("b1"));
+    EXPECT_EQ(t.Keywords(), QStringList{QStringLiteral("z")});
+    EXPECT_EQ(seenByHandler, QStringList{QStringLiteral("1")});
+
+    t.sets.Next();  // the empty set
+    EXPECT_EQ(t.files.RecordCount(), 0);
+    EXPECT_EQ(t.kw.RecordCount(), 0);
+
+    // A detail appended under a master gets the master's key.
+    t.sets.First();
+    ASSERT_TRUE(t.kw.Append());
+    ASSERT_TRUE(t.kw.FieldByName(QStringLiteral("Keyword_04"))->SetAsString(QStringLiteral("w")));
+    ASSERT_TRUE(t.kw.Post());
+    EXPECT_EQ(t.Keywords(), (QStringList{QStringLiteral("w"), QStringLiteral("x"), QStringLiteral("y")}));
+    EXPECT_EQ(c.Scalar(QStringLiteral("SELECT Id_03 FROM kw WHERE Keyword_04='w'")).toInt(), 1);
+
+    // A new master record has no details until it is posted with its id.
+    ASSERT_TRUE(t.sets.Append());
+    EXPECT_EQ(t.files.RecordCount(), 0);
+    ASSERT_TRUE(t.sets.Post());
+    const int newSet = t.sets.FieldByName(QStringLiteral("Id_01"))->AsInteger();
+    EXPECT_EQ(newSet, 4);
+    ASSERT_TRUE(t.files.Append());
+    EXPECT_EQ(t.files.FieldByName(QStringLiteral("Id_01"))->AsInteger(), newSet);
+    ASSERT_TRUE(t.files.Post());
+    EXPECT_EQ(t.files.RecordCount(), 1);
+    EXPECT_EQ(t.kw.RecordCount(), 0);
+}
+
+TEST(DataSet, LocateFindsByIndexAndOtherFieldsAndStaysWhenNothingMatches) {
+    SmallCatalogue c;
+    TSqlTable files;
+    files.SetDatabase(&c.db);
+    files.SetTableName(QStringLiteral("files"));
+    files.SetIndexFieldNames(QStringLiteral("Id_01;Id_03"));
+    ASSERT_TRUE(files.Open());
+    struct Case {
+        const char* fields;
+        QVariantList values;
+        int options;
+        int id;  // expected Id_03, 0: not found
+    } cases[] = {
+        {"Id_03", {3}, 0, 3},
+        {"Id_01;Id_03", {1, 2}, 0, 2},
+        {"Name_03", {QStringLiteral("a2")}, 0, 1},
+        {"Name_03", {QStringLiteral("A2")}, 0, 0},
+        {"Name_03", {QStringLiteral("A2")}, TDataSet::loCaseInsensitive, 1},
+        {"Name_03", {QStringLiteral("b")}, TDataSet::loPartialKey, 3},
+        {"Id_03", {QStringLiteral("2")}, 0, 2},  // text converted to the field's type
+        {"Id_01;Id_03", {2, 1}, 0, 0},
+    };
+    for (const Case& k : cases) {
+        files.Last();
+        const int before = files.RecNo();
+        const bool found = files.Locate(QLatin1String(k.fields), k.values, k.options);
+        SCOPED_TRACE(k.fields);
+        EXPECT_EQ(found, k.id != 0);
+        if (k.id)
+            EXPECT_EQ(files.FieldByName(QStringLiteral("Id_03"))->AsInteger(), k.id);
+        else
+            EXPECT_EQ(files.RecNo(), before);
+    }
+
+    EXPECT_TRUE(files.FindKey({2}));
+    EXPECT_EQ(files.FieldByName(QStringLiteral("Name_03"))->AsString(), QStringLiteral("b1"));
+    files.FindNearest({1, 2});
+    EXPECT_EQ(files.FieldByName(QStringLiteral("Id_03"))->AsInteger(), 2);
+    files.FindNearest({9});  // nothing after it: the last record
+    EXPECT_EQ(files.RecNo(), files.RecordCount());
+}
+
+TEST(DataSet, DeleteKeepsThePlaceAndTheLoopFlagsEndWalks) {
+    SmallCatalogue c;
+    TSqlTable sets;
+    sets.SetDatabase(&c.db);
+    sets.SetTableName(QStringLiteral("sets"));
+    sets.SetIndexFieldNames(QStringLiteral("Id_01"));
+    ASSERT_TRUE(sets.Open());
+    EXPECT_TRUE(sets.Bof());
+    int walked = 0;
+    for (sets.First(); !sets.Eof(); sets.Next()) ++walked;
+    EXPECT_EQ(walked, 3);
+    walked = 0;
+    for (sets.Last(); !sets.Bof(); sets.Prior()) ++walked;
+    EXPECT_EQ(walked, 3);
+
+    ASSERT_TRUE(sets.SetRecNo(2));
+    QSignalSpy afterDelete(&sets, &TDataSet::afterDelete);
+    ASSERT_TRUE(sets.Delete());
+    EXPECT_EQ(afterDelete.count(), 1);
+    EXPECT_EQ(sets.RecordCount(), 2);
+    EXPECT_EQ(sets.FieldByName(QStringLiteral("SetName_01"))->AsString(), QStringLiteral("Empty"));
+    EXPECT_EQ(c.Scalar(QStringLiteral("SELECT count(*) FROM sets")).toInt(), 2);
+    ASSERT_TRUE(sets.Delete());
+    ASSERT_TRUE(sets.Delete());
+    EXPECT_TRUE(sets.IsEmpty());
+    EXPECT_TRUE(sets.Bof() && sets.Eof());
+    ScriptedPrompts sp;
+    sp.Message(Prompt::IdOK);
+    EXPECT_FALSE(sets.Delete());
+    EXPECT_TRUE(sp.Texts().value(0).contains(QStringLiteral("empty dataset")));
+}
+
+TEST(DataSet, StoreErrorsAreShownAndLeaveTheRecordBeingEdited) {
+    SmallCatalogue c;
+    TSqlTable kw;
+    kw.setObjectName(QStringLiteral("TableKeywords"));
+    kw.SetDatabase(&c.db);
+    kw.SetTableName(QStringLiteral("kw"));
+    kw.SetIndexFieldNames(QStringLiteral("Id_03;Keyword_04"));
+    ASSERT_TRUE(kw.Open());
+    ScriptedPrompts sp;
+    sp.Message(Prompt::IdOK).Message(Prompt::IdOK);
+
+    ASSERT_TRUE(kw.Append());
+    ASSERT_TRUE(kw.FieldByName(QStringLiteral("Id_03"))->SetAsInteger(1));
+    ASSERT_TRUE(kw.FieldByName(QStringLiteral("Keyword_04"))->SetAsString(QStringLiteral("x")));
+    EXPECT_FALSE(kw.Post());  // the key (1, x) exists
+    EXPECT_TRUE(kw.LastError().contains(QStringLiteral("UNIQUE"))) << kw.LastError().toStdString();
+    EXPECT_EQ(kw.GetState(), TDataSet::State::Insert);
+    EXPECT_EQ(kw.FieldByName(QStringLiteral("Keyword_04"))->AsString(), QStringLiteral("x"));
+
+    EXPECT_FALSE(kw.FieldByName(QStringLiteral("Id_03"))->SetAsString(QStringLiteral("12a")));
+    EXPECT_EQ(sp.Texts().value(1), QStringLiteral("'12a' is not a valid integer value"));
+    kw.Cancel();
+    EXPECT_EQ(kw.RecordCount(), 3);
+    EXPECT_EQ(c.Scalar(QStringLiteral("SELECT count(*) FROM kw")).toInt(), 3);
+
+    // Callers that report in their own words keep the engine quiet.
+    ASSERT_TRUE(kw.Append());
+    kw.FieldByName(QStringLiteral("Id_03"))->SetAsInteger(1);
+    kw.FieldByName(QStringLiteral("Keyword_04"))->SetAsString(QStringLiteral("y"));
+    {
+        TDataSet::QuietErrors quiet(&kw);
+        EXPECT_FALSE(kw.Post());
+    }
+    kw.Cancel();
+    EXPECT_EQ(sp.Pending(), 0);
+}
+
+TEST(DataSet, EventsReachHandlersAndBeforePostCanStopThePost) {
+    SmallCatalogue c;
+    TSqlTable sets;
+    sets.SetDatabase(&c.db);
+    sets.SetTableName(QStringLiteral("sets"));
+    sets.SetIndexFieldNames(QStringLiteral("Id_01"));
+    TDataSource ds;
+    ds.SetDataSet(&sets);
+    QList<TField*> changes;
+    QObject::connect(&ds, &TDataSource::DataChange, [&](TField* f) { changes << f; });
+    QSignalSpy scroll(&sets, &TDataSet::afterScroll);
+    QSignalSpy update(&ds, &TDataSource::UpdateData);
+    ASSERT_TRUE(sets.Open());
+    changes.clear();
+    sets.Next();
+    EXPECT_EQ(changes, QList<TField*>{nullptr});
+    EXPECT_EQ(scroll.count(), 2);  // open, next
+
+    bool stop = true;
+    QObject::connect(&sets, &TDataSet::beforePost, &sets, [&] {
+        if (stop) sets.AbortPost();
+    });
+    ASSERT_TRUE(sets.Edit());
+    changes.clear();
+    TField* name = sets.FieldByName(QStringLiteral("SetName_01"));
+    name->SetAsString(QStringLiteral("Held"));
+    EXPECT_EQ(changes, QList<TField*>{name});
+    EXPECT_FALSE(sets.Post());
+    EXPECT_EQ(update.count(), 1);
+    EXPECT_EQ(sets.GetState(), TDataSet::State::Edit);
+    stop = false;
+    EXPECT_TRUE(sets.Post());
+    EXPECT_EQ(c.Scalar(QStringLiteral("SELECT SetName_01 FROM sets WHERE Id_01=2")).toString(), QStringLiteral("Held"));
+}
+
+TEST(DataSet, DisabledControlsHoldTheDetailsUntilEnabled) {
+    SmallCatalogue c;
+    Tables t(c);
+    ASSERT_TRUE(t.OpenAll());
+    int handlerCalls = 0;
+    QObject::connect(&t.dsSet, &TDataSource::DataChange, [&] { ++handlerCalls; });
+    t.sets.DisableControls();
+    t.sets.Next();
+    t.sets.Next();
+    EXPECT_EQ(handlerCalls, 0);
+    EXPECT_EQ(t.files.FieldByName(QStringLiteral("Id_01"))->AsInteger(), 1);  // still set 1's documents
+    t.sets.EnableControls();
+    EXPECT_EQ(handlerCalls, 1);
+    EXPECT_EQ(t.files.RecordCount(), 0);  // set 3 is empty
+}
+
+TEST(DataSet, RowsChangedElsewhereAreSeenAfterRefreshAndAVanishedRowIsSkipped) {
+    SmallCatalogue c;
+    TSqlTable files;
+    files.SetDatabase(&c.db);
+    files.SetTableName(QStringLiteral("files"));
+    files.SetIndexFieldNames(QStringLiteral("Id_03"));
+    ASSERT_TRUE(files.Open());
+    c.Exec("INSERT INTO files (Id_01, Name_03) VALUES (2, 'b2')");
+    EXPECT_EQ(files.RecordCount(), 3);
+    ASSERT_TRUE(files.Refresh());
+    EXPECT_EQ(files.RecordCount(), 4);
+    EXPECT_EQ(files.RecNo(), 1);
+
+    ASSERT_TRUE(files.SetRecNo(3));
+    c.Exec("DELETE FROM files WHERE Id_03 = 4");
+    files.Next();  // the row to come is gone: the rows are read again
+    EXPECT_EQ(files.RecordCount(), 3);
+    EXPECT_EQ(files.FieldByName(QStringLiteral("Id_03"))->AsInteger(), 3);
+
+    // An edit of a row deleted meanwhile fails instead of writing nothing.
+    files.First();
+    ASSERT_TRUE(files.Edit());
+    files.FieldByName(QStringLiteral("Name_03"))->SetAsString(QStringLiteral("gone"));
+    c.Exec("DELETE FROM files WHERE Id_03 = 1");
+    ScriptedPrompts sp;
+    sp.Message(Prompt::IdOK);
+    EXPECT_FALSE(files.Post());
+    EXPECT_TRUE(sp.Texts().value(0).contains(QStringLiteral("deleted")));
+    files.Cancel();
+}
+
+TEST(DataSet, RangesLimitATableToKeysBetweenTwoValues) {
+    SmallCatalogue c;
+    TSqlTable files;
+    files.SetDatabase(&c.db);
+    files.SetTableName(QStringLiteral("files"));
+    files.SetIndexFieldNames(QStringLiteral("Name_03"));
+    ASSERT_TRUE(files.Open());
+    ASSERT_TRUE(files.SetRange({QStringLiteral("a1")}, {QStringLiteral("a9")}));
+    EXPECT_EQ(files.RecordCount(), 2);
+    EXPECT_EQ(files.FieldByName(QStringLiteral("Name_03"))->AsString(), QStringLiteral("a1"));
+    ASSERT_TRUE(files.CancelRange());
+    EXPECT_EQ(files.RecordCount(), 3);
+}
+
+TEST(DataSet, QueriesBindParametersCountRowsAndRefuseEdits) {
+    SmallCatalogue c;
+    c.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+           "INSERT INTO kw SELECT 10, 'w' || i FROM n");
+    TSqlQuery q;
+    q.setObjectName(QStringLiteral("Query1"));
+    q.SetDatabase(&c.db);
+    q.SQL() << QStringLiteral("SELECT Keyword_04, Id_03 FROM kw") << QStringLiteral("WHERE Id_03 = ? ORDER BY Keyword_04");
+    q.SetParam(0, 10);
+    ASSERT_TRUE(q.Open());
+    EXPECT_EQ(q.RecordCount(), 5000);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Keyword_04"))->AsString(), QStringLiteral("w1"));
+    q.Last();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Keyword_04"))->AsString(), QStringLiteral("w999"));
+    EXPECT_TRUE(q.Locate(QStringLiteral("Keyword_04"), QStringLiteral("w10")));
+    EXPECT_EQ(q.RecNo(), 2);
+    {
+        ScriptedPrompts sp;
+        sp.Message(Prompt::IdOK);
+        EXPECT_FALSE(q.Edit());
+        EXPECT_TRUE(sp.Texts().value(0).contains(QStringLiteral("read-only")));
+    }
+    q.Close();
+
+    q.SQL().clear();
+    q.ClearParams();
+    q.SQL() << QStringLiteral("DELETE FROM kw WHERE Id_03 = :doc");
+    q.SetParamByName(QStringLiteral("doc"), 10);
+    ASSERT_TRUE(q.ExecSQL());
+    EXPECT_EQ(q.RowsAffected(), 5000);
+
+    ScriptedPrompts sp;
+    sp.Message(Prompt::IdOK);
+    q.SQL() = QStringList{QStringLiteral("SELECT a FROM nowhere")};
+    EXPECT_FALSE(q.Open());
+    EXPECT_TRUE(sp.Texts().value(0).contains(QStringLiteral("no such table")));
+}
+
+TEST(DataSet, ClosingTheDatabaseClosesItsDataSetsAndTablesAreFoundByDirectory) {
+    SmallCatalogue c;
+    Tables t(c);
+    ASSERT_TRUE(t.OpenAll());
+    c.db.Close();
+    EXPECT_FALSE(t.sets.Active());
+    EXPECT_FALSE(t.kw.Active());
+    EXPECT_TRUE(TDatabase::DirectoryHasTable(c.dir.winPath(), QStringLiteral("files.db")));
+    EXPECT_TRUE(TDatabase::DirectoryHasTable(c.dir.winPath(), QStringLiteral("FILES.DB")));
+    EXPECT_FALSE(TDatabase::DirectoryHasTable(c.dir.winPath(), QStringLiteral("t03_files.db")));
+    TempDir empty;
+    EXPECT_FALSE(TDatabase::DirectoryHasTable(empty.winPath(), QStringLiteral("files.db")));
+    EXPECT_FALSE(QFile::exists(empty.file(TDatabase::DatabaseFileName)));  // asking creates nothing
+
+    // Reconnecting and reopening comes back to the same rows.
+    ASSERT_TRUE(c.db.Open());
+    ASSERT_TRUE(t.OpenAll());
+    EXPECT_EQ(t.Keywords(), (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
+
+    for (const auto& [file, sql] : {std::pair{"t03_files.db", "t03_files"}, {"'t03_files.db'", "t03_files"},
+                                     {"E:\\tab\\sel.db", "sel"}, {"wrds", "wrds"}})
+        EXPECT_EQ(TDatabase::SqlTableName(QLatin1String(file)), QLatin1String(sql));
+}
