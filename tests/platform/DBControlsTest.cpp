@@ -1,0 +1,149 @@
+// Data-aware controls over a real SQLite file: typing edits the record,
+// posting writes what was typed, grids and navigators follow the cursor.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "DBControls.h"
+#include "DataSetFixture.h"
+#include "ScriptedPrompts.h"
+
+namespace {
+
+struct FilesTable {
+    explicit FilesTable(SmallCatalogue& c) {
+        table.SetDatabase(&c.db);
+        table.SetTableName(QStringLiteral("files"));
+        table.SetIndexFieldNames(QStringLiteral("Id_03"));
+        source.SetDataSet(&table);
+    }
+    TSqlTable table;
+    TDataSource source;
+};
+
+}  // namespace
+
+TEST(DBControls, EditShowsTheFieldTypingEditsAndPostWritesIt) {
+    SmallCatalogue c;
+    FilesTable f(c);
+    TDBEdit edit;
+    edit.SetDataSource(&f.source);
+    edit.SetDataField(QStringLiteral("Name_03"));
+    ASSERT_TRUE(f.table.Open());
+    EXPECT_EQ(edit.text(), QStringLiteral("a2"));
+    EXPECT_EQ(edit.maxLength(), 40);
+
+    edit.end(false);
+    QTest::keyClicks(&edit, QStringLiteral("x"));
+    EXPECT_EQ(f.table.GetState(), TDataSet::State::Edit);
+    EXPECT_EQ(edit.text(), QStringLiteral("a2x"));  // entering the edit state keeps the keystroke
+    ASSERT_TRUE(f.table.Post());
+    EXPECT_EQ(c.Scalar(QStringLiteral("SELECT Name_03 FROM files WHERE Id_03=1")).toString(), QStringLiteral("a2x"));
+
+    f.table.Next();
+    EXPECT_EQ(edit.text(), QStringLiteral("a1"));
+    edit.end(false);
+    QTest::keyClicks(&edit, QStringLiteral("zz"));
+    QTest::keyClick(&edit, Qt::Key_Escape);  // Escape takes the typing back
+    EXPECT_EQ(edit.text(), QStringLiteral("a1"));
+    edit.end(false);
+    QTest::keyClicks(&edit, QStringLiteral("q"));
+    QTest::keyClick(&edit, Qt::Key_Return);  // leaving the text writes the field
+    EXPECT_EQ(f.table.FieldByName(QStringLiteral("Name_03"))->AsString(), QStringLiteral("a1q"));
+    f.table.Cancel();
+    EXPECT_EQ(edit.text(), QStringLiteral("a1"));
+
+    f.table.Close();
+    EXPECT_TRUE(edit.text().isEmpty());
+}
+
+TEST(DBControls, MemoKeepsStoredLineBreaksAndCheckAndComboWriteAtOnce) {
+    SmallCatalogue c;
+    c.Exec("UPDATE files SET Title_03 = 'line 1' || char(13) || char(10) || 'line 2' WHERE Id_03 = 1");
+    FilesTable f(c);
+    TDBMemo memo;
+    memo.SetDataSource(&f.source);
+    memo.SetDataField(QStringLiteral("Title_03"));
+    TDBCheckBox check;
+    check.SetDataSource(&f.source);
+    check.SetDataField(QStringLiteral("IsEditor_03"));
+    TDBComboBox combo;
+    combo.SetStyle(TDBComboBox::Style::DropDownList);
+    combo.SetItems({QString(), QStringLiteral("a1"), QStringLiteral("a2")});
+    combo.SetDataSource(&f.source);
+    combo.SetDataField(QStringLiteral("Name_03"));
+    ASSERT_TRUE(f.table.Open());
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("line 1\nline 2"));
+    EXPECT_EQ(combo.currentText(), QStringLiteral("a2"));
+    EXPECT_FALSE(check.isChecked());
+
+    memo.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&memo, QStringLiteral("!"));
+    EXPECT_EQ(f.table.GetState(), TDataSet::State::Edit);
+    check.click();
+    EXPECT_TRUE(f.table.FieldByName(QStringLiteral("IsEditor_03"))->AsBoolean());
+    combo.setCurrentIndex(1);
+    emit combo.activated(1);
+    EXPECT_EQ(f.table.FieldByName(QStringLiteral("Name_03"))->AsString(), QStringLiteral("a1"));
+    ASSERT_TRUE(f.table.Post());
+    EXPECT_EQ(c.Scalar(QStringLiteral("SELECT Title_03 || '|' || IsEditor_03 || '|' || Name_03 FROM files WHERE Id_03=1"))
+                  .toString(),
+              QStringLiteral("line 1\r\nline 2!|1|a1"));
+}
+
+TEST(DBControls, GridShowsTheRowsAndFollowsTheCursorBothWays) {
+    SmallCatalogue c;
+    FilesTable f(c);
+    TDBGrid grid;
+    grid.SetDataSource(&f.source);
+    grid.SetColumns({QStringLiteral("Id_03"), QStringLiteral("Name_03")});
+    ASSERT_TRUE(f.table.Open());
+    TDataSetModel* m = grid.Model();
+    EXPECT_EQ(m->rowCount(), 3);
+    EXPECT_EQ(m->columnCount(), 2);
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Name_03"));
+    EXPECT_EQ(m->data(m->index(2, 1), Qt::DisplayRole).toString(), QStringLiteral("b1"));
+    EXPECT_EQ(f.table.RecNo(), 1);  // reading rows does not move the cursor
+
+    grid.setCurrentIndex(m->index(2, 0));
+    EXPECT_EQ(f.table.RecNo(), 3);
+    f.table.First();
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+
+    EXPECT_FALSE(m->flags(m->index(0, 0)) & Qt::ItemIsEditable);  // the numbered id
+    ASSERT_TRUE(m->setData(m->index(1, 1), QStringLiteral("edited"), Qt::EditRole));
+    EXPECT_EQ(c.Scalar(QStringLiteral("SELECT Name_03 FROM files WHERE Id_03=2")).toString(), QStringLiteral("edited"));
+
+    ASSERT_TRUE(f.table.Append());
+    EXPECT_EQ(m->rowCount(), 4);
+    f.table.Cancel();
+    EXPECT_EQ(m->rowCount(), 3);
+}
+
+TEST(DBControls, NavigatorButtonsFollowTheStateAndDeleteAsksFirst) {
+    SmallCatalogue c;
+    FilesTable f(c);
+    TDBNavigator nav;
+    nav.SetDataSource(&f.source);
+    ASSERT_TRUE(f.table.Open());
+    auto enabled = [&](TDBNavigator::Button b) { return nav.ButtonOf(b)->isEnabled(); };
+    EXPECT_FALSE(enabled(TDBNavigator::nbFirst));
+    EXPECT_TRUE(enabled(TDBNavigator::nbNext));
+    EXPECT_FALSE(enabled(TDBNavigator::nbPost));
+    nav.ButtonOf(TDBNavigator::nbLast)->click();
+    EXPECT_EQ(f.table.RecNo(), 3);
+    EXPECT_TRUE(enabled(TDBNavigator::nbPrior));
+    EXPECT_FALSE(enabled(TDBNavigator::nbNext));
+    nav.ButtonOf(TDBNavigator::nbEdit)->click();
+    EXPECT_TRUE(enabled(TDBNavigator::nbPost));
+    EXPECT_FALSE(enabled(TDBNavigator::nbEdit));
+    nav.ButtonOf(TDBNavigator::nbCancel)->click();
+
+    ScriptedPrompts sp;
+    sp.Message(Prompt::IdCancel).Message(Prompt::IdOK);
+    nav.ButtonOf(TDBNavigator::nbDelete)->click();
+    EXPECT_EQ(f.table.RecordCount(), 3);
+    nav.ButtonOf(TDBNavigator::nbDelete)->click();
+    EXPECT_EQ(f.table.RecordCount(), 2);
+    EXPECT_EQ(sp.Texts(), (QStringList{QStringLiteral("Delete record?"), QStringLiteral("Delete record?")}));
+}
