@@ -151,7 +151,11 @@ void TFormDiskMapping::CB_UseClick() { DiskMappingUsed = CB_Use->isChecked(); }
 
 void TFormDiskMapping::BtnAddClick() {
     DriveMap.Rows.append(TDriveMapRow{});
-    ShowMap();
+    const int row = GridDisks->RowCount();
+    showing_ = true;
+    GridDisks->SetRowCount(row + 1);
+    GridDisks->SetRowTexts(row, {QString(), QString()});
+    showing_ = false;
 }
 
 void TFormDiskMapping::done(int result) {
