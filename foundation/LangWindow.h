@@ -14,12 +14,11 @@
 //         // Sets every text from the tables, e.g.
 //         // BtnOK->setText(LangMessage(21, lfUpperFirst));
 //         void Recaption();
-//         LangWindow Lang{this, [this] { Recaption(); }};  // declared last
+//         LangWindow Lang{this, [this] { Recaption(); }};
 //     };
 //
 // Recaption() then runs on the first show or activation after a change of
-// language, and once only until the language changes again. Declare the
-// member after the widgets that Recaption() touches.
+// language, and once only until the language changes again.
 //
 // A window whose activation handler does more than re-caption keeps only
 // the field and asks it in that handler:
