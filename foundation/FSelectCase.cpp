@@ -174,7 +174,9 @@ void TFormSelectCase::SizeToItems() {
     }
     for (int i = 0; i < items_.size(); ++i)
         if (QAbstractButton* b = buttons_->button(i)) b->setText(items_[i]);
-    resize(qMax(kMinWidth, widest + 35), qMax(kMinHeight, static_cast<int>(items_.size()) * 21 + 77));
+    const QSize wanted(qMax(kMinWidth, widest + 35), qMax(kMinHeight, static_cast<int>(items_.size()) * 21 + 77));
+    // Never below what the layout needs, so that showing does not grow it.
+    resize(wanted.expandedTo(minimumSizeHint()));
 }
 
 void TFormSelectCase::btnAddClick() {
