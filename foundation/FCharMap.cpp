@@ -63,6 +63,7 @@ TFormCharMap::TFormCharMap(QWidget* parent) : QDialog(parent) {
     LabelPom->setAlignment(Qt::AlignCenter);
     LabelAlt = new QLabel(panel);
     LabelAlt->setObjectName(QStringLiteral("LabelAlt"));
+    LabelAlt->setMinimumWidth(LabelAlt->fontMetrics().horizontalAdvance(QStringLiteral("(000)")) + 4);
     btnInsertInEdit = new QToolButton(panel);
     btnInsertInEdit->setObjectName(QStringLiteral("btnInsertInEdit"));
     btnInsertInEdit->setText(QStringLiteral("T"));
@@ -85,7 +86,8 @@ TFormCharMap::TFormCharMap(QWidget* parent) : QDialog(parent) {
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(CharGrid, 1);
     layout->addWidget(panel);
-    resize(kCols * 22 + 40, kRows * 20 + 80);
+    const int frame = 2 * CharGrid->frameWidth();
+    resize(kCols * 22 + frame + 4 + 20, kRows * 20 + frame + 4 + panel->sizeHint().height() + 6);
 
     connect(CharGrid, &QTableWidget::currentCellChanged, this,
             [this](int row, int col, int, int) { CharGridSelectCell(col, row); });

@@ -152,6 +152,7 @@ TFormInfo::TFormInfo(QWidget* parent) : QDialog(parent) {
     texts->addSpacing(8);
     for (QLabel* l : {LabelMaker, LabelPostal, LabelPhone}) texts->addWidget(l);
     auto* mail = new QHBoxLayout;
+    mail->setSpacing(8);
     mail->addWidget(LabelMail);
     mail->addWidget(LblAddress);
     mail->addStretch();

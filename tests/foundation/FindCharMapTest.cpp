@@ -189,8 +189,12 @@ TEST(CharMap, SelectedCharacterIsShownCopiedAndInserted) {
     line.setSelection(1, 2);
     map->SetTargetControl(&line);
     EXPECT_TRUE(insert->isEnabled());
+    // Bound fields learn of the change as of typing.
+    int edited = 0;
+    QObject::connect(&line, &QLineEdit::textEdited, [&] { ++edited; });
     insert->click();
     EXPECT_EQ(line.text(), QStringLiteral("aŘd"));
+    EXPECT_EQ(edited, 1);
 
     QTextEdit memo;
     memo.setPlainText(QStringLiteral("xy"));
