@@ -149,6 +149,9 @@ bool TFormMain::GoToSelectionItem(int index) {
         return true;
     }
     SelectionList.removeAt(index);
+    // Moving to the entry's set may have shown a selected document
+    // further down; its position moves up with the removal.
+    if (SelectionIndex > index) --SelectionIndex;
     return false;
 }
 

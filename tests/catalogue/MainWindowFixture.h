@@ -70,6 +70,9 @@ struct MainCatalogue {
     QString FileText(const char* field) { return form.TableFile->FieldByName(QLatin1String(field))->AsString(); }
     int FileInt(const char* field) { return form.TableFile->FieldByName(QLatin1String(field))->AsInteger(); }
 
+    // Answers nothing: a prompt that a test did not script fails it
+    // instead of waiting for a user.
+    ScriptedPrompts guard;
     class TempDir data, program;
     TFormMain form;
 };

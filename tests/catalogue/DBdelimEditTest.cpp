@@ -1,0 +1,144 @@
+// The authors field: one delimited line over the author rows of the
+// current document, edited in the main window and written back as rows.
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+
+#include "MainWindowFixture.h"
+
+namespace {
+
+// A set with two documents; the first has the authors given.
+struct AuthorsCatalogue : MainCatalogue {
+    explicit AuthorsCatalogue(const QStringList& authors) {
+        set = Insert(QStringLiteral("INSERT INTO t01_set (SetName_01) VALUES ('s')"));
+        doc = Insert(QStringLiteral("INSERT INTO t03_files (Id_01, Name_03) VALUES (%1, 'first')").arg(set));
+        other = Insert(QStringLiteral("INSERT INTO t03_files (Id_01, Name_03) VALUES (%1, 'second')").arg(set));
+        for (int i = 0; i < authors.size(); ++i)
+            Insert(QStringLiteral("INSERT INTO t06_author VALUES (%1, %2, '%3')").arg(doc).arg(i).arg(authors[i]));
+        Insert(QStringLiteral("INSERT INTO t06_author VALUES (%1, 0, 'Other')").arg(other));
+        Reload();
+    }
+    // Position and name of each author row of a document.
+    QStringList Rows(int id03) {
+        return Column(
+            QStringLiteral("SELECT Id_06 || ':' || Author_06 FROM t06_author WHERE Id_03 = %1 ORDER BY Id_06").arg(id03));
+    }
+    // The user types a new line and leaves the field.
+    void TypeAndLeave(const QString& text) {
+        TDBdelimEdit* e = form.DBEditFileName_;
+        e->setText(text);
+        e->SetModifiedState(true);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(e, &out);
+    }
+    int set = 0, doc = 0, other = 0;
+};
+
+}  // namespace
+
+TEST(AuthorsField, ShowsTheRowsOfTheCurrentDocumentAsOneLine) {
+    AuthorsCatalogue c({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    TDBdelimEdit* e = c.form.DBEditFileName_;
+    EXPECT_EQ(e->text(), QStringLiteral("A; B; C"));
+    EXPECT_FALSE(e->IsModifiedState());
+    EXPECT_EQ(e->MasterValue(), c.doc);
+    c.form.TableFile->Next();
+    EXPECT_EQ(e->text(), QStringLiteral("Other"));
+
+    // A document without authors: empty and not modified.
+    c.form.NewFileSystem(c.data.winPath(), QString());
+    EXPECT_EQ(e->text(), QString());
+    EXPECT_FALSE(e->IsModifiedState());
+    EXPECT_FALSE(e->isReadOnly());
+}
+
+TEST(AuthorsField, EditedLinesAreWrittenBackAsRows) {
+    struct Case {
+        const char* name;
+        QStringList before;
+        QString typed;
+        QStringList after;
+    } cases[] = {
+        {"a shorter list rewrites and deletes", {"A", "B", "C"}, "A; C", {"0:A", "1:C"}},
+        {"a longer list appends with the next position", {"A", "B"}, "A; B; C", {"0:A", "1:B", "2:C"}},
+        {"an empty line keeps one empty name", {"A", "B", "C"}, "", {"0:"}},
+        {"blanks around the delimiters are trimmed", {}, "A ;  B", {"0:A", "1:B"}},
+        {"a closing delimiter adds no empty name", {"A"}, "A; B;", {"0:A", "1:B"}},
+    };
+    for (const Case& k : cases) {
+        AuthorsCatalogue c(k.before);
+        c.TypeAndLeave(k.typed);
+        EXPECT_EQ(c.Rows(c.doc), k.after) << k.name;
+        EXPECT_EQ(c.Rows(c.other), QStringList{QStringLiteral("0:Other")}) << k.name;
+        EXPECT_FALSE(c.form.DBEditFileName_->IsModifiedState()) << k.name;
+    }
+}
+
+TEST(AuthorsField, ChangedAuthorsArePostedWithTheDocumentRecord) {
+    AuthorsCatalogue c({QStringLiteral("A")});
+    TDBdelimEdit* e = c.form.DBEditFileName_;
+    e->setText(QStringLiteral("A; Novak"));
+    e->SetModifiedState(true);
+    ASSERT_TRUE(c.form.TableFile->Edit());
+    c.form.TableFile->FieldByName(QStringLiteral("Name_03"))->SetAsString(QStringLiteral("renamed"));
+    ASSERT_TRUE(c.form.TableFile->Post());
+    EXPECT_EQ(c.Rows(c.doc), (QStringList{QStringLiteral("0:A"), QStringLiteral("1:Novak")}));
+}
+
+TEST(AuthorsField, InASetWithoutDocumentsItIsEmptyAndWritesNothing) {
+    AuthorsCatalogue c({QStringLiteral("A"), QStringLiteral("B")});
+    c.form.I_newSetClick();  // an empty set becomes current
+    TDBdelimEdit* e = c.form.DBEditFileName_;
+    EXPECT_EQ(e->text(), QString());
+    EXPECT_TRUE(e->isReadOnly());
+    QTest::keyClicks(e, QStringLiteral("Stranger"));
+    c.TypeAndLeave(QStringLiteral("Stranger"));
+    EXPECT_EQ(c.Rows(c.doc), (QStringList{QStringLiteral("0:A"), QStringLiteral("1:B")}));
+    EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM t06_author WHERE Author_06 = 'Stranger'")).toInt(), 0);
+
+    // Back in the set with documents the field is editable again.
+    c.form.TableSet->First();
+    EXPECT_FALSE(e->isReadOnly());
+    EXPECT_EQ(e->text(), QStringLiteral("A; B"));
+}
+
+TEST(AuthorsField, ItemsTextShortensLongLists) {
+    AuthorsCatalogue c({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
+    EXPECT_EQ(c.form.DBEditFileName_->ItemsText(3, QStringLiteral(" et al.")), QStringLiteral("A et al."));
+    EXPECT_EQ(c.form.DBEditFileName_->ItemsText(4, QStringLiteral(" et al.")), QStringLiteral("A; B; C; D"));
+}
+
+TEST(AuthorsField, ALongLineOpensTheOverlayAndEscapeBringsItsTextBack) {
+    AuthorsCatalogue c({QStringLiteral("A")});
+    TDBdelimEdit* e = c.form.DBEditFileName_;
+    c.form.show();
+    e->setFixedWidth(120);
+    QApplication::processEvents();
+    const QString line = QStringLiteral("Novak, Jan; Svoboda, Petr; Dvorak, Karel; Cerny, Josef");
+    e->setText(line.chopped(1));
+    QTest::keyClick(e, Qt::Key_F);  // typed: the line no longer fits
+    QPlainTextEdit* memo = e->Overlay();
+    ASSERT_NE(memo, nullptr);
+    EXPECT_TRUE(memo->isVisible());
+    const int lines = (c.form.fontMetrics().horizontalAdvance(e->text()) + 119) / 120;
+    EXPECT_GT(lines, 1);
+    EXPECT_EQ(memo->height(), c.form.fontMetrics().height() * lines + e->height());
+    EXPECT_EQ(memo->width(), 120);
+
+    memo->setPlainText(line + QStringLiteral("; Bily, Adam"));
+    QTest::keyClick(memo, Qt::Key_Escape);
+    EXPECT_FALSE(memo->isVisible());
+    EXPECT_EQ(e->text(), line + QStringLiteral("; Bily, Adam"));
+    EXPECT_TRUE(e->IsModifiedState());
+    EXPECT_EQ(e->palette().color(QPalette::Base), QColor(255, 151, 255));
+}
+
+TEST(AuthorsField, SplittingAndJoining) {
+    EXPECT_EQ(TDBdelimEdit::SplitItems(QString(), u';'), QStringList{QString()});
+    EXPECT_EQ(TDBdelimEdit::SplitItems(QStringLiteral("A;;\tB ;"), u';'),
+              (QStringList{QStringLiteral("A"), QString(), QStringLiteral("B")}));
+    EXPECT_EQ(TDBdelimEdit::JoinItems({QStringLiteral("A"), QStringLiteral("B")}, u';'), QStringLiteral("A; B"));
+    EXPECT_EQ(TDBdelimEdit::JoinItems({}, u';'), QString());
+}
