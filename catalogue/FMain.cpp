@@ -70,7 +70,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreateComponents();
     CreateMenus();
     ConnectHandlers();
-    setMinimumSize(650, 580);
+    FitMinimumSize();
     resize(660, 640);
 
     connect(I_Language, &QAction::triggered, this, &TFormMain::I_LanguageClick);

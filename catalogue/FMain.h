@@ -360,6 +360,8 @@ private:
     bool AppendFile();
     void CreateComponents();
     void CreateMenus();
+    // The smallest size at which every text of the window is whole.
+    void FitMinimumSize();
     QWidget* CreateCommonPage();
     QWidget* CreateTextPage();
 };

@@ -92,6 +92,7 @@ void TFormMain::SetCaptions() {
     SystemPageControl->setTabText(SystemPageControl->indexOf(SheetText), up(1675));
     LabelAuthors->setText(up(115));
     CBeditor->setText(up(116));
+    FitMinimumSize();
     Lang.MarkCaptioned();
 }
 

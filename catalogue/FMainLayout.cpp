@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -65,11 +67,13 @@ TDBEdit* Edit(QWidget* parent, const char* name, TDataSource* source, const char
     return e;
 }
 
-TDBText* Text(QWidget* parent, const char* name, TDataSource* source, const char* field) {
+TDBText* Text(QWidget* parent, const char* name, TDataSource* source, const char* field,
+             const char* sample = "000000") {
     auto* t = Make<TDBText>(parent, name);
     t->SetDataSource(source);
     t->SetDataField(QLatin1String(field));
-    t->setMinimumWidth(t->fontMetrics().horizontalAdvance(QStringLiteral("000000")));
+    // Room for the widest usual value: ids of six digits, a date, a label.
+    t->setMinimumWidth(t->fontMetrics().horizontalAdvance(QLatin1String(sample)));
     return t;
 }
 
@@ -128,7 +132,8 @@ void TFormMain::CreateComponents() {
     BtnSelectSet = Tool(GroupBoxSet, "BtnSelectSet", QStringLiteral("?"), QStringLiteral("Select set from list"));
     LabelYea = Label(GroupBoxSet, "LabelYea", QStringLiteral("Year"));
     DBEditYear = Edit(GroupBoxSet, "DBEditYear", DS_Set, "Year_01");
-    DBEditYear->setMaximumWidth(DBEditYear->fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
+    DBEditYear->setFixedWidth(DBEditYear->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
+    DBEditSetName->setMinimumWidth(DBEditSetName->fontMetrics().horizontalAdvance(QStringLiteral("Geological map")));
     LabelCom = Label(GroupBoxSet, "LabelCom", QStringLiteral("Comment"));
     DBMemo1 = Make<TDBMemo>(GroupBoxSet, "DBMemo1");
     DBMemo1->SetDataSource(DS_Set);
@@ -163,7 +168,7 @@ void TFormMain::CreateComponents() {
     LabelDrv = Label(GroupBoxDisk, "LabelDrv", QStringLiteral("Driver"));
     DBText6 = Text(GroupBoxDisk, "DBText6", DS_Disk, "Driver_02");
     LabelLbl = Label(GroupBoxDisk, "LabelLbl", QStringLiteral("Label"));
-    DBText7 = Text(GroupBoxDisk, "DBText7", DS_Disk, "Label_02");
+    DBText7 = Text(GroupBoxDisk, "DBText7", DS_Disk, "Label_02", "SCANS000000");
     DBExternal = Make<TDBCheckBox>(GroupBoxDisk, "DBExternal");
     DBExternal->setText(QStringLiteral("External"));
     DBExternal->SetDataSource(DS_Disk);
@@ -179,15 +184,15 @@ void TFormMain::CreateComponents() {
         g->addWidget(LabelDrv, 0, 0);
         g->addWidget(DBText6, 0, 1);
         g->addWidget(LabelLbl, 0, 2);
-        g->addWidget(DBText7, 0, 3);
-        g->addWidget(DBText5, 0, 4, Qt::AlignRight);
+        g->addWidget(DBText7, 0, 3, 1, 2);
         g->addWidget(LabelGrp, 1, 0);
         g->addWidget(DBEditDgroup, 1, 1);
         g->addWidget(LabelPor, 1, 2);
         g->addWidget(DBEditDportion, 1, 3, 1, 2);
-        g->addWidget(DBExternal, 2, 0, 1, 2);
-        g->addWidget(LabelNmb, 2, 2);
-        g->addWidget(DBEditDno, 2, 3, 1, 2);
+        g->addWidget(LabelNmb, 2, 0);
+        g->addWidget(DBEditDno, 2, 1);
+        g->addWidget(DBExternal, 2, 2, 1, 2);
+        g->addWidget(DBText5, 2, 4, Qt::AlignRight);
         g->setColumnStretch(1, 1);
         g->setColumnStretch(3, 1);
         g->setRowStretch(3, 1);
@@ -198,7 +203,7 @@ void TFormMain::CreateComponents() {
     GroupBoxSystem->setTitle(QStringLiteral("File system"));
     DBText2 = Text(GroupBoxSystem, "DBText2", DS_File, "Id_03");
     LabelDat = Label(GroupBoxSystem, "LabelDat", QStringLiteral("Date"));
-    DBTextDat = Text(GroupBoxSystem, "DBTextDat", DS_File, "Date_03");
+    DBTextDat = Text(GroupBoxSystem, "DBTextDat", DS_File, "Date_03", "0000-00-00");
     DBNavigatorFS = Navigator(GroupBoxSystem, "DBNavigatorFS", DS_File);
     CB_Selected = Make<QCheckBox>(GroupBoxSystem, "CB_Selected");
     CB_Selected->setText(QStringLiteral("selected"));
@@ -291,7 +296,7 @@ QWidget* TFormMain::CreateCommonPage() {
     DBEdit5 = Edit(page, "DBEdit5", DS_File, "StartPage_03");
     LabelEnP = Label(page, "LabelEnP", QStringLiteral("end page"));
     DBEdit6 = Edit(page, "DBEdit6", DS_File, "EndPage_03");
-    const int shortWidth = DBEdit2->fontMetrics().horizontalAdvance(QStringLiteral("0000000"));
+    const int shortWidth = DBEdit2->fontMetrics().horizontalAdvance(QStringLiteral("00000"));
     for (TDBEdit* e : {DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6}) e->setMinimumWidth(shortWidth);
     LabelTtl = Label(page, "LabelTtl", QStringLiteral("Title"));
     DBMemo2 = Make<TDBMemo>(page, "DBMemo2");
@@ -350,14 +355,25 @@ QWidget* TFormMain::CreateCommonPage() {
     ++row;
     g->addWidget(LabelFYe, row, 0);
     {
+        // Year, volume and issue on one line, the pages on the next.
         auto* h = new QHBoxLayout;
         h->addWidget(DBEdit2, 1);
-        for (auto [label, edit] : {std::pair<QLabel*, TDBEdit*>{LabelVol, DBEdit3}, {LabelIss, DBEdit4},
-                                   {LabelStP, DBEdit5}, {LabelEnP, DBEdit6}}) {
+        for (auto [label, edit] : {std::pair<QLabel*, TDBEdit*>{LabelVol, DBEdit3}, {LabelIss, DBEdit4}}) {
             h->addSpacing(6);
             h->addWidget(label);
             h->addWidget(edit, 1);
         }
+        g->addLayout(h, row, 1, 1, 2);
+    }
+    ++row;
+    g->addWidget(LabelStP, row, 0);
+    {
+        auto* h = new QHBoxLayout;
+        h->addWidget(DBEdit5, 1);
+        h->addSpacing(6);
+        h->addWidget(LabelEnP);
+        h->addWidget(DBEdit6, 1);
+        h->addStretch(2);
         g->addLayout(h, row, 1, 1, 2);
     }
     ++row;
@@ -466,6 +482,16 @@ QWidget* TFormMain::CreateTextPage() {
     auto* v = new QVBoxLayout(page);
     v->addWidget(SplitterText);
     return page;
+}
+
+void TFormMain::FitMinimumSize() {
+    // At least the designed 650 by 580, and more when the texts need it.
+    setMinimumSize(0, 0);
+    // The texts just changed: every layout measures them again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QLayout* l : findChildren<QLayout*>()) l->invalidate();
+    if (layout()) layout()->activate();
+    setMinimumSize(minimumSizeHint().expandedTo(QSize(650, 580)));
 }
 
 void TFormMain::CreateMenus() {
