@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "Prompt.h"
+
 TSettingsStore::TSettingsStore() = default;
 TSettingsStore::~TSettingsStore() = default;
 
@@ -21,12 +23,19 @@ void TSettingsStore::CloseKey() { key_.reset(); }
 
 bool TSettingsStore::IsOpen() const { return key_ && key_->IsOpen(); }
 
+// A write the store refuses is shown with the store's reason, as the
+// platform would report it, and gives false.
+bool TSettingsStore::reportWrite(bool written) const {
+    if (!written) Prompt::MessageBox(key_->LastError(), Prompt::DlgType::Error);
+    return written;
+}
+
 bool TSettingsStore::RegWriteStr(const QString& name, const QString& value) {
-    return IsOpen() && key_->WriteString(name, value);
+    return IsOpen() && reportWrite(key_->WriteString(name, value));
 }
 
 bool TSettingsStore::RegWriteInt(const QString& name, int value) {
-    return IsOpen() && key_->WriteInteger(name, value);
+    return IsOpen() && reportWrite(key_->WriteInteger(name, value));
 }
 
 bool TSettingsStore::RegWriteBool(const QString& name, bool value) { return RegWriteInt(name, value ? 1 : 0); }

@@ -2,8 +2,8 @@
 // "\Software\QRX\" + program + "\" + short version + "\", machine-wide when
 // that can be written, else the user's. Without an open key every operation
 // returns false and reads give their defaults (string "", integer -1,
-// Boolean false). The program information window holds one for the
-// program's lifetime.
+// Boolean false); a write the store refuses is reported and gives false.
+// The program information window holds one for the program's lifetime.
 #pragma once
 #include <QString>
 #include <memory>
@@ -52,5 +52,7 @@ public:
     bool RegSaveFormPos(const QString& prefix, QWidget* form);
 
 private:
+    bool reportWrite(bool written) const;
+
     std::unique_ptr<RegistryKey> key_;
 };

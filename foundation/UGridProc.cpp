@@ -93,7 +93,11 @@ void SortGridByColumn(TStringGrid& grid, int col) {
         grid.SetRowTexts(r, {});
     }
 
-    QCollator collator;
+    // The user's collation; the C locale would compare code points and put
+    // digits before punctuation, unlike every real locale.
+    QLocale locale;
+    if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::sort(entries.begin(), entries.end(),
               [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });

@@ -1,0 +1,77 @@
+#include "DriveMapping.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "TextFile.h"
+
+bool DiskMappingUsed = false;
+TDriveMap DriveMap;
+
+namespace {
+
+// Stored paths that are relative, macros or "@" texts have no drive to
+// replace; touching their first character would corrupt them.
+bool hasDriveLetter(const QString& path) {
+    return path.size() >= 2 && path[1] == u':' && path[0].isLetter() && path[0].unicode() < 128;
+}
+
+}  // namespace
+
+QString TDriveMap::MapDrive(const QString& path) const {
+    if (!hasDriveLetter(path)) return path;
+    const QString letter = path.left(1);
+    for (const TDriveMapRow& r : Rows) {
+        if (r.Original.compare(letter, Qt::CaseInsensitive) != 0) continue;
+        return (r.Current.isEmpty() ? QStringLiteral("?") : r.Current.left(1)) + path.mid(1);
+    }
+    return u'?' + path.mid(1);
+}
+
+QString TDriveMap::UnmapDrive(const QString& path) const {
+    if (!hasDriveLetter(path)) return path;
+    const QString letter = path.left(1);
+    for (const TDriveMapRow& r : Rows) {
+        // A row without a recorded letter has nothing to give back.
+        if (r.Original.isEmpty() || r.Current.compare(letter, Qt::CaseInsensitive) != 0) continue;
+        return r.Original.left(1) + path.mid(1);
+    }
+    return path;
+}
+
+bool TDriveMap::FillOriginalDrives(QString* error) {
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("kw_database"));
+    QSqlQuery q(db);
+    if (!db.isOpen() || !q.exec(QStringLiteral("select distinct Driver_02 from t02_disk order by Driver_02"))) {
+        if (error) *error = db.isOpen() ? q.lastError().text() : db.lastError().text();
+        if (error && error->trimmed().isEmpty()) *error = QStringLiteral("The database is not open.");
+        return false;
+    }
+    QList<TDriveMapRow> rows;
+    while (q.next()) rows.append(TDriveMapRow{q.value(0).toString().left(1), QString()});
+    Rows = rows;
+    return true;
+}
+
+QStringList TDriveMap::MapFileLines() const {
+    QStringList lines;
+    for (const TDriveMapRow& r : Rows) lines << r.Original + u';' + r.Current;
+    return lines;
+}
+
+void TDriveMap::SetMapFileLines(const QStringList& lines) {
+    Rows.clear();
+    for (const QString& line : lines) {
+        const qsizetype p = line.indexOf(u';');
+        Rows.append(p < 0 ? TDriveMapRow{} : TDriveMapRow{line.left(p), line.mid(p + 1)});
+    }
+}
+
+bool TDriveMap::SaveMapFile(const QString& fileName, QString* error) const {
+    return TextFile::writeLines(fileName, MapFileLines(), error);
+}
+
+void TDriveMap::LoadMapFile(const QString& fileName) {
+    SetMapFileLines(TextFile::read(fileName).lines);
+}

@@ -1,0 +1,134 @@
+#include "UAddress.h"
+
+#include "DriveMapping.h"
+#include "Prompt.h"
+
+QString BaseDir;
+QString WorkDir;
+QString TempDir;
+QString NewCDPath;
+QString TablesDir;
+QString RelativeBaseDir;
+QString OCRProgram;
+
+namespace {
+
+bool isNetworkPath(const QString& a) { return a.startsWith(QLatin1String("\\\\")); }
+
+// The directory a macro address names, with what follows the name;
+// false when the address is no macro (names match case-sensitively).
+bool expandMacro(const QString& a, QString& out) {
+    if (!a.startsWith(u'@')) return false;
+    if (a.left(8) == QLatin1String("@WorkDir")) {
+        out = a.size() > 9 ? WorkDir + a.mid(9) : WorkDir;
+        return true;
+    }
+    if (a.left(8) == QLatin1String("@TempDir")) {
+        out = a.size() > 9 ? TempDir + a.mid(9) : TempDir;
+        return true;
+    }
+    if (a.left(10) == QLatin1String("@NewCDPath")) {
+        // The "\" after the name is kept: stored addresses were made so.
+        out = a.size() > 11 ? NewCDPath + a.mid(10) : NewCDPath;
+        return true;
+    }
+    return false;
+}
+
+// A "#" address: each leading "\.." of the rest climbs one level from the
+// base.
+QString expandRelative(const QString& a) {
+    QString base = RelativeBaseDir;
+    if (base.endsWith(u'\\')) base.chop(1);
+    QString rest = a.mid(1);
+    while (rest.size() >= 4 && rest.startsWith(QLatin1String("\\.."))) {
+        const qsizetype p = base.lastIndexOf(u'\\');
+        base = p < 0 ? QString() : base.left(p);
+        rest = rest.mid(3);
+    }
+    return base + rest;
+}
+
+// Macro, "#" and network addresses keep their drive; plain paths (and an
+// "@" that names no macro) are the ones the drive map applies to.
+bool isMappable(const QString& a) {
+    if (a.isEmpty() || isNetworkPath(a) || a.startsWith(u'#')) return false;
+    QString dummy;
+    return !expandMacro(a, dummy);
+}
+
+}  // namespace
+
+#ifndef LUMIVARDEX_VIEWER
+void SetBaseDirectories(const QString& dir) {
+    BaseDir = dir;
+    WorkDir = dir + QLatin1String("WorkDir\\");
+    TempDir = dir + QLatin1String("WorkDir\\");
+    NewCDPath = dir + QLatin1String("NewCD\\");
+}
+#endif
+
+QString ExpandAddressMacros(const QString& address) {
+    if (address.isEmpty() || isNetworkPath(address)) return address;
+    QString out;
+    if (expandMacro(address, out)) return out;
+    if (address.startsWith(u'#')) return expandRelative(address);
+    return address;
+}
+
+QString ExpandAddress(const QString& address, const QString& dotBase) {
+    if (address.isEmpty()) return QString();
+    QString result;
+    bool mappable;
+    if (address.startsWith(u'.') && !dotBase.isEmpty()) {
+        // A base that is itself a macro or "#" address is resolved first, so
+        // that links under such directories are found.
+        const QString base = ExpandAddressMacros(dotBase);
+        QString rest = address.mid(1);
+        if (rest.startsWith(u'\\') && base.endsWith(u'\\')) rest.remove(0, 1);
+        result = base + rest;
+        mappable = isMappable(dotBase);
+    } else {
+        result = ExpandAddressMacros(address);
+        mappable = isMappable(address);
+    }
+    if (DiskMappingUsed && mappable) result = DriveMap.MapDrive(result);
+    return result;
+}
+
+QString UnmapAddress(const QString& path) {
+    if (path.isEmpty() || isNetworkPath(path) || !DiskMappingUsed) return path;
+    return DriveMap.UnmapDrive(path);
+}
+
+#ifndef LUMIVARDEX_VIEWER
+QString DriveOfAddress(const QString& path) {
+    if (path.isEmpty() || isNetworkPath(path)) return QString();
+    const QString drive = path.left(2).toUpper();
+    return DiskMappingUsed ? DriveMap.UnmapDrive(drive) : drive;
+}
+
+QString ExpandAddressForExport(const QString& address, bool relative) {
+    const QString path = ExpandAddress(address);
+    if (!relative || path.isEmpty()) return path;
+    // The "\" before the last component; a trailing "\" does not count.
+    const qsizetype from = path.endsWith(u'\\') ? path.size() - 2 : path.size() - 1;
+    const qsizetype p = path.lastIndexOf(u'\\', from);
+    if (p <= 0) return path;
+    return u'#' + path.mid(p);
+}
+#endif
+
+void AppendBackslash(QString& s) {
+    if (!s.isEmpty() && !s.endsWith(u'\\')) s += u'\\';
+}
+
+bool BrowseForFolder(QString& dir, const QString& title) {
+    QString chosen = Prompt::SelectFolder(title, QString());
+    if (chosen.isEmpty()) return false;
+    // The shell's form: a drive root keeps its "\", any other folder has none.
+    const bool driveRoot = chosen.size() == 3 && chosen[1] == u':';
+    if (!driveRoot && chosen.size() > 1 && chosen.endsWith(u'\\')) chosen.chop(1);
+    dir = chosen;
+    return true;
+}

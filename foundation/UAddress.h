@@ -1,0 +1,48 @@
+// Addresses: how directories and files are stored in the catalogue and in
+// link commands. An address may name a directory through a macro
+// ("@WorkDir", "@TempDir", "@NewCDPath"), relative to the "#" base or to a
+// given directory ("."), or be a plain path whose drive letter is the one
+// its disk had when it was registered. All of it is string work on the
+// Windows form of paths; native paths come only from PathUnit.
+#pragma once
+#include <QString>
+
+// Program-wide directory values, set at start-up; paths end with "\".
+extern QString BaseDir;          // main data directory
+extern QString WorkDir;          // "@WorkDir"
+extern QString TempDir;          // "@TempDir"
+extern QString NewCDPath;        // "@NewCDPath", a new CD/DVD edition
+extern QString TablesDir;        // the catalogue tables
+extern QString RelativeBaseDir;  // the base of "#" addresses
+extern QString OCRProgram;       // the outside OCR program
+
+#ifndef LUMIVARDEX_VIEWER
+// BaseDir := Dir and the three derived directories; Dir ends with "\".
+// Nothing is created.
+void SetBaseDirectories(const QString& dir);
+#endif
+
+// The usable path of an address. A "." address is taken relative to
+// dotBase when dotBase is given. Plain paths go through the drive map while
+// it is in use.
+QString ExpandAddress(const QString& address, const QString& dotBase = QString());
+// Macros and "#" resolved, no drive mapping.
+QString ExpandAddressMacros(const QString& address);
+// The form in which a path is stored: its drive letter turned back into
+// the recorded one while the drive map is in use.
+QString UnmapAddress(const QString& path);
+
+#ifndef LUMIVARDEX_VIEWER
+// The recorded drive of a path ("E:"); empty for an empty or network path.
+QString DriveOfAddress(const QString& path);
+// The expanded address; with relative, "#" followed by its last directory
+// component and what follows it (E:\scans\doc1\ gives #\doc1\).
+QString ExpandAddressForExport(const QString& address, bool relative);
+#endif
+
+// Appends "\" to a non-empty s that does not end with one.
+void AppendBackslash(QString& s);
+
+// The folder browser: true with dir := the chosen folder (no trailing "\"
+// except for a drive root); false on Cancel. The incoming dir is not used.
+bool BrowseForFolder(QString& dir, const QString& title);

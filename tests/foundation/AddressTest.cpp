@@ -1,0 +1,173 @@
+// Address forms, their expansion and storing with and without the drive map.
+#include <gtest/gtest.h>
+
+#include "DriveMapping.h"
+#include "ScriptedPrompts.h"
+#include "UAddress.h"
+
+namespace {
+
+// Directory values and a drive map as a running main program would have
+// them. The work directory lies on drive E, which the map moves to G, so a
+// macro address that were mapped would show it.
+class Addresses : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetBaseDirectories("E:\\data\\");
+        RelativeBaseDir = "D:\\cd\\docs\\";
+        DriveMap.Rows = {{"E", "G"}, {"F", ""}, {"E", "H"}, {"D", "K"}, {"X", "D"}};
+        DiskMappingUsed = false;
+    }
+    void TearDown() override {
+        DiskMappingUsed = false;
+        DriveMap.Rows.clear();
+        RelativeBaseDir.clear();
+    }
+};
+
+}  // namespace
+
+TEST_F(Addresses, SetBaseDirectoriesDerivesTheOthers) {
+    EXPECT_EQ(BaseDir, "E:\\data\\");
+    EXPECT_EQ(WorkDir, "E:\\data\\WorkDir\\");
+    EXPECT_EQ(TempDir, "E:\\data\\WorkDir\\");
+    EXPECT_EQ(NewCDPath, "E:\\data\\NewCD\\");
+}
+
+TEST_F(Addresses, ExpandAddressForms) {
+    TempDir = "C:\\tmp\\";
+    NewCDPath = "C:\\cd\\";
+    struct Case {
+        const char* address;
+        const char* dotBase;
+        bool mapped;
+        const char* relativeBase;  // nullptr keeps D:\cd\docs\ .
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", "", false, nullptr, ""},
+        {"", "", true, nullptr, ""},
+        // Macros: exact names, the character after the name dropped.
+        {"@WorkDir", "", false, nullptr, "E:\\data\\WorkDir\\"},
+        {"@WorkDir\\", "", false, nullptr, "E:\\data\\WorkDir\\"},
+        {"@WorkDir\\docs\\", "", false, nullptr, "E:\\data\\WorkDir\\docs\\"},
+        {"@workdir\\docs", "", false, nullptr, "@workdir\\docs"},
+        {"@TempDir\\a", "", false, nullptr, "C:\\tmp\\a"},
+        {"@TempDirX", "", false, nullptr, "C:\\tmp\\"},
+        {"@NewCDPath\\", "", false, nullptr, "C:\\cd\\"},
+        {"@NewCDPath\\ab", "", false, nullptr, "C:\\cd\\\\ab"},
+        // "#": relative to the base, each "\.." climbing one level.
+        {"#\\x\\", "", false, "", "\\x\\"},
+        {"#\\", "", false, nullptr, "D:\\cd\\docs\\"},
+        {"#\\pages\\", "", false, nullptr, "D:\\cd\\docs\\pages\\"},
+        {"#\\..\\pages\\", "", false, nullptr, "D:\\cd\\pages\\"},
+        {"#\\..\\..\\x", "", false, nullptr, "D:\\x"},
+        {"#\\..", "", false, nullptr, "D:\\cd\\docs\\.."},
+        {"#\\..\\..\\..\\x", "", false, nullptr, "\\x"},
+        // "." relative to a given directory, with and without its "\".
+        {".\\a.txt", "E:\\docs\\", false, nullptr, "E:\\docs\\a.txt"},
+        {".\\a.txt", "E:\\docs", false, nullptr, "E:\\docs\\a.txt"},
+        {".", "E:\\docs\\", false, nullptr, "E:\\docs\\"},
+        {".\\a.txt", "", false, nullptr, ".\\a.txt"},
+        {".\\a.txt", "E:\\docs\\", true, nullptr, "G:\\docs\\a.txt"},
+        // A base that is itself a macro or "#" address is expanded first
+        // and, like them, not mapped.
+        {".\\a.txt", "@WorkDir\\docs\\", true, nullptr, "E:\\data\\WorkDir\\docs\\a.txt"},
+        {".", "@WorkDir", false, nullptr, "E:\\data\\WorkDir\\"},
+        {".\\p1.jpg", "#\\pages\\", true, nullptr, "D:\\cd\\docs\\pages\\p1.jpg"},
+        {".\\a", "\\\\srv\\share\\", true, nullptr, "\\\\srv\\share\\a"},
+        // Plain paths through the map: first pair counts, no current
+        // letter or no pair gives "?", case is ignored.
+        {"E:\\a", "", false, nullptr, "E:\\a"},
+        {"E:\\a", "", true, nullptr, "G:\\a"},
+        {"e:\\a", "", true, nullptr, "G:\\a"},
+        {"F:\\a", "", true, nullptr, "?:\\a"},
+        {"H:\\docs\\", "", true, nullptr, "?:\\docs\\"},
+        {"\\\\srv\\share\\x", "", true, nullptr, "\\\\srv\\share\\x"},
+        {"@WorkDir\\x", "", true, nullptr, "E:\\data\\WorkDir\\x"},
+        {"#\\x", "", true, nullptr, "D:\\cd\\docs\\x"},
+        // Only a real drive letter is mapped: no stored path is corrupted.
+        {"@Other\\x", "", true, nullptr, "@Other\\x"},
+        {"docs\\a", "", true, nullptr, "docs\\a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.address) + " base " + c.dotBase + (c.mapped ? " mapped" : ""));
+        RelativeBaseDir = c.relativeBase ? c.relativeBase : "D:\\cd\\docs\\";
+        DiskMappingUsed = c.mapped;
+        EXPECT_EQ(ExpandAddress(c.address, c.dotBase), c.expected);
+    }
+}
+
+TEST_F(Addresses, UnmapAndDriveOfAddress) {
+    struct Case {
+        const char* path;
+        bool mapped;
+        const char* stored;
+        const char* drive;
+    };
+    const Case cases[] = {
+        {"", true, "", ""},
+        {"G:\\a", false, "G:\\a", "G:"},
+        {"g:\\a", false, "g:\\a", "G:"},
+        {"G:\\a", true, "E:\\a", "E:"},
+        {"h:\\a", true, "E:\\a", "E:"},    // the second E row gives H back
+        {"J:\\a", true, "J:\\a", "J:"},    // no pair: unchanged
+        {"D:\\a", true, "X:\\a", "X:"},
+        {"\\\\srv\\x", true, "\\\\srv\\x", ""},
+        {"docs\\a", true, "docs\\a", "DO"},  // no drive: never "Xocs\a"
+        {"@Other\\x", true, "@Other\\x", "@O"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.mapped ? " mapped" : ""));
+        DiskMappingUsed = c.mapped;
+        EXPECT_EQ(UnmapAddress(c.path), c.stored);
+        EXPECT_EQ(DriveOfAddress(c.path), c.drive);
+    }
+}
+
+TEST_F(Addresses, ExpandAddressForExport) {
+    struct Case {
+        const char* address;
+        bool relative;
+        bool mapped;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"E:\\scans\\doc1\\", true, false, "#\\doc1\\"},
+        {"E:\\scans\\doc1", true, false, "#\\doc1"},
+        {"E:\\scans\\doc1\\", false, false, "E:\\scans\\doc1\\"},
+        {"E:\\scans\\doc1\\", false, true, "G:\\scans\\doc1\\"},
+        {"E:\\", true, false, "E:\\"},
+        {"\\x\\", true, false, "\\x\\"},
+        {"", true, false, ""},
+        {"@WorkDir\\x\\", true, true, "#\\x\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        DiskMappingUsed = c.mapped;
+        EXPECT_EQ(ExpandAddressForExport(c.address, c.relative), c.expected);
+    }
+}
+
+TEST(AddressHelpers, AppendBackslash) {
+    for (const auto& [in, out] : {std::pair{"", ""}, {"C:", "C:\\"}, {"C:\\", "C:\\"}, {"a\\b", "a\\b\\"}}) {
+        QString s = in;
+        AppendBackslash(s);
+        EXPECT_EQ(s, out);
+    }
+}
+
+TEST(AddressHelpers, BrowseForFolderGivesTheShellForm) {
+    ScriptedPrompts sp;
+    sp.Folder("Z:\\tmp\\a\\").Folder("Z:\\").Folder("");
+    QString dir = "C:\\start";
+    EXPECT_TRUE(BrowseForFolder(dir, "Pick one"));
+    EXPECT_EQ(dir, "Z:\\tmp\\a");
+    EXPECT_TRUE(BrowseForFolder(dir, "Pick one"));
+    EXPECT_EQ(dir, "Z:\\");
+    EXPECT_FALSE(BrowseForFolder(dir, "Pick one"));
+    EXPECT_EQ(dir, "Z:\\");
+    ASSERT_EQ(sp.Records().size(), 3);
+    EXPECT_EQ(sp.Records()[0].caption, "Pick one");
+    EXPECT_EQ(sp.Records()[0].text, "");  // the incoming directory is not used
+}

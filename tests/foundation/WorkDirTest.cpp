@@ -1,0 +1,127 @@
+// The start directory chooser over "workdirs.ini", answered by script.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+
+#include "FWorkDir.h"
+#include "ScriptedPrompts.h"
+#include "StringGrid.h"
+#include "TestSupport.h"
+
+namespace {
+
+TStringGrid* gridOf(QDialog* d) { return d->findChild<TStringGrid*>("GridDirs"); }
+void click(QDialog* d, const char* name) { d->findChild<QPushButton*>(name)->click(); }
+
+QStringList rows(QDialog* d) {
+    QStringList out;
+    const TStringGrid* g = gridOf(d);
+    for (int r = 1; r < g->RowCount(); ++r) out << g->Cells(0, r) + '|' + g->Cells(1, r);
+    return out;
+}
+
+// The application data directory with its list file.
+struct AppData {
+    TempDir tmp;
+    QString dir = (tmp.mkdir("appdata"), tmp.winFile("appdata") + '\\');
+    QString list = dir + "workdirs.ini";
+    QByteArray listBytes() const { return tmp.read("appdata/workdirs.ini"); }
+};
+
+}  // namespace
+
+TEST(SelectWorkDir, FirstStartOffersTheApplicationDataDirectory) {
+    AppData app;
+    ScriptedPrompts sp;
+    sp.Modal([&](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), "Start Lumivardex in the directory");
+        EXPECT_EQ(rows(d), QStringList({app.dir + "|original location"}));
+        click(d, "BtnOK");
+        return d->result();
+    });
+    QString dir = "unchanged";
+    SelectWorkDir(app.list, dir);
+    EXPECT_EQ(dir, app.dir);
+    EXPECT_EQ(app.listBytes(), (app.dir + ";original location\r\n").toLatin1());
+}
+
+TEST(SelectWorkDir, ChoosingAndEditingRewritesTheList) {
+    AppData app;
+    // 8-bit names stay 8-bit: "Projekt č" in code page 1250.
+    app.tmp.write("appdata/workdirs.ini", "D:\\data;Projekt \xE8\r\nE:\\old\\;Old\r\n");
+    ScriptedPrompts sp;
+    sp.Modal([&](QDialog* d) {
+        EXPECT_EQ(rows(d), QStringList({"D:\\data|Projekt \u010D", "E:\\old\\|Old"}));
+        // Added: the folder browser gives the directory, the input box the name.
+        click(d, "BtnAdd");
+        // The right mouse button edits the selected row without moving it.
+        TStringGrid* g = gridOf(d);
+        g->SetRow(2);
+        QTest::mouseClick(g->viewport(), Qt::RightButton, {}, g->visualItemRect(g->item(1, 0)).center());
+        EXPECT_EQ(g->Row(), 2);
+        g->SetRow(1);
+        click(d, "BtnOK");
+        return d->result();
+    });
+    sp.Folder("Z:\\srv\\new\\").Input("New one");
+    sp.Folder("").InputCancel();
+    QString dir;
+    SelectWorkDir(app.list, dir);
+    EXPECT_EQ(dir, "D:\\data\\");
+    EXPECT_EQ(app.listBytes(), QByteArray("D:\\data;Projekt \xE8\r\nE:\\old\\;Old\r\nZ:\\srv\\new;New one\r\n"));
+    ASSERT_EQ(sp.Records().size(), 5);
+    EXPECT_EQ(sp.Records()[1].caption, "Lumivardex data directory");
+    EXPECT_EQ(sp.Records()[2].caption, "Edit start directory");
+    EXPECT_EQ(sp.Records()[2].text, "Name");
+}
+
+TEST(SelectWorkDir, RowWithoutDirectoryGivesEmptyAndIsNotStored) {
+    AppData app;
+    app.tmp.write("appdata/workdirs.ini", "D:\\data;Project\r\n");
+    ScriptedPrompts sp;
+    sp.Modal([&](QDialog* d) {
+        click(d, "BtnAdd");  // the new row is selected
+        click(d, "BtnOK");
+        return d->result();
+    });
+    sp.Folder("").Input("Nameless");
+    QString dir = "unchanged";
+    SelectWorkDir(app.list, dir);
+    EXPECT_EQ(dir, "");
+    EXPECT_EQ(app.listBytes(), QByteArray("D:\\data;Project\r\n"));
+}
+
+TEST(SelectWorkDir, EndingsThatWriteNothing) {
+    struct Case {
+        const char* what;
+        std::function<int(QDialog*)> script;
+        bool defaultDir;  // else ""
+    };
+    const Case cases[] = {
+        {"terminate", [](QDialog* d) { click(d, "BtnTerminate"); return d->result(); }, false},
+        {"closed otherwise", [](QDialog* d) { d->reject(); return d->result(); }, true},
+        {"every row deleted",
+         [](QDialog* d) {
+             click(d, "BtnDelete");
+             click(d, "BtnDelete");
+             click(d, "BtnDelete");  // nothing left to delete
+             EXPECT_EQ(gridOf(d)->RowCount(), 1);
+             click(d, "BtnOK");
+             return d->result();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppData app;
+        const QByteArray before("D:\\data;Project\r\nE:\\b;B\r\n");
+        app.tmp.write("appdata/workdirs.ini", before);
+        ScriptedPrompts sp;
+        sp.Modal(c.script);
+        QString dir = "unchanged";
+        SelectWorkDir(app.list, dir);
+        EXPECT_EQ(dir, c.defaultDir ? app.dir : QString());
+        EXPECT_EQ(app.listBytes(), before);
+    }
+}

@@ -1,0 +1,61 @@
+// The typed settings store that stands in for the registry.
+#include <gtest/gtest.h>
+
+#include "Registry.h"
+#include "TestSupport.h"
+
+namespace {
+
+// Points both roots at a temporary directory; a second call with the same
+// directory makes the store reload from its file.
+void useRoots(const TempDir& dir) {
+    RegistryKey::SetRootDirectory(RegistryKey::LocalMachine, dir.file("machine"));
+    RegistryKey::SetRootDirectory(RegistryKey::CurrentUser, dir.file("user"));
+}
+
+}  // namespace
+
+TEST(Registry, ValuesKeepTheirKindAcrossAReload) {
+    TempDir dir;
+    useRoots(dir);
+    {
+        RegistryKey key;
+        ASSERT_TRUE(key.Open(RegistryKey::CurrentUser, "\\Software\\QRX\\Lumivardex\\1.1.0.0\\", true));
+        ASSERT_TRUE(key.WriteString("Tables", "C:\\data \"x\"\\Tables\\"));
+        ASSERT_TRUE(key.WriteString("Digits", "123"));
+        ASSERT_TRUE(key.WriteInteger("MainFormTop", -8));
+        ASSERT_TRUE(key.WriteInteger("Big", 2147483647));
+        ASSERT_TRUE(key.WriteString("Lines", "a\r\nb"));
+    }
+    useRoots(dir);
+    RegistryKey key;
+    ASSERT_FALSE(key.Open(RegistryKey::CurrentUser, "Software\\QRX\\Other", false));
+    ASSERT_TRUE(key.Open(RegistryKey::CurrentUser, "software\\qrx\\LUMIVARDEX\\1.1.0.0", false));
+    QString s;
+    int i = 0;
+    EXPECT_TRUE(key.ReadString("tables", s));
+    EXPECT_EQ(s, "C:\\data \"x\"\\Tables\\");
+    EXPECT_TRUE(key.ReadString("Digits", s));
+    EXPECT_EQ(s, "123");
+    EXPECT_FALSE(key.ReadInteger("Digits", i));  // a string stays a string
+    EXPECT_TRUE(key.ReadInteger("MainFormTop", i));
+    EXPECT_EQ(i, -8);
+    EXPECT_FALSE(key.ReadString("MainFormTop", s));
+    EXPECT_TRUE(key.ReadInteger("Big", i));
+    EXPECT_EQ(i, 2147483647);
+    EXPECT_TRUE(key.ReadString("Lines", s));
+    EXPECT_EQ(s, "a\r\nb");
+    EXPECT_EQ(key.ValueKind("Missing"), RegistryKey::Kind::None);
+    EXPECT_TRUE(key.DeleteValue("Digits"));
+    EXPECT_FALSE(key.ValueExists("Digits"));
+}
+
+TEST(Registry, ARootThatCannotBeWrittenRefusesToOpen) {
+    TempDir dir;
+    dir.write("plainfile", "x");
+    RegistryKey::SetRootDirectory(RegistryKey::LocalMachine, dir.file("plainfile/machine"));
+    RegistryKey key;
+    EXPECT_FALSE(key.Open(RegistryKey::LocalMachine, "Software\\QRX", true));
+    EXPECT_FALSE(key.IsOpen());
+    EXPECT_FALSE(key.WriteInteger("x", 1));
+}
