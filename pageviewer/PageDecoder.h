@@ -42,6 +42,10 @@ Result DecodeBmp(const QString& path);
 // the page stays empty. ScaleDivisor applies to JPEG only.
 Result DecodePage(const QString& path, const QString& rasterType, int scaleDivisor = 1);
 
+// Frees the pixel buffer kept from the last large page (see
+// PageImageBuffer.h); the viewer calls it when it closes.
+void ReleaseCachedMemory();
+
 // The native path of a page file, found without regard to case.
 QString NativePageFile(const QString& path);
 

@@ -11,6 +11,7 @@
 #include <gif_lib.h>
 
 #include "PageDecoder.h"
+#include "PageImageBuffer.h"
 
 namespace PageDecoder {
 namespace {
@@ -69,7 +70,7 @@ Result DecodeGif(const QString& path) {
     const int left = onScreen ? desc.Left : 0;
     const int top = onScreen ? desc.Top : 0;
     r.fullSize = QSize(width, height);
-    r.image = QImage(width, height, QImage::Format_Indexed8);
+    r.image = NewPageImage(width, height, QImage::Format_Indexed8);
     if (r.image.isNull()) return fail(QObject::tr("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));
 
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;

@@ -10,6 +10,7 @@
 #include <jpeglib.h>
 
 #include "PageDecoder.h"
+#include "PageImageBuffer.h"
 
 namespace PageDecoder {
 namespace {
@@ -99,7 +100,7 @@ bool decode(const uchar* data, unsigned long size, int divisor, QImage* image, Q
         break;
     }
     jpeg_calc_output_dimensions(&cinfo);
-    *image = QImage(int(cinfo.output_width), int(cinfo.output_height), format);
+    *image = NewPageImage(int(cinfo.output_width), int(cinfo.output_height), format);
     if (image->isNull()) {
         std::snprintf(err->message, sizeof err->message, "%s",
                       qPrintable(QObject::tr("Not enough memory for an image of %1 x %2 pixels")

@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include "PageDecoder.h"
+#include "PageImageBuffer.h"
 
 namespace PageDecoder {
 
@@ -39,7 +40,7 @@ Result DecodePng(const QString& path) {
         png.format = PNG_FORMAT_GRAY;
         format = QImage::Format_Grayscale8;
     }
-    r.image = QImage(int(png.width), int(png.height), format);
+    r.image = NewPageImage(int(png.width), int(png.height), format);
     if (r.image.isNull()) {
         png_image_free(&png);
         r.error = QObject::tr("Not enough memory for an image of %1 x %2 pixels").arg(png.width).arg(png.height);

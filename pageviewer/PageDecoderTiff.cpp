@@ -12,6 +12,8 @@
 #include <tiffio.h>
 
 #include "PageDecoder.h"
+#include "PageImageBuffer.h"
+#include "PageImageBuffer.h"
 
 namespace PageDecoder {
 namespace {
@@ -51,9 +53,9 @@ bool readRows(TIFF* tif, QImage& image, int rowBytes) {
     return true;
 }
 
-bool readRgba(TIFF* tif, QImage& image) {
+bool readRgba(TIFF* tif, QImage& image, int width, int height) {
     // libtiff packs each pixel as ABGR in a 32-bit word: R, G, B, A in memory.
-    image = QImage(image.width(), image.height(), QImage::Format_RGBA8888);
+    image = NewPageImage(width, height, QImage::Format_RGBA8888);
     if (image.isNull()) return false;
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the RGBA raster is read as bytes on a little-endian machine");
     return TIFFReadRGBAImageOriented(tif, uint32_t(image.width()), uint32_t(image.height()),
@@ -102,8 +104,8 @@ Result DecodeTiff(const QString& path) {
     else if (strips && samples == 1 && bits == 8 && photometric == PHOTOMETRIC_PALETTE) format = QImage::Format_Indexed8;
     else if (strips && samples == 3 && bits == 8 && photometric == PHOTOMETRIC_RGB) format = QImage::Format_RGB888;
 
-    r.image = QImage(int(width), int(height), format == QImage::Format_Invalid ? QImage::Format_RGBA8888 : format);
-    if (r.image.isNull()) return fail(QObject::tr("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));
+    if (format != QImage::Format_Invalid) r.image = NewPageImage(int(width), int(height), format);
+    if (format != QImage::Format_Invalid && r.image.isNull()) return fail(QObject::tr("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));
 
     bool ok;
     switch (format) {
@@ -135,7 +137,7 @@ Result DecodeTiff(const QString& path) {
         ok = readRows(tif.get(), r.image, int(width) * 3);
         break;
     default:
-        ok = readRgba(tif.get(), r.image);
+        ok = readRgba(tif.get(), r.image, int(width), int(height));
         break;
     }
     if (!ok) return fail(QObject::tr("the image data cannot be read"));

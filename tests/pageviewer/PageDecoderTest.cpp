@@ -223,3 +223,35 @@ TEST(PageDecoder, UnknownRasterTypeGivesNothing) {
     EXPECT_TRUE(r.error.isEmpty());
     EXPECT_FALSE(r.ok());
 }
+
+// Paging through large pages reuses the last page's pixel memory; the next
+// page is decoded whole into it and a smaller page fits in it too.
+TEST(PageDecoder, LargePagesReuseReleasedMemory) {
+    PageDecoder::ReleaseCachedMemory();
+    TempDir dir;
+    QImage second = Quadrants(3000, 2000).mirrored(true, true);  // white top left ... red bottom right
+    const QString a = WriteJpeg(dir.file(QStringLiteral("a.jpg")), Quadrants(3000, 2000));
+    const QString b = WriteJpeg(dir.file(QStringLiteral("b.jpg")), second);
+    const QString c = WriteJpeg(dir.file(QStringLiteral("c.jpg")), Quadrants(2900, 1950));
+    const uchar* firstBits = nullptr;
+    {
+        const Result r = PageDecoder::DecodeJpeg(a, 1);
+        ASSERT_TRUE(r.ok());
+        firstBits = r.image.constBits();
+    }
+    {
+        Result r = PageDecoder::DecodeJpeg(b, 1);
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(r.image.constBits(), firstBits);
+        EXPECT_EQ(r.image.bits(), firstBits);  // writable without a copy
+        const Quads q = Sample(r.image);
+        EXPECT_TRUE(Near(q.tl, White)) << std::hex << q.tl;
+        EXPECT_TRUE(Near(q.br, Red)) << std::hex << q.br;
+    }
+    const Result r = PageDecoder::DecodeJpeg(c, 1);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.image.constBits(), firstBits);
+    EXPECT_EQ(r.image.size(), QSize(2900, 1950));
+    EXPECT_TRUE(Near(Sample(r.image).tl, Red));
+    PageDecoder::ReleaseCachedMemory();
+}
