@@ -219,7 +219,6 @@ private:
     // The page list's items as a string list, and back (the empty entry included).
     QStringList pageItems() const;
     void setPageItems(const QStringList& items);
-    void addPageItem(const QString& name);  // sorted when the list sorts itself
     void setPageListSorted(bool sorted);
     void selectPage(int index);             // -1 when the index does not exist
     void focusPageList();

@@ -44,14 +44,6 @@ void TFormImPanel::setPageItems(const QStringList& items) {
     PageList->setCurrentIndex(-1);
 }
 
-void TFormImPanel::addPageItem(const QString& name) {
-    const QSignalBlocker block(PageList);
-    const int index = PageList->currentIndex();
-    if (pageListSorted_) PageList->insertItem(PageList::SortedPosition(pageItems(), name), name);
-    else PageList->addItem(name);
-    if (index < 0) PageList->setCurrentIndex(-1);
-}
-
 // A list that sorts itself puts its items in order at once; the selected
 // page stays selected.
 void TFormImPanel::setPageListSorted(bool sorted) {
