@@ -39,6 +39,10 @@ TFormImPanel::TFormImPanel(QWidget* parent)
     setObjectName(QStringLiteral("FormImPanel"));
     setWindowTitle(QStringLiteral("FormImPanel"));
     setFixedSize(290, 85);
+    // The layout is a small fixed one; a small font keeps every caption whole.
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
     buildComponents();
     buildMenu();
     RBnormal->setFocus();
