@@ -11,9 +11,11 @@
 
 #include "FImPanel.h"
 #include "LangVer.h"
+#include "PageDecoder.h"
 #include "PageList.h"
 #include "PageWidgets.h"
 #include "PathUnit.h"
+#include "UAddress.h"
 
 void TFormImPanel::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift) {
     if (Timer1->isActive()) {
@@ -105,9 +107,11 @@ void TFormImPanel::PopupActivityPopup() {
     DeleteScript->setEnabled(page && PathUnit::fileExists(PageList::CompanionFile(PageDirectory + name, QStringLiteral("scr"))));
     ShowControlform1->setVisible(CallerForm != nullptr);
     ShowMainform1->setVisible(MainForm != nullptr);
-    // A read-only page file can be neither renamed nor deleted.
+    ProcessOCR1->setEnabled(!OCRProgram.isEmpty());
+    // A read-only page file can be neither renamed nor deleted; the owner's
+    // write permission stands for the read-only attribute.
     const QFileInfo info(PathUnit::toNative(PageDirectory + name));
-    const bool readOnly = page && info.exists() && !info.isWritable();
+    const bool readOnly = page && info.exists() && !info.permission(QFileDevice::WriteOwner);
     Rename1->setEnabled(!readOnly);
     PageDelete1->setEnabled(!readOnly);
     OrderbyName->setChecked(SortMode == PageList::ByName);
@@ -158,6 +162,7 @@ void TFormImPanel::BtnCancelClick() {
 #endif
     if (ImageWindow) ImageWindow->close();
     hide();
+    PageDecoder::ReleaseCachedMemory();
 }
 
 void TFormImPanel::FormClose() {

@@ -146,18 +146,12 @@ Result DecodeJpeg(const QString& path, int scaleDivisor) {
         r.error = QObject::tr("Cannot open %1: %2").arg(path, file.errorString());
         return r;
     }
-    // Mapped rather than read: a large page is not copied once more.
-    const qint64 size = file.size();
-    QByteArray copy;
-    const uchar* data = size > 0 ? file.map(0, size) : nullptr;
-    if (!data && size > 0) {
-        copy = file.readAll();
-        data = reinterpret_cast<const uchar*>(copy.constData());
-    }
-    static const uchar empty[1] = {0};
+    // Read rather than mapped: a file cut short by someone else while it is
+    // decoded must not bring the program down.
+    const QByteArray bytes = file.readAll();
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
     JpegError err;
-    if (!decode(data ? data : empty, data ? static_cast<unsigned long>(size) : 0, divisor, &r.image, &r.fullSize,
-                &err)) {
+    if (!decode(data, static_cast<unsigned long>(bytes.size()), divisor, &r.image, &r.fullSize, &err)) {
         r.error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(err.message));
         return r;
     }

@@ -9,7 +9,11 @@
 #include "LangVer.h"
 #include "PathUnit.h"
 #include "ScriptedPrompts.h"
+
 #include "ViewerFixture.h"
+
+// From UAddress.h, whose TempDir variable clashes with the test's TempDir class.
+extern QString OCRProgram;
 
 namespace {
 
@@ -449,4 +453,33 @@ TEST(ImPanelSettings, StoredOptions) {
     EXPECT_TRUE(info.RegReadInt(QStringLiteral("SortPages"), value));
     EXPECT_EQ(value, -4);
     FormInfo = nullptr;
+}
+
+// The activity menu's items follow the page on display as it opens.
+TEST_F(ViewerTest, ActivityMenuFollowsThePage) {
+    Jpeg(QStringLiteral("p1.jpg"));
+    Jpeg(QStringLiteral("p2.jpg"));
+    dir.write(QStringLiteral("p2.scr"), QByteArray("Rotate=rtNone\r\n"));
+    QFile(dir.file(QStringLiteral("p1.jpg"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    OpenQuiet(QStringLiteral("JPG"));
+    panel->PopupActivityPopup();
+    EXPECT_FALSE(panel->SaveAsBMP1->isEnabled());  // no page selected
+    EXPECT_FALSE(panel->ShowControlform1->isVisible());
+    OCRProgram = QStringLiteral("Z:\\usr\\bin\\tesseract");
+    window->SetCaller(window.get());
+    panel->BtnFirstClick(panel->BtnFirst);
+    panel->PopupActivityPopup();
+    EXPECT_TRUE(panel->SaveAsBMP1->isEnabled());
+    EXPECT_FALSE(panel->DeleteScript->isEnabled());
+    EXPECT_FALSE(panel->Rename1->isEnabled());  // read-only page
+    EXPECT_FALSE(panel->PageDelete1->isEnabled());
+    EXPECT_TRUE(panel->ProcessOCR1->isEnabled());
+    EXPECT_TRUE(panel->ShowControlform1->isVisible());
+    panel->BtnNextClick(panel->BtnNext);
+    panel->PopupActivityPopup();
+    EXPECT_TRUE(panel->DeleteScript->isEnabled());
+    EXPECT_TRUE(panel->Rename1->isEnabled());
+    panel->DeleteScriptClick();
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("p2.scr"))));
+    OCRProgram.clear();
 }
