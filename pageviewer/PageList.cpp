@@ -37,13 +37,10 @@ void SplitMask(const QString& mask, QString& dir, QString& nameMask) {
 }
 
 QList<PageFile> ListPageFiles(const QString& dir, const QString& nameMask, bool withDetails) {
-    // Windows reads "*." as the names that have no extension.
-    const bool noExtension = nameMask == QLatin1String("*.");
-    const QStringList names = PathUnit::listDirectory(dir, noExtension ? QStringLiteral("*") : nameMask);
+    const QStringList names = PathUnit::listDirectory(dir, nameMask);
     const QString native = PathUnit::toNative(dir);
     QList<PageFile> files;
     for (const QString& name : names) {
-        if (noExtension && name.contains(u'.')) continue;
         PageFile f;
         f.name = name;
         if (withDetails) {

@@ -8,12 +8,11 @@
 #include "FInfo.h"
 #include "LangVer.h"
 #include "PathUnit.h"
+#include "UAddress.h"
 #include "ScriptedPrompts.h"
 
 #include "ViewerFixture.h"
 
-// From UAddress.h, whose TempDir variable clashes with the test's TempDir class.
-extern QString OCRProgram;
 
 namespace {
 
@@ -221,7 +220,7 @@ TEST_F(ViewerTest, OpeningADirectory) {
     const QImage before = window->Image1->Picture();
     ASSERT_FALSE(before.isNull());
 
-    TempDir other;
+    TestDir other;
     PageFiles::WriteTiff(other.file(QStringLiteral("s1.TIF")), PageFiles::Quadrants(40, 40), PageFiles::TiffKind::Grey8);
     other.write(QStringLiteral("images.dbf"), QByteArray("x"));
     panel->ComboSize->setCurrentIndex(2);
@@ -310,7 +309,7 @@ TEST_F(ViewerTest, ReReadingTheDirectory) {
 
 TEST_F(ViewerTest, ChoosingAnotherDirectory) {
     Jpeg(QStringLiteral("p1.jpg"));
-    TempDir other;
+    TestDir other;
     PageFiles::WriteGif(other.file(QStringLiteral("g1.gif")), PageFiles::Quadrants(20, 20), false);
     OpenQuiet(QStringLiteral("JPG"));
     ScriptedPrompts sp;

@@ -94,7 +94,7 @@ QList<Kind> Kinds() {
 TEST(PageDecoder, ReadsEveryRasterType) {
     for (const Kind& k : Kinds()) {
         SCOPED_TRACE(k.name);
-        TempDir dir;
+        TestDir dir;
         ASSERT_FALSE(k.write(dir.file(k.file), Quadrants(64, 40)).isEmpty());
         const QString upper = dir.winPath() + QString::fromLatin1(k.file).toUpper();
         const Result r = PageDecoder::DecodePage(upper, QString::fromLatin1(k.rasterType).toLower());
@@ -124,7 +124,7 @@ TEST(PageDecoder, JpegDecodesAtEachScale) {
         {JpegKind::Rgb, 8, {13, 8}},    {JpegKind::Grey, 4, {25, 15}}, {JpegKind::Cmyk, 8, {13, 8}},
         {JpegKind::Rgb, 3, {100, 60}},  // not a libjpeg scale: full size
     };
-    TempDir dir;
+    TestDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.divisor);
         const QString file = WriteJpeg(dir.file(QStringLiteral("page%1.jpg").arg(int(c.kind))), Quadrants(100, 60),
@@ -162,7 +162,7 @@ TEST(PageDecoder, DamagedFilesGiveAnError) {
     const QImage picture = Quadrants(200, 160);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " damage " + std::to_string(int(c.damage)));
-        TempDir dir;
+        TestDir dir;
         const QString type = QString::fromLatin1(c.rasterType);
         const QString file = dir.file(QStringLiteral("bad.") + type.toLower());
         switch (c.damage) {
@@ -204,7 +204,7 @@ TEST(PageDecoder, DamagedFilesGiveAnError) {
 
 // A JPEG cut in its scan still shows what was decoded, with a warning.
 TEST(PageDecoder, JpegCutInItsScanWarns) {
-    TempDir dir;
+    TestDir dir;
     const QString file = WriteJpeg(dir.file(QStringLiteral("cut.jpg")), Quadrants(256, 256));
     Truncate(file, 0.6);
     const Result r = PageDecoder::DecodeJpeg(file, 1);
@@ -216,7 +216,7 @@ TEST(PageDecoder, JpegCutInItsScanWarns) {
 
 // An unknown raster type leaves the page empty without an error.
 TEST(PageDecoder, UnknownRasterTypeGivesNothing) {
-    TempDir dir;
+    TestDir dir;
     const QString file = WriteJpeg(dir.file(QStringLiteral("p.xyz")), Quadrants(16, 16));
     const Result r = PageDecoder::DecodePage(file, QStringLiteral("XYZ"));
     EXPECT_TRUE(r.image.isNull());
@@ -228,7 +228,7 @@ TEST(PageDecoder, UnknownRasterTypeGivesNothing) {
 // page is decoded whole into it and a smaller page fits in it too.
 TEST(PageDecoder, LargePagesReuseReleasedMemory) {
     PageDecoder::ReleaseCachedMemory();
-    TempDir dir;
+    TestDir dir;
     QImage second = Quadrants(3000, 2000).mirrored(true, true);  // white top left ... red bottom right
     const QString a = WriteJpeg(dir.file(QStringLiteral("a.jpg")), Quadrants(3000, 2000));
     const QString b = WriteJpeg(dir.file(QStringLiteral("b.jpg")), second);

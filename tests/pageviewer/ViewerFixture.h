@@ -47,7 +47,7 @@ protected:
     }
     int Index() const { return panel->PageList->currentIndex(); }
 
-    TempDir dir;
+    TestDir dir;
     std::unique_ptr<TFormImages> window;
     TFormImPanel* panel = nullptr;
 };
