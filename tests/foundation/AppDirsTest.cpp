@@ -24,7 +24,7 @@ QString dataHome() { return GetShellFolderPath(CSIDL_LOCAL_APPDATA); }
 QString nativeOf(const QString& win) { return PathUnit::toNative(win); }
 
 struct AppDataFixture : ::testing::Test {
-    TempDir tmp;
+    TestDir tmp;
     TFormInfo* info = nullptr;
     QString def;
     void SetUp() override {
@@ -173,7 +173,7 @@ TEST_F(AppDataFixture, FailedCreateAsksAgain) {
 namespace {
 
 struct CommonFixture : ::testing::Test {
-    TempDir tmp;
+    TestDir tmp;
     void SetUp() override {
         RegistryKey::SetRootDirectory(RegistryKey::LocalMachine, tmp.file(QStringLiteral("machine")));
         RegistryKey::SetRootDirectory(RegistryKey::CurrentUser, tmp.file(QStringLiteral("user")));
