@@ -51,7 +51,7 @@ struct MainWindowInUse {
         EXPECT_TRUE(form.IniValue(QStringLiteral("Tables")).isEmpty());
     }
 
-    TempDir data, program, target;
+    class TempDir data, program, target;
     TFormMain form;
 };
 
