@@ -67,8 +67,12 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     Query1 = Named<TSqlQuery>(this, "Query1");
     Query1->SetDatabase(DatabaseWords);
 
-    I_NewDB = Named<QAction>(this, "I_NewDB");
-    I_NewDB->setText(QStringLiteral("&New database"));
+    CreateComponents();
+    CreateMenus();
+    setMinimumSize(650, 580);
+    resize(660, 640);
+
+    connect(I_Language, &QAction::triggered, this, &TFormMain::I_LanguageClick);
     connect(I_NewDB, &QAction::triggered, this, &TFormMain::I_NewDBClick);
 }
 

@@ -1,15 +1,41 @@
-// The main window of Lumivardex: it owns the catalogue database and the
-// tables and data sources that its controls and commands work on, and
-// carries the catalogue commands.
+// The main window of Lumivardex: the current set, disk and document of the
+// catalogue side by side, bound to the catalogue tables that the window
+// owns, and the menus of the catalogue commands.
 #pragma once
 #include <QMainWindow>
 #include <QStringList>
 
+#include "LangWindow.h"
+
 class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QSplitter;
+class QTabWidget;
+class QToolButton;
+class QWidget;
 class TDatabase;
 class TDataSource;
+class TDBCheckBox;
+class TDBComboBox;
+class TDBEdit;
+class TDBMemo;
+class TDBNavigator;
+class TDBText;
+class TDBdelimEdit;
+class TField;
+class TPanelButton;
 class TSqlQuery;
 class TSqlTable;
+
+// The volume label of a drive letter ("" when the drive cannot be read),
+// upper case for an upper-case letter, lower case for a lower-case one;
+// serial gets the volume's serial number.
+QString GetVolumeLabel(QChar drive, quint32* serial = nullptr);
 
 class TFormMain : public QMainWindow {
     Q_OBJECT
@@ -38,7 +64,155 @@ public:
     TDataSource* DSph = nullptr;
     TDataSource* DSauthors = nullptr;
 
+    // --- The set group.
+    QGroupBox* GroupBoxSet = nullptr;
+    TDBText* DBText1 = nullptr;  // Id_01
+    QLabel* LabelNam = nullptr;
+    TDBEdit* DBEditSetName = nullptr;
+    QToolButton* BtnSelectSet = nullptr;
+    QLabel* LabelYea = nullptr;
+    TDBEdit* DBEditYear = nullptr;
+    QLabel* LabelCom = nullptr;
+    TDBMemo* DBMemo1 = nullptr;
+    TDBNavigator* DBNavigatorSet = nullptr;
+    QLabel* LabelCou = nullptr;
+    QLabel* LabelFileCount = nullptr;
+
+    // --- The disk group.
+    QGroupBox* GroupBoxDisk = nullptr;
+    TDBText* DBText5 = nullptr;  // Id_02
+    QLabel* LabelDrv = nullptr;
+    TDBText* DBText6 = nullptr;  // Driver_02
+    QLabel* LabelLbl = nullptr;
+    TDBText* DBText7 = nullptr;  // Label_02
+    TDBCheckBox* DBExternal = nullptr;
+    QLabel* LabelGrp = nullptr;
+    TDBEdit* DBEditDgroup = nullptr;
+    QLabel* LabelPor = nullptr;
+    TDBEdit* DBEditDportion = nullptr;
+    QLabel* LabelNmb = nullptr;
+    TDBEdit* DBEditDno = nullptr;  // unbound
+
+    // --- The document ("file system") group.
+    QGroupBox* GroupBoxSystem = nullptr;
+    TDBText* DBText2 = nullptr;  // Id_03
+    QLabel* LabelDat = nullptr;
+    TDBText* DBTextDat = nullptr;  // Date_03
+    QTabWidget* SystemPageControl = nullptr;
+    QWidget* SheetCommon = nullptr;
+    QWidget* SheetFiles = nullptr;
+    QWidget* SheetText = nullptr;
+    TDBNavigator* DBNavigatorFS = nullptr;
+    QCheckBox* CB_Selected = nullptr;
+    QCheckBox* CB_AutoSimplify = nullptr;
+    QCheckBox* CB_open = nullptr;
+    // The pick list of sets or documents, hidden until a "?" is pressed.
+    QListWidget* SelectList = nullptr;
+
+    // Page "Common".
+    QLabel* LabelFNm = nullptr;
+    TDBEdit* DBEditFileName = nullptr;  // Name_03
+    QToolButton* BtnSelectFile = nullptr;
+    QLabel* LabelPer = nullptr;
+    TDBEdit* DBEdit1 = nullptr;  // Periodical_03
+    TPanelButton* BtnExplore = nullptr;
+    QLabel* LabelFYe = nullptr;
+    TDBEdit* DBEdit2 = nullptr;  // Year_03
+    QLabel* LabelVol = nullptr;
+    TDBEdit* DBEdit3 = nullptr;  // Volume_03
+    QLabel* LabelIss = nullptr;
+    TDBEdit* DBEdit4 = nullptr;  // Issue_03
+    QLabel* LabelStP = nullptr;
+    TDBEdit* DBEdit5 = nullptr;  // StartPage_03
+    QLabel* LabelEnP = nullptr;
+    TDBEdit* DBEdit6 = nullptr;  // EndPage_03
+    QLabel* LabelTtl = nullptr;
+    TDBMemo* DBMemo2 = nullptr;  // Title_03
+    QToolButton* btnTtlUpper = nullptr;
+    QToolButton* btnTtlLower = nullptr;
+    QLabel* LabelPub = nullptr;
+    TDBEdit* DBEdit7 = nullptr;  // Publisher_03
+    QLabel* LabelDir = nullptr;
+    TDBEdit* DBEditDir = nullptr;  // Directory_03
+    QToolButton* BtnDirSelect = nullptr;
+    QToolButton* BtnStdDirSelect = nullptr;
+    QLabel* LabelRas = nullptr;
+    QComboBox* CB_RastrType = nullptr;  // not data-aware: its exit stores it
+    QLabel* LabelResol = nullptr;
+    TDBComboBox* CB_Resolution = nullptr;  // RastrDPI_03
+    QLabel* LabelAuthors = nullptr;
+    TDBdelimEdit* DBEditFileName_ = nullptr;  // the authors of the document
+    TPanelButton* BtnStandard = nullptr;
+    TDBCheckBox* CBeditor = nullptr;  // IsEditor_03
+    QLabel* LabelDOI = nullptr;
+    TDBEdit* DBEdit8 = nullptr;  // DOI_03
+    QLabel* LabelLng1 = nullptr;
+    TDBComboBox* CB_Lng = nullptr;  // Lng_03
+    TDBEdit* DBEdit9 = nullptr;     // VlIsPp_03, shown only when the table has it
+
+    // Page "Files".
+    QListWidget* ListFiles = nullptr;
+
+    // Page "Text content".
+    QSplitter* SplitterText = nullptr;  // comment | keywords and phrases
+    QWidget* PanelComment = nullptr;
+    QLabel* LabelFCo = nullptr;
+    TDBMemo* DBComment = nullptr;  // Comment_03
+    QLabel* LabelCommentLen = nullptr;
+    QLabel* LabelLng2 = nullptr;
+    TDBComboBox* CB_CommLng = nullptr;  // CommLng_03
+    QSplitter* SplitterLists = nullptr;  // keywords over phrases
+    QWidget* PanelKW = nullptr;
+    QLabel* LabelKWs = nullptr;
+    QListWidget* ListKeywords = nullptr;
+    QLabel* LabelKWcount = nullptr;
+    QWidget* PanelPH = nullptr;
+    QLabel* LabelPhr = nullptr;
+    QListWidget* ListPhrases = nullptr;
+    QLabel* LabelPHcount = nullptr;
+
+    // --- Menus. Top items are the menus' own actions.
+    QAction* I_File = nullptr;
+    QAction* I_newSet = nullptr;
+    QAction* I_Deleteset = nullptr;
+    QAction* I_internal = nullptr;
+    QAction* I_addFile = nullptr;
+    QAction* I_FileView = nullptr;
+    QAction* I_exit = nullptr;
+    QAction* I_Edit = nullptr;
+    QAction* I_Runforselected = nullptr;
+    QAction* SearchTextFields2 = nullptr;
+    QAction* I_Keywords = nullptr;
+    QAction* I_SaveListofWords = nullptr;
+    QAction* I_KWDelete = nullptr;
+    QAction* I_PHDelete = nullptr;
+    QAction* I_find = nullptr;
+    QAction* I_findFile = nullptr;
+    QAction* I_Bitmaps = nullptr;
+    QAction* I_BView = nullptr;
+    QAction* I_Help = nullptr;
+    QAction* I_FilesOfDirectory = nullptr;
+    QAction* I_Param = nullptr;
+    QAction* I_Language = nullptr;
+    QAction* I_OCR = nullptr;
+    QAction* I_Diskmapping = nullptr;
     QAction* I_NewDB = nullptr;
+    QAction* I_HelpF1 = nullptr;
+    QAction* I_IsOnline = nullptr;
+    QAction* I_Info = nullptr;
+    QMenu* MenuFile = nullptr;
+    QMenu* MenuEdit = nullptr;
+    QMenu* MenuKeywords = nullptr;
+    QMenu* MenuFind = nullptr;
+    QMenu* MenuBitmaps = nullptr;
+    QMenu* MenuSystem = nullptr;
+    QMenu* MenuRunforselected = nullptr;
+    // Context menus of the file list, the text fields and the DOI field.
+    QMenu* Popup_Files = nullptr;
+    QAction* Addfile1 = nullptr;
+    QMenu* Popup_Edit = nullptr;
+    QAction* Lowercase1 = nullptr;
+    QMenu* Popup_DOI = nullptr;
 
     // The main section of "Lumivardex.ini" as name=value lines.
     QStringList IniList;
@@ -49,9 +223,21 @@ public:
     // removes the line when the value is empty.
     void SetIniValue(const QString& name, const QString& value);
 
+    // The current selection: document keys in the order they were added,
+    // and the position of the current document in it (-1 when none).
+    QStringList SelectionList;
+    int SelectionIndex = -1;
+    // What SelectList shows: 0 sets, 1 documents, 2 cleared.
+    quint8 SelectMode = 2;
+    // The field whose context menu was opened last (null when none).
+    QWidget* PopupField = nullptr;
+
     // The folder of the program, stored form with a trailing "\": the
     // table script and the named statements lie there.
     QString ProgramFolder;
+
+    // The filters of the window's open dialog, in their fixed order.
+    static const QStringList OpenDlgFilters;
 
     // Opens every table the window works on (masters first); false after
     // the first that failed, its error shown.
@@ -60,13 +246,25 @@ public:
     // and closes every table; false (nothing closed) when a post failed.
     bool PostAndCloseTables();
 
+    // Sets every menu caption, label, page caption and hint from the
+    // current language's tables; nothing else changes.
+    void SetCaptions();
+    // The language the window's texts are in.
+    CaptionLanguage Lang;
+
 public slots:
+    // System, Language: the language dialog; a changed language re-captions.
+    void I_LanguageClick();
     // System, New database: creates the tables of the script in a chosen
     // directory and, when the user agrees, makes it the tables directory.
     void I_NewDBClick();
 
 private:
     void RestoreDatabase(const QString& oldPath);
+    void CreateComponents();
+    void CreateMenus();
+    QWidget* CreateCommonPage();
+    QWidget* CreateTextPage();
 };
 
 extern TFormMain* FormMain;

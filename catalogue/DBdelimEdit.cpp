@@ -1,0 +1,195 @@
+#include "DBdelimEdit.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+
+#include "DataSet.h"
+
+namespace {
+
+// Trims blanks and control characters (everything up to the blank).
+QString TrimControls(const QString& s) {
+    int b = 0, e = static_cast<int>(s.size());
+    while (b < e && s[b] <= u' ') ++b;
+    while (e > b && s[e - 1] <= u' ') --e;
+    return s.mid(b, e - b);
+}
+
+}  // namespace
+
+TDBdelimEdit::TDBdelimEdit(QWidget* parent) : QLineEdit(parent) {
+    colorNorm_ = palette().color(QPalette::Base);
+    connect(this, &QLineEdit::textEdited, this, &TDBdelimEdit::Typed);
+}
+
+TDBdelimEdit::~TDBdelimEdit() = default;  // the overlay is a child of the parent and goes with it
+
+void TDBdelimEdit::SetColorNorm(const QColor& c) {
+    colorNorm_ = c;
+    SetModifiedState(isModified());
+}
+
+void TDBdelimEdit::SetColorEdit(const QColor& c) {
+    colorEdit_ = c;
+    SetModifiedState(isModified());
+}
+
+QString TDBdelimEdit::JoinItems(const QStringList& items, QChar delimiter) {
+    return items.join(QString(delimiter) + u' ');
+}
+
+QStringList TDBdelimEdit::SplitItems(const QString& text, QChar delimiter) {
+    QStringList items;
+    QString rest = text;
+    do {
+        const int d = static_cast<int>(rest.indexOf(delimiter));
+        if (d < 0) {
+            items << TrimControls(rest);
+            rest.clear();
+        } else {
+            items << TrimControls(rest.left(d));
+            rest.remove(0, d + 1);
+        }
+    } while (!rest.isEmpty());
+    return items;
+}
+
+TDataSet* TDBdelimEdit::DetailSet() const { return source_ ? source_->DataSet() : nullptr; }
+
+void TDBdelimEdit::SetModifiedState(bool modified) {
+    setModified(modified);
+    QPalette p = palette();
+    p.setColor(QPalette::Base, modified ? colorEdit_ : colorNorm_);
+    setPalette(p);
+}
+
+void TDBdelimEdit::ReadDetail() {
+    items_.clear();
+    TDataSet* ds = DetailSet();
+    if (ds && ds->Active()) {
+        ds->First();
+        while (!ds->Eof()) {
+            TField* f = ds->FindField(dataField_);
+            items_ << (f ? f->AsString() : QString());
+            ds->Next();
+        }
+    }
+    setText(JoinItems(items_, delimiter_));
+    setCursorPosition(0);
+    SetModifiedState(false);
+}
+
+bool TDBdelimEdit::Post() {
+    items_ = SplitItems(TextEx(), delimiter_);
+    SetModifiedState(true);
+    TDataSet* ds = DetailSet();
+    if (!ds || !ds->Active()) return false;
+    const int n = static_cast<int>(items_.size());
+    ds->First();
+    for (int i = 0; i < n; ++i) {
+        if (ds->Eof()) {
+            if (!ds->Append()) return false;
+            if (!masterField_.isEmpty() && !ds->SetValue(masterField_, masterValue_)) return ds->Cancel(), false;
+            if (!idField_.isEmpty() && !ds->SetValue(idField_, i)) return ds->Cancel(), false;
+            if (!ds->SetValue(dataField_, items_[i])) return ds->Cancel(), false;
+        } else {
+            TField* f = ds->FindField(dataField_);
+            if (f && f->AsString() != items_[i]) {
+                if (!ds->Edit() || !f->SetAsString(items_[i])) return ds->Cancel(), false;
+            }
+        }
+        if (ds->IsEditing() && !ds->Post()) {
+            ds->Cancel();
+            return false;
+        }
+        ds->Next();
+    }
+    // The rows past the items: those whose position is beyond the list go.
+    // A deleted last row ends the walk, so no row is looked at twice.
+    while (!ds->Eof()) {
+        TField* id = idField_.isEmpty() ? nullptr : ds->FindField(idField_);
+        if (id && id->AsInteger() >= n) {
+            const int recNo = ds->RecNo();
+            if (!ds->Delete()) return false;
+            if (ds->RecordCount() < recNo) break;
+        } else {
+            ds->Next();
+        }
+    }
+    SetModifiedState(false);
+    return true;
+}
+
+QString TDBdelimEdit::ItemsText(int maxItems, const QString& suffix) const {
+    if (items_.size() > maxItems) return items_.value(0) + suffix;
+    return JoinItems(items_, delimiter_);
+}
+
+QString TDBdelimEdit::TextEx() {
+    if (memo_ && memo_->isVisible()) CloseOverlay();
+    return text();
+}
+
+void TDBdelimEdit::Typed() {
+    SetModifiedState(true);
+    if (!canvas_ || width() <= 0) return;
+    const int textWidth = canvas_->fontMetrics().horizontalAdvance(text());
+    const int lines = (textWidth + width() - 1) / width();
+    if (lines > 1) ShowOverlay(lines);
+}
+
+void TDBdelimEdit::mouseDoubleClickEvent(QMouseEvent* e) {
+    QLineEdit::mouseDoubleClickEvent(e);
+    Typed();
+}
+
+void TDBdelimEdit::focusOutEvent(QFocusEvent* e) {
+    QLineEdit::focusOutEvent(e);
+    // Moving into the overlay is still editing this field.
+    if (memo_ && memo_->isVisible()) return;
+    if (!ownerExit_ && isModified() && !isReadOnly()) Post();
+}
+
+void TDBdelimEdit::ShowOverlay(int lines) {
+    if (!memo_) {
+        memo_ = new QPlainTextEdit(parentWidget());
+        memo_->setObjectName(objectName() + QStringLiteral("Memo"));
+        memo_->installEventFilter(this);
+        memo_->hide();
+    }
+    const int xHeight = canvas_->fontMetrics().height();
+    memo_->setGeometry(x(), y(), width(), xHeight * lines + height());
+    memo_->setPlainText(text());
+    memo_->moveCursor(QTextCursor::End);
+    memo_->raise();
+    memo_->show();
+    memo_->setFocus(Qt::OtherFocusReason);
+}
+
+void TDBdelimEdit::CloseOverlay() {
+    if (!memo_ || closing_) return;
+    closing_ = true;
+    memo_->hide();
+    // The field holds one line: breaks typed in the memo become blanks.
+    QString t = memo_->toPlainText();
+    t.replace(u'\n', u' ');
+    if (t != text()) {
+        setText(t);
+        SetModifiedState(true);
+    }
+    setFocus(Qt::OtherFocusReason);
+    closing_ = false;
+}
+
+bool TDBdelimEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == memo_) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            CloseOverlay();
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut && memo_->isVisible()) CloseOverlay();
+    }
+    return QLineEdit::eventFilter(watched, event);
+}

@@ -1,0 +1,528 @@
+// The main window's components: the set, disk and document groups with
+// their data-aware controls, the document's three pages, the hidden pick
+// list, the menus and the context menus. Texts are the English design
+// texts; SetCaptions puts them into the current language.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "DBControls.h"
+#include "DBdelimEdit.h"
+#include "FMain.h"
+#include "PanelButton.h"
+
+const QStringList TFormMain::OpenDlgFilters = {
+    QStringLiteral("Text file (*.txt, *.ris) (*.txt *.ris)"),
+    QStringLiteral("Reach text file (*.rtf) (*.rtf)"),
+    QStringLiteral("HTML file (*.htm) (*.htm *.html)"),
+    QStringLiteral("Bitmap BMP (*.bmp)"),
+    QStringLiteral("Bitmap TIFF (*.tif *.tiff)"),
+    QStringLiteral("Bitmap GIF (*.gif)"),
+    QStringLiteral("Acrobat PDF (*.pdf)"),
+    QStringLiteral("Data selection file (*.dat) (*.dat)"),
+    QStringLiteral("Any file (*)"),
+};
+
+namespace {
+
+template <typename T>
+T* Make(QWidget* parent, const char* name) {
+    auto* w = new T(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+QToolButton* Tool(QWidget* parent, const char* name, const QString& text, const QString& hint) {
+    auto* b = Make<QToolButton>(parent, name);
+    b->setText(text);
+    b->setToolTip(hint);
+    return b;
+}
+
+TDBEdit* Edit(QWidget* parent, const char* name, TDataSource* source, const char* field) {
+    auto* e = Make<TDBEdit>(parent, name);
+    if (source) {
+        e->SetDataSource(source);
+        e->SetDataField(QLatin1String(field));
+    }
+    return e;
+}
+
+TDBText* Text(QWidget* parent, const char* name, TDataSource* source, const char* field) {
+    auto* t = Make<TDBText>(parent, name);
+    t->SetDataSource(source);
+    t->SetDataField(QLatin1String(field));
+    t->setMinimumWidth(t->fontMetrics().horizontalAdvance(QStringLiteral("000000")));
+    return t;
+}
+
+TDBNavigator* Navigator(QWidget* parent, const char* name, TDataSource* source) {
+    auto* n = Make<TDBNavigator>(parent, name);
+    n->SetDataSource(source);
+    n->SetVisibleButtons({TDBNavigator::nbFirst, TDBNavigator::nbPrior, TDBNavigator::nbNext, TDBNavigator::nbLast});
+    return n;
+}
+
+TDBComboBox* Combo(QWidget* parent, const char* name, TDataSource* source, const char* field,
+                   const QStringList& items) {
+    auto* c = Make<TDBComboBox>(parent, name);
+    c->SetStyle(TDBComboBox::Style::DropDownList);
+    c->SetItems(items);
+    c->SetDataSource(source);
+    c->SetDataField(QLatin1String(field));
+    return c;
+}
+
+// The languages of a document and of its comment.
+QStringList LanguageItems() {
+    return {QString(),           QStringLiteral("--"), QStringLiteral("cz"), QStringLiteral("en"),
+            QStringLiteral("fr"), QStringLiteral("ge"), QStringLiteral("it"), QStringLiteral("pl"),
+            QStringLiteral("sk"), QStringLiteral("sp")};
+}
+
+QAction* Item(QMenu* menu, const char* name, const QString& text, const QKeySequence& key = {}) {
+    QAction* a = menu->addAction(text);
+    a->setObjectName(QLatin1String(name));
+    if (!key.isEmpty()) a->setShortcut(key);
+    return a;
+}
+
+QMenu* TopMenu(QMenuBar* bar, const char* name, const QString& text, QAction** action) {
+    auto* m = bar->addMenu(text);
+    m->setObjectName(QLatin1String(name));
+    *action = m->menuAction();
+    (*action)->setObjectName(QLatin1String(name));
+    return m;
+}
+
+}  // namespace
+
+void TFormMain::CreateComponents() {
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("PanelMain"));
+    setCentralWidget(central);
+
+    // ---- Set.
+    GroupBoxSet = Make<QGroupBox>(central, "GroupBoxSet");
+    GroupBoxSet->setTitle(QStringLiteral("Set"));
+    DBText1 = Text(GroupBoxSet, "DBText1", DS_Set, "Id_01");
+    LabelNam = Label(GroupBoxSet, "LabelNam", QStringLiteral("Name"));
+    DBEditSetName = Edit(GroupBoxSet, "DBEditSetName", DS_Set, "SetName_01");
+    BtnSelectSet = Tool(GroupBoxSet, "BtnSelectSet", QStringLiteral("?"), QStringLiteral("Select set from list"));
+    LabelYea = Label(GroupBoxSet, "LabelYea", QStringLiteral("Year"));
+    DBEditYear = Edit(GroupBoxSet, "DBEditYear", DS_Set, "Year_01");
+    DBEditYear->setMaximumWidth(DBEditYear->fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
+    LabelCom = Label(GroupBoxSet, "LabelCom", QStringLiteral("Comment"));
+    DBMemo1 = Make<TDBMemo>(GroupBoxSet, "DBMemo1");
+    DBMemo1->SetDataSource(DS_Set);
+    DBMemo1->SetDataField(QStringLiteral("Comment_01"));
+    DBMemo1->setFixedHeight(DBMemo1->fontMetrics().lineSpacing() * 3 + 10);
+    DBNavigatorSet = Navigator(GroupBoxSet, "DBNavigatorSet", DS_Set);
+    LabelCou = Label(GroupBoxSet, "LabelCou", QStringLiteral("Count"));
+    LabelFileCount = Label(GroupBoxSet, "LabelFileCount", QStringLiteral("0"));
+    {
+        auto* g = new QGridLayout(GroupBoxSet);
+        g->addWidget(LabelNam, 0, 0);
+        g->addWidget(DBEditSetName, 0, 1);
+        g->addWidget(BtnSelectSet, 0, 2);
+        g->addWidget(LabelYea, 0, 3);
+        g->addWidget(DBEditYear, 0, 4);
+        g->addWidget(DBText1, 0, 5, Qt::AlignRight);
+        g->addWidget(LabelCom, 1, 0, Qt::AlignTop);
+        g->addWidget(DBMemo1, 1, 1, 1, 5);
+        auto* bottom = new QHBoxLayout;
+        bottom->addWidget(DBNavigatorSet);
+        bottom->addStretch();
+        bottom->addWidget(LabelCou);
+        bottom->addWidget(LabelFileCount);
+        g->addLayout(bottom, 2, 0, 1, 6);
+        g->setColumnStretch(1, 1);
+    }
+
+    // ---- Disk.
+    GroupBoxDisk = Make<QGroupBox>(central, "GroupBoxDisk");
+    GroupBoxDisk->setTitle(QStringLiteral("Disk"));
+    DBText5 = Text(GroupBoxDisk, "DBText5", DS_Disk, "Id_02");
+    LabelDrv = Label(GroupBoxDisk, "LabelDrv", QStringLiteral("Driver"));
+    DBText6 = Text(GroupBoxDisk, "DBText6", DS_Disk, "Driver_02");
+    LabelLbl = Label(GroupBoxDisk, "LabelLbl", QStringLiteral("Label"));
+    DBText7 = Text(GroupBoxDisk, "DBText7", DS_Disk, "Label_02");
+    DBExternal = Make<TDBCheckBox>(GroupBoxDisk, "DBExternal");
+    DBExternal->setText(QStringLiteral("External"));
+    DBExternal->SetDataSource(DS_Disk);
+    DBExternal->SetDataField(QStringLiteral("ExtInt_02"));
+    LabelGrp = Label(GroupBoxDisk, "LabelGrp", QStringLiteral("Group"));
+    DBEditDgroup = Edit(GroupBoxDisk, "DBEditDgroup", DS_Disk, "SaveGr_02");
+    LabelPor = Label(GroupBoxDisk, "LabelPor", QStringLiteral("Portion"));
+    DBEditDportion = Edit(GroupBoxDisk, "DBEditDportion", DS_Disk, "SavePr_02");
+    LabelNmb = Label(GroupBoxDisk, "LabelNmb", QStringLiteral("Number"));
+    DBEditDno = Edit(GroupBoxDisk, "DBEditDno", nullptr, nullptr);
+    {
+        auto* g = new QGridLayout(GroupBoxDisk);
+        g->addWidget(LabelDrv, 0, 0);
+        g->addWidget(DBText6, 0, 1);
+        g->addWidget(LabelLbl, 0, 2);
+        g->addWidget(DBText7, 0, 3);
+        g->addWidget(DBText5, 0, 4, Qt::AlignRight);
+        g->addWidget(LabelGrp, 1, 0);
+        g->addWidget(DBEditDgroup, 1, 1);
+        g->addWidget(LabelPor, 1, 2);
+        g->addWidget(DBEditDportion, 1, 3, 1, 2);
+        g->addWidget(DBExternal, 2, 0, 1, 2);
+        g->addWidget(LabelNmb, 2, 2);
+        g->addWidget(DBEditDno, 2, 3, 1, 2);
+        g->setColumnStretch(1, 1);
+        g->setColumnStretch(3, 1);
+        g->setRowStretch(3, 1);
+    }
+
+    // ---- File system.
+    GroupBoxSystem = Make<QGroupBox>(central, "GroupBoxSystem");
+    GroupBoxSystem->setTitle(QStringLiteral("File system"));
+    DBText2 = Text(GroupBoxSystem, "DBText2", DS_File, "Id_03");
+    LabelDat = Label(GroupBoxSystem, "LabelDat", QStringLiteral("Date"));
+    DBTextDat = Text(GroupBoxSystem, "DBTextDat", DS_File, "Date_03");
+    DBNavigatorFS = Navigator(GroupBoxSystem, "DBNavigatorFS", DS_File);
+    CB_Selected = Make<QCheckBox>(GroupBoxSystem, "CB_Selected");
+    CB_Selected->setText(QStringLiteral("selected"));
+    CB_Selected->setToolTip(QStringLiteral("Selected item"));
+    CB_AutoSimplify = Make<QCheckBox>(GroupBoxSystem, "CB_AutoSimplify");
+    CB_AutoSimplify->setText(QStringLiteral("Auto"));
+    CB_AutoSimplify->setToolTip(QStringLiteral("Simplify after paste"));
+    CB_open = Make<QCheckBox>(GroupBoxSystem, "CB_open");
+    CB_open->setText(QStringLiteral("Open"));
+
+    SystemPageControl = Make<QTabWidget>(GroupBoxSystem, "SystemPageControl");
+    SheetCommon = CreateCommonPage();
+    SheetFiles = Make<QWidget>(nullptr, "SheetFiles");
+    ListFiles = Make<QListWidget>(SheetFiles, "ListFiles");
+    ListFiles->setSortingEnabled(true);
+    ListFiles->setToolTip(QStringLiteral("Doble-click to open"));
+    ListFiles->setContextMenuPolicy(Qt::CustomContextMenu);
+    (new QVBoxLayout(SheetFiles))->addWidget(ListFiles);
+    SheetText = CreateTextPage();
+    SystemPageControl->addTab(SheetCommon, QStringLiteral("Common (F5)"));
+    SystemPageControl->addTab(SheetFiles, QStringLiteral("Files (F6)"));
+    SystemPageControl->addTab(SheetText, QStringLiteral("Text content (F7)"));
+    {
+        auto* top = new QHBoxLayout;
+        top->addWidget(DBText2);
+        top->addSpacing(12);
+        top->addWidget(LabelDat);
+        top->addWidget(DBTextDat);
+        top->addStretch();
+        top->addWidget(CB_Selected);
+        top->addWidget(CB_AutoSimplify);
+        top->addWidget(CB_open);
+        top->addSpacing(8);
+        top->addWidget(DBNavigatorFS);
+        auto* v = new QVBoxLayout(GroupBoxSystem);
+        v->addLayout(top);
+        v->addWidget(SystemPageControl, 1);
+    }
+
+    auto* upper = new QHBoxLayout;
+    upper->addWidget(GroupBoxSet, 3);
+    upper->addWidget(GroupBoxDisk, 2);
+    auto* main = new QVBoxLayout(central);
+    main->addLayout(upper);
+    main->addWidget(GroupBoxSystem, 1);
+
+    // The pick list drops over the name fields; it is no part of the layout.
+    SelectList = Make<QListWidget>(central, "SelectList");
+    SelectList->setSortingEnabled(true);
+    SelectList->hide();
+}
+
+QWidget* TFormMain::CreateCommonPage() {
+    auto* page = Make<QWidget>(nullptr, "SheetCommon");
+    LabelFNm = Label(page, "LabelFNm", QStringLiteral("Name"));
+    DBEditFileName = Edit(page, "DBEditFileName", DS_File, "Name_03");
+    BtnSelectFile = Tool(page, "BtnSelectFile", QStringLiteral("?"), QStringLiteral("Select file system from list"));
+    LabelAuthors = Label(page, "LabelAuthors", QStringLiteral("Author"));
+    DBEditFileName_ = Make<TDBdelimEdit>(page, "DBEditFileName_");
+    DBEditFileName_->SetItemDelimiter(u';');
+    DBEditFileName_->SetDataSource(DSauthors);
+    DBEditFileName_->SetDataField(QStringLiteral("Author_06"));
+    DBEditFileName_->SetIDField(QStringLiteral("Id_06"));
+    DBEditFileName_->SetMasterField(QStringLiteral("Id_03"));
+    DBEditFileName_->SetMasterValue(0);
+    DBEditFileName_->SetColorEdit(QColor(255, 151, 255));
+    BtnStandard = new TPanelButton(QStringLiteral("Standardize name"), page);
+    BtnStandard->setObjectName(QStringLiteral("BtnStandard"));
+    BtnStandard->setToolTip(QStringLiteral("Standardize name"));
+    CBeditor = Make<TDBCheckBox>(page, "CBeditor");
+    CBeditor->setText(QStringLiteral("Editor"));
+    CBeditor->SetDataSource(DS_File);
+    CBeditor->SetDataField(QStringLiteral("IsEditor_03"));
+    LabelPer = Label(page, "LabelPer", QStringLiteral("Periodical"));
+    DBEdit1 = Edit(page, "DBEdit1", DS_File, "Periodical_03");
+    BtnExplore = new TPanelButton(QStringLiteral("Explore periodical"), page);
+    BtnExplore->setObjectName(QStringLiteral("BtnExplore"));
+    BtnExplore->setToolTip(QStringLiteral("Explore periodical"));
+    for (TPanelButton* b : {BtnStandard, BtnExplore}) {
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 12);
+        b->setMinimumHeight(DBEdit1->sizeHint().height());
+    }
+    LabelFYe = Label(page, "LabelFYe", QStringLiteral("Year"));
+    DBEdit2 = Edit(page, "DBEdit2", DS_File, "Year_03");
+    LabelVol = Label(page, "LabelVol", QStringLiteral("Volume"));
+    DBEdit3 = Edit(page, "DBEdit3", DS_File, "Volume_03");
+    LabelIss = Label(page, "LabelIss", QStringLiteral("Issue"));
+    DBEdit4 = Edit(page, "DBEdit4", DS_File, "Issue_03");
+    LabelStP = Label(page, "LabelStP", QStringLiteral("Start page"));
+    DBEdit5 = Edit(page, "DBEdit5", DS_File, "StartPage_03");
+    LabelEnP = Label(page, "LabelEnP", QStringLiteral("end page"));
+    DBEdit6 = Edit(page, "DBEdit6", DS_File, "EndPage_03");
+    const int shortWidth = DBEdit2->fontMetrics().horizontalAdvance(QStringLiteral("0000000"));
+    for (TDBEdit* e : {DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6}) e->setMinimumWidth(shortWidth);
+    LabelTtl = Label(page, "LabelTtl", QStringLiteral("Title"));
+    DBMemo2 = Make<TDBMemo>(page, "DBMemo2");
+    DBMemo2->SetDataSource(DS_File);
+    DBMemo2->SetDataField(QStringLiteral("Title_03"));
+    DBMemo2->setMinimumHeight(DBMemo2->fontMetrics().lineSpacing() * 3 + 10);
+    btnTtlUpper = Tool(page, "btnTtlUpper", QStringLiteral("A"), QString());
+    btnTtlLower = Tool(page, "btnTtlLower", QStringLiteral("a"), QString());
+    LabelPub = Label(page, "LabelPub", QStringLiteral("Publisher"));
+    DBEdit7 = Edit(page, "DBEdit7", DS_File, "Publisher_03");
+    LabelDir = Label(page, "LabelDir", QStringLiteral("Directory"));
+    DBEditDir = Edit(page, "DBEditDir", DS_File, "Directory_03");
+    BtnDirSelect = Tool(page, "BtnDirSelect", QStringLiteral("..."), QStringLiteral("Select directory"));
+    BtnStdDirSelect = Tool(page, "BtnStdDirSelect", QStringLiteral("@"), QStringLiteral("Standard directories"));
+    LabelRas = Label(page, "LabelRas", QStringLiteral("Rastr type"));
+    CB_RastrType = Make<QComboBox>(page, "CB_RastrType");
+    CB_RastrType->addItems({QString(), QStringLiteral("BMP"), QStringLiteral("JPG"), QStringLiteral("TIF"),
+                            QStringLiteral("GIF"), QStringLiteral("PNG"), QStringLiteral("PDF")});
+    CB_RastrType->setCurrentIndex(-1);
+    CB_RastrType->setToolTip(QStringLiteral("Select from list"));
+    LabelResol = Label(page, "LabelResol", QStringLiteral("Resolution (dpi)"));
+    CB_Resolution = Combo(page, "CB_Resolution", DS_File, "RastrDPI_03",
+                          {QString(), QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("300"),
+                           QStringLiteral("400")});
+    LabelLng1 = Label(page, "LabelLng1", QStringLiteral("Language"));
+    CB_Lng = Combo(page, "CB_Lng", DS_File, "Lng_03", LanguageItems());
+    LabelDOI = Label(page, "LabelDOI", QStringLiteral("DOI"));
+    DBEdit8 = Edit(page, "DBEdit8", DS_File, "DOI_03");
+    DBEdit9 = Edit(page, "DBEdit9", DS_File, "VlIsPp_03");
+    DBEdit9->setToolTip(QStringLiteral("VlIsPp_03"));
+    DBEdit9->setMaximumWidth(shortWidth * 2);
+    DBEdit9->hide();
+
+    auto* g = new QGridLayout(page);
+    int row = 0;
+    g->addWidget(LabelFNm, row, 0);
+    g->addWidget(DBEditFileName, row, 1);
+    g->addWidget(BtnSelectFile, row, 2);
+    ++row;
+    g->addWidget(LabelAuthors, row, 0);
+    {
+        auto* h = new QHBoxLayout;
+        h->addWidget(DBEditFileName_, 1);
+        h->addWidget(BtnStandard);
+        h->addWidget(CBeditor);
+        g->addLayout(h, row, 1, 1, 2);
+    }
+    ++row;
+    g->addWidget(LabelPer, row, 0);
+    {
+        auto* h = new QHBoxLayout;
+        h->addWidget(DBEdit1, 1);
+        h->addWidget(BtnExplore);
+        g->addLayout(h, row, 1, 1, 2);
+    }
+    ++row;
+    g->addWidget(LabelFYe, row, 0);
+    {
+        auto* h = new QHBoxLayout;
+        h->addWidget(DBEdit2, 1);
+        for (auto [label, edit] : {std::pair<QLabel*, TDBEdit*>{LabelVol, DBEdit3}, {LabelIss, DBEdit4},
+                                   {LabelStP, DBEdit5}, {LabelEnP, DBEdit6}}) {
+            h->addSpacing(6);
+            h->addWidget(label);
+            h->addWidget(edit, 1);
+        }
+        g->addLayout(h, row, 1, 1, 2);
+    }
+    ++row;
+    g->addWidget(LabelTtl, row, 0, Qt::AlignTop);
+    g->addWidget(DBMemo2, row, 1);
+    {
+        auto* v = new QVBoxLayout;
+        v->addWidget(btnTtlUpper);
+        v->addWidget(btnTtlLower);
+        v->addStretch();
+        g->addLayout(v, row, 2);
+    }
+    g->setRowStretch(row, 1);
+    ++row;
+    g->addWidget(LabelPub, row, 0);
+    g->addWidget(DBEdit7, row, 1, 1, 2);
+    ++row;
+    g->addWidget(LabelDir, row, 0);
+    {
+        auto* h = new QHBoxLayout;
+        h->addWidget(DBEditDir, 1);
+        h->addWidget(BtnDirSelect);
+        h->addWidget(BtnStdDirSelect);
+        g->addLayout(h, row, 1, 1, 2);
+    }
+    ++row;
+    g->addWidget(LabelRas, row, 0);
+    {
+        auto* h = new QHBoxLayout;
+        h->addWidget(CB_RastrType);
+        h->addSpacing(12);
+        h->addWidget(LabelResol);
+        h->addWidget(CB_Resolution);
+        h->addSpacing(12);
+        h->addWidget(LabelLng1);
+        h->addWidget(CB_Lng);
+        h->addStretch();
+        g->addLayout(h, row, 1, 1, 2);
+    }
+    ++row;
+    g->addWidget(LabelDOI, row, 0);
+    {
+        auto* h = new QHBoxLayout;
+        h->addWidget(DBEdit8, 1);
+        h->addWidget(DBEdit9);
+        g->addLayout(h, row, 1, 1, 2);
+    }
+    g->setColumnStretch(1, 1);
+    return page;
+}
+
+QWidget* TFormMain::CreateTextPage() {
+    auto* page = Make<QWidget>(nullptr, "SheetText");
+    SplitterText = Make<QSplitter>(page, "SplitterText");
+    SplitterText->setOrientation(Qt::Horizontal);
+
+    PanelComment = Make<QWidget>(SplitterText, "PanelComment");
+    LabelFCo = Label(PanelComment, "LabelFCo", QStringLiteral("Comment"));
+    DBComment = Make<TDBMemo>(PanelComment, "DBComment");
+    DBComment->SetDataSource(DS_File);
+    DBComment->SetDataField(QStringLiteral("Comment_03"));
+    LabelCommentLen = Label(PanelComment, "LabelCommentLen", QStringLiteral("0"));
+    LabelLng2 = Label(PanelComment, "LabelLng2", QStringLiteral("Language"));
+    CB_CommLng = Combo(PanelComment, "CB_CommLng", DS_File, "CommLng_03", LanguageItems());
+    {
+        auto* top = new QHBoxLayout;
+        top->addWidget(LabelFCo);
+        top->addWidget(LabelCommentLen);
+        top->addStretch();
+        top->addWidget(LabelLng2);
+        top->addWidget(CB_CommLng);
+        auto* v = new QVBoxLayout(PanelComment);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->addLayout(top);
+        v->addWidget(DBComment, 1);
+    }
+
+    SplitterLists = Make<QSplitter>(SplitterText, "SplitterLists");
+    SplitterLists->setOrientation(Qt::Vertical);
+    auto listPanel = [this](const char* panelName, const char* labelName, const QString& caption,
+                            const char* listName, const char* countName, QLabel** label, QListWidget** list,
+                            QLabel** count) {
+        auto* panel = Make<QWidget>(SplitterLists, panelName);
+        *label = Label(panel, labelName, caption);
+        *list = Make<QListWidget>(panel, listName);
+        (*list)->setSortingEnabled(true);
+        (*list)->setToolTip(QStringLiteral("Right-click to delete"));
+        *count = Label(panel, countName, QStringLiteral("0"));
+        auto* top = new QHBoxLayout;
+        top->addWidget(*label);
+        top->addStretch();
+        top->addWidget(*count);
+        auto* v = new QVBoxLayout(panel);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->addLayout(top);
+        v->addWidget(*list, 1);
+        return panel;
+    };
+    PanelKW = listPanel("PanelKW", "LabelKWs", QStringLiteral("Keywords"), "ListKeywords", "LabelKWcount", &LabelKWs,
+                        &ListKeywords, &LabelKWcount);
+    PanelPH = listPanel("PanelPH", "LabelPhr", QStringLiteral("Phrases"), "ListPhrases", "LabelPHcount", &LabelPhr,
+                        &ListPhrases, &LabelPHcount);
+    SplitterText->setStretchFactor(0, 3);
+    SplitterText->setStretchFactor(1, 2);
+
+    auto* v = new QVBoxLayout(page);
+    v->addWidget(SplitterText);
+    return page;
+}
+
+void TFormMain::CreateMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+
+    MenuFile = TopMenu(bar, "I_File", QStringLiteral("&File"), &I_File);
+    I_newSet = Item(MenuFile, "I_newSet", QStringLiteral("New &Set"));
+    I_Deleteset = Item(MenuFile, "I_Deleteset", QStringLiteral("&Delete empty set"));
+    MenuFile->addSeparator();
+    I_internal = Item(MenuFile, "I_internal", QStringLiteral("&New File system"));
+    I_addFile = Item(MenuFile, "I_addFile", QStringLiteral("Add &File"));
+    MenuFile->addSeparator();
+    I_FileView = Item(MenuFile, "I_FileView", QStringLiteral("&Edit text file"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    MenuFile->addSeparator();
+    I_exit = Item(MenuFile, "I_exit", QStringLiteral("E&xit"), QKeySequence(Qt::ALT | Qt::Key_X));
+
+    MenuEdit = TopMenu(bar, "I_Edit", QStringLiteral("&Edit"), &I_Edit);
+    MenuRunforselected = MenuEdit->addMenu(QStringLiteral("Run for &selected"));
+    MenuRunforselected->setObjectName(QStringLiteral("I_Runforselected"));
+    I_Runforselected = MenuRunforselected->menuAction();
+    I_Runforselected->setObjectName(QStringLiteral("I_Runforselected"));
+    I_Runforselected->setEnabled(false);
+    SearchTextFields2 = Item(MenuRunforselected, "SearchTextFields2", QStringLiteral("Search text fields"));
+    SearchTextFields2->setCheckable(true);
+
+    MenuKeywords = TopMenu(bar, "I_Keywords", QStringLiteral("&Keywords"), &I_Keywords);
+    I_SaveListofWords = Item(MenuKeywords, "I_SaveListofWords", QStringLiteral("Save list of words"));
+    I_SaveListofWords->setCheckable(true);
+    MenuKeywords->addSeparator();
+    I_KWDelete = Item(MenuKeywords, "I_KWDelete", QStringLiteral("Delete all &keywords"));
+    I_PHDelete = Item(MenuKeywords, "I_PHDelete", QStringLiteral("Delete all &phrases"));
+
+    MenuFind = TopMenu(bar, "I_find", QStringLiteral("Fi&nd"), &I_find);
+    I_findFile = Item(MenuFind, "I_findFile", QStringLiteral("&Find file system"), QKeySequence(Qt::CTRL | Qt::Key_F));
+
+    MenuBitmaps = TopMenu(bar, "I_Bitmaps", QStringLiteral("&Bitmaps"), &I_Bitmaps);
+    I_BView = Item(MenuBitmaps, "I_BView", QStringLiteral("Bitmap &View"), QKeySequence(Qt::CTRL | Qt::Key_B));
+
+    MenuSystem = TopMenu(bar, "I_Help", QStringLiteral("&System"), &I_Help);
+    I_FilesOfDirectory = Item(MenuSystem, "I_FilesOfDirectory", QStringLiteral("Files of a directory"));
+    MenuSystem->addSeparator();
+    I_Param = Item(MenuSystem, "I_Param", QStringLiteral("&Parameters"));
+    I_Language = Item(MenuSystem, "I_Language", QStringLiteral("&Language"));
+    I_OCR = Item(MenuSystem, "I_OCR", QStringLiteral("&OCR"));
+    I_OCR->setCheckable(true);
+    I_Diskmapping = Item(MenuSystem, "I_Diskmapping", QStringLiteral("&Disk mapping"));
+    I_NewDB = Item(MenuSystem, "I_NewDB", QStringLiteral("&New database"));
+    MenuSystem->addSeparator();
+    I_HelpF1 = Item(MenuSystem, "I_HelpF1", QStringLiteral("&Help"), QKeySequence(Qt::Key_F1));
+    I_IsOnline = Item(MenuSystem, "I_IsOnline", QStringLiteral("Prefer on-line help"));
+    I_IsOnline->setCheckable(true);
+    I_Info = Item(MenuSystem, "I_Info", QStringLiteral("&About Lumivardex"));
+
+    Popup_Files = Make<QMenu>(this, "Popup_Files");
+    Addfile1 = Item(Popup_Files, "Addfile1", QStringLiteral("&Add file"));
+    Popup_Edit = Make<QMenu>(this, "Popup_Edit");
+    Lowercase1 = Item(Popup_Edit, "Lowercase1", QStringLiteral("&Lower case"));
+    Popup_DOI = Make<QMenu>(this, "Popup_DOI");
+}

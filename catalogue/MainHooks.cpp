@@ -1,0 +1,34 @@
+#include "MainHooks.h"
+
+#include "PathUnit.h"
+#include "UCommon.h"
+
+bool KWSearchActive = false;
+
+namespace MainHooks {
+
+std::function<void(const QString&, const QString&, QWidget*)> ShowPages;
+std::function<void(const QString&, const QString&, const WindowPlace&, const QStringList&)> EditTextFile;
+
+std::function<QStringList(const QString&)> GetDirectoryTree = [](const QString& root) {
+    QStringList dirs;
+    if (!PathUnit::directoryExists(root)) return dirs;
+    dirs << AddBackslash(root);
+    for (int i = 0; i < dirs.size(); ++i)
+        for (const QString& sub : PathUnit::listDirectory(dirs[i], QStringLiteral("*"), PathUnit::Directories))
+            dirs << AddBackslash(dirs[i] + sub);
+    return dirs;
+};
+
+std::function<QStringList(const QString&, const QStringList&)> FindFilesInDirs = [](const QString& mask,
+                                                                                   const QStringList& dirs) {
+    QStringList files;
+    for (const QString& dir : dirs)
+        for (const QString& name : PathUnit::listDirectory(dir, mask, PathUnit::Files)) files << AddBackslash(dir) + name;
+    return files;
+};
+
+std::function<void(const QStringList&, const QString&, bool)> ShowResultList;
+std::function<QStringList(QWidget*)> FindFileSystems;
+
+}  // namespace MainHooks

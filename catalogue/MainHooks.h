@@ -1,0 +1,52 @@
+// Doors from the main window to windows that are built elsewhere: the
+// image window, the keyword-search window, the file search with its result
+// list and the document search dialog. Each is set by the unit that brings
+// that window (or by the program's start-up); while one is empty the
+// command that needs it tells the user that the window is not present.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// True while a keyword-search window exists; the keyword-search window
+// sets and clears it.
+extern bool KWSearchActive;
+
+namespace MainHooks {
+
+// The image window's entry point TFormImages::ShowPages(directory, raster
+// type, caller): shows the page files of that type in the directory. Set by
+// the start-up once it has created the image window.
+extern std::function<void(const QString& dir, const QString& rasterType, QWidget* caller)> ShowPages;
+
+// Where the keyword-search window goes when it opens; a value stays as
+// the window's design when it is empty.
+struct WindowPlace {
+    std::optional<int> top, left, height, width;
+};
+// Opens a text file in the keyword-search window as an editor: the window
+// gets the main window's settings list, the place, the folder that "#"
+// addresses start from and the file, and is shown without waiting. Set by
+// the keyword-search window's unit.
+extern std::function<void(const QString& file, const QString& baseDir, const WindowPlace& place,
+                          const QStringList& settings)>
+    EditTextFile;
+
+// The file search: every directory of a tree (the root first), and the
+// files matching a mask in a list of directories, of any attribute. Set by
+// the file-search unit; until then a plain walk of the tree serves.
+extern std::function<QStringList(const QString& root)> GetDirectoryTree;
+extern std::function<QStringList(const QString& mask, const QStringList& dirs)> FindFilesInDirs;
+// The result list window (caption, with or without its file commands),
+// shown modally. Set by the file-search unit.
+extern std::function<void(const QStringList& files, const QString& caption, bool fileCommands)> ShowResultList;
+
+// The document search dialog ("Find file system"): shown modally, it
+// gives the document keys it found (empty when cancelled or none). Set by
+// the unit of the search dialog.
+extern std::function<QStringList(QWidget* owner)> FindFileSystems;
+
+}  // namespace MainHooks
