@@ -31,4 +31,10 @@ std::function<QStringList(const QString&, const QStringList&)> FindFilesInDirs =
 std::function<void(const QStringList&, const QString&, bool)> ShowResultList;
 std::function<QStringList(QWidget*)> FindFileSystems;
 
+std::function<void()> ActivatePeriodicals;
+std::function<void()> FreePeriodicals;
+std::function<void()> ShowReference;
+std::function<int()> FreeReference;
+std::function<void()> CloseKWSearch;
+
 }  // namespace MainHooks

@@ -5,8 +5,15 @@
 #include "TextFile.h"
 
 QString ExportFileName;
+QString ApplicationHelpFile;
 
 namespace MainSettings {
+
+QString HelpFileOf(const QString& programFolder) {
+    QString folder = programFolder;
+    if (folder.endsWith(u'\\')) folder.chop(1);
+    return folder.left(folder.lastIndexOf(u'\\') + 1) + QStringLiteral("help\\Lumivardex.chm");
+}
 
 namespace {
 

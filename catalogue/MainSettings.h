@@ -11,7 +11,14 @@
 // name, which stays unexpanded.
 extern QString ExportFileName;
 
+// The application's help file, set by the program block.
+extern QString ApplicationHelpFile;
+
 namespace MainSettings {
+
+// The help file of a program folder ("C:\prog\bin\" gives
+// "C:\prog\help\Lumivardex.chm"): the folder's parent, then the file.
+QString HelpFileOf(const QString& programFolder);
 
 inline const QString FileName = QStringLiteral("Lumivardex.ini");
 

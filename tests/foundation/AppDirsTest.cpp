@@ -53,6 +53,16 @@ TEST(AppDirs, ShellFolderIsTheUserDataDirectoryInWindowsForm) {
     EXPECT_EQ(GetShellFolderPath(9999), QString());
 }
 
+TEST(AppDirs, ApplicationDataFoldersExistOnANewAccount) {
+    for (int csidl : {CSIDL_APPDATA, CSIDL_LOCAL_APPDATA}) {
+        const QStandardPaths::StandardLocation where =
+            csidl == CSIDL_APPDATA ? QStandardPaths::GenericConfigLocation : QStandardPaths::GenericDataLocation;
+        const QString native = QStandardPaths::writableLocation(where);
+        QDir(native).removeRecursively();
+        EXPECT_TRUE(PathUnit::directoryExists(GetShellFolderPath(csidl))) << native.toStdString();
+    }
+}
+
 TEST(AppDirs, ShortVersion) {
     const QList<QPair<QString, QString>> cases = {
         {"1.1.2023.2", "1.1.0.0"}, {"10.20.30", "10.20.0.0"}, {"7", "7"}, {".5.1", ".5.1"},
