@@ -83,23 +83,23 @@ void PlaceWindow(QWidget* w, const int* top, const int* left, const int* height,
 // never opened has its panes at a size no layout gave them.
 class ShownWatcher : public QObject {
 public:
-    explicit ShownWatcher(QWidget* watched) : QObject(watched) { watched->installEventFilter(this); }
     static void Watch(QWidget* w) {
-        if (!w->findChild<ShownWatcher*>(QString(), Qt::FindDirectChildrenOnly)) new ShownWatcher(w);
+        if (w->property(kWatched).toBool()) return;
+        w->setProperty(kWatched, true);
+        w->installEventFilter(new ShownWatcher(w));
     }
-    static bool WasShown(QWidget* w) {
-        const auto* watcher = w->findChild<ShownWatcher*>(QString(), Qt::FindDirectChildrenOnly);
-        return w->isVisible() || (watcher && watcher->shown_);
-    }
+    static bool WasShown(const QWidget* w) { return w->isVisible() || w->property(kShown).toBool(); }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Show) shown_ = true;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) watched->setProperty(kShown, true);
         return false;
     }
 
 private:
-    bool shown_ = false;
+    explicit ShownWatcher(QObject* parent) : QObject(parent) {}
+    static constexpr const char* kWatched = "startupWatched";
+    static constexpr const char* kShown = "startupShown";
 };
 
 }  // namespace
