@@ -69,6 +69,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
     CreateComponents();
     CreateMenus();
+    ConnectHandlers();
     setMinimumSize(650, 580);
     resize(660, 640);
 
@@ -109,7 +110,9 @@ void TFormMain::SetIniValue(const QString& name, const QString& value) {
 }
 
 bool TFormMain::OpenCatalogueTables() {
-    for (TSqlTable* t : {TableSet, TableFile, TableDisk, TableKeywords, TablePhrases, TableAuthors, TableWords})
+    // Details, disks and documents before the sets: the first document is
+    // shown once, when the set table opens, and finds them all open.
+    for (TSqlTable* t : {TableKeywords, TablePhrases, TableAuthors, TableWords, TableDisk, TableFile, TableSet})
         if (!t->Open()) return false;
     return true;
 }

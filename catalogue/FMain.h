@@ -240,6 +240,30 @@ public:
     // The filters of the window's open dialog, in their fixed order.
     static const QStringList OpenDlgFilters;
 
+    // --- Sets, disks and documents.
+    // A new document in the current set (a set is made first when the
+    // catalogue has none): its directory is Dir, or asked when Dir is
+    // empty, its disk found or registered, and FileName its one file.
+    void NewFileSystem(const QString& dir, const QString& fileName);
+    // Makes the disk of a path the current disk record, registering it
+    // (drive and volume label) when it is new; an empty path goes to the
+    // first disk.
+    void FindOrAddDisk(const QString& path);
+    // The number of documents of the current set.
+    int FileCount() const;
+
+    // --- Pick lists and going to a document.
+    // Makes the document current; false when the set or the document
+    // does not exist.
+    bool GoToFileSystem(int id01, int id02, int id03);
+    // Makes entry index of the selection current; an entry whose document
+    // no longer exists is dropped. False for an index outside the list.
+    bool GoToSelectionItem(int index);
+    // Whether the document is in the selection; SelectionIndex follows
+    // (left alone while the selection is empty).
+    bool IsSelected(int id01, int id02, int id03);
+    void ClearSelectList();
+
     // Opens every table the window works on (masters first); false after
     // the first that failed, its error shown.
     bool OpenCatalogueTables();
@@ -301,14 +325,87 @@ private:
     bool usePeriodicals_ = false;  // read with the registry values, applied once the tables are open
 
 public slots:
+    // Data events of the set and document sources.
+    void DS_SetDataChange();
+    void DS_FileDataChange();
+    void DS_FileUpdateData();
+
+    // File menu.
+    void I_newSetClick();
+    void I_DeletesetClick();
+    void I_internalClick();
+    // Add file: from the menu it asks whether the file makes a new
+    // document; the file list's context command adds to the current one.
+    void I_addFileClick(bool fromMenu = true);
+    void Addfile1Click() { I_addFileClick(false); }
+    void I_FileViewClick();
+    // Keywords menu.
+    void I_KWDeleteClick();
+    void I_PHDeleteClick();
+    // Find menu.
+    void I_findFileClick();
+    // Bitmaps menu.
+    void I_BViewClick();
+    // System menu.
+    void I_FilesOfDirectoryClick();
+    void I_HelpF1Click();
+    void I_IsOnlineClick();
+    // Context menu Edit.
+    void Lowercase1Click();
+
+    // Buttons and fields of the document page.
+    void BtnSelectSetClick();
+    void BtnSelectFileClick();
+    void SelectListChoose();
+    void BtnDirSelectClick();
+    void BtnStdDirSelectClick();
+    void BtnStandardClick();
+    void BtnExploreClick();
+    void btnTtlUpperClick();
+    void btnTtlLowerClick();
+    void CB_RastrTypeChange();
+    void CB_RastrTypeExit();
+    void CB_LngChange();
+    void CB_CommLngChange();
+    // The hint of the file list, after every change of the list.
+    void ListFilesClick();
+    // Mouse presses on the lists: a double click on a file opens it, a
+    // right press on a keyword or phrase offers to delete it.
+    void ListFilesMouseDown(bool doubleClick);
+    void ListKeywordsMouseDown(Qt::MouseButton button);
+    void ListPhrasesMouseDown(Qt::MouseButton button);
+
     // System, Language: the language dialog; a changed language re-captions.
     void I_LanguageClick();
     // System, New database: creates the tables of the script in a chosen
     // directory and, when the user agrees, makes it the tables directory.
     void I_NewDBClick();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void RestoreDatabase(const QString& oldPath);
+    void ConnectHandlers();
+    // The current document's field, offered for creation when missing.
+    TField* FileField(const QString& name);
+    // Puts the document record into the edit state when it is not.
+    bool EditFile();
+    // Writes a changed authors line to the document it was read for.
+    void PostAuthors();
+    void EnableBitmapView();
+    void FillDetailList(TSqlTable* table, const QString& field, QListWidget* list, QLabel* count);
+    void DeleteListEntry(TSqlTable* table, const QString& field, QListWidget* list, QLabel* count, int question);
+    void DeleteAllDetails(TSqlTable* table, QListWidget* list, QLabel* count, int question);
+    void StoreFileList();
+    void PlaceSelectList(QWidget* over);
+    void SetDirectory(const QString& stored, const QString& diskPath);
+    // The lists and the authors field when the set has no document.
+    void ShowNoDocument();
+    // Makes a set when the catalogue has none; false when there is none.
+    bool EnsureSet();
+    // Appends a document to the current set, dated today.
+    bool AppendFile();
     void CreateComponents();
     void CreateMenus();
     QWidget* CreateCommonPage();

@@ -1,6 +1,7 @@
 #include "MainHooks.h"
 
 #include "PathUnit.h"
+#include "Prompt.h"
 #include "UCommon.h"
 
 bool KWSearchActive = false;
@@ -30,6 +31,14 @@ std::function<QStringList(const QString&, const QStringList&)> FindFilesInDirs =
 
 std::function<void(const QStringList&, const QString&, bool)> ShowResultList;
 std::function<QStringList(QWidget*)> FindFileSystems;
+std::function<void()> RefreshReference;
+std::function<void()> StandardizeName;
+std::function<void()> ExplorePeriodical;
+
+void NotPresent(const QString& what) {
+    Prompt::MessageBox(what + QStringLiteral(" is not present in this program."), Prompt::DlgType::Information,
+                       Prompt::Buttons::OK);
+}
 
 std::function<void()> ActivatePeriodicals;
 std::function<void()> FreePeriodicals;

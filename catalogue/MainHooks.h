@@ -49,6 +49,21 @@ extern std::function<void(const QStringList& files, const QString& caption, bool
 // the unit of the search dialog.
 extern std::function<QStringList(QWidget* owner)> FindFileSystems;
 
+// Refreshes the reference window when it is open. Set by the reference
+// window's unit.
+extern std::function<void()> RefreshReference;
+
+// The commands of the two panel buttons on the document page, on the
+// field that PopupField names: Standardize name (the authors field) and
+// Explore periodical (the periodical field). Set by the units of the text
+// commands and of the periodical explorer.
+extern std::function<void()> StandardizeName;
+extern std::function<void()> ExplorePeriodical;
+
+// Tells the user that the window or command behind an empty hook is not
+// present in this build.
+void NotPresent(const QString& what);
+
 // --- Start-up and exit of the main window.
 // The periodicals table: opens it (TFormMain.ActivatePeriodicals); and, at
 // close, closes it when open and frees it (nothing when there is none).

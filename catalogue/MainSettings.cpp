@@ -5,7 +5,6 @@
 #include "TextFile.h"
 
 QString ExportFileName;
-QString ApplicationHelpFile;
 
 namespace MainSettings {
 

@@ -11,9 +11,6 @@
 // name, which stays unexpanded.
 extern QString ExportFileName;
 
-// The application's help file, set by the program block.
-extern QString ApplicationHelpFile;
-
 namespace MainSettings {
 
 // The help file of a program folder ("C:\prog\bin\" gives

@@ -74,14 +74,18 @@ public:
     }
 
     bool OpenFile(const FileRequest& r, QString& fileName) override {
-        const QString f = QFileDialog::getOpenFileName(ParentWindow(), r.caption, startPath(r), r.filter);
+        QString selected = r.selectedFilter;
+        const QString f = QFileDialog::getOpenFileName(ParentWindow(), r.caption, startPath(r), r.filter,
+                                                       selected.isEmpty() ? nullptr : &selected);
         if (f.isEmpty()) return false;
         fileName = PathUnit::fromNative(f);
         return true;
     }
 
     bool OpenFiles(const FileRequest& r, QStringList& fileNames) override {
-        const QStringList fs = QFileDialog::getOpenFileNames(ParentWindow(), r.caption, startPath(r), r.filter);
+        QString selected = r.selectedFilter;
+        const QStringList fs = QFileDialog::getOpenFileNames(ParentWindow(), r.caption, startPath(r), r.filter,
+                                                             selected.isEmpty() ? nullptr : &selected);
         if (fs.isEmpty()) return false;
         fileNames.clear();
         for (const QString& f : fs) fileNames << PathUnit::fromNative(f);
@@ -91,6 +95,7 @@ public:
     bool SaveFile(const FileRequest& r, QString& fileName) override {
         QFileDialog dlg(ParentWindow(), r.caption, startPath(r), r.filter);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
+        if (!r.selectedFilter.isEmpty()) dlg.selectNameFilter(r.selectedFilter);
         if (!r.defaultExt.isEmpty()) dlg.setDefaultSuffix(r.defaultExt);
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
         fileName = PathUnit::fromNative(dlg.selectedFiles().constFirst());

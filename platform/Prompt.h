@@ -22,6 +22,7 @@ struct FileRequest {
     QString initialDir;
     QString fileName;    // proposed name
     QString filter;      // "Text files (*.txt);;All files (*)"
+    QString selectedFilter;  // the entry of filter chosen at first; empty: the first
     QString defaultExt;  // appended to a typed name without extension
 };
 

@@ -6,6 +6,7 @@
 
 #include "FMain.h"
 #include "FStandardDirs.h"
+#include "HelpSystem.h"
 #include "MainSettings.h"
 #include "PathUnit.h"
 #include "UCommon.h"
@@ -13,7 +14,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumivardex"));
-    ApplicationHelpFile =
+    HelpFileName =
         MainSettings::HelpFileOf(AddBackslash(PathUnit::fromNative(QCoreApplication::applicationDirPath())));
 
     auto* formMain = new TFormMain;

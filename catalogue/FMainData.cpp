@@ -1,0 +1,660 @@
+// The main window's core: the lists and labels that follow the current set
+// and document, new and deleted sets, new documents and their files, the
+// document's directory and disk, the keyword and phrase lists, the bitmap
+// view and the opening of a document's text file.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTextCursor>
+
+#include "CatalogueDB.h"
+#include "DBControls.h"
+#include "DBdelimEdit.h"
+#include "DriveMapping.h"
+#include "FMain.h"
+#include "FSKey.h"
+#include "FSelectDirectory.h"
+#include "FStandardDirs.h"
+#include "HelpSystem.h"
+#include "LangVer.h"
+#include "MainHooks.h"
+#include "PanelButton.h"
+#include "PathUnit.h"
+#include "Prompt.h"
+#include "Shell.h"
+#include "SqlDataSet.h"
+#include "UAddress.h"
+#include "UCommon.h"
+#include "VolumeInfo.h"
+
+namespace {
+
+QString Msg(int id, int flags) { return LangMessage(id, flags); }
+
+QString Text(TDataSet* table, const QString& field) {
+    TField* f = FindFieldOrCreate(table, field);
+    return f ? f->AsString() : QString();
+}
+
+int Int(TDataSet* table, const QString& field) {
+    TField* f = FindFieldOrCreate(table, field);
+    return f ? f->AsInteger() : 0;
+}
+
+bool Set(TDataSet* table, const QString& field, const QVariant& value) {
+    TField* f = FindFieldOrCreate(table, field);
+    return f && f->SetValue(value);
+}
+
+// The lines of a memo of file names.
+QStringList MemoLines(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    return t.split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The folder of a stored file name, with its trailing "\".
+QString FolderOf(const QString& file) {
+    const int slash = static_cast<int>(qMax(file.lastIndexOf(u'\\'), file.lastIndexOf(u':')));
+    return slash >= 0 ? file.left(slash + 1) : QString();
+}
+
+// A number setting: absent when empty; a text that is no number is
+// reported as the conversion error and stops the command.
+bool NumberSetting(const QString& value, std::optional<int>& out) {
+    if (value.trimmed().isEmpty()) return true;
+    bool ok = false;
+    const int n = value.trimmed().toInt(&ok);
+    if (!ok) {
+        Prompt::MessageBox(QStringLiteral("'%1' is not a valid integer value").arg(value), Prompt::DlgType::Error,
+                           Prompt::Buttons::OK);
+        return false;
+    }
+    out = n;
+    return true;
+}
+
+}  // namespace
+
+QString GetVolumeLabel(QChar drive, quint32* serial) {
+    VolumeInfo::Volume volume;
+    if (serial) *serial = 0;
+    if (drive.isNull() || !VolumeInfo::GetVolumeInformation(QString(drive) + QStringLiteral(":\\"), volume))
+        return QString();
+    if (serial) *serial = volume.serial;
+    const QString label = volume.label.left(260);
+    return drive.isUpper() || drive < u'a' ? label.toUpper() : label.toLower();
+}
+
+// ---------------------------------------------------------------- wiring
+
+void TFormMain::ConnectHandlers() {
+    connect(DS_Set, &TDataSource::DataChange, this, [this] { DS_SetDataChange(); });
+    connect(DS_File, &TDataSource::DataChange, this, [this] { DS_FileDataChange(); });
+    connect(DS_File, &TDataSource::UpdateData, this, &TFormMain::DS_FileUpdateData);
+    connect(TableFile, &TDataSet::afterOpen, this, [this] {
+        DBEdit9->setVisible(TableFile->FindField(QStringLiteral("VlIsPp_03")) != nullptr);
+    });
+
+    connect(I_newSet, &QAction::triggered, this, &TFormMain::I_newSetClick);
+    connect(I_Deleteset, &QAction::triggered, this, &TFormMain::I_DeletesetClick);
+    connect(I_internal, &QAction::triggered, this, &TFormMain::I_internalClick);
+    connect(I_addFile, &QAction::triggered, this, [this] { I_addFileClick(true); });
+    connect(Addfile1, &QAction::triggered, this, &TFormMain::Addfile1Click);
+    connect(I_FileView, &QAction::triggered, this, &TFormMain::I_FileViewClick);
+    connect(I_KWDelete, &QAction::triggered, this, &TFormMain::I_KWDeleteClick);
+    connect(I_PHDelete, &QAction::triggered, this, &TFormMain::I_PHDeleteClick);
+    connect(I_findFile, &QAction::triggered, this, &TFormMain::I_findFileClick);
+    connect(I_BView, &QAction::triggered, this, &TFormMain::I_BViewClick);
+    connect(I_FilesOfDirectory, &QAction::triggered, this, &TFormMain::I_FilesOfDirectoryClick);
+    connect(I_HelpF1, &QAction::triggered, this, &TFormMain::I_HelpF1Click);
+    connect(I_IsOnline, &QAction::triggered, this, &TFormMain::I_IsOnlineClick);
+    connect(Lowercase1, &QAction::triggered, this, &TFormMain::Lowercase1Click);
+
+    connect(BtnSelectSet, &QToolButton::clicked, this, &TFormMain::BtnSelectSetClick);
+    connect(BtnSelectFile, &QToolButton::clicked, this, &TFormMain::BtnSelectFileClick);
+    connect(SelectList, &QListWidget::itemDoubleClicked, this, &TFormMain::SelectListChoose);
+    connect(BtnDirSelect, &QToolButton::clicked, this, &TFormMain::BtnDirSelectClick);
+    connect(BtnStdDirSelect, &QToolButton::clicked, this, &TFormMain::BtnStdDirSelectClick);
+    connect(BtnStandard, &TPanelButton::clicked, this, &TFormMain::BtnStandardClick);
+    connect(BtnExplore, &TPanelButton::clicked, this, &TFormMain::BtnExploreClick);
+    connect(btnTtlUpper, &QToolButton::clicked, this, &TFormMain::btnTtlUpperClick);
+    connect(btnTtlLower, &QToolButton::clicked, this, &TFormMain::btnTtlLowerClick);
+    connect(CB_RastrType, &QComboBox::activated, this, &TFormMain::CB_RastrTypeChange);
+    connect(CB_Lng, &QComboBox::activated, this, &TFormMain::CB_LngChange);
+    connect(CB_CommLng, &QComboBox::activated, this, &TFormMain::CB_CommLngChange);
+    connect(ListFiles, &QListWidget::itemSelectionChanged, this, &TFormMain::ListFilesClick);
+    connect(ListFiles, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { Popup_Files->popup(ListFiles->viewport()->mapToGlobal(p)); });
+    connect(DBComment, &QPlainTextEdit::textChanged, this, [this] {
+        const QString t = DBComment->toPlainText();
+        LabelCommentLen->setText(QStringLiteral("Length ") + QString::number(t.size() + t.count(u'\n')));
+    });
+    // The set comment and the authors field share the Edit context menu.
+    for (QWidget* w : {static_cast<QWidget*>(DBMemo1), static_cast<QWidget*>(DBEditFileName_)}) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint& p) {
+            PopupField = w;
+            Popup_Edit->popup(w->mapToGlobal(p));
+        });
+    }
+    // The window writes the authors when the field is left.
+    DBEditFileName_->SetOwnExitHandler(true);
+    for (QObject* o : {static_cast<QObject*>(CB_RastrType), static_cast<QObject*>(ListFiles->viewport()),
+                       static_cast<QObject*>(ListKeywords->viewport()), static_cast<QObject*>(ListPhrases->viewport()),
+                       static_cast<QObject*>(DBEditFileName_), static_cast<QObject*>(SelectList)})
+        o->installEventFilter(this);
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == CB_RastrType && type == QEvent::FocusOut) {
+        CB_RastrTypeExit();
+    } else if (watched == DBEditFileName_ && type == QEvent::FocusOut) {
+        const QPlainTextEdit* overlay = DBEditFileName_->Overlay();
+        if (!overlay || !overlay->isVisible()) {
+            PostAuthors();
+            if (MainHooks::RefreshReference) MainHooks::RefreshReference();
+        }
+    } else if (watched == ListFiles->viewport() && type == QEvent::MouseButtonDblClick) {
+        ListFilesMouseDown(true);
+    } else if ((watched == ListKeywords->viewport() || watched == ListPhrases->viewport()) &&
+               type == QEvent::MouseButtonPress) {
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+        const bool keywords = watched == ListKeywords->viewport();
+        QListWidget* list = keywords ? ListKeywords : ListPhrases;
+        // A right press works on the entry selected before it and keeps it.
+        if (button == Qt::RightButton && !list->selectedItems().isEmpty()) {
+            keywords ? ListKeywordsMouseDown(button) : ListPhrasesMouseDown(button);
+            return true;
+        }
+    } else if (watched == SelectList) {
+        if (type == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+                SelectListChoose();
+                return true;
+            }
+        } else if (type == QEvent::FocusOut && SelectList->isVisible() &&
+                   static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            SelectList->hide();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- data events
+
+int TFormMain::FileCount() const { return TableFile->Active() ? TableFile->RecordCount() : 0; }
+
+void TFormMain::DS_SetDataChange() {
+    if (!TableFile->Active()) return;
+    const int n = TableFile->RecordCount();
+    LabelFileCount->setText(QString::number(n));
+    if (n == 0) ShowNoDocument();
+}
+
+void TFormMain::ShowNoDocument() {
+    ListFiles->clear();
+    ListFilesClick();
+    ListKeywords->clear();
+    ListPhrases->clear();
+    LabelKWcount->setText(QStringLiteral("0"));
+    LabelPHcount->setText(QStringLiteral("0"));
+    // Without a document the authors belong to nobody: nothing typed
+    // here may reach the document shown before.
+    DBEditFileName_->SetMasterValue(0);
+    DBEditFileName_->clear();
+    DBEditFileName_->SetModifiedState(false);
+    DBEditFileName_->setReadOnly(true);
+    CB_RastrType->setCurrentIndex(-1);
+    EnableBitmapView();
+}
+
+void TFormMain::DS_FileDataChange() {
+    if (!TableFile->Active() || TableFile->IsEditing()) return;
+    if (TableFile->RecordCount() == 0) {
+        ShowNoDocument();
+        return;
+    }
+    const int id03 = Int(TableFile, QStringLiteral("Id_03"));
+    if (TableAuthors->Active()) {
+        DBEditFileName_->setReadOnly(false);
+        DBEditFileName_->SetMasterValue(id03);
+        DBEditFileName_->ReadDetail();
+    }
+    ListFiles->clear();
+    ListFiles->addItems(MemoLines(Text(TableFile, QStringLiteral("FullName_03"))));
+    ListFilesClick();
+    FillDetailList(TableKeywords, QStringLiteral("Keyword_04"), ListKeywords, LabelKWcount);
+    FillDetailList(TablePhrases, QStringLiteral("Phrase_05"), ListPhrases, LabelPHcount);
+
+    const int id02 = Int(TableFile, QStringLiteral("Id_02"));
+    if (id02 > 0 && TableDisk->Active() && !TableDisk->FindKey({id02})) {
+        Prompt::MessageBox(Msg(1710, lfUpperFirst | lfBlankAfter) + QString::number(id02), Prompt::DlgType::Warning,
+                           Prompt::Buttons::OK);
+        TableDisk->First();
+    }
+    CB_RastrType->setCurrentIndex(CB_RastrType->findText(Text(TableFile, QStringLiteral("RastrType_03")),
+                                                         Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    {
+        const QSignalBlocker block(CB_Selected);
+        CB_Selected->setChecked(IsSelected(Int(TableFile, QStringLiteral("Id_01")), id02, id03));
+    }
+    EnableBitmapView();
+    if (MainHooks::RefreshReference) MainHooks::RefreshReference();
+}
+
+void TFormMain::DS_FileUpdateData() { PostAuthors(); }
+
+void TFormMain::PostAuthors() {
+    if (!TableAuthors->Active() || !DBEditFileName_->isModified() || DBEditFileName_->isReadOnly()) return;
+    // Only to the document the line was read for: a record being appended
+    // has no authors yet, and another document has its own.
+    if (!TableFile->Active() || TableFile->GetState() == TDataSet::State::Insert || TableFile->IsEmpty()) return;
+    TField* id = TableFile->FindField(QStringLiteral("Id_03"));
+    if (!id || id->AsInteger() != DBEditFileName_->MasterValue()) return;
+    DBEditFileName_->Post();
+}
+
+void TFormMain::FillDetailList(TSqlTable* table, const QString& field, QListWidget* list, QLabel* count) {
+    list->clear();
+    if (table->Active()) {
+        for (table->First(); !table->Eof(); table->Next()) list->addItem(Text(table, field));
+    }
+    count->setText(QString::number(list->count()));
+}
+
+void TFormMain::EnableBitmapView() {
+    const int i = CB_RastrType->currentIndex();
+    I_BView->setEnabled(i >= 1 && i <= 5);  // "BMP" to "PNG"
+}
+
+// ---------------------------------------------------------------- sets
+
+void TFormMain::I_newSetClick() {
+    if (!TableSet->Append()) return;
+    if (!Set(TableSet, QStringLiteral("Year_01"), QDate::currentDate().year()) || !TableSet->Post()) TableSet->Cancel();
+}
+
+void TFormMain::I_DeletesetClick() {
+    if (Prompt::MessageBox(Msg(590, lfUpperFirst | lfQuestion), Prompt::DlgType::Confirmation,
+                           Prompt::Buttons::YesNo) == Prompt::IdNo)
+        return;
+    if (FileCount() > 0) {
+        Prompt::MessageBox(Msg(1890, lfUpperFirst | lfPeriod), Prompt::DlgType::Warning, Prompt::Buttons::OK);
+        return;
+    }
+    if (TableSet->Active() && !TableSet->IsEmpty()) TableSet->Delete();
+}
+
+bool TFormMain::EnsureSet() {
+    if (!TableSet->Active()) return false;
+    if (TableSet->IsEmpty()) I_newSetClick();
+    return !TableSet->IsEmpty() && !TableSet->IsEditing();
+}
+
+// ---------------------------------------------------------------- documents
+
+bool TFormMain::EditFile() { return TableFile->IsEditing() || TableFile->Edit(); }
+
+bool TFormMain::AppendFile() {
+    PostAuthors();
+    // A document outside any set could never be shown: a catalogue without
+    // sets gets one first.
+    if (!EnsureSet() || !TableFile->Append()) return false;
+    if (!Set(TableFile, QStringLiteral("Id_01"), Int(TableSet, QStringLiteral("Id_01"))) ||
+        !Set(TableFile, QStringLiteral("Date_03"), QDate::currentDate())) {
+        TableFile->Cancel();
+        return false;
+    }
+    return true;
+}
+
+void TFormMain::I_internalClick() { NewFileSystem(QString(), QString()); }
+
+void TFormMain::NewFileSystem(const QString& dir, const QString& fileName) {
+    if (!AppendFile()) return;
+    if (dir.isEmpty())
+        BtnDirSelectClick();
+    else
+        Set(TableFile, QStringLiteral("Directory_03"), UnmapAddress(dir));
+    const QString stored = Text(TableFile, QStringLiteral("Directory_03"));
+    if (!stored.isEmpty())
+        FindOrAddDisk(ExpandAddress(stored));
+    else
+        TableDisk->First();
+    if (!TableDisk->IsEmpty()) Set(TableFile, QStringLiteral("Id_02"), Int(TableDisk, QStringLiteral("Id_02")));
+    if (!fileName.isEmpty()) {
+        Set(TableFile, QStringLiteral("FullName_03"), fileName);
+        const int dot = static_cast<int>(fileName.lastIndexOf(u'.'));
+        const QString ext = dot >= 0 ? fileName.mid(dot + 1).left(3).toUpper() : QString();
+        const int i = ext.isEmpty() ? -1 : CB_RastrType->findText(ext, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        if (i > 0) Set(TableFile, QStringLiteral("RastrType_03"), ext);
+    }
+    if (!TableFile->Post()) return;
+    LabelFileCount->setText(QString::number(FileCount()));
+}
+
+void TFormMain::I_addFileClick(bool fromMenu) {
+    const int answer = fromMenu ? Prompt::MessageBox(Msg(1090, lfUpperFirst | lfQuestion),
+                                                     Prompt::DlgType::Confirmation, Prompt::Buttons::YesNoCancel)
+                                : int(Prompt::IdNo);
+    if (answer == Prompt::IdCancel) return;
+    PostAuthors();
+    Prompt::FileRequest request;
+    request.filter = OpenDlgFilters.join(QStringLiteral(";;"));
+    const QString dir = TableFile->IsEmpty() ? QString() : Text(TableFile, QStringLiteral("Directory_03"));
+    if (answer == Prompt::IdNo && !dir.isEmpty()) request.initialDir = ExpandAddress(dir);
+    request.selectedFilter = CB_RastrType->currentText() == QLatin1String("PDF") ? OpenDlgFilters[6] : OpenDlgFilters.last();
+    QString file;
+    if (!Prompt::OpenFile(request, file)) return;
+    QString stored = UnmapAddress(file);
+
+    if (answer == Prompt::IdYes) {
+        ListFiles->clear();
+        ListKeywords->clear();
+        ListPhrases->clear();
+        if (!AppendFile()) return;
+        FindOrAddDisk(file);
+        Set(TableFile, QStringLiteral("Id_02"), Int(TableDisk, QStringLiteral("Id_02")));
+        Set(TableFile, QStringLiteral("Directory_03"), FolderOf(stored));
+    }
+    for (;;) {
+        if (ListFiles->findItems(stored, Qt::MatchFixedString | Qt::MatchCaseSensitive).isEmpty())
+            ListFiles->addItem(stored);
+        if (Prompt::MessageBox(Msg(50, lfUpperFirst | lfQuestion), Prompt::DlgType::Confirmation,
+                               Prompt::Buttons::YesNo) != Prompt::IdYes)
+            break;
+        request.initialDir = FolderOf(file);
+        if (!Prompt::OpenFile(request, file)) break;
+        stored = UnmapAddress(file);
+    }
+    if (!EditFile()) return;
+    StoreFileList();
+    if (!TableFile->Post()) return;
+    LabelFileCount->setText(QString::number(FileCount()));
+    ListFilesClick();
+}
+
+void TFormMain::StoreFileList() {
+    QStringList lines;
+    for (int i = 0; i < ListFiles->count(); ++i) lines << ListFiles->item(i)->text();
+    Set(TableFile, QStringLiteral("FullName_03"), lines.isEmpty() ? QVariant() : QVariant(lines.join(QStringLiteral("\r\n"))));
+}
+
+void TFormMain::ListFilesClick() {
+    if (ListFiles->count() == 0)
+        ListFiles->setToolTip(Msg(1780, lfUpperFirst));
+    else if (ListFiles->selectedItems().isEmpty())
+        ListFiles->setToolTip(Msg(520, lfUpperFirst));
+    else
+        ListFiles->setToolTip(Msg(520, lfUpperFirst) + u'\n' + ListFiles->selectedItems().constFirst()->text());
+}
+
+void TFormMain::ListFilesMouseDown(bool doubleClick) {
+    if (doubleClick && !ListFiles->selectedItems().isEmpty()) I_FileViewClick();
+}
+
+// ---------------------------------------------------------------- directory and disk
+
+void TFormMain::SetDirectory(const QString& stored, const QString& diskPath) {
+    if (!EditFile()) return;
+    Set(TableFile, QStringLiteral("Directory_03"), stored);
+    FindOrAddDisk(diskPath);
+    if (!TableDisk->IsEmpty()) Set(TableFile, QStringLiteral("Id_02"), Int(TableDisk, QStringLiteral("Id_02")));
+}
+
+void TFormMain::BtnDirSelectClick() {
+    if (TableFile->IsEmpty() && !TableFile->IsEditing()) return;
+    QString dir = ExpandAddress(Text(TableFile, QStringLiteral("Directory_03")));
+    if (!BrowseForFolder(dir, QStringLiteral("Select directory for File system"))) return;
+    const QString path = AddBackslash(dir);
+    SetDirectory(UnmapAddress(path), path);
+}
+
+void TFormMain::BtnStdDirSelectClick() {
+    if (TableFile->IsEmpty() && !TableFile->IsEditing()) return;
+    if (!FormStandardDirs) FormStandardDirs = new TFormStandardDirs(this);
+    if (Prompt::RunModal(FormStandardDirs) != QDialog::Accepted) return;
+    const QString macro = FormStandardDirs->SelectedText();
+    SetDirectory(macro, ExpandAddress(macro));
+}
+
+void TFormMain::FindOrAddDisk(const QString& path) {
+    if (!TableDisk->Active()) return;
+    if (path.isEmpty()) {
+        TableDisk->First();
+        return;
+    }
+    const QString drive = path.left(2).toUpper();
+    // Empty texts are stored as ''; a null text would be looked up as NULL.
+    const QString label = GetVolumeLabel(drive.at(0)) + QLatin1String("");
+    const QString storedDrive = DriveOfAddress(path) + QLatin1String("");
+    if (TableDisk->Locate(QStringLiteral("Driver_02;Label_02"), {storedDrive, label})) return;
+    if (!TableDisk->Append()) return;
+    if (!Set(TableDisk, QStringLiteral("Driver_02"), storedDrive) || !Set(TableDisk, QStringLiteral("Label_02"), label) ||
+        !TableDisk->Post())
+        TableDisk->Cancel();
+}
+
+// ---------------------------------------------------------------- fields of the document page
+
+void TFormMain::CB_RastrTypeChange() {
+    EnableBitmapView();
+    DBEditFileName->setFocus(Qt::OtherFocusReason);
+    // The exit stores the choice; a window without focus gets no exit.
+    CB_RastrTypeExit();
+}
+
+void TFormMain::CB_RastrTypeExit() {
+    if (!TableFile->Active() || (TableFile->IsEmpty() && !TableFile->IsEditing())) return;
+    const QString type = CB_RastrType->currentText();
+    if (!TableFile->IsEditing() && Text(TableFile, QStringLiteral("RastrType_03")) == type) return;
+    if (!EditFile() || !Set(TableFile, QStringLiteral("RastrType_03"), type)) return;
+    TableFile->Post();
+}
+
+void TFormMain::CB_LngChange() {
+    if (TableFile->IsEmpty() && !TableFile->IsEditing()) return;
+    if (Text(TableFile, QStringLiteral("Lng_03")) != CB_Lng->currentText() && EditFile())
+        Set(TableFile, QStringLiteral("Lng_03"), CB_Lng->currentText());
+}
+
+void TFormMain::CB_CommLngChange() {
+    if (TableFile->IsEmpty() && !TableFile->IsEditing()) return;
+    if (Text(TableFile, QStringLiteral("CommLng_03")) != CB_CommLng->currentText() && EditFile())
+        Set(TableFile, QStringLiteral("CommLng_03"), CB_CommLng->currentText());
+}
+
+void TFormMain::btnTtlUpperClick() {
+    QTextCursor c = DBMemo2->textCursor();
+    if (!c.hasSelection()) return;
+    const int a = c.selectionStart(), b = c.selectionEnd();
+    c.insertText(c.selectedText().toUpper());
+    c.setPosition(a);
+    c.setPosition(b, QTextCursor::KeepAnchor);
+    DBMemo2->setTextCursor(c);
+}
+
+void TFormMain::btnTtlLowerClick() {
+    QTextCursor c = DBMemo2->textCursor();
+    if (!c.hasSelection()) return;
+    const int a = c.selectionStart(), b = c.selectionEnd();
+    c.insertText(c.selectedText().toLower());
+    c.setPosition(a);
+    c.setPosition(b, QTextCursor::KeepAnchor);
+    DBMemo2->setTextCursor(c);
+}
+
+void TFormMain::BtnStandardClick() {
+    PopupField = DBEditFileName_;
+    if (MainHooks::StandardizeName)
+        MainHooks::StandardizeName();
+    else
+        MainHooks::NotPresent(QStringLiteral("Standardize name"));
+}
+
+void TFormMain::BtnExploreClick() {
+    PopupField = DBEdit1;
+    if (MainHooks::ExplorePeriodical)
+        MainHooks::ExplorePeriodical();
+    else
+        MainHooks::NotPresent(QStringLiteral("Explore periodical"));
+}
+
+void TFormMain::Lowercase1Click() {
+    TField* field = nullptr;
+    if (auto* edit = qobject_cast<TDBEdit*>(PopupField)) field = edit->Field();
+    if (auto* memo = qobject_cast<TDBMemo*>(PopupField)) field = memo->Field();
+    if (field && field->DataSet()) {
+        TDataSet* ds = field->DataSet();
+        const QString name = field->FieldName();
+        if (ds->IsEditing() || ds->Edit()) ds->FieldByName(name)->SetAsString(ds->FieldByName(name)->AsString().toLower());
+    } else if (auto* authors = qobject_cast<TDBdelimEdit*>(PopupField); authors && !authors->isReadOnly()) {
+        authors->setText(authors->text().toLower());
+        authors->SetModifiedState(true);
+    }
+    if (MainHooks::RefreshReference) MainHooks::RefreshReference();
+    PopupField = nullptr;
+}
+
+// ---------------------------------------------------------------- keywords and phrases
+
+void TFormMain::DeleteListEntry(TSqlTable* table, const QString& field, QListWidget* list, QLabel* count,
+                                int question) {
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    if (selected.isEmpty()) return;
+    QListWidgetItem* item = selected.constFirst();
+    if (Prompt::MessageBox(Msg(question, lfUpperFirst | lfQuestion), Prompt::DlgType::Confirmation,
+                           Prompt::Buttons::YesNo) == Prompt::IdYes) {
+        if (table->Active() && FindFieldOrCreate(table, field) &&
+            table->FindKey({Int(TableFile, QStringLiteral("Id_03")), item->text()}))
+            table->Delete();
+        delete item;
+    }
+    count->setText(QString::number(list->count()));
+}
+
+void TFormMain::ListKeywordsMouseDown(Qt::MouseButton button) {
+    if (button == Qt::RightButton)
+        DeleteListEntry(TableKeywords, QStringLiteral("Keyword_04"), ListKeywords, LabelKWcount, 370);
+    else if (!ListKeywords->selectedItems().isEmpty())
+        LabelKWcount->setText(QString::number(ListKeywords->count()));
+}
+
+void TFormMain::ListPhrasesMouseDown(Qt::MouseButton button) {
+    if (button == Qt::RightButton)
+        DeleteListEntry(TablePhrases, QStringLiteral("Phrase_05"), ListPhrases, LabelPHcount, 380);
+    else if (!ListPhrases->selectedItems().isEmpty())
+        LabelPHcount->setText(QString::number(ListPhrases->count()));
+}
+
+void TFormMain::DeleteAllDetails(TSqlTable* table, QListWidget* list, QLabel* count, int question) {
+    if (Prompt::MessageBox(Msg(question, lfUpperFirst | lfQuestion), Prompt::DlgType::Confirmation,
+                           Prompt::Buttons::YesNo) == Prompt::IdNo)
+        return;
+    if (!table->Active() || TableFile->IsEmpty()) return;
+    // The rows of the current document only: the table's range is that document.
+    DatabaseWords->StartTransaction();
+    bool ok = true;
+    while (ok && !table->IsEmpty()) {
+        table->First();
+        ok = table->Delete();
+    }
+    ok ? DatabaseWords->Commit() : DatabaseWords->Rollback();
+    if (!ok) table->Refresh();
+    list->clear();
+    count->setText(QStringLiteral("0"));
+}
+
+void TFormMain::I_KWDeleteClick() { DeleteAllDetails(TableKeywords, ListKeywords, LabelKWcount, 410); }
+void TFormMain::I_PHDeleteClick() { DeleteAllDetails(TablePhrases, ListPhrases, LabelPHcount, 420); }
+
+// ---------------------------------------------------------------- bitmap view and text files
+
+void TFormMain::I_BViewClick() {
+    if (!TableFile->Active() || TableFile->IsEmpty()) return;
+    QString drive = TableDisk->IsEmpty() ? QString() : Text(TableDisk, QStringLiteral("Driver_02"));
+    const QString dir = ExpandAddress(Text(TableFile, QStringLiteral("Directory_03")));
+    if (!dir.startsWith(QLatin1String("\\\\"))) {
+        if (DiskMappingUsed) drive = DriveMap.MapDrive(drive);
+        const QString recorded = TableDisk->IsEmpty() ? QString() : Text(TableDisk, QStringLiteral("Label_02"));
+        if (recorded != GetVolumeLabel(drive.isEmpty() ? QChar() : drive.at(0)) &&
+            Prompt::MessageBox(Msg(1700, lfUpperFirst | lfBlankAfter) + drive, Prompt::DlgType::Confirmation,
+                               Prompt::Buttons::OKCancel) == Prompt::IdCancel)
+            return;
+    }
+    if (!MainHooks::ShowPages) {
+        MainHooks::NotPresent(QStringLiteral("The image window"));
+        return;
+    }
+    MainHooks::ShowPages(dir, Text(TableFile, QStringLiteral("RastrType_03")), this);
+}
+
+void TFormMain::I_FileViewClick() {
+    if (KWSearchActive || ListFiles->count() == 0) return;
+    const QList<QListWidgetItem*> selected = ListFiles->selectedItems();
+    const QString entry = selected.isEmpty() ? ListFiles->item(0)->text() : selected.constFirst()->text();
+    const QString dirBase = ExpandAddress(Text(TableFile, QStringLiteral("Directory_03")));
+    const QString path = ExpandAddress(entry.trimmed(), dirBase);
+    if (!PathUnit::fileExists(path)) {
+        Prompt::MessageBox(Msg(750, lfUpperFirst | lfBlankAfter) + path + Msg(530, lfPeriod | lfBlankBefore),
+                           Prompt::DlgType::Warning, Prompt::Buttons::OK);
+        return;
+    }
+    const int dot = static_cast<int>(path.lastIndexOf(u'.'));
+    const QString ext = dot >= 0 ? path.mid(dot).toUpper() : QString();
+    if (ext != QLatin1String(".TXT") && ext != QLatin1String(".RTF") && ext != QLatin1String(".HTM")) {
+        Shell::Open(path);
+        return;
+    }
+    MainHooks::WindowPlace place;
+    if (!NumberSetting(IniValue(QStringLiteral("KWsearchTop")), place.top) ||
+        !NumberSetting(IniValue(QStringLiteral("KWsearchLeft")), place.left) ||
+        !NumberSetting(IniValue(QStringLiteral("KWsearchHeight")), place.height) ||
+        !NumberSetting(IniValue(QStringLiteral("KWsearchWidth")), place.width))
+        return;
+    if (!MainHooks::EditTextFile) {
+        MainHooks::NotPresent(QStringLiteral("The keyword-search window"));
+        return;
+    }
+    MainHooks::EditTextFile(path, FolderOf(path), place, IniList);
+}
+
+void TFormMain::I_FilesOfDirectoryClick() {
+    QString dir;
+    const QString start = TableFile->Active() && !TableFile->IsEmpty()
+                              ? ExpandAddress(Text(TableFile, QStringLiteral("Directory_03")))
+                              : BaseDir;
+    AskDirectory(start, QStringLiteral("Search for files in directory"), dir);
+    if (dir.isEmpty() || !PathUnit::directoryExists(dir)) return;
+    const QStringList dirs = MainHooks::GetDirectoryTree(dir);
+    const QString mask = Prompt::InputBox(QStringLiteral("Search for files"), QStringLiteral("File mask"),
+                                          QStringLiteral("*.*"));
+    const QStringList files = MainHooks::FindFilesInDirs(mask, dirs);
+    if (files.isEmpty()) {
+        Prompt::MessageBox(QStringLiteral("No file was found."), Prompt::DlgType::Information, Prompt::Buttons::OK);
+        return;
+    }
+    if (!MainHooks::ShowResultList) {
+        MainHooks::NotPresent(QStringLiteral("The result list window"));
+        return;
+    }
+    MainHooks::ShowResultList(files, QStringLiteral("List of files"), true);
+}
+
+void TFormMain::I_HelpF1Click() { ShowHelpContext(10); }
+
+void TFormMain::I_IsOnlineClick() { PreferOnlineHelp = I_IsOnline->isChecked(); }
