@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "LangWindow.h"
+#include "SectionStrings.h"
 
 class QAction;
 class QCheckBox;
@@ -276,6 +277,53 @@ public:
     // The language the window's texts are in.
     CaptionLanguage Lang;
 
+    // --- Start-up, settings and exit (FMainStartup.cpp).
+    // Where the start-up stands: not yet run, running (its dialogs are
+    // open), completed, or ended (the program ends; nothing is saved).
+    enum class StartupState { Created, Running, Completed, Ended };
+    StartupState Startup = StartupState::Created;
+    // The named SQL statements of "selects.sql" in the program folder.
+    TSectionStrings NamedSelects;
+    // Records the common-files directory; the program runs it once, right
+    // after creating the window.
+    void FormCreate();
+    // Every activation: the first one runs the start-up.
+    void FormActivate();
+    // The start-up of the program, run once: settings, directories, the
+    // catalogue and its tables, the image window, the stored selection and
+    // the drive map. True when it completed; every stop ends the program.
+    bool StartUp();
+    // The first half of the start-up: the settings and directories.
+    bool LoadSettings();
+    // Any close of the window: the registry values of the window.
+    void FormCloseQuery();
+    // After a completed start-up: the selection, the tables and
+    // "Lumivardex.ini" are saved. The program runs it once, at its end.
+    void FormDestroy();
+
+public slots:
+    // File, Exit.
+    void I_exitClick();
+    // System, Parameters: the directories.
+    void I_ParamClick();
+    // System, Disk mapping.
+    void I_DiskmappingClick();
+    // System, About.
+    void I_InfoClick();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool RunStartUp();
+    bool OpenStartupTables();
+    void CreateImageWindow();
+    void EndProgram();
+    // A decimal setting: false after the conversion error was shown.
+    bool IniNumber(const QString& name, int& value, bool& present);
+    bool usePeriodicals_ = false;  // read with the registry values, applied once the tables are open
+
 public slots:
     // Data events of the set and document sources.
     void DS_SetDataChange();
@@ -345,6 +393,8 @@ private:
     bool EditFile();
     // Writes a changed authors line to the document it was read for.
     void PostAuthors();
+    // Reads the authors of the current document into the authors field.
+    void ShowAuthors();
     void EnableBitmapView();
     void FillDetailList(TSqlTable* table, const QString& field, QListWidget* list, QLabel* count);
     void DeleteListEntry(TSqlTable* table, const QString& field, QListWidget* list, QLabel* count, int question);

@@ -229,11 +229,7 @@ void TFormMain::DS_FileDataChange() {
         return;
     }
     const int id03 = Int(TableFile, QStringLiteral("Id_03"));
-    if (TableAuthors->Active()) {
-        DBEditFileName_->setReadOnly(false);
-        DBEditFileName_->SetMasterValue(id03);
-        DBEditFileName_->ReadDetail();
-    }
+    ShowAuthors();
     ListFiles->clear();
     ListFiles->addItems(MemoLines(Text(TableFile, QStringLiteral("FullName_03"))));
     ListFilesClick();
@@ -254,6 +250,13 @@ void TFormMain::DS_FileDataChange() {
     }
     EnableBitmapView();
     if (MainHooks::RefreshReference) MainHooks::RefreshReference();
+}
+
+void TFormMain::ShowAuthors() {
+    if (!TableAuthors->Active() || !TableFile->Active() || TableFile->IsEditing() || TableFile->IsEmpty()) return;
+    DBEditFileName_->setReadOnly(false);
+    DBEditFileName_->SetMasterValue(Int(TableFile, QStringLiteral("Id_03")));
+    DBEditFileName_->ReadDetail();
 }
 
 void TFormMain::DS_FileUpdateData() { PostAuthors(); }

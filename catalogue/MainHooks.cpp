@@ -40,4 +40,10 @@ void NotPresent(const QString& what) {
                        Prompt::Buttons::OK);
 }
 
+std::function<void()> ActivatePeriodicals;
+std::function<void()> FreePeriodicals;
+std::function<void()> ShowReference;
+std::function<int()> FreeReference;
+std::function<void()> CloseKWSearch;
+
 }  // namespace MainHooks

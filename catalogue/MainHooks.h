@@ -64,4 +64,21 @@ extern std::function<void()> ExplorePeriodical;
 // present in this build.
 void NotPresent(const QString& what);
 
+// --- Start-up and exit of the main window.
+// The periodicals table: opens it (TFormMain.ActivatePeriodicals); and, at
+// close, closes it when open and frees it (nothing when there is none).
+// Set by the periodicals unit.
+extern std::function<void()> ActivatePeriodicals;
+extern std::function<void()> FreePeriodicals;
+// The View reference command (I_RefViewClick): creates the reference window
+// when missing, fills it from the current document and shows it. Set by the
+// reference window's unit.
+extern std::function<void()> ShowReference;
+// Frees the reference window when it exists; 1 when it was visible, 0 when
+// hidden, -1 when there was none. Set by the reference window's unit.
+extern std::function<int()> FreeReference;
+// Brings the open keyword-search window forward and closes it through its
+// own exit command. Set by the keyword-search window's unit.
+extern std::function<void()> CloseKWSearch;
+
 }  // namespace MainHooks

@@ -55,6 +55,9 @@ QString GetShellFolderPath(int csidl) {
     }
     const QString native = QStandardPaths::writableLocation(where);
     if (native.isEmpty()) return {};
+    // Windows always has the application data folders; a new Linux account
+    // may not have them yet.
+    if (csidl == CSIDL_APPDATA || csidl == CSIDL_LOCAL_APPDATA) QDir().mkpath(native);
     return AddBackslash(PathUnit::fromNative(QDir::cleanPath(native)));
 }
 

@@ -135,6 +135,8 @@ bool underRoot(const QString& path, const QString& root, QString* rest) {
 QString maskToRegex(const QString& mask) {
     QString m = mask;
     if (m == QLatin1String("*.*")) m = QStringLiteral("*");
+    // As on Windows, "*." is the names without an extension.
+    if (m == QLatin1String("*.")) return QRegularExpression::anchoredPattern(QStringLiteral("[^.]*"));
     QString rx;
     for (QChar c : m) {
         if (c == u'*') rx += QLatin1String(".*");

@@ -55,7 +55,8 @@ bool directoryExists(const QString& path);
 QString findExisting(const QString& path);
 
 enum ListKind { Files = 1, Directories = 2, FilesAndDirectories = 3 };
-// Names in dir matching the Windows mask ("*.JPG", "*.*", "p??.tif") without
+// Names in dir matching the Windows mask ("*.JPG", "*.*", "p??.tif", "*." for
+// names without an extension) without
 // regard to case, sorted by name without regard to case.
 QStringList listDirectory(const QString& dir, const QString& mask, ListKind kind = Files);
 // True when name matches the Windows mask, without regard to case.

@@ -1,13 +1,30 @@
-// Lumivardex: the catalogue of scanned-document collections.
+// Lumivardex: the catalogue of scanned-document collections. The program
+// block: the application, its title and help file, the main window and the
+// standard-directories window; the main window's first activation does the
+// real start-up, and its end saves what the start-up loaded.
 #include <QApplication>
-#include <QMainWindow>
+
+#include "FMain.h"
+#include "FStandardDirs.h"
+#include "HelpSystem.h"
+#include "MainSettings.h"
+#include "PathUnit.h"
+#include "UCommon.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumivardex"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Lumivardex"));
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    HelpFileName =
+        MainSettings::HelpFileOf(AddBackslash(PathUnit::fromNative(QCoreApplication::applicationDirPath())));
+
+    auto* formMain = new TFormMain;
+    formMain->FormCreate();
+    new TFormStandardDirs(formMain);
+    formMain->show();
+    formMain->activateWindow();
+
+    const int result = app.exec();
+    formMain->FormDestroy();
+    delete formMain;
+    return result;
 }

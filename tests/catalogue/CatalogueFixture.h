@@ -38,6 +38,6 @@ struct TablesDirDb {
         EXPECT_TRUE(db.Open());
     }
     QString Script(const QByteArray& text) { return PathUnit::fromNative(dir.write(QStringLiteral("script/tables.sql"), text)); }
-    class TempDir dir;  // the class, not the directory value of the same name
+    TestDir dir;
     TDatabase db;
 };

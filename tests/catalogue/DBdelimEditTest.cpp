@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 
 #include "MainWindowFixture.h"
+#include "StartupFixture.h"
 
 namespace {
 
@@ -141,4 +142,27 @@ TEST(AuthorsField, SplittingAndJoining) {
               (QStringList{QStringLiteral("A"), QString(), QStringLiteral("B")}));
     EXPECT_EQ(TDBdelimEdit::JoinItems({QStringLiteral("A"), QStringLiteral("B")}, u';'), QStringLiteral("A; B"));
     EXPECT_EQ(TDBdelimEdit::JoinItems({}, u';'), QString());
+}
+
+TEST(AuthorsField, TheDocumentShownAfterTheStartUpShowsItsAuthors) {
+    StartupMachine m;
+    const QString dir = m.Prepared();
+    {
+        TDatabase db;
+        db.SetDatabaseName(QStringLiteral("prepare"));
+        db.SetPath(dir);
+        ASSERT_TRUE(db.Open());
+        Exec(db, QStringLiteral("INSERT INTO t01_set (SetName_01) VALUES ('s')"));
+        Exec(db, QStringLiteral("INSERT INTO t03_files (Id_01, Name_03) VALUES (1, 'first')"));
+        Exec(db, QStringLiteral("INSERT INTO t06_author VALUES (1, 0, 'A'), (1, 1, 'B')"));
+        db.Close();
+    }
+    ScriptedPrompts sp;
+    sp.ModalClick(QStringLiteral("BtnOK"));
+    auto form = m.NewWindow();
+    ASSERT_TRUE(form->StartUp());
+    EXPECT_EQ(form->DBEditFileName_->text(), QStringLiteral("A; B"));
+    EXPECT_EQ(form->DBEditFileName_->MasterValue(), 1);
+    EXPECT_FALSE(form->DBEditFileName_->isReadOnly());
+    StartupMachine::CloseBox(form);
 }

@@ -47,7 +47,7 @@ struct BitmapCatalogue : MainCatalogue {
         DiskMappingUsed = false;
         DriveMap.Rows.clear();
     }
-    class TempDir disk;
+    TestDir disk;
     ShownPages shown;
 };
 

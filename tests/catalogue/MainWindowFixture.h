@@ -38,6 +38,8 @@ struct MainCatalogue {
         EXPECT_TRUE(ct.CreateMissing(TablesDir));
         EXPECT_TRUE(form.OpenCatalogueTables());
         form.DBEditFileName_->SetCanvas(&form);
+        // The catalogue is open already: showing the window starts nothing.
+        form.Startup = TFormMain::StartupState::Completed;
     }
     ~MainCatalogue() {
         MainHooks::ShowPages = nullptr;
@@ -73,6 +75,6 @@ struct MainCatalogue {
     // Answers nothing: a prompt that a test did not script fails it
     // instead of waiting for a user.
     ScriptedPrompts guard;
-    class TempDir data, program;
+    TestDir data, program;
     TFormMain form;
 };

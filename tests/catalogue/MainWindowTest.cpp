@@ -127,7 +127,7 @@ TEST(MainWindowDocuments, ANewDocumentTakesItsRasterTypeFromItsFile) {
 
 TEST(MainWindowDocuments, DirectoryButtonsSetTheDirectoryAndItsDisk) {
     MainCatalogue c;
-    class TempDir other;
+    TestDir other;
     PathUnit::setDrive(u'Q', other.path(), QStringLiteral("SCANS7"));
     ScriptedPrompts sp;
     sp.Folder(QStringLiteral("Q:\\doc1"));

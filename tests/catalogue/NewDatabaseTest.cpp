@@ -51,7 +51,7 @@ struct MainWindowInUse {
         EXPECT_TRUE(form.IniValue(QStringLiteral("Tables")).isEmpty());
     }
 
-    class TempDir data, program, target;
+    TestDir data, program, target;
     TFormMain form;
 };
 

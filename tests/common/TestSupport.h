@@ -7,9 +7,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-class TempDir {
+class TestDir {
 public:
-    TempDir();
+    TestDir();
     // The directory, native with no trailing "/".
     QString path() const { return dir_.path(); }
     // The directory in the stored Windows form with a trailing "\".

@@ -24,7 +24,7 @@ QString dataHome() { return GetShellFolderPath(CSIDL_LOCAL_APPDATA); }
 QString nativeOf(const QString& win) { return PathUnit::toNative(win); }
 
 struct AppDataFixture : ::testing::Test {
-    TempDir tmp;
+    TestDir tmp;
     TFormInfo* info = nullptr;
     QString def;
     void SetUp() override {
@@ -51,6 +51,16 @@ TEST(AppDirs, ShellFolderIsTheUserDataDirectoryInWindowsForm) {
     EXPECT_FALSE(PathUnit::isNativePath(local));
     EXPECT_EQ(PathUnit::toNative(local), native + u'/');
     EXPECT_EQ(GetShellFolderPath(9999), QString());
+}
+
+TEST(AppDirs, ApplicationDataFoldersExistOnANewAccount) {
+    for (int csidl : {CSIDL_APPDATA, CSIDL_LOCAL_APPDATA}) {
+        const QStandardPaths::StandardLocation where =
+            csidl == CSIDL_APPDATA ? QStandardPaths::GenericConfigLocation : QStandardPaths::GenericDataLocation;
+        const QString native = QStandardPaths::writableLocation(where);
+        QDir(native).removeRecursively();
+        EXPECT_TRUE(PathUnit::directoryExists(GetShellFolderPath(csidl))) << native.toStdString();
+    }
 }
 
 TEST(AppDirs, ShortVersion) {
@@ -173,7 +183,7 @@ TEST_F(AppDataFixture, FailedCreateAsksAgain) {
 namespace {
 
 struct CommonFixture : ::testing::Test {
-    TempDir tmp;
+    TestDir tmp;
     void SetUp() override {
         RegistryKey::SetRootDirectory(RegistryKey::LocalMachine, tmp.file(QStringLiteral("machine")));
         RegistryKey::SetRootDirectory(RegistryKey::CurrentUser, tmp.file(QStringLiteral("user")));

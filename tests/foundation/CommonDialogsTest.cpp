@@ -57,7 +57,7 @@ TEST(InputInteger, AnswersAndConversionErrors) {
 }
 
 TEST(AskDirectory, StartsAtTheLongestExistingDirectory) {
-    TempDir tmp;
+    TestDir tmp;
     const QString base = tmp.winPath();
     const QList<QPair<QString, QString>> cases = {
         {base + QStringLiteral("no\\such\\dir\\x.txt"), base},
@@ -79,7 +79,7 @@ TEST(AskDirectory, StartsAtTheLongestExistingDirectory) {
 }
 
 TEST(AskDirectory, OkGivesTheTextCancelGivesNothing) {
-    TempDir tmp;
+    TestDir tmp;
     QString dir;
     {
         ScriptedPrompts sp;
@@ -97,7 +97,7 @@ TEST(AskDirectory, OkGivesTheTextCancelGivesNothing) {
 }
 
 TEST(AskDirectory, FolderButtonsReplaceTheEditOnlyWithAChoice) {
-    TempDir tmp;
+    TestDir tmp;
     ScriptedPrompts sp;
     QStringList seen;
     sp.Modal([&](QDialog* d) {

@@ -12,7 +12,7 @@
 #include "TestSupport.h"
 
 TEST(ParamDialog, DirectoryButtons) {
-    TempDir tmp;
+    TestDir tmp;
     tmp.mkdir("have");
     const QString existing = tmp.winFile("have");
     const QString missing = tmp.winFile("new\\cd");

@@ -28,7 +28,7 @@ void freeDeferred() {
 // The catalogue database with a disk table in a temporary SQLite file.
 class Catalogue {
 public:
-    Catalogue(const TempDir& dir, const QStringList& drives) {
+    Catalogue(const TestDir& dir, const QStringList& drives) {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "kw_database");
         db.setDatabaseName(dir.file("catalogue.sqlite"));
         db.open();
@@ -57,7 +57,7 @@ QStringList gridRows(const TStringGrid& g) {
 }  // namespace
 
 TEST(DriveMap, MapFileRoundTrip) {
-    TempDir dir;
+    TestDir dir;
     TDriveMap map;
     map.Rows = {{"E", "G"}, {"F", ""}, {"", ""}};
     ASSERT_TRUE(map.SaveMapFile(dir.winFile("Lumivardex.map")));
@@ -74,7 +74,7 @@ TEST(DriveMap, MapFileRoundTrip) {
 }
 
 TEST(DriveMap, LoadSplitsAtTheFirstSemicolon) {
-    TempDir dir;
+    TestDir dir;
     dir.write("m.map", "E;G;H\r\nno pair here\nF;K");
     TDriveMap map;
     map.LoadMapFile(dir.winFile("m.map"));
@@ -87,7 +87,7 @@ TEST(DriveMap, LoadSplitsAtTheFirstSemicolon) {
 }
 
 TEST(DriveMap, FillOriginalDrivesReadsTheDiskTable) {
-    TempDir dir;
+    TestDir dir;
     Catalogue cat(dir, {"E:", "F:", "E:", "D:"});
     TDriveMap map;
     map.Rows = {{"Z", "Y"}};
@@ -96,7 +96,7 @@ TEST(DriveMap, FillOriginalDrivesReadsTheDiskTable) {
 }
 
 TEST(DriveMap, FillOriginalDrivesReportsAMissingTable) {
-    TempDir dir;
+    TestDir dir;
     Catalogue cat(dir, {});
     ScriptedPrompts sp;
     sp.Message(Prompt::IdOK);
@@ -109,7 +109,7 @@ TEST(DriveMap, FillOriginalDrivesReportsAMissingTable) {
 }
 
 TEST(DiskMappingWindow, EditsTheMapAndSwitchesIt) {
-    TempDir dir;
+    TestDir dir;
     Catalogue cat(dir, {"E:", "F:"});
     DiskMappingUsed = true;
     auto* form = new TFormDiskMapping;
@@ -168,7 +168,7 @@ TEST(DiskMappingWindow, EditsTheMapAndSwitchesIt) {
 }
 
 TEST(DiskMappingWindow, LoadedMapAndLanguage) {
-    TempDir dir;
+    TestDir dir;
     dir.write("Lumivardex.map", "E;G\r\n");
     TFormDiskMapping form;
     form.LoadMapFile(dir.winFile("Lumivardex.map"));

@@ -15,7 +15,7 @@ QStringList section(const TSectionStrings& s, const QString& name) {
 }  // namespace
 
 TEST(SectionStrings, FindsSectionsByNameWithoutRegardToCase) {
-    TempDir dir;
+    TestDir dir;
     const QString file = dir.write("selects.sql",
                                    "-- head\r\n"
                                    "[wrdsCntFS]\r\nselect 1\r\n\r\nfrom x\r\n"

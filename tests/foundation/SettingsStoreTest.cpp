@@ -19,7 +19,7 @@ namespace {
 const QString kKey = QStringLiteral("\\Software\\QRX\\Lumivardex\\1.1.0.0\\");
 
 struct Roots {
-    TempDir tmp;
+    TestDir tmp;
     Roots() {
         RegistryKey::SetRootDirectory(RegistryKey::LocalMachine, tmp.file(QStringLiteral("machine")));
         RegistryKey::SetRootDirectory(RegistryKey::CurrentUser, tmp.file(QStringLiteral("user")));

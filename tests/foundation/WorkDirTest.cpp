@@ -23,7 +23,7 @@ QStringList rows(QDialog* d) {
 
 // The application data directory with its list file.
 struct AppData {
-    TempDir tmp;
+    TestDir tmp;
     QString dir = (tmp.mkdir("appdata"), tmp.winFile("appdata") + '\\');
     QString list = dir + "workdirs.ini";
     QByteArray listBytes() const { return tmp.read("appdata/workdirs.ini"); }

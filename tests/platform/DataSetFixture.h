@@ -42,6 +42,6 @@ public:
         return v;
     }
 
-    TempDir dir;
+    TestDir dir;
     TDatabase db;
 };

@@ -466,7 +466,7 @@ TEST(DataSet, ClosingTheDatabaseClosesItsDataSetsAndTablesAreFoundByDirectory) {
     EXPECT_TRUE(TDatabase::DirectoryHasTable(c.dir.winPath(), QStringLiteral("files.db")));
     EXPECT_TRUE(TDatabase::DirectoryHasTable(c.dir.winPath(), QStringLiteral("FILES.DB")));
     EXPECT_FALSE(TDatabase::DirectoryHasTable(c.dir.winPath(), QStringLiteral("t03_files.db")));
-    TempDir empty;
+    TestDir empty;
     EXPECT_FALSE(TDatabase::DirectoryHasTable(empty.winPath(), QStringLiteral("files.db")));
     EXPECT_FALSE(QFile::exists(empty.file(TDatabase::DatabaseFileName)));  // asking creates nothing
 

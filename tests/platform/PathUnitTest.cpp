@@ -18,7 +18,7 @@ struct DriveTableGuard {
 
 TEST(PathUnit, TurnsWindowsPathsIntoNativeOnesAndBack) {
     DriveTableGuard guard;
-    TempDir e;
+    TestDir e;
     e.mkdir("Scans/Doc1");
     PathUnit::setDrive(u'e', e.path());
     const QString root = e.path();
@@ -49,7 +49,7 @@ TEST(PathUnit, TurnsWindowsPathsIntoNativeOnesAndBack) {
 
 TEST(PathUnit, DriveTableFileRoundTrips) {
     DriveTableGuard guard;
-    TempDir dir;
+    TestDir dir;
     dir.write("drives.ini", "# drives\r\nE:=/media/scans\r\nd=/dev/sr0\r\nF:=/srv/copy;DISK7\r\n\\\\=/mnt/net\r\n");
     PathUnit::setDriveTableFile(dir.file("drives.ini"));
     EXPECT_EQ(PathUnit::mountPoint(u'E'), "/media/scans");
@@ -66,7 +66,7 @@ TEST(PathUnit, DriveTableFileRoundTrips) {
 }
 
 TEST(PathUnit, ListsByMaskAndFindsFilesWithoutRegardToCase) {
-    TempDir dir;
+    TestDir dir;
     for (const char* n : {"p001.jpg", "P002.JPG", "p003.Jpeg", "notes.txt", "readme"}) dir.write(n, "x");
     dir.mkdir("Sub");
     EXPECT_EQ(PathUnit::listDirectory(dir.winPath(), "*.JPG"), (QStringList{"p001.jpg", "P002.JPG"}));
@@ -78,12 +78,13 @@ TEST(PathUnit, ListsByMaskAndFindsFilesWithoutRegardToCase) {
     EXPECT_TRUE(PathUnit::directoryExists(dir.winFile("SUB")));
     EXPECT_EQ(PathUnit::findExisting(dir.winFile("NOTES.TXT")), dir.winFile("notes.txt"));
     EXPECT_TRUE(PathUnit::findExisting(dir.winFile("none.txt")).isEmpty());
+    EXPECT_EQ(PathUnit::listDirectory(dir.path(), "*."), QStringList{"readme"});
     EXPECT_TRUE(PathUnit::matchesMask("A.B.C", "*.c"));
     EXPECT_FALSE(PathUnit::matchesMask("abc", "*.c"));
 }
 
 TEST(PathUnit, RenameNeverReplacesAnExistingFile) {
-    TempDir dir;
+    TestDir dir;
     dir.write("a.txt", "a");
     dir.write("B.txt", "b");
     QString error;
@@ -99,7 +100,7 @@ TEST(PathUnit, RenameNeverReplacesAnExistingFile) {
 
 TEST(VolumeInfo, LabelOfAMappedDirectoryAndAnUnknownDrive) {
     DriveTableGuard guard;
-    TempDir dir;
+    TestDir dir;
     PathUnit::setDrive(u'F', dir.path(), "SCANS01");
     VolumeInfo::Volume v;
     ASSERT_TRUE(VolumeInfo::GetVolumeInformation("F:\\scans\\", v));

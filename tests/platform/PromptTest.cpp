@@ -68,7 +68,7 @@ TEST(Prompt, RunModalShowsTheDialogToItsScript) {
 }
 
 TEST(Shell, ProgramsGetTheirArgumentsAsAListWithoutAShell) {
-    TempDir dir;
+    TestDir dir;
     // A shell would split this name and run the part after ";".
     const QString name = dir.file("a b; touch injected");
     ASSERT_TRUE(Shell::Execute("touch", {name}));

@@ -8,7 +8,7 @@ namespace {
 
 // Points both roots at a temporary directory; a second call with the same
 // directory makes the store reload from its file.
-void useRoots(const TempDir& dir) {
+void useRoots(const TestDir& dir) {
     RegistryKey::SetRootDirectory(RegistryKey::LocalMachine, dir.file("machine"));
     RegistryKey::SetRootDirectory(RegistryKey::CurrentUser, dir.file("user"));
 }
@@ -16,7 +16,7 @@ void useRoots(const TempDir& dir) {
 }  // namespace
 
 TEST(Registry, ValuesKeepTheirKindAcrossAReload) {
-    TempDir dir;
+    TestDir dir;
     useRoots(dir);
     {
         RegistryKey key;
@@ -51,7 +51,7 @@ TEST(Registry, ValuesKeepTheirKindAcrossAReload) {
 }
 
 TEST(Registry, ARootThatCannotBeWrittenRefusesToOpen) {
-    TempDir dir;
+    TestDir dir;
     dir.write("plainfile", "x");
     RegistryKey::SetRootDirectory(RegistryKey::LocalMachine, dir.file("plainfile/machine"));
     RegistryKey key;

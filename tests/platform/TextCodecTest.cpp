@@ -25,7 +25,7 @@ TEST(Cp1250, EveryByteDecodesAndEncodesBack) {
 }
 
 TEST(TextFile, ReadsEveryLineEndAndTheUtf8Mark) {
-    TempDir dir;
+    TestDir dir;
     struct Case {
         QByteArray bytes;
         QStringList lines;
@@ -53,7 +53,7 @@ TEST(TextFile, ReadsEveryLineEndAndTheUtf8Mark) {
 }
 
 TEST(TextFile, WritesCrLfInCodePage1250OrUtf8WithMark) {
-    TempDir dir;
+    TestDir dir;
     ASSERT_TRUE(TextFile::writeLines(dir.file("a.txt"), {QStringLiteral("řádek"), QString()}));
     EXPECT_EQ(dir.read("a.txt"), QByteArray("\xF8\xE1\x64\x65k\r\n\r\n"));
     ASSERT_TRUE(TextFile::writeLines(dir.file("u.txt"), {QStringLiteral("ř")}, nullptr, TextFile::Encoding::Utf8, true));
@@ -64,7 +64,7 @@ TEST(TextFile, WritesCrLfInCodePage1250OrUtf8WithMark) {
 }
 
 TEST(TextFile, AFailedWriteLeavesTheOldFileWhole) {
-    TempDir dir;
+    TestDir dir;
     dir.write("keep.txt", "old contents\r\n");
     QString error;
     EXPECT_FALSE(TextFile::writeLines(dir.file("no/such/dir/x.txt"), {QStringLiteral("x")}, &error));

@@ -1,0 +1,528 @@
+// The life cycle of the main program in its main window: the start-up on
+// the first activation (settings, directories, the catalogue database and
+// its tables, the image window, the stored selection, the drive map), what
+// is saved when the window closes and goes, and the System menu's
+// Parameters, Disk mapping and About commands.
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QSplitter>
+
+#include "AppDirs.h"
+#include "CatalogueDB.h"
+#include "CreateTab.h"
+#include "DBControls.h"
+#include "DBdelimEdit.h"
+#include "DriveMapping.h"
+#include "FDiskMapping.h"
+#include "FImages.h"
+#include "FInfo.h"
+#include "FMain.h"
+#include "FParam.h"
+#include "FWorkDir.h"
+#include "LangVer.h"
+#include "MainHooks.h"
+#include "MainSettings.h"
+#include "PageWidgets.h"
+#include "PathUnit.h"
+#include "Prompt.h"
+#include "SelectionFile.h"
+#include "SqlDataSet.h"
+#include "TextFile.h"
+#include "UAddress.h"
+#include "UCommon.h"
+#include "XMLParams.h"
+
+namespace {
+
+const QString kSelectionFile = QStringLiteral("sel.dat");
+const QString kMapFile = QStringLiteral("Lumivardex.map");
+
+void ShowError(const QString& text) { Prompt::MessageBox(text, Prompt::DlgType::Error, Prompt::Buttons::OK); }
+
+// The file system's message for a file that could not be read.
+QString CannotOpen(const QString& fileName) {
+    const QString reason = TextFile::read(fileName).error;
+    return QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason).trimmed();
+}
+
+// A colour as the settings file keeps it: red in the low byte, then green
+// and blue.
+int ColourValue(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+QColor ColourOf(int value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+
+// The pane at index of a splitter gets extent pixels; the neighbours share
+// the rest.
+void SetPaneExtent(QSplitter* splitter, int index, int extent) {
+    QList<int> sizes = splitter->sizes();
+    if (index >= sizes.size()) return;
+    int total = 0;
+    for (int s : sizes) total += s;
+    if (total <= 0) total = splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height();
+    const int rest = qMax(0, total - extent);
+    const int others = static_cast<int>(sizes.size()) - 1;
+    for (int i = 0; i < sizes.size(); ++i) sizes[i] = i == index ? extent : (others > 0 ? rest / others : 0);
+    splitter->setSizes(sizes);
+}
+
+// Top, left, height and width of a window's frame, each only when given.
+void PlaceWindow(QWidget* w, const int* top, const int* left, const int* height, const int* width) {
+    const QRect frame = w->frameGeometry();
+    QRect target = frame;
+    if (top) target.moveTop(*top);
+    if (left) target.moveLeft(*left);
+    if (height) target.setHeight(*height);
+    if (width) target.setWidth(*width);
+    if (target.size() != frame.size()) w->resize(w->size() + (target.size() - frame.size()));
+    if (target.topLeft() != frame.topLeft()) w->move(target.topLeft());
+}
+
+// Notes that a widget has been shown once: a splitter on a page that was
+// never opened has its panes at a size no layout gave them.
+class ShownWatcher : public QObject {
+public:
+    static void Watch(QWidget* w) {
+        if (w->property(kWatched).toBool()) return;
+        w->setProperty(kWatched, true);
+        w->installEventFilter(new ShownWatcher(w));
+    }
+    static bool WasShown(const QWidget* w) { return w->isVisible() || w->property(kShown).toBool(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) watched->setProperty(kShown, true);
+        return false;
+    }
+
+private:
+    explicit ShownWatcher(QObject* parent) : QObject(parent) {}
+    static constexpr const char* kWatched = "startupWatched";
+    static constexpr const char* kShown = "startupShown";
+};
+
+}  // namespace
+
+// ---- Creation and activation
+
+void TFormMain::FormCreate() {
+    ProgramInitialized = false;
+    PopupField = nullptr;
+    CommonPath = GetCommonFilesDirectory(QCoreApplication::applicationFilePath());
+
+    connect(I_exit, &QAction::triggered, this, &TFormMain::I_exitClick, Qt::UniqueConnection);
+    connect(I_Param, &QAction::triggered, this, &TFormMain::I_ParamClick, Qt::UniqueConnection);
+    connect(I_Diskmapping, &QAction::triggered, this, &TFormMain::I_DiskmappingClick, Qt::UniqueConnection);
+    connect(I_Info, &QAction::triggered, this, &TFormMain::I_InfoClick, Qt::UniqueConnection);
+}
+
+void TFormMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TFormMain::FormActivate() {
+    if (ProgramInitialized || Startup != StartupState::Created) return;
+    // Run from the event loop rather than inside the activation event; a
+    // second activation before it runs finds the start-up under way.
+    QMetaObject::invokeMethod(this, [this] { StartUp(); }, Qt::QueuedConnection);
+}
+
+void TFormMain::EndProgram() {
+    Startup = StartupState::Ended;
+    ProgramInitialized = false;
+    QCoreApplication::quit();
+}
+
+bool TFormMain::StartUp() {
+    // Activations that come while the start-up's own dialogs close, and any
+    // after it, find it done or under way.
+    if (Startup != StartupState::Created) return false;
+    Startup = StartupState::Running;
+    const bool completed = RunStartUp();
+    if (completed) {
+        Startup = StartupState::Completed;
+        ProgramInitialized = true;
+    } else if (Startup != StartupState::Ended) {
+        // A step that stopped on an error: the program ends, saving nothing.
+        EndProgram();
+    }
+    return completed;
+}
+
+bool TFormMain::IniNumber(const QString& name, int& value, bool& present) {
+    const QString text = IniValue(name);
+    present = !text.isEmpty();
+    if (!present) return true;
+    bool ok = false;
+    value = text.trimmed().toInt(&ok);
+    if (!ok) ShowError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return ok;
+}
+
+// ---- Settings
+
+bool TFormMain::LoadSettings() {
+    if (!FormInfo) FormInfo = new TFormInfo(this);
+    FormInfo->SetInfo(QString(), QString(), QString(), QString());
+    FormInfo->OpenSettingsKey();
+
+    QString appData = GetAppDataDirectory(QStringLiteral("Lumivardex"));
+    if (AppTerminateRequested) {
+        EndProgram();
+        return false;
+    }
+    FormInfo->ShowFor(0);
+
+    QString dataDir;
+    SelectWorkDir(appData + QStringLiteral("workdirs.ini"), dataDir);
+    if (dataDir.isEmpty()) {
+        EndProgram();
+        return false;
+    }
+    SetBaseDirectories(dataDir);
+    if (!PathUnit::directoryExists(WorkDir)) PathUnit::createDir(WorkDir);
+
+    IniList.clear();
+    QString error;
+    const QString iniFile = BaseDir + MainSettings::FileName;
+    if (!MainSettings::Read(iniFile, IniList, XMLParamLine, &error)) {
+        ShowError(QStringLiteral("Cannot open file \"%1\". %2").arg(iniFile, error));
+        return false;
+    }
+
+    int language = 409;
+    bool present = false;
+    if (!IniNumber(QStringLiteral("LanguageID"), language, present)) return false;
+    LanguageCode = static_cast<quint16>(present ? language : 409);
+    if (LanguageCode != 409) SetCaptions();
+
+    const QString temp = IniValue(QStringLiteral("TempDir"));
+    if (!temp.isEmpty()) TempDir = ExpandAddress(temp);
+    if (!PathUnit::directoryExists(TempDir)) PathUnit::createDir(TempDir);
+    const QString newCD = IniValue(QStringLiteral("NewCDPath"));
+    if (!newCD.isEmpty()) NewCDPath = ExpandAddress(newCD);
+    const QString exportFile = IniValue(QStringLiteral("ExportFile"));
+    ExportFileName = exportFile.startsWith(u'#') ? exportFile : ExpandAddress(exportFile);
+    OCRProgram = IniValue(QStringLiteral("OCR"));
+    I_OCR->setChecked(!OCRProgram.isEmpty());
+
+    // SQLite keeps no network control file and no private directory; the
+    // directory is kept with the database's parameters all the same.
+    const QString netDir = IniValue(QStringLiteral("NetFileDir"));
+    if (!netDir.isEmpty()) appData = netDir;
+    DatabaseWords->SetParam(QStringLiteral("NET DIR"), appData);
+    DatabaseWords->SetParam(QStringLiteral("PRIVATE DIR"), appData);
+
+    SelectionIndex = -1;
+    SelectionList.clear();
+    KWSearchActive = false;
+
+    FormInfo->RegLoadFormPos(QStringLiteral("MainForm"), this);
+    ShownWatcher::Watch(SplitterText);
+    ShownWatcher::Watch(SplitterLists);
+    int extent = 0;
+    if (FormInfo->RegReadInt(QStringLiteral("Split_w_PanelComment"), extent)) SetPaneExtent(SplitterText, 0, extent);
+    if (FormInfo->RegReadInt(QStringLiteral("Split_h_PanelKW"), extent)) SetPaneExtent(SplitterLists, 0, extent);
+    bool on = false;
+    if (FormInfo->RegReadBool(QStringLiteral("AutoSimplify"), on)) CB_AutoSimplify->setChecked(on);
+    if (FormInfo->RegReadBool(QStringLiteral("OpenFiles"), on)) CB_open->setChecked(on);
+    if (FormInfo->RegReadBool(QStringLiteral("SaveListofWords"), on)) I_SaveListofWords->setChecked(on);
+    // The periodicals table needs the database's directory: it is opened
+    // once the catalogue tables are.
+    usePeriodicals_ = FormInfo->RegReadBool(QStringLiteral("UsePeriodicalTable"), on) && on;
+    return true;
+}
+
+// ---- Start-up
+
+bool TFormMain::RunStartUp() {
+    DBEditFileName_->SetCanvas(this);
+    if (!LoadSettings()) return false;
+
+    if (!PathUnit::directoryExists(NewCDPath)) {
+        PathUnit::forceDirectories(NewCDPath);
+        if (!PathUnit::directoryExists(NewCDPath)) {
+            NewCDPath = WorkDir;
+            if (!PathUnit::directoryExists(NewCDPath)) {
+                ShowError(QStringLiteral("NewCDPath does not exist!"));
+                EndProgram();
+                return false;
+            }
+        }
+    }
+
+    const QString selects = ProgramFolder + QStringLiteral("selects.sql");
+    if (!NamedSelects.LoadFromFile(selects)) {
+        ShowError(CannotOpen(selects));
+        return false;
+    }
+
+    DatabaseWords->Close();
+    TablesDir = ExpandAddress(IniValue(QStringLiteral("Tables")));
+    AppendBackslash(TablesDir);
+    if (TablesDir.isEmpty()) {
+        TablesDir = BaseDir + QStringLiteral("Tables\\");
+        SetIniValue(QStringLiteral("Tables"), TablesDir);
+    }
+
+    if (!PathUnit::directoryExists(TablesDir)) {
+        const QString question = LangMessage(480, lfUpperFirst | lfBlankAfter) + TablesDir +
+                                 LangMessage(530, lfPeriod | lfBlankBefore) +
+                                 LangMessage(285, lfUpperFirst | lfQuestion | lfBlankBefore);
+        if (Prompt::MessageBox(question, Prompt::DlgType::Warning, Prompt::Buttons::YesNo) == Prompt::IdYes) {
+            I_NewDBClick();
+            // A new database that was not made or not taken leaves no
+            // catalogue to start with.
+            if (!DatabaseWords->Connected()) {
+                EndProgram();
+                return false;
+            }
+            TablesDir = AddBackslash(DatabaseWords->Path());
+        } else {
+            const QString chosen = Prompt::SelectFolder(LangMessage(1472, lfUpperFirst), BaseDir);
+            if (chosen.isEmpty()) {
+                EndProgram();
+                return false;
+            }
+            TablesDir = AddBackslash(chosen);
+        }
+        SetIniValue(QStringLiteral("Tables"), TablesDir);
+    }
+
+    if (DatabaseWords->Connected()) DatabaseWords->Close();
+    if (!CatalogueDB::TableFileExists(DatabaseWords, TablesDir + CatalogueDB::SetTable) &&
+        !CatalogueDB::TableFileExists(DatabaseWords, TablesDir + CatalogueDB::FileTable)) {
+        I_NewDBClick();
+        if (!DatabaseWords->Connected()) {
+            EndProgram();
+            return false;
+        }
+        TablesDir = AddBackslash(DatabaseWords->Path());
+    } else {
+        DatabaseWords->SetPath(TablesDir);
+        if (!DatabaseWords->Open()) return false;
+    }
+
+    setWindowTitle(QStringLiteral("Lumivardex ") + EncloseStr(3, BaseDir));
+
+    {
+        std::unique_ptr<TCreateTables> creator =
+            TCreateTables::Create(DatabaseWords, ProgramFolder + CatalogueDB::ScriptFileName, this);
+        if (!creator || !creator->CreateMissing(TablesDir)) return false;
+    }
+    if (!OpenStartupTables()) return false;
+    if (usePeriodicals_ && MainHooks::ActivatePeriodicals) MainHooks::ActivatePeriodicals();
+
+    CreateImageWindow();
+    int top = 0, left = 0, height = 0, width = 0, colour = 0;
+    bool hasTop = false, hasLeft = false, hasHeight = false, hasWidth = false, hasColour = false;
+    if (!IniNumber(QStringLiteral("ImagesTop"), top, hasTop) || !IniNumber(QStringLiteral("ImagesLeft"), left, hasLeft) ||
+        !IniNumber(QStringLiteral("ImagesHeight"), height, hasHeight) ||
+        !IniNumber(QStringLiteral("ImagesWidth"), width, hasWidth) ||
+        !IniNumber(QStringLiteral("ImagesColor"), colour, hasColour))
+        return false;
+    PlaceWindow(FormImages, hasTop ? &top : nullptr, hasLeft ? &left : nullptr, hasHeight ? &height : nullptr,
+                hasWidth ? &width : nullptr);
+    // A negative value names a system colour, which the window has no
+    // counterpart for: its own colour stays.
+    if (hasColour && colour >= 0) FormImages->ScrollBox1->SetColor(ColourOf(colour));
+    FormImages->MainForm = this;
+
+    const QString selection = WorkDir + kSelectionFile;
+    if (PathUnit::fileExists(selection)) {
+        if (Prompt::MessageBox(LangMessage(1360, lfUpperFirst | lfQuestion), Prompt::DlgType::Confirmation,
+                               Prompt::Buttons::YesNo) == Prompt::IdYes) {
+            QString error;
+            if (!SelectionFile::Load(selection, SelectionList, &error)) ShowError(CannotOpen(selection));
+        } else if (Prompt::MessageBox(LangMessage(350, lfUpperFirst | lfQuestion), Prompt::DlgType::Confirmation,
+                                      Prompt::Buttons::YesNo) == Prompt::IdYes) {
+            PathUnit::deleteFile(selection);
+        }
+    }
+
+    const QString map = WorkDir + kMapFile;
+    if (IniValue(QStringLiteral("DisksMapped")) == QStringLiteral("T") && PathUnit::fileExists(map)) {
+        if (!FormDiskMapping) new TFormDiskMapping(this);
+        FormDiskMapping->LoadMapFile(map);
+        DiskMappingUsed = true;
+    }
+
+    int reference = 0;
+    bool hasReference = false;
+    if (!IniNumber(QStringLiteral("ViewReference"), reference, hasReference)) return false;
+    if (hasReference && reference > 0 && MainHooks::ShowReference) MainHooks::ShowReference();
+    return true;
+}
+
+bool TFormMain::OpenStartupTables() {
+    for (TSqlTable* t : {TableKeywords, TablePhrases, TableDisk, TableFile})
+        if (!t->Open()) return false;
+    if (TableFile->FindField(QStringLiteral("VlIsPp_03"))) {
+        DBEdit9->SetDataField(QStringLiteral("VlIsPp_03"));
+        DBEdit9->show();
+    } else {
+        DBEdit9->SetDataField(QString());
+        DBEdit9->hide();
+    }
+    CB_Lng->SetDataField(QStringLiteral("Lng_03"));
+    CB_CommLng->SetDataField(QStringLiteral("CommLng_03"));
+    if (!TableSet->Open()) return false;
+    TableAuthors->SetTableName(CatalogueDB::AuthorTable);
+    TableAuthors->SetMasterSource(DS_File, QStringLiteral("Id_03"));
+    TableAuthors->SetIndexFieldNames(QStringLiteral("Id_03;Id_06"));
+    if (!TableAuthors->Open() || !TableWords->Open()) return false;
+    DBEditFileName_->SetDataField(QStringLiteral("Author_06"));
+    DBEditFileName_->SetIDField(QStringLiteral("Id_06"));
+    DBEditFileName_->SetMasterField(QStringLiteral("Id_03"));
+    // The document shown first was shown before its authors could be read.
+    ShowAuthors();
+    return true;
+}
+
+void TFormMain::CreateImageWindow() {
+    if (!FormImages) new TFormImages(this);
+    MainHooks::ShowPages = [](const QString& dir, const QString& rasterType, QWidget* caller) {
+        if (FormImages) FormImages->ShowPages(dir, rasterType, caller);
+    };
+}
+
+// ---- Closing
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    FormCloseQuery();
+    event->accept();
+    QMainWindow::closeEvent(event);
+    // The main window's close ends the program, whatever other windows
+    // stand open.
+    QCoreApplication::quit();
+}
+
+void TFormMain::FormCloseQuery() {
+    // A start-up that did not finish has nothing to keep: the stored values
+    // stay as they were.
+    if (Startup != StartupState::Completed) return;
+    if (MainHooks::FreePeriodicals) MainHooks::FreePeriodicals();
+    const int reference = MainHooks::FreeReference ? MainHooks::FreeReference() : -1;
+    SetIniValue(QStringLiteral("ViewReference"), QString::number(reference));
+    if (KWSearchActive && MainHooks::CloseKWSearch) MainHooks::CloseKWSearch();
+    if (!FormInfo) return;
+    FormInfo->RegWriteBool(QStringLiteral("AutoSimplify"), CB_AutoSimplify->isChecked());
+    FormInfo->RegWriteBool(QStringLiteral("OpenFiles"), CB_open->isChecked());
+    FormInfo->RegWriteBool(QStringLiteral("SaveListofWords"), I_SaveListofWords->isChecked());
+    FormInfo->RegSaveFormPos(QStringLiteral("MainForm"), this);
+    // Panels that were never laid out keep the stored extents.
+    if (ShownWatcher::WasShown(SplitterText))
+        FormInfo->RegWriteInt(QStringLiteral("Split_w_PanelComment"), PanelComment->width());
+    if (ShownWatcher::WasShown(SplitterLists))
+        FormInfo->RegWriteInt(QStringLiteral("Split_h_PanelKW"), PanelKW->height());
+}
+
+void TFormMain::FormDestroy() {
+    if (Startup != StartupState::Completed || !ProgramInitialized) return;
+    Startup = StartupState::Ended;
+    ProgramInitialized = false;
+
+    QString error;
+    const QString selection = WorkDir + kSelectionFile;
+    if (!SelectionList.isEmpty() && !SelectionFile::Save(selection, SelectionList, &error))
+        ShowError(selection + u'\n' + error);
+
+    // An edit that cannot be posted is given up, so that the settings are
+    // still written.
+    for (TSqlTable* t : {TableFile, TableSet, TableDisk}) {
+        if (t->IsEditing() && !t->Post()) t->Cancel();
+        t->Close();
+    }
+    for (TSqlTable* t : {TableKeywords, TablePhrases, TableAuthors, TableWords, TableSel, TableWrdList}) t->Close();
+    DatabaseWords->Close();
+
+    SetIniValue(QStringLiteral("TempDir"), TempDir);
+    SetIniValue(QStringLiteral("NewCDPath"), NewCDPath);
+    SetIniValue(QStringLiteral("ExportFile"), ExportFileName);
+    SetIniValue(QStringLiteral("LanguageID"), QString::number(LanguageCode));
+    QStringList xml;
+    if (XMLParams) XMLParams->WriteSection(xml);
+    const QString iniFile = BaseDir + MainSettings::FileName;
+    if (!MainSettings::Write(iniFile, IniList, xml, &error)) ShowError(iniFile + u'\n' + error);
+    DBEditFileName_->SetCanvas(nullptr);
+}
+
+void TFormMain::I_exitClick() {
+    if (KWSearchActive && MainHooks::CloseKWSearch) MainHooks::CloseKWSearch();
+    if (FormImages) {
+        const QRect frame = FormImages->frameGeometry();
+        SetIniValue(QStringLiteral("ImagesTop"), QString::number(frame.top()));
+        SetIniValue(QStringLiteral("ImagesLeft"), QString::number(frame.left()));
+        SetIniValue(QStringLiteral("ImagesHeight"), QString::number(frame.height()));
+        SetIniValue(QStringLiteral("ImagesWidth"), QString::number(frame.width()));
+        SetIniValue(QStringLiteral("ImagesColor"), QString::number(ColourValue(FormImages->ScrollBox1->Color())));
+    }
+    close();
+    QCoreApplication::quit();
+}
+
+// ---- System menu
+
+void TFormMain::I_ParamClick() {
+    TFormParam form(this);
+    const QString tables = IniValue(QStringLiteral("Tables"));
+    form.EditDataPath->setText(BaseDir);
+    form.EditTempDir->setText(TempDir);
+    form.EditNewCDPath->setText(NewCDPath);
+    form.EditTables->setText(tables);
+    // The edits count however the dialog was closed.
+    Prompt::RunModal(&form);
+
+    if (form.EditTempDir->text() != TempDir) {
+        TempDir = AddBackslash(form.EditTempDir->text());
+        SetIniValue(QStringLiteral("TempDir"), TempDir);
+    }
+    if (form.EditNewCDPath->text() != NewCDPath) {
+        NewCDPath = AddBackslash(form.EditNewCDPath->text());
+        SetIniValue(QStringLiteral("NewCDPath"), NewCDPath);
+    }
+    const QString newTables = form.EditTables->text();
+    if (newTables == tables) return;
+
+    // The record being edited is stored in the catalogue it belongs to;
+    // when it cannot be, nothing changes.
+    if (!PostAndCloseTables()) return;
+    const QString oldPath = DatabaseWords->Path();
+    const QString newDir = AddBackslash(ExpandAddress(newTables));
+    DatabaseWords->Close();
+    DatabaseWords->SetPath(newDir);
+    if (!DatabaseWords->Open()) {
+        // The engine's message was shown; the catalogue in use stays.
+        DatabaseWords->SetPath(oldPath);
+        if (!oldPath.isEmpty() && DatabaseWords->Open()) OpenCatalogueTables();
+        return;
+    }
+    SetIniValue(QStringLiteral("Tables"), newTables);
+    TablesDir = newDir;
+    setWindowTitle(QStringLiteral("Lumivardex ") + EncloseStr(3, newDir));
+    OpenCatalogueTables();
+}
+
+void TFormMain::I_DiskmappingClick() {
+    if (!DiskMappingUsed || !FormDiskMapping) {
+        if (!FormDiskMapping) new TFormDiskMapping(this);
+        FormDiskMapping->FillOriginalDrives();
+    }
+    Prompt::RunModal(FormDiskMapping);
+    if (DiskMappingUsed && FormDiskMapping) {
+        FormDiskMapping->SaveMapFile(WorkDir + kMapFile);
+        SetIniValue(QStringLiteral("DisksMapped"), QStringLiteral("T"));
+    } else {
+        SetIniValue(QStringLiteral("DisksMapped"), QStringLiteral("F"));
+    }
+}
+
+void TFormMain::I_InfoClick() {
+    if (!FormInfo) {
+        FormInfo = new TFormInfo(this);
+        FormInfo->SetInfo(QString(), QString(), QString(), QString());
+    }
+    Prompt::RunModal(FormInfo);
+}

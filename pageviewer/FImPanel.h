@@ -1,0 +1,232 @@
+// The control panel of the page viewer: a small borderless window on top of
+// the image window that holds the page list of one directory, navigates it,
+// and opens every further command of the viewer through its activity menu.
+#pragma once
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+#include "Prompt.h"
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class TClickLabel;
+class TDetail;
+class TImage;
+class TRadioButton;
+class TScrollBox;
+
+// The FTP session window as the panel uses it: it lists and fetches the
+// remote pages of a mirrored directory and takes back changed files.
+class TPageSession {
+public:
+    virtual ~TPageSession() = default;
+    virtual void ListRemotePages(const QString& RasterType, QStringList& Pages) = 0;
+    virtual int DownloadMatching(const QString& Mask, bool Overwrite) = 0;
+    virtual int UploadMatching(const QString& Mask) = 0;
+    virtual void DeleteRemote(const QString& Name) = 0;
+    virtual bool Synchronizing() const = 0;
+    virtual void SetTableChanged(bool Changed) = 0;
+};
+
+// The overlay (Vellumcast) server as the panel uses it.
+class IVellumcastServer {
+public:
+    virtual ~IVellumcastServer() = default;
+    virtual void SetDirectory(const QString& Directory) = 0;  // its 2nd operation
+};
+
+class TFormImPanel : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormImPanel(QWidget* parent = nullptr);  // FormCreate
+    ~TFormImPanel() override;                          // FormDestroy
+
+    // Components.
+    QFrame* Panel1;
+    QLabel* LabelTitle;
+    QPushButton* BtnCancel;
+    TClickLabel* LabelPage;
+    QComboBox* PageList;
+    QToolButton* BtnFirst;
+    QToolButton* BtnPrior;
+    QToolButton* BtnNext;
+    QToolButton* BtnLast;
+    QLabel* LabelSiz;
+    QComboBox* ComboSize;
+    QComboBox* ComboPrc;
+    QToolButton* BtnRefresh;
+    QToolButton* ShowMenu;
+    TRadioButton* RBnormal;
+    TRadioButton* RBhalfround;
+    TRadioButton* RBclock;
+    TRadioButton* RBcounter;
+    Prompt::FileRequest SaveDlg;
+    Prompt::FileRequest OpenDlgDetail;
+    Prompt::FileRequest OpenDlgMdb;
+    QTimer* Timer1;
+    QMenu* PopupActivity;
+    QAction *Directory1, *Actualizelist1, *SortPages1, *OrderbyName, *OrderbySize, *OrderbyDate, *OrderbyIndex,
+        *Randomly1, *N2, *Setup1, *Print1, *Animate1, *N1, *CreateDBtable1, *ModifyDBtable1, *ShowDBtable1,
+        *ExportAccess1, *PackDBtable1, *Rename1, *RenameSeries1, *Text1, *Savescript, *DeleteScript, *CreateHTML1,
+        *SaveAsBMP1, *Wall1, *ProcessOCR1, *PageDelete1, *N4, *Vellumcast1, *AddtoVellumcast1, *ReplaceinVellumcast1,
+        *N3, *ShowControlform1, *ShowMainform1, *Hide1;
+
+    // State.
+    quint16 CaptionLanguage = 409;
+    quint8 Rotation = 0;         // 0 none, 1 counter-clockwise, 2 clockwise, 3 half round
+    quint8 DefaultRotation = 0;  // for pages without a page script
+    quint8 SortMode = 0;         // see PageList::SortMode
+    QPoint DragStart{-1, -1};
+    int IndexPosition = 1;       // the character position of sort mode 3
+    bool KeepListPosition = false;
+    QList<TDetail*>* Details = nullptr;  // of the page on display
+    int JpegDivisor = 1;
+    double Zoom = 1.0;
+    bool DetailsChanged = false;
+    int ShownIndex = 0;
+    int SlidePeriod = 0;
+    QPoint SlideMousePoint;
+    bool Printing = false;
+    bool GoToLastPage = false;
+    IVellumcastServer* OverlayServer = nullptr;
+    QString RasterType;     // "BMP", "JPG", "TIF", "GIF", "PNG" or empty
+    QString PageDirectory;  // ends in "\" when not empty
+    QPointer<QWidget> MainForm;
+    QPointer<QWidget> CallerForm;
+    TPageSession* FTPSession = nullptr;
+    TImage* Image = nullptr;
+    QWidget* ImageWindow = nullptr;
+    TScrollBox* ScrollBox = nullptr;
+    std::function<void()> ClearSelection;
+#ifndef LUMIVARDEX_VIEWER
+    QString PageTable;  // the open page table, empty when none
+#endif
+
+    // The page list.
+    void SetPageDirectory(const QString& Dir, bool Quiet);
+    void FillPageList(const QString& Mask);
+    QString PageMask() const;  // page directory + "*." + raster type
+    bool PageListSorted() const { return pageListSorted_; }
+
+    // Showing pages.
+    bool ShowCurrentPage(QObject* Sender);
+    bool LoadPage(const QString& Path, const QString& TextSwitch, const QString& DetailValue);
+    bool LoadPageImage(const QString& Path, const QString& TextSwitch);
+    void SizeFromBitmap(const QSize& bitmap);
+    void CenterImage();
+    void ZoomStep(int Step);
+    void CopyRegion(QPoint TopLeft, QPoint BottomRight, bool SaveToFile);
+    void CreateDetail(int Left, int Top, int Height, int Width);
+    void RenamePageDialog(QPoint Center);
+    void SlideMouseCheck();
+
+    // Keys, menu and captions.
+    void FormKeyDown(int& Key, Qt::KeyboardModifiers Shift);
+    void FormActivate();
+    void FormClose();
+
+    // The page table of the directory, opened and kept by its record form.
+    void OpenPageTable(const QString& TableFile);
+    void ClosePageTable();
+    void PostPageRecord();
+    void SyncPageRecord(const QString& PageName);
+    void SetFieldPanelsVisible(bool Visible);
+    void ClosePageTableGrid();
+    bool PageTableGridActive() const;
+
+    // The FTP session that opened the viewer.
+    void UploadToSession(const QString& FileName);
+    void DeleteInSession(const QString& FileName);
+    void MarkSessionChanged();
+
+    // Handlers.
+    void BtnCancelClick();
+    void LabelPageClick(QObject* Sender);
+    void LabelPageMouseDown(Qt::MouseButton Button);
+    void PageListChange(QObject* Sender);
+    void BtnFirstClick(QObject* Sender);
+    void BtnPriorClick(QObject* Sender);
+    void BtnNextClick(QObject* Sender);
+    void BtnLastClick(QObject* Sender);
+    void ComboSizeChange();
+    void ComboPrcChange();
+    void BtnRefreshClick();
+    void ShowMenuClick();
+    void PopupActivityPopup();
+    void RBnormalClick(QObject* Sender);
+    void RBhalfroundClick(QObject* Sender);
+    void RBclockClick(QObject* Sender);
+    void RBcounterClick(QObject* Sender);
+    void RBnormalDblClick();
+    void RBhalfroundDblClick();
+    void RBclockDblClick();
+    void RBcounterDblClick();
+    void Timer1Timer();
+    void Directory1Click();
+    void Actualizelist1Click(QObject* Sender);
+    void OrderbyNameClick();
+    void OrderbySizeClick();
+    void OrderbyDateClick();
+    void OrderbyIndexClick();
+    void Randomly1Click();
+    void Setup1Click();
+    void Print1Click();
+    void Animate1Click();
+    void CreateDBtable1Click();
+    void ModifyDBtable1Click();
+    void ShowDBtable1Click();
+    void ExportAccess1Click();
+    void PackDBtable1Click();
+    void Rename1Click();
+    void RenameSeries1Click();
+    void Text1Click();
+    void SaveScriptClick();
+    void DeleteScriptClick();
+    void CreateHTML1Click();
+    void SaveAsBMP1Click();
+    void Wall1Click();
+    void ProcessOCR1Click();
+    void PageDelete1Click();
+    void Vellumcast1Click();
+    void AddtoVellumcast1Click();
+    void ReplaceinVellumcast1Click();
+    void ShowControlform1Click();
+    void ShowMainform1Click();
+    void Hide1Click();
+    void FormMouseDown(Qt::MouseButton Button, int X, int Y);
+    void FormMouseMove(int X, int Y);
+    void FormMouseUp();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildComponents();
+    void buildMenu();
+    void readSettings();
+    void writeSettings();
+    // The page list's items as a string list, and back (the empty entry included).
+    QStringList pageItems() const;
+    void setPageItems(const QStringList& items);
+    void setPageListSorted(bool sorted);
+    void selectPage(int index);             // -1 when the index does not exist
+    void focusPageList();
+    void stopSlideShow();
+    void rotationClick(quint8 value, TRadioButton* button, QObject* Sender);
+    void rotationDblClick(quint8 value, TRadioButton* button);
+
+    bool pageListSorted_ = true;
+};
+
+extern TFormImPanel* FormImPanel;

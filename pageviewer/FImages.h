@@ -1,0 +1,97 @@
+// The image window: the page images of one directory, with a selection
+// rectangle and its region commands. It is the one door into the page
+// viewer; the control panel beside it holds the page list and does the work.
+#pragma once
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+class QAction;
+class QColorDialog;
+class QMenu;
+class TImage;
+class TPageSession;
+class TScrollBox;
+class TShape;
+
+class TFormImages : public QMainWindow {
+    Q_OBJECT
+    Q_PROPERTY(bool Editable READ GetEditable WRITE SetEditable)
+public:
+    explicit TFormImages(QWidget* parent = nullptr);  // FormCreate
+    ~TFormImages() override;
+
+    // Components.
+    TScrollBox* ScrollBox1;
+    TImage* Image1;
+    TShape* SelRectangle;
+    QColorDialog* ColorDialog1;
+    QMenu* PopupRectangle;
+    QAction *Saveasbitmap, *Copytoclipboard, *N1, *Clearselection1, *Maximize1, *Createdetail1;
+
+    // State.
+    bool Editable = true;
+    quint16 CaptionLanguage = 409;
+    QPoint PressPoint{0, 0};  // in Image1's pixels
+    bool SelectionShown = false;
+    quint8 DragMode = 0;      // 0 move, 1 left, 2 top, 3 right, 4 bottom edge
+    QPoint GrabOffset;
+    QPointer<QWidget> MainForm;
+    TPageSession* LinkedSession = nullptr;
+
+    // Entry points.
+    void ShowPages(const QString& Dir, const QString& RasterType, QWidget* Caller);
+    void ShowPagesQuiet(const QString& Dir, const QString& RasterType, QWidget* Caller);
+    void GoToPage(const QString& PageName);
+    QString CurrentPageName() const;
+    void SetCaller(QWidget* Caller);
+#ifndef LUMIVARDEX_VIEWER
+    QString CallerClassName() const;
+#endif
+    bool GetEditable() const { return Editable; }
+    void SetEditable(bool Value);
+
+    void PrepareViewer();
+    void ClearSelection();
+    void ShowSelection(bool Show, QPoint TopLeft, QPoint BottomRight);
+    QPoint SelectionToBitmap(int X, int Y) const;
+
+    // Handlers.
+    void FormActivate();
+    void FormClose();
+    bool FormCloseQuery();
+    void FormKeyDown(int& Key, Qt::KeyboardModifiers Shift);
+    void FormMouseMove();
+    void FormMouseWheelDown();
+    void FormMouseWheelUp();
+    void FormResize();
+    void ScrollBox1MouseDown(Qt::MouseButton Button, int X, int Y);
+    void Image1MouseDown(Qt::MouseButton Button, int X, int Y);
+    void Image1MouseUp(Qt::MouseButton Button, int X, int Y);
+    void SelRectangleMouseDown(Qt::MouseButton Button, int X, int Y);
+    void SelRectangleMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y);
+    void SelRectangleMouseUp();
+    void SaveasbitmapClick();
+    void CopytoclipboardClick();
+    void Clearselection1Click();
+    void Maximize1Click();
+    void Createdetail1Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void showPages(const QString& Dir, const QString& RasterType, QWidget* Caller, bool Quiet);
+    bool pageShown() const;
+    void regionCommand(bool SaveToFile);
+};
+
+// Names the running program goes by: the upper-cased file name without
+// directory and extension ("VLUMIVARDEX" for the viewer).
+QString ProgramFileName();
+
+extern TFormImages* FormImages;

@@ -1,0 +1,429 @@
+// The main program's start-up on its first activation, run against this
+// test process's application data directory and settings store and a
+// temporary data directory, with scripted answers; and what the end of a
+// run writes.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QSplitter>
+#include <QTabWidget>
+
+#include "../foundation/DialogAnswers.h"
+#include "CatalogueDB.h"
+#include "FImages.h"
+#include "PageWidgets.h"
+#include "SqlDataSet.h"
+#include "SelectionFile.h"
+#include "StartupFixture.h"
+#include "TextFile.h"
+#include "UAddress.h"
+
+using answers::chooseCase;
+
+namespace {
+
+QString TablesQuestion(const QString& dir) {
+    return QStringLiteral("Directory ") + dir + QStringLiteral(" does not exist. Create new table system?");
+}
+
+bool HasCatalogue(const QString& dir) {
+    return TDatabase::DirectoryHasTable(dir, CatalogueDB::SetTable) &&
+           TDatabase::DirectoryHasTable(dir, CatalogueDB::FileTable);
+}
+
+}  // namespace
+
+TEST(Startup, FirstStartOnAnEmptyMachineThenASecondStartThatAsksNothingNew) {
+    StartupMachine m;
+    TestDir chosen;  // the folder the user picks for the new table system
+    const QString appData = AppDataDir();
+    ASSERT_FALSE(PathUnit::directoryExists(appData));
+    {
+        ScriptedPrompts sp;
+        sp.ModalClick(QStringLiteral("BtnOK"));  // the maker's common-files directory
+        auto form = m.NewWindow();
+        sp.Message(Prompt::IdOK)               // the application data directory does not exist
+            .Modal(chooseCase(0))              // Create
+            .ModalClick(QStringLiteral("BtnOK"))  // the data directory: the one offered
+            .Message(Prompt::IdYes)            // create a new table system
+            .Folder(chosen.winPath().chopped(1))
+            .Message(Prompt::IdYes);           // take the new directory
+        ASSERT_TRUE(form->StartUp());
+        EXPECT_EQ(sp.Pending(), 0);
+        EXPECT_EQ(sp.Records()[4].text, TablesQuestion(appData + QStringLiteral("Tables\\")));
+
+        EXPECT_TRUE(ProgramInitialized);
+        EXPECT_EQ(BaseDir, appData);
+        EXPECT_TRUE(PathUnit::directoryExists(appData + QStringLiteral("WorkDir\\")));
+        EXPECT_TRUE(PathUnit::directoryExists(appData + QStringLiteral("NewCD\\")));
+        EXPECT_EQ(TablesDir, chosen.winPath());
+        EXPECT_TRUE(HasCatalogue(chosen.winPath()));
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Lumivardex [") + appData + u']');
+        EXPECT_TRUE(form->TableSet->Active() && form->TableAuthors->Active() && form->TableWords->Active());
+        ASSERT_TRUE(FormImages);
+        EXPECT_EQ(FormImages->MainForm, form.get());
+        EXPECT_EQ(form->NamedSelects.Sections, QStringList{QStringLiteral("selFileSystems")});
+
+        form->I_exitClick();
+        form->FormDestroy();
+    }
+    const QStringList written = TextFile::readLines(appData + QStringLiteral("Lumivardex.ini"));
+    EXPECT_TRUE(written.contains(QStringLiteral("Tables=") + chosen.winPath()));
+    EXPECT_TRUE(written.contains(QStringLiteral("LanguageID=409")));
+    EXPECT_TRUE(written.contains(QStringLiteral("TempDir=") + appData + QStringLiteral("WorkDir\\")));
+
+    ScriptedPrompts sp;
+    sp.ModalClick(QStringLiteral("BtnOK"));
+    auto form = m.NewWindow();
+    ASSERT_TRUE(form->StartUp());
+    EXPECT_EQ(sp.Texts(), QStringList{QStringLiteral("FormWorkDir")});
+    EXPECT_EQ(TablesDir, chosen.winPath());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Lumivardex [") + appData + u']');
+}
+
+TEST(Startup, EveryTerminatingChoiceEndsTheProgramWithoutWritingAnything) {
+    struct Case {
+        const char* name;
+        std::function<void(StartupMachine&)> prepare;
+        std::function<void(ScriptedPrompts&, StartupMachine&)> answer;
+        QString lastText;  // what the last prompt said
+    };
+    static TestDir picked;
+    const QList<Case> cases = {
+        {"application data directory", [](StartupMachine&) { QDir(PathUnit::toNative(AppDataDir())).removeRecursively(); },
+         [](ScriptedPrompts& sp, StartupMachine&) { sp.Message(Prompt::IdOK).Modal(chooseCase(2)); },
+         "FormSelectCase"},
+        {"data directory", nullptr,
+         [](ScriptedPrompts& sp, StartupMachine&) { sp.ModalClick(QStringLiteral("BtnTerminate")); }, "FormWorkDir"},
+        {"tables directory chooser", [](StartupMachine& m) { QDir(m.data.file("Tables")).removeRecursively(); },
+         [](ScriptedPrompts& sp, StartupMachine&) {
+             sp.ModalClick(QStringLiteral("BtnOK")).Message(Prompt::IdNo).Folder(QString());
+         },
+         "Select directory of tables"},
+        {"new database cancelled", [](StartupMachine& m) { QDir(m.data.file("Tables")).removeRecursively(); },
+         [](ScriptedPrompts& sp, StartupMachine&) {
+             sp.ModalClick(QStringLiteral("BtnOK")).Message(Prompt::IdYes).Folder(QString());
+         },
+         "Select directory of tables"},
+        {"new database not taken", [](StartupMachine& m) { QDir(m.data.file("Tables")).removeRecursively(); },
+         [](ScriptedPrompts& sp, StartupMachine&) {
+             sp.ModalClick(QStringLiteral("BtnOK"))
+                 .Message(Prompt::IdYes)
+                 .Folder(picked.winPath())
+                 .Message(Prompt::IdNo)
+                 .Message(Prompt::IdOK);
+         },
+         "Database was not set or created completly"},
+        {"no directory for new editions",
+         [](StartupMachine& m) {
+             // A file where the work directory should be: neither directory
+             // can be made.
+             QDir(m.data.file("WorkDir")).removeRecursively();
+             m.data.write(QStringLiteral("WorkDir"), "not a directory");
+             m.WriteSettings("NewCDPath=" + m.data.winFile(QStringLiteral("WorkDir\\cd\\")).toUtf8() + "\r\n");
+         },
+         [](ScriptedPrompts& sp, StartupMachine&) { sp.ModalClick(QStringLiteral("BtnOK")).Message(Prompt::IdOK); },
+         "NewCDPath does not exist!"},
+        {"a setting that is not a number", [](StartupMachine& m) { m.WriteSettings("LanguageID=4o5\r\n"); },
+         [](ScriptedPrompts& sp, StartupMachine&) { sp.ModalClick(QStringLiteral("BtnOK")).Message(Prompt::IdOK); },
+         "'4o5' is not a valid integer value"},
+        {"no named statements", [](StartupMachine& m) { QFile::remove(m.program.file("selects.sql")); },
+         [](ScriptedPrompts& sp, StartupMachine&) { sp.ModalClick(QStringLiteral("BtnOK")).Message(Prompt::IdOK); },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartupMachine m;
+        m.Prepared();
+        m.WriteSettings("[Lumivardex]\r\nOCR=ocr\r\n[XML]\r\ncss=a.css\r\n");
+        if (c.prepare) c.prepare(m);
+        const QByteArray settingsBefore = m.Settings();
+        auto form = m.NewWindow();
+        {
+            ScriptedPrompts sp;
+            c.answer(sp, m);
+            EXPECT_FALSE(form->StartUp());
+            EXPECT_EQ(sp.Pending(), 0);
+            if (!c.lastText.isEmpty() && !sp.Records().isEmpty()) {
+                const auto& last = sp.Records().last();
+                EXPECT_TRUE(last.text == c.lastText || last.caption == c.lastText) << last.text.toStdString();
+            }
+        }
+        EXPECT_EQ(form->Startup, TFormMain::StartupState::Ended);
+        EXPECT_FALSE(ProgramInitialized);
+        form->SelectionList << QStringLiteral("000001000001000001 ");
+        {
+            // An activation before the program has ended does not start
+            // again, and the end of the run asks nothing.
+            ScriptedPrompts none;
+            form->FormActivate();
+            QCoreApplication::processEvents();
+            StartupMachine::CloseBox(form);
+        }
+        EXPECT_EQ(m.Settings(), settingsBefore);
+        EXPECT_TRUE(ProgramSettings()->Key()->ValueNames().isEmpty());
+        EXPECT_FALSE(PathUnit::fileExists(m.data.winFile(QStringLiteral("WorkDir\\sel.dat"))));
+    }
+}
+
+TEST(Startup, SettingsFileRoundTripsWithItsXmlSection) {
+    StartupMachine m;
+    m.Prepared();
+    m.WriteSettings("[Lumivardex]\r\n"
+                    "\r\n"
+                    "LanguageID=405\r\n"
+                    "TempDir=@WorkDir\\tmp\\\r\n"
+                    "NewCDPath=@WorkDir\\cd\r\n"
+                    "ExportFile=#\\export.ris\r\n"
+                    "OCR=/usr/bin/ocr-tool\r\n"
+                    "ImagesTop=40\r\n"
+                    "ImagesLeft=50\r\n"
+                    "ImagesHeight=300\r\n"
+                    "ImagesWidth=400\r\n"
+                    "ImagesColor=16711680\r\n"
+                    "[XML]\r\n"
+                    "css=my.css\r\n"
+                    "extra\r\n"
+                    "[Lumivardex]\r\n"
+                    "KWsearchTop=10\r\n"
+                    "[Other] stays\r\n");
+    const QString work = m.data.winPath() + QStringLiteral("WorkDir\\");
+    const QString tables = m.data.winPath() + QStringLiteral("Tables\\");
+    const QStringList expectedMain = {
+        QStringLiteral("LanguageID=405"),         QStringLiteral("TempDir=") + work + QStringLiteral("tmp\\"),
+        QStringLiteral("NewCDPath=") + work + QStringLiteral("cd"), QStringLiteral("ExportFile=#\\export.ris"),
+        QStringLiteral("OCR=/usr/bin/ocr-tool"),  QStringLiteral("ImagesTop=40"),
+        QStringLiteral("ImagesLeft=50"),          QStringLiteral("ImagesHeight=300"),
+        QStringLiteral("ImagesWidth=400"),        QStringLiteral("ImagesColor=16711680"),
+        QStringLiteral("KWsearchTop=10"),         QStringLiteral("[Other] stays"),
+        QStringLiteral("Tables=") + tables,       QStringLiteral("ViewReference=-1"),
+    };
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ScriptedPrompts sp;
+        sp.ModalClick(QStringLiteral("BtnOK"));
+        auto form = m.NewWindow();
+        ASSERT_TRUE(form->StartUp());
+        EXPECT_EQ(LanguageCode, 405);
+        EXPECT_EQ(form->I_exit->text(), LangCaption(280));  // re-captioned
+        EXPECT_EQ(TempDir, work + QStringLiteral("tmp\\"));
+        EXPECT_TRUE(PathUnit::directoryExists(TempDir));
+        EXPECT_TRUE(PathUnit::directoryExists(NewCDPath));
+        EXPECT_EQ(ExportFileName, QStringLiteral("#\\export.ris"));
+        EXPECT_EQ(OCRProgram, QStringLiteral("/usr/bin/ocr-tool"));
+        EXPECT_TRUE(form->I_OCR->isChecked());
+        ASSERT_TRUE(XMLParams);
+        EXPECT_EQ(XMLParams->GetParam(QStringLiteral("css")), QStringLiteral("my.css"));
+        const QRect frame = FormImages->frameGeometry();
+        EXPECT_EQ(frame, QRect(50, 40, 400, 300));
+        EXPECT_EQ(FormImages->ScrollBox1->Color(), QColor(0, 0, 255));
+        EXPECT_FALSE(form->IniList.contains(QString()));
+        form->I_exitClick();
+        form->FormDestroy();
+
+        QStringList lines = TextFile::readLines(m.data.winFile(QStringLiteral("Lumivardex.ini")));
+        const qsizetype xml = lines.indexOf(QStringLiteral("[XML]"));
+        ASSERT_GE(xml, 0);
+        EXPECT_EQ(lines.mid(0, xml), expectedMain);
+        // The defaults of the XML settings come first; a line without "="
+        // is kept once.
+        const QStringList xmlLines = lines.mid(xml + 1);
+        ASSERT_EQ(xmlLines.size(), 3) << xmlLines.join(u'|').toStdString();
+        EXPECT_TRUE(xmlLines[0].startsWith(QStringLiteral("version=<?xml version=\"1.0\"")));
+        EXPECT_EQ(xmlLines.mid(1), QStringList({QStringLiteral("css=my.css"), QStringLiteral("extra")}));
+        EXPECT_FALSE(lines.contains(QStringLiteral("[Lumivardex]")));
+    }
+}
+
+TEST(Startup, ExportFileAndDirectoriesAreExpandedUnlessMarkedRelative) {
+    struct Case {
+        QByteArray value;
+        QString expected;  // relative to the work directory, or as it is
+        bool inWork;
+    };
+    const QList<Case> cases = {
+        {"#\\list.txt", QStringLiteral("#\\list.txt"), false},
+        {"@WorkDir\\out.ris", QStringLiteral("out.ris"), true},
+        {"", QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        StartupMachine m;
+        m.Prepared();
+        m.WriteSettings("ExportFile=" + c.value + "\r\n");
+        ScriptedPrompts sp;
+        sp.ModalClick(QStringLiteral("BtnOK"));
+        auto form = m.NewWindow();
+        ASSERT_TRUE(form->StartUp());
+        EXPECT_EQ(ExportFileName, c.inWork ? WorkDir + c.expected : c.expected);
+        EXPECT_EQ(TempDir, WorkDir);
+        EXPECT_EQ(NewCDPath, BaseDir + QStringLiteral("NewCD\\"));
+    }
+}
+
+TEST(Startup, StoredSelectionIsOfferedAndAnEmptySelectionKeepsTheFile) {
+    const QStringList stored = {QStringLiteral("000001000002000003 "), QStringLiteral("000001000002000004 ")};
+    struct Case {
+        QList<int> answers;
+        bool loaded, kept;
+    };
+    const QList<Case> cases = {
+        {{Prompt::IdYes}, true, true},
+        {{Prompt::IdNo, Prompt::IdNo}, false, true},
+        {{Prompt::IdNo, Prompt::IdYes}, false, false},
+    };
+    for (const Case& c : cases) {
+        StartupMachine m;
+        m.Prepared();
+        m.data.write(QStringLiteral("WorkDir/sel.dat"), stored.join(QStringLiteral("\r\n")).toLatin1() + "\r\n");
+        const QString file = m.data.winFile(QStringLiteral("WorkDir\\sel.dat"));
+        ScriptedPrompts sp;
+        sp.ModalClick(QStringLiteral("BtnOK"));
+        for (int a : c.answers) sp.Message(a);
+        auto form = m.NewWindow();
+        ASSERT_TRUE(form->StartUp());
+        EXPECT_EQ(sp.Records()[1].text, QStringLiteral("Read stored selection data?"));
+        if (c.answers.size() > 1) {
+            EXPECT_EQ(sp.Records()[2].text, QStringLiteral("Delete old stored selection data?"));
+        }
+        EXPECT_EQ(form->SelectionList, c.loaded ? stored : QStringList());
+        EXPECT_EQ(form->SelectionIndex, -1);
+        EXPECT_EQ(PathUnit::fileExists(file), c.kept);
+        // The selection of this run is saved at its end; an empty one
+        // leaves the file as it was.
+        if (c.loaded) form->SelectionList.removeFirst();
+        StartupMachine::CloseBox(form);
+        QStringList after;
+        if (c.kept) SelectionFile::Load(file, after);
+        EXPECT_EQ(after, c.loaded ? stored.mid(1) : (c.kept ? stored : QStringList()));
+    }
+}
+
+TEST(Startup, DriveMapIsLoadedOnlyWhenSwitchedOnAndPresent) {
+    struct Case {
+        const char* setting;
+        bool mapFile, used;
+    };
+    for (const Case& c : {Case{"T", true, true}, Case{"T", false, false}, Case{"F", true, false}}) {
+        SCOPED_TRACE(std::string(c.setting) + (c.mapFile ? " with map" : " without map"));
+        StartupMachine m;
+        m.Prepared();
+        m.WriteSettings(QByteArray("DisksMapped=") + c.setting + "\r\n");
+        if (c.mapFile) m.data.write(QStringLiteral("WorkDir/Lumivardex.map"), "E;G\r\n");
+        ScriptedPrompts sp;
+        sp.ModalClick(QStringLiteral("BtnOK"));
+        auto form = m.NewWindow();
+        ASSERT_TRUE(form->StartUp());
+        EXPECT_EQ(DiskMappingUsed, c.used);
+        EXPECT_EQ(ExpandAddress(QStringLiteral("E:\\scans\\")), c.used ? "G:\\scans\\" : "E:\\scans\\");
+    }
+}
+
+TEST(Startup, RegistryValuesOfTheWindowAndTheCloseBox) {
+    StartupMachine m;
+    m.Prepared();
+    {
+        auto store = ProgramSettings();
+        store->RegWriteBool(QStringLiteral("AutoSimplify"), true);
+        store->RegWriteBool(QStringLiteral("OpenFiles"), true);
+        store->RegWriteBool(QStringLiteral("SaveListofWords"), true);
+        store->RegWriteInt(QStringLiteral("Split_w_PanelComment"), 210);
+        store->RegWriteBool(QStringLiteral("UsePeriodicalTable"), true);
+    }
+    m.WriteSettings("ViewReference=1\r\n");
+    QStringList calls;
+    ScriptedPrompts sp;
+    sp.ModalClick(QStringLiteral("BtnOK"));
+    auto form = m.NewWindow();
+    // The periodicals table is opened where the catalogue is.
+    MainHooks::ActivatePeriodicals = [&] {
+        calls << QStringLiteral("periodicals ") + (form->DatabaseWords->Connected() ? form->DatabaseWords->Path()
+                                                                                      : QStringLiteral("no database"));
+    };
+    MainHooks::ShowReference = [&] { calls << QStringLiteral("reference"); };
+    MainHooks::FreeReference = [&] {
+        calls << QStringLiteral("reference freed");
+        return 0;
+    };
+    form->show();
+    form->findChild<QTabWidget*>(QStringLiteral("SystemPageControl"))->setCurrentIndex(2);
+    ASSERT_TRUE(form->StartUp());
+    EXPECT_TRUE(form->CB_AutoSimplify->isChecked());
+    EXPECT_TRUE(form->CB_open->isChecked());
+    EXPECT_TRUE(form->I_SaveListofWords->isChecked());
+    EXPECT_EQ(form->SplitterText->sizes().value(0), 210);
+    EXPECT_EQ(calls, QStringList({QStringLiteral("periodicals ") + m.data.winPath() + QStringLiteral("Tables\\"),
+                                  QStringLiteral("reference")}));
+
+    form->CB_open->setChecked(false);
+    form->SplitterText->setSizes({150, 300});
+    QCoreApplication::processEvents();
+    const int commentWidth = form->PanelComment->width();
+    const QString settingsFile = m.data.winFile(QStringLiteral("Lumivardex.ini"));
+    StartupMachine::CloseBox(form);
+    EXPECT_EQ(calls.last(), QStringLiteral("reference freed"));
+
+    auto store = ProgramSettings();
+    bool on = true;
+    int value = 0;
+    EXPECT_TRUE(store->RegReadBool(QStringLiteral("OpenFiles"), on));
+    EXPECT_FALSE(on);
+    EXPECT_TRUE(store->RegReadInt(QStringLiteral("Split_w_PanelComment"), value));
+    EXPECT_EQ(value, commentWidth);
+    EXPECT_TRUE(store->RegReadInt(QStringLiteral("MainFormWidth"), value));
+    // The close box does not store the image window's place.
+    const QStringList lines = TextFile::readLines(settingsFile);
+    EXPECT_TRUE(lines.filter(QStringLiteral("Images")).isEmpty());
+    EXPECT_TRUE(lines.contains(QStringLiteral("ViewReference=0")));
+
+    // A run that never opens the page of the text panels keeps their
+    // stored extents: panels never laid out have no extent of their own.
+    ScriptedPrompts sp2;
+    sp2.ModalClick(QStringLiteral("BtnOK"));
+    form = m.NewWindow();
+    form->show();
+    ASSERT_TRUE(form->StartUp());
+    StartupMachine::CloseBox(form);
+    store = ProgramSettings();
+    EXPECT_TRUE(store->RegReadInt(QStringLiteral("Split_w_PanelComment"), value));
+    EXPECT_EQ(value, commentWidth);
+}
+
+TEST(Startup, ActivationRunsTheStartUpOnceAndNotAgainWhileItRuns) {
+    StartupMachine m;
+    m.Prepared();
+    ScriptedPrompts sp;
+    auto form = m.NewWindow();
+    TFormMain* f = form.get();
+    bool reentered = true;
+    sp.Modal([f, &reentered](QDialog* d) {
+        // The chooser closing activates the main window again.
+        f->FormActivate();
+        QCoreApplication::processEvents();
+        reentered = f->StartUp();
+        d->findChild<QAbstractButton*>(QStringLiteral("BtnOK"))->click();
+        return d->result();
+    });
+    form->FormActivate();
+    QCoreApplication::processEvents();  // the queued start-up runs here
+    EXPECT_FALSE(reentered);
+    EXPECT_EQ(form->Startup, TFormMain::StartupState::Completed);
+    form->FormActivate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sp.Records().size(), 1);
+}
+
+TEST(MainSettingsFile, KeepsPathsThatTheCodePageCannotHold) {
+    TestDir dir;
+    const QString file = dir.winFile(QStringLiteral("Lumivardex.ini"));
+    for (const QString& value : {QStringLiteral("C:\\Dokumenty\\Příliš\\"), QStringLiteral("Z:\\データ\\")}) {
+        ASSERT_TRUE(MainSettings::Write(file, {QStringLiteral("TempDir=") + value}, {QStringLiteral("[XML]"), QStringLiteral("a=b")}));
+        QStringList main, xml;
+        ASSERT_TRUE(MainSettings::Read(file, main, [&](const QString& l) { xml << l; }));
+        EXPECT_EQ(main, QStringList{QStringLiteral("TempDir=") + value});
+        EXPECT_EQ(xml, QStringList{QStringLiteral("a=b")});
+    }
+    EXPECT_EQ(MainSettings::HelpFileOf(QStringLiteral("C:\\prog\\bin\\")), QStringLiteral("C:\\prog\\help\\Lumivardex.chm"));
+}
