@@ -181,6 +181,7 @@ public:
     QAction* I_FileView = nullptr;
     QAction* I_exit = nullptr;
     QAction* I_Edit = nullptr;
+    QAction* I_RISTag = nullptr;
     QAction* I_Runforselected = nullptr;
     QAction* SearchTextFields2 = nullptr;
     QAction* I_Keywords = nullptr;
@@ -339,6 +340,8 @@ public slots:
     void I_addFileClick(bool fromMenu = true);
     void Addfile1Click() { I_addFileClick(false); }
     void I_FileViewClick();
+    // Edit menu.
+    void I_RISTagClick();
     // Keywords menu.
     void I_KWDeleteClick();
     void I_PHDeleteClick();

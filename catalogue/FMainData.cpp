@@ -113,6 +113,7 @@ void TFormMain::ConnectHandlers() {
     connect(I_addFile, &QAction::triggered, this, [this] { I_addFileClick(true); });
     connect(Addfile1, &QAction::triggered, this, &TFormMain::Addfile1Click);
     connect(I_FileView, &QAction::triggered, this, &TFormMain::I_FileViewClick);
+    connect(I_RISTag, &QAction::triggered, this, &TFormMain::I_RISTagClick);
     connect(I_KWDelete, &QAction::triggered, this, &TFormMain::I_KWDeleteClick);
     connect(I_PHDelete, &QAction::triggered, this, &TFormMain::I_PHDeleteClick);
     connect(I_findFile, &QAction::triggered, this, &TFormMain::I_findFileClick);
@@ -656,6 +657,13 @@ void TFormMain::I_FilesOfDirectoryClick() {
         return;
     }
     MainHooks::ShowResultList(files, QStringLiteral("List of files"), true);
+}
+
+void TFormMain::I_RISTagClick() {
+    if (MainHooks::ShowRISTags)
+        MainHooks::ShowRISTags();
+    else
+        MainHooks::NotPresent(QStringLiteral("The RIS tag window"));
 }
 
 void TFormMain::I_HelpF1Click() { ShowHelpContext(10); }

@@ -510,6 +510,7 @@ void TFormMain::CreateMenus() {
     I_exit = Item(MenuFile, "I_exit", QStringLiteral("E&xit"), QKeySequence(Qt::ALT | Qt::Key_X));
 
     MenuEdit = TopMenu(bar, "I_Edit", QStringLiteral("&Edit"), &I_Edit);
+    I_RISTag = Item(MenuEdit, "I_RISTag", QStringLiteral("&RIS tags"));
     MenuRunforselected = MenuEdit->addMenu(QStringLiteral("Run for &selected"));
     MenuRunforselected->setObjectName(QStringLiteral("I_Runforselected"));
     I_Runforselected = MenuRunforselected->menuAction();

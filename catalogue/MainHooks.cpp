@@ -32,6 +32,7 @@ std::function<QStringList(const QString&, const QStringList&)> FindFilesInDirs =
 std::function<void(const QStringList&, const QString&, bool)> ShowResultList;
 std::function<QStringList(QWidget*)> FindFileSystems;
 std::function<void()> RefreshReference;
+std::function<void()> ShowRISTags;
 std::function<void()> StandardizeName;
 std::function<void()> ExplorePeriodical;
 

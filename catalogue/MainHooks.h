@@ -60,6 +60,10 @@ extern std::function<void()> RefreshReference;
 extern std::function<void()> StandardizeName;
 extern std::function<void()> ExplorePeriodical;
 
+// The RIS tag window: created on first use and shown without waiting. Set
+// by the unit of the RIS import.
+extern std::function<void()> ShowRISTags;
+
 // Tells the user that the window or command behind an empty hook is not
 // present in this build.
 void NotPresent(const QString& what);

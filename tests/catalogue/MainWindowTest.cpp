@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSqlError>
+#include <QTextCursor>
+#include <QPlainTextEdit>
 
 #include "FStandardDirs.h"
 #include "LangVer.h"
@@ -248,4 +250,26 @@ TEST(MainWindowDocuments, KeywordsAndPhrasesAreDeletedOneByOneOrAll) {
     EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM t04_keywords WHERE Id_03 = %1").arg(other)).toInt(), 3);
     EXPECT_EQ(c.form.ListKeywords->count(), 0);
     EXPECT_EQ(c.form.LabelPHcount->text(), QStringLiteral("0"));
+}
+
+TEST(MainWindowDocuments, LowerCaseAndTitleCaseButtonsChangeTheFieldText) {
+    MainCatalogue c;
+    c.Insert(QStringLiteral("INSERT INTO t01_set (SetName_01, Comment_01) VALUES ('s', 'Mixed CASE Comment')"));
+    c.Insert(QStringLiteral("INSERT INTO t03_files (Id_01, Title_03) VALUES (1, 'granite of the border')"));
+    c.Reload();
+    c.form.PopupField = c.form.DBMemo1;
+    c.form.Lowercase1Click();
+    EXPECT_EQ(c.form.PopupField, nullptr);
+    ASSERT_TRUE(c.form.TableSet->Post());
+    EXPECT_EQ(c.Value(QStringLiteral("SELECT Comment_01 FROM t01_set")).toString(), QStringLiteral("mixed case comment"));
+
+    QTextCursor cursor = c.form.DBMemo2->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(7, QTextCursor::KeepAnchor);  // "granite"
+    c.form.DBMemo2->setTextCursor(cursor);
+    c.form.btnTtlUpperClick();
+    EXPECT_EQ(c.form.DBMemo2->textCursor().selectedText(), QStringLiteral("GRANITE"));
+    c.form.DBMemo2->clearFocus();
+    ASSERT_TRUE(c.form.TableFile->Post());
+    EXPECT_EQ(c.Value(QStringLiteral("SELECT Title_03 FROM t03_files")).toString(), QStringLiteral("GRANITE of the border"));
 }
