@@ -274,6 +274,11 @@ protected:
     // The values of a row; ahead is how many rows after it the cursor will
     // likely want too. Missing: the row is gone from the store.
     virtual FetchResult InternalFetch(int row, QVector<QVariant>& values, int ahead) = 0;
+    // The values of a row the store already holds, null when it would have
+    // to read them (a shortcut for grids).
+    virtual const QVector<QVariant>* InternalCachedRow(int row) const { Q_UNUSED(row); return nullptr; }
+    // Drops what is kept of a row, so that the next fetch reads the store.
+    virtual void InternalForget(int row) { Q_UNUSED(row); }
     // Stores a new row (values hold every field, NULL where unset) and gives
     // back its stored values and its position among the rows (-1 when it
     // falls outside the range).
@@ -318,6 +323,7 @@ private:
 
     void DataEvent(TDataEvent event, TField* field = nullptr);
     bool LoadCurrent();
+    const QVector<QVariant>& Current() const;
     void SetState(State s);
     void MoveTo(int row, bool bofFlag, bool eofFlag);
     bool SetFieldValue(TField* field, const QVariant& value);
@@ -340,6 +346,7 @@ private:
     int disableCount_ = 0;
     int lastFetched_ = -2;
     QVector<QVariant> cur_;
+    bool curValid_ = false;
     QVector<QVariant> old_;
     QVector<bool> changed_;
     QString lastError_;
