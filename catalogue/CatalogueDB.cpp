@@ -6,11 +6,6 @@
 #include "Prompt.h"
 #include "SqlDataSet.h"
 
-#if !__has_include("UAddress.h")
-QString BaseDir;
-QString TablesDir;
-#endif
-
 namespace CatalogueDB {
 
 bool SameDirectory(const QString& a, const QString& b) {
