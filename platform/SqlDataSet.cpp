@@ -446,11 +446,6 @@ void TSqlTable::SetIndexFieldNames(const QString& names) {
 
 bool TSqlTable::Exists() const { return database_ && database_->Connected() && database_->TableExists(tableName_); }
 
-bool TSqlTable::Check(QSqlQuery& q, bool ok) {
-    if (!ok) SetError(TDatabase::ErrorText(q));
-    return ok;
-}
-
 bool TSqlTable::Check(TSqliteStatement& q, bool ok) {
     if (!ok) SetError(q.errorText());
     return ok;

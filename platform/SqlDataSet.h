@@ -8,8 +8,10 @@
 // Table file names map to SQL names through SqlTableName alone.
 //
 // A table keeps only the row ids of its range, in index order, and reads
-// the rows themselves one at a time or in small windows; a query reads its
-// result in blocks as the cursor advances.
+// the rows themselves one at a time or in small windows (a detail range of
+// narrow rows comes whole with its ids); it reads through the connection's
+// SQLite handle with statements kept while it is open. A query reads its
+// result through Qt SQL in blocks as the cursor advances.
 #pragma once
 #include <QHash>
 #include <QMap>
@@ -155,7 +157,6 @@ protected:
     int InternalBookmarkRow(const QVariant& bookmark) override { return RowOfKey(bookmark.toLongLong()); }
 
 private:
-    bool Check(QSqlQuery& q, bool ok);
     bool Check(TSqliteStatement& q, bool ok);
     // A prepared statement of this table, kept while the table is open.
     TSqliteStatement* Statement(const QString& sql);
