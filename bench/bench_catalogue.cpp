@@ -156,6 +156,7 @@ struct Catalogue {
         table(au, CatalogueDB::AuthorTable, "Id_03;Id_06");
         table(wd, CatalogueDB::WordTable, "Id_03;Wrd_07");
         for (TSqlTable* t : {&kw, &ph, &au, &wd}) t->SetMasterSource(&dsFile, QStringLiteral("Id_03"));
+        file.SetWindowRows(kGridRows);  // what a grid of that many rows tells its data set
     }
     bool Open() {
         for (TSqlTable* t : {&set, &file, &disk, &kw, &ph, &au, &wd})

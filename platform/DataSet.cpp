@@ -803,7 +803,7 @@ QVariant TDataSet::RowValue(int row, int fieldIndex) {
     if (row < 0 || row >= InternalRecordCount()) return QVariant();
     if (const QVector<QVariant>* cached = InternalCachedRow(row)) return Canonical(defs_[fieldIndex], cached->value(fieldIndex));
     QVector<QVariant> values;
-    if (InternalFetch(row, values, 32) != FetchResult::Ok) return QVariant();
+    if (InternalFetch(row, values, windowRows_ - 1) != FetchResult::Ok) return QVariant();
     return Canonical(defs_[fieldIndex], values.value(fieldIndex));
 }
 

@@ -235,6 +235,10 @@ public:
     // The value of a row without moving the cursor (for grids); the current
     // row gives its pending edits.
     QVariant RowValue(int row, int fieldIndex);
+    // How many rows a grid shows at once: a row it asks for is read with the
+    // rows after it up to that many (1 to 64; 32 when no grid says).
+    void SetWindowRows(int rows) { windowRows_ = qBound(1, rows, 64); }
+    int WindowRows() const { return windowRows_; }
 
     // Keeps errors quiet for a scope, for callers that report in their own words.
     class QuietErrors {
@@ -345,6 +349,7 @@ private:
     bool eventsPending_ = false;
     int disableCount_ = 0;
     int lastFetched_ = -2;
+    int windowRows_ = 32;
     QVector<QVariant> cur_;
     bool curValid_ = false;
     QVector<QVariant> old_;

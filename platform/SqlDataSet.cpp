@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kWindow = 32;  // rows read at once when the cursor runs ahead
+constexpr int kWindow = 64;  // most rows read at once when the cursor or a grid runs ahead
 constexpr int kNarrowColumns = 8;  // detail rows this narrow are read whole with their keys
 constexpr int kNarrowRows = 256;   // ... up to this many
 constexpr int kCacheLimit = 4096;
@@ -612,11 +612,15 @@ bool TSqlTable::FetchKeys(const QVector<qint64>& keys) {
         if (!q) return false;
         q->bindValue(0, keys[0]);
     } else {
-        QStringList marks;
-        for (int i = 0; i < kWindow; ++i) marks << QStringLiteral("?");
-        q = Statement(selectRows_ + QStringLiteral(" WHERE rowid IN (") + marks.join(u',') + u')');
+        // Windows of 8, 16, 32 or 64 marks keep the statements few; the
+        // marks left over repeat the last key.
+        int marks = 8;
+        while (marks < keys.size()) marks *= 2;
+        QStringList list;
+        for (int i = 0; i < marks; ++i) list << QStringLiteral("?");
+        q = Statement(selectRows_ + QStringLiteral(" WHERE rowid IN (") + list.join(u',') + u')');
         if (!q) return false;
-        for (int i = 0; i < kWindow; ++i) q->bindValue(i, keys[qMin<int>(i, static_cast<int>(keys.size()) - 1)]);
+        for (int i = 0; i < marks; ++i) q->bindValue(i, keys[qMin<int>(i, static_cast<int>(keys.size()) - 1)]);
     }
     if (!Check(*q, q->exec())) return false;
     const int n = static_cast<int>(columns_.size());
