@@ -8,6 +8,10 @@
 // stores later). Rows are fetched one at a time or in small windows as the
 // cursor or a grid asks for them, never a whole table at once.
 //
+// Rows that other data sets or statements change are seen after Refresh(),
+// or when a master moves its details' range; editing always starts from
+// the stored record, and a post of a record deleted meanwhile fails.
+//
 // Failures are reported, not thrown: an operation that fails returns false,
 // keeps its message in LastError() and, unless ReportErrors is off, shows
 // it through the prompt service with the store's own text.
@@ -224,6 +228,8 @@ public:
 
     // While controls are disabled no events reach controls, handlers or
     // detail data sets; the last EnableControls sends one DataSetChange.
+    // Going to a document: disable the document table, locate the set and
+    // then the document, enable it, and its details follow once.
     void DisableControls() { ++disableCount_; }
     void EnableControls();
     bool ControlsDisabled() const { return disableCount_ > 0; }
