@@ -6,11 +6,6 @@
 #include "Prompt.h"
 #include "SqlDataSet.h"
 
-#if !__has_include("UAddress.h")
-QString BaseDir;
-QString TablesDir;
-#endif
-
 namespace CatalogueDB {
 
 bool SameDirectory(const QString& a, const QString& b) {
@@ -37,6 +32,12 @@ TField* FindFieldOrCreate(TDataSet* table, const QString& fieldName) {
     if (!table) return nullptr;
     auto* sqlTable = qobject_cast<TSqlTable*>(table);
     const QString tableName = sqlTable ? sqlTable->TableName() : table->objectName();
+    if (!table->Active()) {
+        // A closed table has no fields to miss: nothing is offered.
+        Prompt::MessageBox(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(tableName),
+                           Prompt::DlgType::Error, Prompt::Buttons::OK);
+        return nullptr;
+    }
     for (;;) {
         if (TField* f = table->FindField(fieldName)) return f;
         const QString spec = Prompt::InputBox(QStringLiteral("Table field is missing! Create it?"),

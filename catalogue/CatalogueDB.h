@@ -5,18 +5,11 @@
 #pragma once
 #include <QString>
 
+#include "UAddress.h"
+
 class TDataSet;
 class TDatabase;
 class TField;
-
-#if __has_include("UAddress.h")
-#include "UAddress.h"
-#else
-// The directory values of the address unit: the data directory and the
-// directory of the catalogue tables (stored form, trailing "\").
-extern QString BaseDir;
-extern QString TablesDir;
-#endif
 
 namespace CatalogueDB {
 

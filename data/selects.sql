@@ -1,0 +1,3 @@
+-- Lumivardex named SQL statements (SQLite dialect): one section per
+-- statement, headed by its name in square brackets. The statements come
+-- with the commands that use them.

@@ -376,7 +376,21 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new TDataSetModel
     });
 }
 
-void TDBGrid::SetDataSource(TDataSource* source) { model_->SetDataSource(source); }
+void TDBGrid::SetDataSource(TDataSource* source) {
+    model_->SetDataSource(source);
+    UpdateWindowRows();
+}
+
+void TDBGrid::resizeEvent(QResizeEvent* e) {
+    QTableView::resizeEvent(e);
+    UpdateWindowRows();
+}
+
+void TDBGrid::UpdateWindowRows() {
+    TDataSet* ds = model_->DataSource() ? model_->DataSource()->DataSet() : nullptr;
+    const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
+    if (ds) ds->SetWindowRows(viewport()->height() / rowHeight + 1);
+}
 
 void TDBGrid::FollowCursor(int row) {
     if (row < 0 || row >= model_->rowCount()) return;

@@ -176,8 +176,13 @@ public:
     void SetColumns(const QStringList& fieldNames) { model_->SetColumns(fieldNames); }
     TDataSetModel* Model() const { return model_; }
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     void FollowCursor(int row);
+    // Tells the data set how many rows are on screen, so that it reads that many at once.
+    void UpdateWindowRows();
     TDataSetModel* model_;
     bool syncing_ = false;
 };

@@ -60,8 +60,8 @@ bool SameValue(const QVariant& a, const QVariant& b) {
 bool TField::IsNull() const { return Value().isNull(); }
 
 QVariant TField::Value() const {
-    if (!dataSet_->Active() || index_ >= dataSet_->cur_.size()) return QVariant();
-    return dataSet_->cur_[index_];
+    if (!dataSet_->Active()) return QVariant();
+    return dataSet_->Current().value(index_);
 }
 
 QString TField::ValueToText(const QVariant& v) const {
@@ -407,6 +407,7 @@ void TDataSet::Close() {
     bof_ = eof_ = true;
     modified_ = false;
     cur_.clear();
+    curValid_ = false;
     old_.clear();
     DataEvent(TDataEvent::ActiveChange);
     fields_.clear();
@@ -421,9 +422,15 @@ int TDataSet::RecNo() const {
     return pos_ + 1;
 }
 
+const QVector<QVariant>& TDataSet::Current() const {
+    if (!curValid_) const_cast<TDataSet*>(this)->LoadCurrent();
+    return cur_;
+}
+
 bool TDataSet::LoadCurrent() {
     const int n = InternalRecordCount();
     cur_ = QVector<QVariant>(defs_.size());
+    curValid_ = true;
     if (pos_ < 0 || pos_ >= n) {
         pos_ = n > 0 ? qBound(0, pos_, n - 1) : -1;
         if (pos_ < 0) return true;
@@ -446,9 +453,11 @@ bool TDataSet::LoadCurrent() {
 }
 
 void TDataSet::MoveTo(int row, bool bofFlag, bool eofFlag) {
-    pos_ = row;
-    LoadCurrent();
-    const bool empty = InternalRecordCount() == 0;
+    // The record itself is read when someone looks at it.
+    const int n = InternalRecordCount();
+    pos_ = n > 0 ? qBound(0, row, n - 1) : -1;
+    curValid_ = false;
+    const bool empty = n == 0;
     bof_ = bofFlag || empty;
     eof_ = eofFlag || empty;
 }
@@ -555,7 +564,19 @@ bool TDataSet::Edit() {
     if (!CanModify()) return Fail(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
     if (InternalRecordCount() == 0) return Append();
     // Edit what the store holds now, not an older copy.
-    if (!LoadCurrent()) return false;
+    InternalForget(pos_);
+    QVector<QVariant> fresh;
+    const FetchResult r = InternalFetch(pos_, fresh, 0);
+    if (r == FetchResult::Error) return Fail(lastError_);
+    if (r == FetchResult::Missing) {
+        // Deleted elsewhere meanwhile: show what is left, edit nothing.
+        Resync(QVariant());
+        DataEvent(TDataEvent::DataSetChange);
+        return Fail(QStringLiteral("%1: Record was deleted by another user").arg(objectName()));
+    }
+    cur_ = QVector<QVariant>(defs_.size());
+    for (int i = 0; i < defs_.size() && i < fresh.size(); ++i) cur_[i] = Canonical(defs_[i], fresh[i]);
+    curValid_ = true;
     old_ = cur_;
     changed_ = QVector<bool>(defs_.size(), false);
     modified_ = false;
@@ -569,6 +590,7 @@ bool TDataSet::Append() {
     if (!CanModify()) return Fail(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
     savedPos_ = pos_;
     cur_ = QVector<QVariant>(defs_.size());
+    curValid_ = true;
     old_ = cur_;
     changed_ = QVector<bool>(defs_.size(), false);
     if (masterLink_ && !linkNoRows_) {
@@ -779,8 +801,9 @@ QVariant TDataSet::RowValue(int row, int fieldIndex) {
     if ((row == pos_ && state_ == State::Edit) || (state_ == State::Insert && row == InternalRecordCount()))
         return cur_.value(fieldIndex);
     if (row < 0 || row >= InternalRecordCount()) return QVariant();
+    if (const QVector<QVariant>* cached = InternalCachedRow(row)) return Canonical(defs_[fieldIndex], cached->value(fieldIndex));
     QVector<QVariant> values;
-    if (InternalFetch(row, values, 32) != FetchResult::Ok) return QVariant();
+    if (InternalFetch(row, values, windowRows_ - 1) != FetchResult::Ok) return QVariant();
     return Canonical(defs_[fieldIndex], values.value(fieldIndex));
 }
 

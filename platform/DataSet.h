@@ -8,6 +8,10 @@
 // stores later). Rows are fetched one at a time or in small windows as the
 // cursor or a grid asks for them, never a whole table at once.
 //
+// Rows that other data sets or statements change are seen after Refresh(),
+// or when a master moves its details' range; editing always starts from
+// the stored record, and a post of a record deleted meanwhile fails.
+//
 // Failures are reported, not thrown: an operation that fails returns false,
 // keeps its message in LastError() and, unless ReportErrors is off, shows
 // it through the prompt service with the store's own text.
@@ -224,6 +228,8 @@ public:
 
     // While controls are disabled no events reach controls, handlers or
     // detail data sets; the last EnableControls sends one DataSetChange.
+    // Going to a document: disable the document table, locate the set and
+    // then the document, enable it, and its details follow once.
     void DisableControls() { ++disableCount_; }
     void EnableControls();
     bool ControlsDisabled() const { return disableCount_ > 0; }
@@ -235,6 +241,10 @@ public:
     // The value of a row without moving the cursor (for grids); the current
     // row gives its pending edits.
     QVariant RowValue(int row, int fieldIndex);
+    // How many rows a grid shows at once: a row it asks for is read with the
+    // rows after it up to that many (1 to 64; 32 when no grid says).
+    void SetWindowRows(int rows) { windowRows_ = qBound(1, rows, 64); }
+    int WindowRows() const { return windowRows_; }
 
     // Keeps errors quiet for a scope, for callers that report in their own words.
     class QuietErrors {
@@ -274,6 +284,11 @@ protected:
     // The values of a row; ahead is how many rows after it the cursor will
     // likely want too. Missing: the row is gone from the store.
     virtual FetchResult InternalFetch(int row, QVector<QVariant>& values, int ahead) = 0;
+    // The values of a row the store already holds, null when it would have
+    // to read them (a shortcut for grids).
+    virtual const QVector<QVariant>* InternalCachedRow(int row) const { Q_UNUSED(row); return nullptr; }
+    // Drops what is kept of a row, so that the next fetch reads the store.
+    virtual void InternalForget(int row) { Q_UNUSED(row); }
     // Stores a new row (values hold every field, NULL where unset) and gives
     // back its stored values and its position among the rows (-1 when it
     // falls outside the range).
@@ -318,6 +333,7 @@ private:
 
     void DataEvent(TDataEvent event, TField* field = nullptr);
     bool LoadCurrent();
+    const QVector<QVariant>& Current() const;
     void SetState(State s);
     void MoveTo(int row, bool bofFlag, bool eofFlag);
     bool SetFieldValue(TField* field, const QVariant& value);
@@ -339,7 +355,9 @@ private:
     bool eventsPending_ = false;
     int disableCount_ = 0;
     int lastFetched_ = -2;
+    int windowRows_ = 32;
     QVector<QVariant> cur_;
+    bool curValid_ = false;
     QVector<QVariant> old_;
     QVector<bool> changed_;
     QString lastError_;

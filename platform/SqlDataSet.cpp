@@ -5,7 +5,9 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
+#include <QSqlDriver>
 #include <QSqlRecord>
+#include <sqlite3.h>
 #include <atomic>
 
 #include "PathUnit.h"
@@ -13,7 +15,9 @@
 
 namespace {
 
-constexpr int kWindow = 32;  // rows read at once when the cursor runs ahead
+constexpr int kWindow = 64;  // most rows read at once when the cursor or a grid runs ahead
+constexpr int kNarrowColumns = 8;  // detail rows this narrow are read whole with their keys
+constexpr int kNarrowRows = 256;   // ... up to this many
 constexpr int kCacheLimit = 4096;
 constexpr int kQueryBlock = 256;
 
@@ -90,6 +94,124 @@ QVariant BindForm(const QVariant& v) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- statements
+
+// A prepared statement on the connection's own SQLite handle. Tables read
+// through it rather than through QSqlQuery: it reads a value straight into
+// a QVariant, where the driver would convert and cache every column twice.
+class TSqliteStatement {
+public:
+    ~TSqliteStatement() { sqlite3_finalize(stmt_); }
+    bool Prepare(sqlite3* db, const QString& sql) {
+        db_ = db;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, nullptr) != SQLITE_OK) {
+            error_ = QString::fromUtf8(sqlite3_errmsg(db));
+            return false;
+        }
+        return true;
+    }
+    void bindValue(int i, const QVariant& v) {
+        const int n = i + 1;
+        if (!v.isValid() || v.isNull()) {
+            sqlite3_bind_null(stmt_, n);
+            return;
+        }
+        switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                sqlite3_bind_int64(stmt_, n, v.toLongLong());
+                break;
+            case QMetaType::Bool:
+                sqlite3_bind_int(stmt_, n, v.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                sqlite3_bind_double(stmt_, n, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                sqlite3_bind_blob(stmt_, n, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QString: {
+                const QString* str = static_cast<const QString*>(v.constData());
+                if (str->isNull()) {
+                    sqlite3_bind_null(stmt_, n);
+                    break;
+                }
+                sqlite3_bind_text16(stmt_, n, str->utf16(), static_cast<int>(str->size() * 2), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QString t = BindForm(v).toString();
+                sqlite3_bind_text16(stmt_, n, t.utf16(), static_cast<int>(t.size() * 2), SQLITE_TRANSIENT);
+            }
+        }
+    }
+    // Runs the statement; next() then gives its rows.
+    bool exec() {
+        sqlite3_reset(stmt_);
+        error_.clear();
+        rc_ = sqlite3_step(stmt_);
+        first_ = true;
+        if (rc_ != SQLITE_ROW && rc_ != SQLITE_DONE) {
+            error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+            sqlite3_reset(stmt_);
+            return false;
+        }
+        changes_ = sqlite3_changes(db_);
+        lastInsert_ = sqlite3_last_insert_rowid(db_);
+        return true;
+    }
+    bool next() {
+        if (first_) {
+            first_ = false;
+            return rc_ == SQLITE_ROW;
+        }
+        if (rc_ != SQLITE_ROW) return false;
+        rc_ = sqlite3_step(stmt_);
+        if (rc_ != SQLITE_ROW && rc_ != SQLITE_DONE) error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        return rc_ == SQLITE_ROW;
+    }
+    qint64 key(int i) const { return sqlite3_column_int64(stmt_, i); }
+    QVariant value(int i) const {
+        switch (sqlite3_column_type(stmt_, i)) {
+            case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt_, i)));
+            case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, i));
+            case SQLITE_TEXT: {
+                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+                return QVariant(QString::fromUtf8(t, sqlite3_column_bytes(stmt_, i)));
+            }
+            case SQLITE_BLOB: {
+                const char* b = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
+                return QVariant(QByteArray(b, sqlite3_column_bytes(stmt_, i)));
+            }
+            default: return QVariant();
+        }
+    }
+    // Ends the run so that no lock or open read stays behind.
+    void finish() { sqlite3_reset(stmt_); }
+    int numRowsAffected() const { return changes_; }
+    qint64 lastInsertId() const { return lastInsert_; }
+    QString errorText() const { return error_; }
+    // A step after the first failed (a locked or damaged database).
+    bool failed() const { return !error_.isEmpty(); }
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+    int rc_ = SQLITE_DONE;
+    bool first_ = false;
+    int changes_ = 0;
+    qint64 lastInsert_ = -1;
+    QString error_;
+};
 
 // ---------------------------------------------------------------- TDatabase
 
@@ -194,10 +316,45 @@ void TDatabase::Close() {
     const bool was = db_.isOpen();
     if (inTransaction_) db_.rollback();
     inTransaction_ = false;
+    columns_.clear();
+    schemaVersion_ = -1;
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(name_);
     if (was) emit connectedChanged(false);
+}
+
+sqlite3* TDatabase::Handle() const {
+    if (!db_.isOpen()) return nullptr;
+    const QVariant handle = db_.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+QList<TDatabase::ColumnInfo> TDatabase::TableColumns(const QString& sqlName) {
+    sqlite3* h = Handle();
+    if (!h) return {};
+    {
+        TSqliteStatement v;
+        if (v.Prepare(h, QStringLiteral("PRAGMA schema_version")) && v.exec() && v.next()) {
+            const int version = static_cast<int>(v.key(0));
+            if (version != schemaVersion_) columns_.clear();
+            schemaVersion_ = version;
+        }
+        v.finish();
+    }
+    const QString key = sqlName.toLower();
+    auto it = columns_.constFind(key);
+    if (it != columns_.constEnd()) return *it;
+    QList<ColumnInfo> cols;
+    TSqliteStatement info;
+    if (info.Prepare(h, QStringLiteral("PRAGMA table_info(%1)").arg(QuoteName(sqlName))) && info.exec()) {
+        while (info.next())
+            cols.append(ColumnInfo{info.value(1).toString(), info.value(2).toString(), static_cast<int>(info.key(5))});
+    }
+    info.finish();
+    if (!cols.isEmpty()) columns_.insert(key, cols);
+    return cols;
 }
 
 QStringList TDatabase::TableNames() const {
@@ -289,15 +446,29 @@ void TSqlTable::SetIndexFieldNames(const QString& names) {
 
 bool TSqlTable::Exists() const { return database_ && database_->Connected() && database_->TableExists(tableName_); }
 
-bool TSqlTable::Check(QSqlQuery& q, bool ok) {
-    if (!ok) SetError(TDatabase::ErrorText(q));
+bool TSqlTable::Check(TSqliteStatement& q, bool ok) {
+    if (!ok) SetError(q.errorText());
     return ok;
 }
 
-void TSqlTable::DropStatements() {
-    fetchOne_.reset();
-    fetchMany_.reset();
+TSqliteStatement* TSqlTable::Statement(const QString& sql) {
+    auto it = statements_.find(sql);
+    if (it != statements_.end()) return it->get();
+    if (statements_.size() > 48) statements_.clear();
+    sqlite3* db = database_->Handle();
+    if (!db) {
+        SetError(QStringLiteral("%1: The database is not an SQLite database").arg(objectName()));
+        return nullptr;
+    }
+    auto q = std::make_shared<TSqliteStatement>();
+    if (!q->Prepare(db, sql)) {
+        SetError(q->errorText());
+        return nullptr;
+    }
+    return statements_.insert(sql, q)->get();
 }
+
+void TSqlTable::DropStatements() { statements_.clear(); }
 
 QStringList TSqlTable::LinkFields() const { return indexFields_.isEmpty() ? TDataSet::LinkFields() : indexFields_; }
 
@@ -317,27 +488,17 @@ bool TSqlTable::InternalOpen(QList<TFieldDef>& defs) {
         return false;
     }
     const QString table = SqlName();
-    QSqlQuery info(database_->Connection());
-    info.setForwardOnly(true);
-    if (!Check(info, info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(TDatabase::QuoteName(table))))) return false;
-    struct Col {
-        QString name, type;
-        int pk;
-    };
-    QList<Col> cols;
+    const QList<TDatabase::ColumnInfo> cols = database_->TableColumns(table);
     int pkCount = 0;
-    while (info.next()) {
-        cols.append(Col{info.value(1).toString(), info.value(2).toString(), info.value(5).toInt()});
-        if (cols.back().pk > 0) ++pkCount;
-    }
-    info.finish();
+    for (const auto& c : cols)
+        if (c.pk > 0) ++pkCount;
     if (cols.isEmpty()) {
         SetError(QStringLiteral("no such table: %1").arg(table));
         return false;
     }
     defs.clear();
     columns_.clear();
-    for (const Col& c : cols) {
+    for (const auto& c : cols) {
         const bool alias = pkCount == 1 && c.pk == 1 && c.type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
         defs.append(DefFromDeclaration(c.name, c.type, alias));
         columns_ << TDatabase::QuoteName(c.name);
@@ -350,15 +511,7 @@ bool TSqlTable::InternalOpen(QList<TFieldDef>& defs) {
             return false;
         }
     }
-    const QString select = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid").arg(columns_.join(u','), TDatabase::QuoteName(table));
-    fetchOne_ = std::make_unique<QSqlQuery>(database_->Connection());
-    fetchOne_->setForwardOnly(true);
-    if (!Check(*fetchOne_, fetchOne_->prepare(select + QStringLiteral(" = ?")))) return false;
-    QStringList marks;
-    for (int i = 0; i < kWindow; ++i) marks << QStringLiteral("?");
-    fetchMany_ = std::make_unique<QSqlQuery>(database_->Connection());
-    fetchMany_->setForwardOnly(true);
-    if (!Check(*fetchMany_, fetchMany_->prepare(select + QStringLiteral(" IN (") + marks.join(u',') + u')'))) return false;
+    selectRows_ = QStringLiteral("SELECT rowid, %1 FROM %2").arg(columns_.join(u','), TDatabase::QuoteName(table));
     database_->Register(this);
     return true;
 }
@@ -409,15 +562,36 @@ bool TSqlTable::InternalRequery() {
     cache_.clear();
     if (linkNoRows_) return true;
     QVariantList binds;
-    const QString sql = QStringLiteral("SELECT rowid FROM ") + TDatabase::QuoteName(SqlName()) + WhereClause(binds) + OrderClause();
-    QSqlQuery q(database_->Connection());
-    q.setForwardOnly(true);
-    if (!Check(q, q.prepare(sql))) return false;
-    for (const QVariant& v : binds) q.addBindValue(v);
-    if (!Check(q, q.exec())) return false;
-    while (q.next()) keys_.append(q.value(0).toLongLong());
-    q.finish();
-    return true;
+    const QString rest = WhereClause(binds) + OrderClause();
+    // The narrow rows of a detail range come whole with their keys (a few
+    // hundred of them at most); other tables read keys only, and their rows
+    // when the cursor or a grid reaches them.
+    if (!linkFields_.isEmpty() && columns_.size() <= kNarrowColumns) {
+        const int keep = kNarrowRows;
+        TSqliteStatement* q = Statement(selectRows_ + rest);
+        if (!q) return false;
+        for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds[i]);
+        if (!Check(*q, q->exec())) return false;
+        const int n = static_cast<int>(columns_.size());
+        while (q->next()) {
+            const qint64 key = q->key(0);
+            if (keys_.size() < keep) {
+                QVector<QVariant> values(n);
+                for (int i = 0; i < n; ++i) values[i] = q->value(i + 1);
+                cache_.insert(key, values);
+            }
+            keys_.append(key);
+        }
+        q->finish();
+        return !q->failed() || Check(*q, false);
+    }
+    TSqliteStatement* q = Statement(QStringLiteral("SELECT rowid FROM ") + TDatabase::QuoteName(SqlName()) + rest);
+    if (!q) return false;
+    for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds[i]);
+    if (!Check(*q, q->exec())) return false;
+    while (q->next()) keys_.append(q->key(0));
+    q->finish();
+    return !q->failed() || Check(*q, false);
 }
 
 int TSqlTable::RowOfKey(qint64 key) {
@@ -432,21 +606,31 @@ int TSqlTable::RowOfKey(qint64 key) {
 bool TSqlTable::FetchKeys(const QVector<qint64>& keys) {
     if (keys.isEmpty()) return true;
     if (cache_.size() > kCacheLimit) cache_.clear();
-    QSqlQuery& q = keys.size() == 1 ? *fetchOne_ : *fetchMany_;
+    TSqliteStatement* q = nullptr;
     if (keys.size() == 1) {
-        q.bindValue(0, keys[0]);
+        q = Statement(selectRows_ + QStringLiteral(" WHERE rowid = ?"));
+        if (!q) return false;
+        q->bindValue(0, keys[0]);
     } else {
-        for (int i = 0; i < kWindow; ++i) q.bindValue(i, keys[qMin<int>(i, static_cast<int>(keys.size()) - 1)]);
+        // Windows of 8, 16, 32 or 64 marks keep the statements few; the
+        // marks left over repeat the last key.
+        int marks = 8;
+        while (marks < keys.size()) marks *= 2;
+        QStringList list;
+        for (int i = 0; i < marks; ++i) list << QStringLiteral("?");
+        q = Statement(selectRows_ + QStringLiteral(" WHERE rowid IN (") + list.join(u',') + u')');
+        if (!q) return false;
+        for (int i = 0; i < marks; ++i) q->bindValue(i, keys[qMin<int>(i, static_cast<int>(keys.size()) - 1)]);
     }
-    if (!Check(q, q.exec())) return false;
+    if (!Check(*q, q->exec())) return false;
     const int n = static_cast<int>(columns_.size());
-    while (q.next()) {
+    while (q->next()) {
         QVector<QVariant> values(n);
-        for (int i = 0; i < n; ++i) values[i] = q.value(i + 1);
-        cache_.insert(q.value(0).toLongLong(), values);
+        for (int i = 0; i < n; ++i) values[i] = q->value(i + 1);
+        cache_.insert(q->key(0), values);
     }
-    q.finish();
-    return true;
+    q->finish();
+    return !q->failed() || Check(*q, false);
 }
 
 bool TSqlTable::ReadRow(qint64 key, QVector<QVariant>& values) {
@@ -459,7 +643,7 @@ bool TSqlTable::ReadRow(qint64 key, QVector<QVariant>& values) {
 }
 
 TDataSet::FetchResult TSqlTable::InternalFetch(int row, QVector<QVariant>& values, int ahead) {
-    if (row < 0 || row >= keys_.size() || !fetchOne_) return FetchResult::Missing;
+    if (row < 0 || row >= keys_.size() || selectRows_.isEmpty()) return FetchResult::Missing;
     const qint64 key = keys_[row];
     auto it = cache_.constFind(key);
     if (it == cache_.constEnd()) {
@@ -473,6 +657,17 @@ TDataSet::FetchResult TSqlTable::InternalFetch(int row, QVector<QVariant>& value
     }
     values = *it;
     return FetchResult::Ok;
+}
+
+bool TSqlTable::Run(const QString& sql, const QVariantList& binds, int* affected) {
+    TSqliteStatement* q = Statement(sql);
+    if (!q) return false;
+    for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds[i]);
+    if (!Check(*q, q->exec())) return false;
+    if (affected) *affected = q->numRowsAffected();
+    lastInsert_ = q->lastInsertId();
+    q->finish();
+    return true;
 }
 
 bool TSqlTable::InternalInsert(QVector<QVariant>& values, int& row) {
@@ -489,12 +684,8 @@ bool TSqlTable::InternalInsert(QVector<QVariant>& values, int& row) {
     const QString sql = names.isEmpty()
                             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u','));
-    QSqlQuery q(database_->Connection());
-    if (!Check(q, q.prepare(sql))) return false;
-    for (const QVariant& v : binds) q.addBindValue(v);
-    if (!Check(q, q.exec())) return false;
-    const qint64 key = q.lastInsertId().toLongLong();
-    q.finish();
+    if (!Run(sql, binds)) return false;
+    const qint64 key = lastInsert_;
     if (!ReadRow(key, values)) return false;
     if (!InternalRequery()) return false;
     row = RowOfKey(key);
@@ -519,13 +710,11 @@ bool TSqlTable::InternalUpdate(int& row, QVector<QVariant>& values, const QVecto
         if (indexFields_.contains(d.name, Qt::CaseInsensitive) || linkFields_.contains(d.name, Qt::CaseInsensitive)) reorder = true;
     }
     if (sets.isEmpty()) return true;
-    QSqlQuery q(database_->Connection());
-    if (!Check(q, q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(TDatabase::QuoteName(SqlName()), sets.join(u','))))) return false;
-    for (const QVariant& v : binds) q.addBindValue(v);
-    q.addBindValue(keys_[row]);
-    if (!Check(q, q.exec())) return false;
-    const int affected = q.numRowsAffected();
-    q.finish();
+    binds << keys_[row];
+    int affected = 0;
+    if (!Run(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(TDatabase::QuoteName(SqlName()), sets.join(u',')), binds,
+             &affected))
+        return false;
     if (affected == 0) {
         SetError(QStringLiteral("%1: Record was deleted by another user").arg(objectName()));
         return false;
@@ -534,27 +723,40 @@ bool TSqlTable::InternalUpdate(int& row, QVector<QVariant>& values, const QVecto
         if (!InternalRequery()) return false;
         row = RowOfKey(key);
     }
-    if (!ReadRow(key, values)) return false;
-    return true;
+    return ReadRow(key, values);
 }
 
 bool TSqlTable::InternalDelete(int row) {
     if (row < 0 || row >= keys_.size()) return true;
     const qint64 key = keys_[row];
-    QSqlQuery q(database_->Connection());
-    if (!Check(q, q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(TDatabase::QuoteName(SqlName()))))) return false;
-    q.addBindValue(key);
-    if (!Check(q, q.exec())) return false;
-    q.finish();
+    if (!Run(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(TDatabase::QuoteName(SqlName())), {key})) return false;
     keys_.remove(row);
     rowOfKey_.clear();
     cache_.remove(key);
     return true;
 }
 
+qint64 TSqlTable::FirstKey(const QString& where, const QVariantList& binds) {
+    TSqliteStatement* q = Statement(QStringLiteral("SELECT rowid FROM ") + TDatabase::QuoteName(SqlName()) + where + OrderClause() +
+                             QStringLiteral(" LIMIT 1"));
+    if (!q) return -1;
+    for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds[i]);
+    if (!Check(*q, q->exec())) return -1;
+    const qint64 key = q->next() ? q->key(0) : -1;
+    q->finish();
+    return key;
+}
+
 int TSqlTable::InternalLocate(const QVector<int>& fields, const QVariantList& values, int options) {
     if (options != 0) return TDataSet::InternalLocate(fields, values, options);
     if (linkNoRows_ || keys_.isEmpty()) return -1;
+    // The id a table numbers itself is the row's key: the rows at hand say
+    // whether it is in range.
+    if (fields.size() == 1 && Defs()[fields[0]].autoInc && !values[0].isNull()) {
+        bool ok = false;
+        const qint64 key = values[0].toLongLong(&ok);
+        return ok ? RowOfKey(key) : -1;
+    }
     QVariantList binds;
     QString where = WhereClause(binds);
     QStringList conds;
@@ -568,15 +770,7 @@ int TSqlTable::InternalLocate(const QVector<int>& fields, const QVariantList& va
         }
     }
     where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + conds.join(QLatin1String(" AND "));
-    QSqlQuery q(database_->Connection());
-    q.setForwardOnly(true);
-    if (!Check(q, q.prepare(QStringLiteral("SELECT rowid FROM ") + TDatabase::QuoteName(SqlName()) + where + OrderClause() +
-                            QStringLiteral(" LIMIT 1"))))
-        return -1;
-    for (const QVariant& v : binds) q.addBindValue(v);
-    if (!Check(q, q.exec())) return -1;
-    const qint64 key = q.next() ? q.value(0).toLongLong() : -1;
-    q.finish();
+    const qint64 key = FirstKey(where, binds);
     return key < 0 ? -1 : RowOfKey(key);
 }
 
@@ -603,17 +797,8 @@ void TSqlTable::FindNearest(const QVariantList& values) {
     }
     where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) +
              QStringLiteral("(%1) >= (%2)").arg(names.join(u','), marks.join(u','));
-    QSqlQuery q(database_->Connection());
-    q.setForwardOnly(true);
-    qint64 key = -1;
-    if (q.prepare(QStringLiteral("SELECT rowid FROM ") + TDatabase::QuoteName(SqlName()) + where + OrderClause() +
-                  QStringLiteral(" LIMIT 1"))) {
-        for (const QVariant& v : binds) q.addBindValue(v);
-        if (q.exec() && q.next()) key = q.value(0).toLongLong();
-    } else {
-        Fail(TDatabase::ErrorText(q));
-    }
-    q.finish();
+    const qint64 key = FirstKey(where, binds);
+    if (key < 0 && !LastError().isEmpty()) Fail(LastError());
     if (key < 0 || !GotoBookmark(key)) Last();
 }
 

@@ -8,8 +8,10 @@
 // Table file names map to SQL names through SqlTableName alone.
 //
 // A table keeps only the row ids of its range, in index order, and reads
-// the rows themselves one at a time or in small windows; a query reads its
-// result in blocks as the cursor advances.
+// the rows themselves one at a time or in small windows (a detail range of
+// narrow rows comes whole with its ids); it reads through the connection's
+// SQLite handle with statements kept while it is open. A query reads its
+// result through Qt SQL in blocks as the cursor advances.
 #pragma once
 #include <QHash>
 #include <QMap>
@@ -17,6 +19,8 @@
 #include <QSqlQuery>
 
 #include "DataSet.h"
+
+class TSqliteStatement;
 
 class TDatabase : public QObject {
     Q_OBJECT
@@ -73,11 +77,23 @@ public:
     // The engine's text of a failed statement.
     static QString ErrorText(const QSqlQuery& query);
 
+    struct ColumnInfo {
+        QString name;
+        QString type;  // as declared
+        int pk = 0;    // position in the primary key, 0 when not in it
+    };
+    // The columns of a table, empty when there is no such table. Kept until
+    // the schema changes.
+    QList<ColumnInfo> TableColumns(const QString& sqlName);
+
 signals:
     void connectedChanged(bool connected);
 
 private:
     friend class TSqlTable;
+    struct sqlite3* Handle() const;
+    QHash<QString, QList<ColumnInfo>> columns_;
+    int schemaVersion_ = -1;
     friend class TSqlQuery;
     bool Fail(const QString& message);
     void Register(TDataSet* ds) { if (!dataSets_.contains(ds)) dataSets_.append(ds); }
@@ -126,6 +142,11 @@ protected:
     bool InternalRequery() override;
     int InternalRecordCount() const override { return static_cast<int>(keys_.size()); }
     FetchResult InternalFetch(int row, QVector<QVariant>& values, int ahead) override;
+    void InternalForget(int row) override { cache_.remove(keys_.value(row, -1)); }
+    const QVector<QVariant>* InternalCachedRow(int row) const override {
+        auto it = cache_.constFind(keys_.value(row, -1));
+        return it == cache_.constEnd() ? nullptr : &*it;
+    }
     bool InternalInsert(QVector<QVariant>& values, int& row) override;
     bool InternalUpdate(int& row, QVector<QVariant>& values, const QVector<bool>& changed) override;
     bool InternalDelete(int row) override;
@@ -136,7 +157,11 @@ protected:
     int InternalBookmarkRow(const QVariant& bookmark) override { return RowOfKey(bookmark.toLongLong()); }
 
 private:
-    bool Check(QSqlQuery& q, bool ok);
+    bool Check(TSqliteStatement& q, bool ok);
+    // A prepared statement of this table, kept while the table is open.
+    TSqliteStatement* Statement(const QString& sql);
+    bool Run(const QString& sql, const QVariantList& binds, int* affected = nullptr);
+    qint64 FirstKey(const QString& where, const QVariantList& binds);
     QString WhereClause(QVariantList& binds) const;
     QString OrderClause() const;
     int RowOfKey(qint64 key);
@@ -157,7 +182,9 @@ private:
     bool linkNoRows_ = false;
     QVariantList rangeStart_, rangeEnd_;
     bool hasRange_ = false;
-    std::unique_ptr<QSqlQuery> fetchOne_, fetchMany_;
+    QString selectRows_;  // SELECT rowid, <every column> FROM <table>
+    QHash<QString, std::shared_ptr<TSqliteStatement>> statements_;
+    qint64 lastInsert_ = -1;
 };
 
 // The result of a statement, read-only, with positional or named parameters.

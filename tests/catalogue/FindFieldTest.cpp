@@ -27,13 +27,19 @@ const QString kCaption = QStringLiteral("Table field is missing! Create it?");
 
 }  // namespace
 
-TEST(FindFieldOrCreate, AnExistingFieldIsReturnedWithoutAQuestion) {
+TEST(FindFieldOrCreate, AnExistingFieldIsReturnedWithoutAQuestionAndAClosedTableOffersNothing) {
     DocumentTable d;
     ScriptedPrompts sp;
     TField* f = FindFieldOrCreate(&d.files, QStringLiteral("name_03"));
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->FieldName(), QStringLiteral("Name_03"));
     EXPECT_TRUE(sp.Records().isEmpty());
+
+    d.files.Close();
+    sp.Message(Prompt::IdOK);
+    EXPECT_EQ(FindFieldOrCreate(&d.files, QStringLiteral("Name_03")), nullptr);
+    EXPECT_EQ(sp.Records().size(), 1);
+    EXPECT_EQ(sp.Records()[0].kind, ScriptedPrompts::Kind::Message);
 }
 
 TEST(FindFieldOrCreate, AMissingFieldIsAddedAndTheTableKeepsItsRecordAndEdits) {

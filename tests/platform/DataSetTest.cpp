@@ -373,7 +373,7 @@ TEST(DataSet, DisabledControlsHoldTheDetailsUntilEnabled) {
     EXPECT_EQ(t.files.RecordCount(), 0);  // set 3 is empty
 }
 
-TEST(DataSet, RowsChangedElsewhereAreSeenAfterRefreshAndAVanishedRowIsSkipped) {
+TEST(DataSet, RowsChangedElsewhereAreSeenAfterRefreshAndADeletedRowIsNotEdited) {
     SmallCatalogue c;
     TSqlTable files;
     files.SetDatabase(&c.db);
@@ -381,26 +381,37 @@ TEST(DataSet, RowsChangedElsewhereAreSeenAfterRefreshAndAVanishedRowIsSkipped) {
     files.SetIndexFieldNames(QStringLiteral("Id_03"));
     ASSERT_TRUE(files.Open());
     c.Exec("INSERT INTO files (Id_01, Name_03) VALUES (2, 'b2')");
+    c.Exec("UPDATE files SET Name_03 = 'changed' WHERE Id_03 = 1");
     EXPECT_EQ(files.RecordCount(), 3);
     ASSERT_TRUE(files.Refresh());
     EXPECT_EQ(files.RecordCount(), 4);
     EXPECT_EQ(files.RecNo(), 1);
+    EXPECT_EQ(files.FieldByName(QStringLiteral("Name_03"))->AsString(), QStringLiteral("changed"));
 
-    ASSERT_TRUE(files.SetRecNo(3));
+    // Editing starts from what the store holds now.
+    c.Exec("UPDATE files SET Name_03 = 'newer' WHERE Id_03 = 1");
+    ASSERT_TRUE(files.Edit());
+    EXPECT_EQ(files.FieldByName(QStringLiteral("Name_03"))->AsString(), QStringLiteral("newer"));
+    files.Cancel();
+
+    ScriptedPrompts sp;
+    sp.Message(Prompt::IdOK).Message(Prompt::IdOK);
+    // A record deleted elsewhere is not edited; the rows are read again.
+    ASSERT_TRUE(files.SetRecNo(4));
     c.Exec("DELETE FROM files WHERE Id_03 = 4");
-    files.Next();  // the row to come is gone: the rows are read again
+    EXPECT_FALSE(files.Edit());
+    EXPECT_EQ(files.GetState(), TDataSet::State::Browse);
     EXPECT_EQ(files.RecordCount(), 3);
     EXPECT_EQ(files.FieldByName(QStringLiteral("Id_03"))->AsInteger(), 3);
 
-    // An edit of a row deleted meanwhile fails instead of writing nothing.
+    // Nor is one deleted while it was being edited: the post fails.
     files.First();
     ASSERT_TRUE(files.Edit());
     files.FieldByName(QStringLiteral("Name_03"))->SetAsString(QStringLiteral("gone"));
     c.Exec("DELETE FROM files WHERE Id_03 = 1");
-    ScriptedPrompts sp;
-    sp.Message(Prompt::IdOK);
     EXPECT_FALSE(files.Post());
-    EXPECT_TRUE(sp.Texts().value(0).contains(QStringLiteral("deleted")));
+    EXPECT_EQ(sp.Texts().size(), 2);
+    for (const QString& t : sp.Texts()) EXPECT_TRUE(t.contains(QStringLiteral("deleted"))) << t.toStdString();
     files.Cancel();
 }
 

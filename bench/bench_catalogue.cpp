@@ -1,0 +1,334 @@
+// The catalogue's data-set layer against plain SQLite statements doing the
+// same reads, on a catalogue of 100,000 documents in 1,000 sets: opening
+// the tables, moving from set to set with its documents shown, and going
+// to a document by its Id_03.
+//
+// Each pair of benchmarks reads the same records: the set, the number of
+// its documents, a grid window of 25 of them, the current document whole,
+// and the document's keywords, phrases, authors and words.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <random>
+
+#include "CatalogueDB.h"
+#include "CreateTab.h"
+#include "PathUnit.h"
+#include "SqlDataSet.h"
+
+namespace {
+
+constexpr int kSets = 1000;
+constexpr int kDocsPerSet = 100;
+constexpr int kDocs = kSets * kDocsPerSet;
+constexpr int kGridRows = 25;
+
+QTemporaryDir* g_dir = nullptr;
+QString g_winDir;
+std::string g_file;
+
+void Check(int rc, sqlite3* db, const char* what) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+// The schema comes from the shipped script, the rows from plain inserts.
+void BuildCatalogue() {
+    // LV_BENCH_DIR keeps the catalogue in a directory of one's own and
+    // reuses it on the next run (for profiling the reads alone).
+    const QString keep = qEnvironmentVariable("LV_BENCH_DIR");
+    g_dir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/lv-bench-XXXXXX"));
+    const QString dir = keep.isEmpty() ? g_dir->path() : keep;
+    g_winDir = PathUnit::fromNative(dir) + u'\\';
+    g_file = (dir + u'/' + TDatabase::DatabaseFileName).toStdString();
+    if (!keep.isEmpty() && QFile::exists(QString::fromStdString(g_file))) return;
+    {
+        TDatabase db;
+        db.SetDatabaseName(QStringLiteral("build"));
+        db.SetPath(g_winDir);
+        db.Open();
+        TCreateTables ct(&db, QStringLiteral(LV_DATA_DIR "/tables.sql"), nullptr);
+        if (ct.CreateAll(g_winDir) != 14) std::exit(1);
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(g_file.c_str(), &db);
+    Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+    auto prep = [&](const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        Check(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), db, sql);
+        return s;
+    };
+    sqlite3_stmt* set = prep("INSERT INTO t01_set (SetName_01, Year_01, Comment_01) VALUES (?, ?, ?)");
+    sqlite3_stmt* disk = prep("INSERT INTO t02_disk (Driver_02, Label_02, ExtInt_02) VALUES (?, ?, 0)");
+    sqlite3_stmt* doc = prep(
+        "INSERT INTO t03_files (Id_01, Id_02, Name_03, Periodical_03, Year_03, Volume_03, Issue_03, StartPage_03, "
+        "EndPage_03, Title_03, Publisher_03, Directory_03, RastrType_03, RastrDPI_03, IsEditor_03, DOI_03, Lng_03, "
+        "CommLng_03, Comment_03, FullName_03, Date_03) VALUES (?, ?, ?, ?, '1999', '12', '3', '101', '140', ?, "
+        "'Publisher', ?, 'JPG', '300', 0, ?, 'en', 'en', ?, ?, '2023-01-02')");
+    sqlite3_stmt* kw = prep("INSERT INTO t04_keywords VALUES (?, ?)");
+    sqlite3_stmt* ph = prep("INSERT INTO t05_phrases VALUES (?, ?)");
+    sqlite3_stmt* au = prep("INSERT INTO t06_author VALUES (?, ?, ?)");
+    sqlite3_stmt* wd = prep("INSERT INTO t07_wrds VALUES (?, ?)");
+    auto text = [](sqlite3_stmt* s, int i, const std::string& t) { sqlite3_bind_text(s, i, t.c_str(), -1, SQLITE_TRANSIENT); };
+    auto run = [&](sqlite3_stmt* s) {
+        Check(sqlite3_step(s), db, "insert");
+        sqlite3_reset(s);
+    };
+    for (int d = 1; d <= 20; ++d) {
+        text(disk, 1, "E:");
+        text(disk, 2, "DISK" + std::to_string(d));
+        run(disk);
+    }
+    std::mt19937 rnd(7);
+    for (int s = 1; s <= kSets; ++s) {
+        text(set, 1, "Set number " + std::to_string(s));
+        sqlite3_bind_int(set, 2, 1990 + s % 30);
+        text(set, 3, "A set of scanned documents kept together, number " + std::to_string(s));
+        run(set);
+        for (int k = 0; k < kDocsPerSet; ++k) {
+            const int id = (s - 1) * kDocsPerSet + k + 1;
+            const std::string n = std::to_string(id);
+            sqlite3_bind_int(doc, 1, s);
+            sqlite3_bind_int(doc, 2, 1 + id % 20);
+            text(doc, 3, "Author" + std::to_string(rnd() % 5000) + " " + n);
+            text(doc, 4, "Journal of Things " + std::to_string(rnd() % 300));
+            text(doc, 5, "A title of the document number " + n + " about the measurement of many things in the field");
+            text(doc, 6, "E:\\scans\\set" + std::to_string(s) + "\\doc" + n + "\\");
+            text(doc, 7, "10.1000/doc." + n);
+            text(doc, 8, "An abstract of a few lines that says what the document number " + n +
+                             " is about and why it was scanned.\r\nA second line of the abstract.");
+            text(doc, 9, "E:\\scans\\set" + std::to_string(s) + "\\doc" + n + "\\text.txt");
+            run(doc);
+            for (int a = 0; a < 3; ++a) {
+                sqlite3_bind_int(au, 1, id);
+                sqlite3_bind_int(au, 2, a);
+                text(au, 3, "Surname" + std::to_string(rnd() % 5000) + ", F.");
+                run(au);
+            }
+            for (int w = 0; w < 5; ++w) {
+                sqlite3_bind_int(kw, 1, id);
+                text(kw, 2, "keyword" + std::to_string(w * 400 + rnd() % 400));
+                run(kw);
+            }
+            for (int p = 0; p < 2; ++p) {
+                sqlite3_bind_int(ph, 1, id);
+                text(ph, 2, "phrase of words " + std::to_string(p * 250 + rnd() % 250));
+                run(ph);
+            }
+            for (int w = 0; w < 10; ++w) {
+                sqlite3_bind_int(wd, 1, id);
+                text(wd, 2, "word" + std::to_string(w * 3000 + rnd() % 3000));
+                run(wd);
+            }
+        }
+    }
+    for (sqlite3_stmt* s : {set, disk, doc, kw, ph, au, wd}) sqlite3_finalize(s);
+    Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    sqlite3_close(db);
+}
+
+// ------------------------------------------------------------ data sets
+
+// The main window's tables and links, as the catalogue window sets them up.
+struct Catalogue {
+    Catalogue() {
+        db.SetDatabaseName(CatalogueDB::DatabaseName);
+        db.SetPath(g_winDir);
+        auto table = [&](TSqlTable& t, const QString& file, const char* index) {
+            t.SetDatabase(&db);
+            t.SetTableName(file);
+            t.SetIndexFieldNames(QLatin1String(index));
+        };
+        table(set, CatalogueDB::SetTable, "Id_01");
+        dsSet.SetDataSet(&set);
+        table(file, CatalogueDB::FileTable, "Id_01;Id_02;Id_03");
+        file.SetMasterSource(&dsSet, QStringLiteral("Id_01"));
+        dsFile.SetDataSet(&file);
+        table(disk, CatalogueDB::DiskTable, "Id_02");
+        table(kw, CatalogueDB::KeywordTable, "Id_03;Keyword_04");
+        table(ph, CatalogueDB::PhraseTable, "Id_03;Phrase_05");
+        table(au, CatalogueDB::AuthorTable, "Id_03;Id_06");
+        table(wd, CatalogueDB::WordTable, "Id_03;Wrd_07");
+        for (TSqlTable* t : {&kw, &ph, &au, &wd}) t->SetMasterSource(&dsFile, QStringLiteral("Id_03"));
+        file.SetWindowRows(kGridRows);  // what a grid of that many rows tells its data set
+    }
+    bool Open() {
+        for (TSqlTable* t : {&set, &file, &disk, &kw, &ph, &au, &wd})
+            if (!t->Open()) return false;
+        return true;
+    }
+    // What the window shows of the current set and document.
+    size_t Show() {
+        size_t sum = 0;
+        for (int i = 0; i < set.FieldCount(); ++i) sum += set.Field(i)->AsString().size();
+        const int count = file.RecordCount();
+        sum += count;
+        for (int i = 0; i < file.FieldCount(); ++i) sum += file.Field(i)->AsString().size();
+        for (int r = 0; r < qMin(kGridRows, count); ++r)
+            for (int i = 0; i < file.FieldCount(); ++i) sum += file.RowValue(r, i).toString().size();
+        for (TSqlTable* t : {&kw, &ph, &au}) {
+            const int col = t->FieldCount() - 1;
+            for (t->First(); !t->Eof(); t->Next()) sum += t->Field(col)->AsString().size();
+        }
+        sum += wd.RecordCount() + wd.Field(1)->AsString().size();
+        return sum;
+    }
+    TDatabase db;
+    TSqlTable set, file, disk, kw, ph, au, wd;
+    TDataSource dsSet, dsFile;
+};
+
+void BM_Open_DataSet(benchmark::State& state) {
+    for (auto _ : state) {
+        Catalogue c;
+        if (!c.Open()) state.SkipWithError("open failed");
+        benchmark::DoNotOptimize(c.Show());
+    }
+}
+
+void BM_SetToSet_DataSet(benchmark::State& state) {
+    Catalogue c;
+    c.Open();
+    for (auto _ : state) {
+        if (c.set.RecNo() == c.set.RecordCount())
+            c.set.First();
+        else
+            c.set.Next();
+        benchmark::DoNotOptimize(c.Show());
+    }
+}
+
+void BM_Locate_DataSet(benchmark::State& state) {
+    Catalogue c;
+    c.Open();
+    std::mt19937 rnd(1);
+    for (auto _ : state) {
+        const int id = 1 + static_cast<int>(rnd() % kDocs);
+        const int setId = (id - 1) / kDocsPerSet + 1;
+        // The details follow once, after both moves.
+        c.file.DisableControls();
+        c.set.Locate(QStringLiteral("Id_01"), setId);
+        c.file.Locate(QStringLiteral("Id_03"), id);
+        c.file.EnableControls();
+        if (c.file.FieldByName(QStringLiteral("Id_03"))->AsInteger() != id) state.SkipWithError("not found");
+        benchmark::DoNotOptimize(c.Show());
+    }
+}
+
+// ------------------------------------------------------------ plain SQLite
+
+struct Plain {
+    Plain() {
+        sqlite3_open_v2(g_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        setIds = Prep("SELECT rowid FROM t01_set ORDER BY Id_01, rowid");
+        setRow = Prep("SELECT * FROM t01_set WHERE Id_01 = ?");
+        docCount = Prep("SELECT count(*) FROM t03_files WHERE Id_01 = ?");
+        docRows = Prep("SELECT * FROM t03_files WHERE Id_01 = ? ORDER BY Id_01, Id_02, Id_03 LIMIT 25");
+        firstDoc = Prep("SELECT * FROM t03_files WHERE Id_01 = ? ORDER BY Id_01, Id_02, Id_03 LIMIT 1");
+        docById = Prep("SELECT * FROM t03_files WHERE Id_03 = ?");
+        disks = Prep("SELECT * FROM t02_disk ORDER BY Id_02");
+        kw = Prep("SELECT * FROM t04_keywords WHERE Id_03 = ? ORDER BY Id_03, Keyword_04");
+        ph = Prep("SELECT * FROM t05_phrases WHERE Id_03 = ? ORDER BY Id_03, Phrase_05");
+        au = Prep("SELECT * FROM t06_author WHERE Id_03 = ? ORDER BY Id_03, Id_06");
+        wd = Prep("SELECT * FROM t07_wrds WHERE Id_03 = ? ORDER BY Id_03, Wrd_07");
+    }
+    ~Plain() {
+        for (sqlite3_stmt* s : {setIds, setRow, docCount, docRows, firstDoc, docById, disks, kw, ph, au, wd})
+            sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+    sqlite3_stmt* Prep(const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        Check(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), db, sql);
+        return s;
+    }
+    // Every column of every row, as text.
+    size_t ReadAll(sqlite3_stmt* s, int bind) {
+        size_t sum = 0;
+        if (bind >= 0) sqlite3_bind_int(s, 1, bind);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            for (int i = 0; i < sqlite3_column_count(s); ++i) {
+                const unsigned char* t = sqlite3_column_text(s, i);
+                sum += t ? static_cast<size_t>(sqlite3_column_bytes(s, i)) : 0;
+            }
+        sqlite3_reset(s);
+        return sum;
+    }
+    int FirstInt(sqlite3_stmt* s, int bind) {
+        sqlite3_bind_int(s, 1, bind);
+        const int v = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
+        sqlite3_reset(s);
+        return v;
+    }
+    size_t ShowDocument(int id) {
+        return ReadAll(kw, id) + ReadAll(ph, id) + ReadAll(au, id) + ReadAll(wd, id);
+    }
+    size_t ShowSet(int setId) {
+        size_t sum = ReadAll(setRow, setId) + static_cast<size_t>(FirstInt(docCount, setId)) + ReadAll(docRows, setId);
+        sqlite3_bind_int(firstDoc, 1, setId);
+        int doc = 0;
+        if (sqlite3_step(firstDoc) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(firstDoc); ++i) sum += sqlite3_column_bytes(firstDoc, i);
+            doc = sqlite3_column_int(firstDoc, 2);
+        }
+        sqlite3_reset(firstDoc);
+        return sum + ShowDocument(doc);
+    }
+    sqlite3* db = nullptr;
+    sqlite3_stmt *setIds, *setRow, *docCount, *docRows, *firstDoc, *docById, *disks, *kw, *ph, *au, *wd;
+};
+
+void BM_Open_Plain(benchmark::State& state) {
+    for (auto _ : state) {
+        Plain p;
+        size_t sum = p.ReadAll(p.setIds, -1) + p.ReadAll(p.disks, -1) + p.ShowSet(1);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_SetToSet_Plain(benchmark::State& state) {
+    Plain p;
+    int setId = 0;
+    for (auto _ : state) {
+        setId = setId % kSets + 1;
+        benchmark::DoNotOptimize(p.ShowSet(setId));
+    }
+}
+
+void BM_Locate_Plain(benchmark::State& state) {
+    Plain p;
+    std::mt19937 rnd(1);
+    for (auto _ : state) {
+        const int id = 1 + static_cast<int>(rnd() % kDocs);
+        const int setId = (id - 1) / kDocsPerSet + 1;
+        size_t sum = p.ReadAll(p.setRow, setId) + static_cast<size_t>(p.FirstInt(p.docCount, setId)) +
+                     p.ReadAll(p.docRows, setId) + p.ReadAll(p.docById, id) + p.ShowDocument(id);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Open_DataSet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Open_Plain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetToSet_DataSet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetToSet_Plain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Locate_DataSet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Locate_Plain)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    BuildCatalogue();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete g_dir;
+    return 0;
+}
