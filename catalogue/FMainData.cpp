@@ -443,9 +443,8 @@ void TFormMain::FindOrAddDisk(const QString& path) {
         return;
     }
     const QString drive = path.left(2).toUpper();
-    // Empty texts are stored as ''; a null text would be looked up as NULL.
-    const QString label = GetVolumeLabel(drive.at(0)) + QLatin1String("");
-    const QString storedDrive = DriveOfAddress(path) + QLatin1String("");
+    const QString label = GetVolumeLabel(drive.at(0));
+    const QString storedDrive = DriveOfAddress(path);
     if (TableDisk->Locate(QStringLiteral("Driver_02;Label_02"), {storedDrive, label})) return;
     if (!TableDisk->Append()) return;
     if (!Set(TableDisk, QStringLiteral("Driver_02"), storedDrive) || !Set(TableDisk, QStringLiteral("Label_02"), label) ||

@@ -763,10 +763,11 @@ int TDataSet::InternalLocate(const QVector<int>& fields, const QVariantList& val
             const TFieldDef& def = defs_[fields[k]];
             const QVariant have = Canonical(def, row.value(fields[k]));
             const QVariant& want = values[k];
-            if (want.isNull() || have.isNull()) {
+            // An empty text is stored as '' or NULL: for a text field both are "empty".
+            const bool text = def.type == TFieldType::String || def.type == TFieldType::Memo;
+            if (!text && (want.isNull() || have.isNull())) {
                 match = want.isNull() && have.isNull();
-            } else if (want.typeId() == QMetaType::QString || def.type == TFieldType::String ||
-                       def.type == TFieldType::Memo) {
+            } else if (text || want.typeId() == QMetaType::QString) {
                 const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
                 const QString h = have.toString(), w = want.toString();
                 match = (options & loPartialKey) ? h.startsWith(w, cs) : h.compare(w, cs) == 0;

@@ -762,7 +762,12 @@ int TSqlTable::InternalLocate(const QVector<int>& fields, const QVariantList& va
     QStringList conds;
     for (int k = 0; k < fields.size(); ++k) {
         const QString col = columns_[fields[k]];
-        if (values[k].isNull()) {
+        const TFieldType type = Defs()[fields[k]].type;
+        const bool text = type == TFieldType::String || type == TFieldType::Memo;
+        if (text && values[k].toString().isEmpty()) {
+            // An empty text is stored as '' (or NULL in older rows): both are "empty".
+            conds << QStringLiteral("(") + col + QStringLiteral(" = '' OR ") + col + QStringLiteral(" IS NULL)");
+        } else if (values[k].isNull()) {
             conds << col + QStringLiteral(" IS NULL");
         } else {
             conds << col + QStringLiteral(" = ?");

@@ -253,6 +253,28 @@ TEST(DataSet, LocateFindsByIndexAndOtherFieldsAndStaysWhenNothingMatches) {
     EXPECT_EQ(files.RecNo(), files.RecordCount());
 }
 
+TEST(DataSet, AnEmptyTextFindsRowsStoredWithEmptyOrNullText) {
+    SmallCatalogue c;
+    c.Exec("INSERT INTO sets (SetName_01, Year_01) VALUES ('', 2010)");
+    c.Exec("INSERT INTO files (Id_01, Name_03, Title_03) VALUES (3, 'c1', NULL)");
+    TSqlTable sets;
+    sets.SetDatabase(&c.db);
+    sets.SetTableName(QStringLiteral("sets"));
+    ASSERT_TRUE(sets.Open());
+    TSqlQuery files;
+    files.SetDatabase(&c.db);
+    files.SQL() << QStringLiteral("SELECT Id_03, Title_03 FROM files ORDER BY Id_03");
+    ASSERT_TRUE(files.Open());
+    for (const QVariant& empty : {QVariant(QString()), QVariant(QStringLiteral(""))}) {
+        sets.First();
+        ASSERT_TRUE(sets.Locate(QStringLiteral("SetName_01"), empty));
+        EXPECT_EQ(sets.FieldByName(QStringLiteral("Year_01"))->AsInteger(), 2010);
+        files.First();
+        ASSERT_TRUE(files.Locate(QStringLiteral("Title_03"), empty));  // a memo stored as NULL
+        EXPECT_EQ(files.FieldByName(QStringLiteral("Id_03"))->AsInteger(), 4);
+    }
+}
+
 TEST(DataSet, DeleteKeepsThePlaceAndTheLoopFlagsEndWalks) {
     SmallCatalogue c;
     TSqlTable sets;
