@@ -321,6 +321,7 @@ private:
     bool OpenStartupTables();
     void CreateImageWindow();
     void EndProgram();
+    bool StartupNewDatabase();
     // A decimal setting: false after the conversion error was shown.
     bool IniNumber(const QString& name, int& value, bool& present);
     bool usePeriodicals_ = false;  // read with the registry values, applied once the tables are open

@@ -237,6 +237,19 @@ bool TFormMain::LoadSettings() {
 
 // ---- Start-up
 
+
+// The new-database command as a step of the start-up. A new database that
+// was not made or not taken leaves no catalogue to start with: the program
+// ends.
+bool TFormMain::StartupNewDatabase() {
+    I_NewDBClick();
+    if (!DatabaseWords->Connected()) {
+        EndProgram();
+        return false;
+    }
+    TablesDir = AddBackslash(DatabaseWords->Path());
+    return true;
+}
 bool TFormMain::RunStartUp() {
     DBEditFileName_->SetCanvas(this);
     if (!LoadSettings()) return false;
@@ -272,14 +285,7 @@ bool TFormMain::RunStartUp() {
                                  LangMessage(530, lfPeriod | lfBlankBefore) +
                                  LangMessage(285, lfUpperFirst | lfQuestion | lfBlankBefore);
         if (Prompt::MessageBox(question, Prompt::DlgType::Warning, Prompt::Buttons::YesNo) == Prompt::IdYes) {
-            I_NewDBClick();
-            // A new database that was not made or not taken leaves no
-            // catalogue to start with.
-            if (!DatabaseWords->Connected()) {
-                EndProgram();
-                return false;
-            }
-            TablesDir = AddBackslash(DatabaseWords->Path());
+            if (!StartupNewDatabase()) return false;
         } else {
             const QString chosen = Prompt::SelectFolder(LangMessage(1472, lfUpperFirst), BaseDir);
             if (chosen.isEmpty()) {
@@ -294,12 +300,7 @@ bool TFormMain::RunStartUp() {
     if (DatabaseWords->Connected()) DatabaseWords->Close();
     if (!CatalogueDB::TableFileExists(DatabaseWords, TablesDir + CatalogueDB::SetTable) &&
         !CatalogueDB::TableFileExists(DatabaseWords, TablesDir + CatalogueDB::FileTable)) {
-        I_NewDBClick();
-        if (!DatabaseWords->Connected()) {
-            EndProgram();
-            return false;
-        }
-        TablesDir = AddBackslash(DatabaseWords->Path());
+        if (!StartupNewDatabase()) return false;
     } else {
         DatabaseWords->SetPath(TablesDir);
         if (!DatabaseWords->Open()) return false;
