@@ -250,6 +250,7 @@ bool TFormMain::StartupNewDatabase() {
     TablesDir = AddBackslash(DatabaseWords->Path());
     return true;
 }
+
 bool TFormMain::RunStartUp() {
     DBEditFileName_->SetCanvas(this);
     if (!LoadSettings()) return false;
