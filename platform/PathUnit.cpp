@@ -266,8 +266,11 @@ bool directoryExists(const QString& path) {
 QString findExisting(const QString& path) {
     const QString n = toNative(path);
     if (n.isEmpty() || !QFileInfo::exists(n)) return {};
-    return isNativePath(path) ? n : fromNative(QFileInfo(n).absoluteFilePath() +
-                                               (n.endsWith(u'/') ? QStringLiteral("/") : QString()));
+    if (isNativePath(path)) return n;
+    // A directory asked for with its "\" comes back with one "\".
+    QString absolute = QFileInfo(n).absoluteFilePath();
+    if (n.endsWith(u'/') && !absolute.endsWith(u'/')) absolute += u'/';
+    return fromNative(absolute);
 }
 
 bool matchesMask(const QString& name, const QString& mask) {

@@ -48,7 +48,7 @@ QString toNative(const QString& path);
 // Native to Windows form through the drive whose mount point holds it.
 QString fromNative(const QString& nativePath);
 
-// File look-ups. Paths in either form; results in the Windows form.
+// File look-ups. Paths in either form; results in the form given.
 bool fileExists(const QString& path);
 bool directoryExists(const QString& path);
 // The existing file or directory matched without regard to case, empty when none.

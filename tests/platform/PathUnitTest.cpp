@@ -77,6 +77,8 @@ TEST(PathUnit, ListsByMaskAndFindsFilesWithoutRegardToCase) {
     EXPECT_FALSE(PathUnit::fileExists(dir.winFile("sub")));
     EXPECT_TRUE(PathUnit::directoryExists(dir.winFile("SUB")));
     EXPECT_EQ(PathUnit::findExisting(dir.winFile("NOTES.TXT")), dir.winFile("notes.txt"));
+    EXPECT_EQ(PathUnit::findExisting(dir.winFile("SUB\\")), dir.winFile("Sub\\"));
+    EXPECT_EQ(PathUnit::findExisting(dir.winPath()), dir.winPath());
     EXPECT_TRUE(PathUnit::findExisting(dir.winFile("none.txt")).isEmpty());
     EXPECT_EQ(PathUnit::listDirectory(dir.path(), "*."), QStringList{"readme"});
     EXPECT_TRUE(PathUnit::matchesMask("A.B.C", "*.c"));
