@@ -32,7 +32,8 @@ ScriptedPrompts::ScriptedPrompts() {
 }
 
 ScriptedPrompts::~ScriptedPrompts() {
-    if (Prompt::CurrentResponder() == this) Prompt::SetResponder(nullptr);
+    // A script of an enclosing scope answers again.
+    if (Prompt::CurrentResponder() == this) Prompt::SetResponder(previous_);
 }
 
 void ScriptedPrompts::SetFailureHandler(std::function<void(const QString&)> handler) {

@@ -4,7 +4,8 @@
 // kind than the next answer) is reported through the failure handler and
 // answered with Cancel.
 //
-// While an object lives it is the installed responder.
+// While an object lives it is the installed responder; when it goes, the
+// responder it replaced is installed again.
 #pragma once
 #include <QList>
 #include <QString>

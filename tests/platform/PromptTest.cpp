@@ -44,6 +44,19 @@ TEST(Prompt, AnUnscriptedPromptIsReportedAndCancelled) {
     EXPECT_TRUE(failures[0].contains("input box"));
 }
 
+TEST(Prompt, AnInnerScriptHandsBackToTheOuterOne) {
+    ScriptedPrompts outer;
+    outer.Message(Prompt::IdNo);
+    {
+        ScriptedPrompts inner;
+        inner.Message(Prompt::IdYes);
+        EXPECT_EQ(Prompt::MessageBox("inner?", Prompt::DlgType::Confirmation, Prompt::Buttons::YesNo), Prompt::IdYes);
+    }
+    ASSERT_EQ(Prompt::CurrentResponder(), &outer);  // else the next box would wait for a user
+    EXPECT_EQ(Prompt::MessageBox("outer?", Prompt::DlgType::Confirmation, Prompt::Buttons::YesNo), Prompt::IdNo);
+    EXPECT_EQ(outer.Texts(), QStringList{"outer?"});
+}
+
 TEST(Prompt, RunModalShowsTheDialogToItsScript) {
     QDialog dlg;
     dlg.setObjectName("FormTest");
