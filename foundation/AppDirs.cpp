@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Cp1250.h"
 #include "FInfo.h"
 #include "FSelectCase.h"
 #include "FSelectDirectory.h"
@@ -33,13 +32,6 @@ const QString kAppDataCaption = QStringLiteral("Application data directory");
 void requestTerminate() {
     AppTerminateRequested = true;
     QCoreApplication::quit();
-}
-
-// A one-line file, in the code page when it can hold the text, else UTF-8.
-bool writeOneLine(const QString& path, const QString& line) {
-    const bool fits = Cp1250::decode(Cp1250::encode(line)) == line;
-    return TextFile::writeLines(path, {line}, nullptr, fits ? TextFile::Encoding::Cp1250 : TextFile::Encoding::Utf8,
-                                !fits);
 }
 
 }  // namespace
@@ -84,7 +76,7 @@ QString GetAppDataDirectory(const QString& subDir) {
                 // Every caller appends file names to the directory.
                 candidate = AddBackslash(dir);
                 PathUnit::forceDirectories(def);
-                if (!candidate.isEmpty()) writeOneLine(targetFile, candidate);
+                if (!candidate.isEmpty()) TextFile::writeLinesLossless(targetFile, {candidate});
                 else if (PathUnit::fileExists(targetFile)) PathUnit::deleteFile(targetFile);
                 break;
             }

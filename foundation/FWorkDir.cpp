@@ -148,7 +148,7 @@ void SelectWorkDir(const QString& listFile, QString& dir) {
         candidate = form.RowDirectory(row);
         QString error;
         if (!defaultDir.isEmpty()) PathUnit::forceDirectories(defaultDir);
-        if (!TextFile::writeLines(listFile, form.Lines(), &error))
+        if (!TextFile::writeLinesLossless(listFile, form.Lines(), &error))
             Prompt::MessageBox(listFile + QStringLiteral("\n") + error, Prompt::DlgType::Error);
     }
     AppendBackslash(candidate);

@@ -48,6 +48,12 @@ char encodeChar(QChar c) {
     return it == reverseTable().constEnd() ? 0 : static_cast<char>(it.value());
 }
 
+bool canEncode(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() >= 0x80 && !encodeChar(c)) return false;
+    return true;
+}
+
 QString decode(const QByteArray& bytes) {
     QString out;
     out.resize(bytes.size());

@@ -12,6 +12,9 @@ QString decode(const QByteArray& bytes);
 // Text to code page 1250; a character the code page lacks becomes '?'.
 QByteArray encode(const QString& text);
 
+// True when the code page holds every character of text.
+bool canEncode(const QString& text);
+
 // One character; 0 when the code page lacks it.
 char encodeChar(QChar c);
 QChar decodeChar(unsigned char b);

@@ -182,7 +182,7 @@ bool saveDriveTable(QString* error) {
     }
     if (t.uncRoot != QLatin1String("/net")) lines << QStringLiteral("\\\\=") + t.uncRoot;
     QDir().mkpath(QFileInfo(t.file).absolutePath());
-    return TextFile::writeLines(t.file, lines, error);
+    return TextFile::writeLinesLossless(t.file, lines, error);
 }
 
 QString mountPoint(QChar letter) {

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "Cp1250.h"
 #include "PathUnit.h"
@@ -67,6 +68,11 @@ bool writeLines(const QString& path, const QStringList& lines, QString* error, E
         bytes = Cp1250::encode(text);
     }
     return writeBytes(path, bytes, error);
+}
+
+bool writeLinesLossless(const QString& path, const QStringList& lines, QString* error) {
+    const bool fits = std::all_of(lines.begin(), lines.end(), [](const QString& l) { return Cp1250::canEncode(l); });
+    return fits ? writeLines(path, lines, error) : writeLines(path, lines, error, Encoding::Utf8, true);
 }
 
 }  // namespace TextFile

@@ -36,6 +36,11 @@ QStringList readLines(const QString& path);
 bool writeLines(const QString& path, const QStringList& lines, QString* error = nullptr,
                 Encoding encoding = Encoding::Cp1250, bool withBom = false);
 
+// Writes the lines in code page 1250 when it holds every character, else
+// in UTF-8 with a byte-order mark, so that no character is lost: for files
+// that name paths, which on this system may use any script.
+bool writeLinesLossless(const QString& path, const QStringList& lines, QString* error = nullptr);
+
 // Whole-file forms for texts that are not line lists.
 bool writeBytes(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 

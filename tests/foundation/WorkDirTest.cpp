@@ -125,3 +125,28 @@ TEST(SelectWorkDir, EndingsThatWriteNothing) {
         EXPECT_EQ(app.listBytes(), before);
     }
 }
+
+TEST(SelectWorkDir, ADirectoryInAnyScriptComesBackWhole) {
+    // Folder names on this system need not fit the 8-bit code page.
+    const QString chosen = QStringLiteral("Z:\\srv\\Данные\\");
+    AppData app;
+    ScriptedPrompts sp;
+    sp.Modal([](QDialog* d) {
+        click(d, "BtnAdd");
+        click(d, "BtnOK");
+        return d->result();
+    });
+    sp.Folder(chosen).Input(QStringLiteral("Архив č"));
+    QString dir;
+    SelectWorkDir(app.list, dir);
+    EXPECT_EQ(dir, QStringLiteral("Z:\\srv\\Данные\\"));
+
+    sp.Modal([&](QDialog* d) {
+        EXPECT_EQ(rows(d).value(1), QStringLiteral("Z:\\srv\\Данные|Архив č"));
+        gridOf(d)->SetRow(2);
+        click(d, "BtnOK");
+        return d->result();
+    });
+    SelectWorkDir(app.list, dir);
+    EXPECT_EQ(dir, QStringLiteral("Z:\\srv\\Данные\\"));
+}

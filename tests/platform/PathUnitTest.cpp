@@ -57,10 +57,12 @@ TEST(PathUnit, DriveTableFileRoundTrips) {
     EXPECT_EQ(PathUnit::declaredLabel(u'f'), "DISK7");
     EXPECT_EQ(PathUnit::toNative("\\\\h\\s"), "/mnt/net/h/s");
     PathUnit::removeDrive(u'E');
+    PathUnit::setDrive(u'g', QStringLiteral("/media/Данные"));  // a mount point in any script
     ASSERT_TRUE(PathUnit::saveDriveTable());
     PathUnit::setDriveTableFile(dir.file("drives.ini"));
     EXPECT_TRUE(PathUnit::mountPoint(u'E').isEmpty());
-    EXPECT_EQ(PathUnit::drives().size(), 3);
+    EXPECT_EQ(PathUnit::drives().size(), 4);
+    EXPECT_EQ(PathUnit::mountPoint(u'G'), QStringLiteral("/media/Данные"));
     EXPECT_EQ(PathUnit::declaredLabel(u'F'), "DISK7");
     EXPECT_EQ(PathUnit::toNative("\\\\h\\s"), "/mnt/net/h/s");
 }

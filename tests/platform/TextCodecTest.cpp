@@ -58,6 +58,11 @@ TEST(TextFile, WritesCrLfInCodePage1250OrUtf8WithMark) {
     EXPECT_EQ(dir.read("a.txt"), QByteArray("\xF8\xE1\x64\x65k\r\n\r\n"));
     ASSERT_TRUE(TextFile::writeLines(dir.file("u.txt"), {QStringLiteral("ř")}, nullptr, TextFile::Encoding::Utf8, true));
     EXPECT_EQ(dir.read("u.txt"), QByteArray("\xEF\xBB\xBF\xC5\x99\r\n"));
+    // The lossless form keeps code page 1250 while it holds every character.
+    ASSERT_TRUE(TextFile::writeLinesLossless(dir.file("l.txt"), {QStringLiteral("č"), QStringLiteral("x")}));
+    EXPECT_EQ(dir.read("l.txt"), QByteArray("\xE8\r\nx\r\n"));
+    ASSERT_TRUE(TextFile::writeLinesLossless(dir.file("l.txt"), {QStringLiteral("č"), QStringLiteral("Данные")}));
+    EXPECT_EQ(TextFile::readLines(dir.file("l.txt")), (QStringList{QStringLiteral("č"), QStringLiteral("Данные")}));
     // Windows-form paths go through the drive table.
     ASSERT_TRUE(TextFile::writeLines(dir.winFile("w.txt"), {QStringLiteral("x")}));
     EXPECT_EQ(TextFile::readLines(dir.file("w.txt")), QStringList{QStringLiteral("x")});
