@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "Prompt.h"
+#include "UCommon.h"
 
 TFormSelectCase* FormSelectCase = nullptr;
 
@@ -21,14 +22,6 @@ constexpr int kMinWidth = 223;
 constexpr int kMinHeight = 140;
 
 bool isBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= u' '; }
-
-// Blanks and control characters off both ends.
-QString trimmed(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= u' ') ++b;
-    while (e > b && s[e - 1].unicode() <= u' ') --e;
-    return s.mid(b, e - b);
-}
 
 QWidget* mainWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -168,7 +161,7 @@ void TFormSelectCase::SizeToItems() {
     const QFontMetrics fm(font());
     int widest = 0;
     for (QString& item : items_) {
-        const QString t = trimmed(item);
+        const QString t = TrimControls(item);
         if (t.size() < item.size()) item = t;
         widest = qMax(widest, fm.horizontalAdvance(item));
     }

@@ -3,18 +3,6 @@
 #include "TextFile.h"
 #include "UCommon.h"
 
-namespace {
-
-// Blanks and control characters off both ends, as the header test wants.
-QString trimControls(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 32) ++b;
-    while (e > b && s[e - 1].unicode() <= 32) --e;
-    return s.mid(b, e - b);
-}
-
-}  // namespace
-
 bool TSectionStrings::LoadFromFile(const QString& fileName) {
     const TextFile::ReadResult r = TextFile::read(fileName);
     SetLines(r.lines);
@@ -27,7 +15,7 @@ void TSectionStrings::SetLines(const QStringList& lines) {
 }
 
 bool TSectionStrings::IsSectionHeader(qsizetype index, QString* name) const {
-    const QString t = trimControls(at(index));
+    const QString t = TrimControls(at(index));
     if (t.size() < 2 || !t.startsWith(u'[') || !t.endsWith(u']')) return false;
     if (name) *name = t.mid(1, t.size() - 2);
     return true;

@@ -2,6 +2,7 @@
 
 #include "DriveMapping.h"
 #include "Prompt.h"
+#include "UCommon.h"
 
 QString BaseDir;
 QString WorkDir;
@@ -119,9 +120,7 @@ QString ExpandAddressForExport(const QString& address, bool relative) {
 }
 #endif
 
-void AppendBackslash(QString& s) {
-    if (!s.isEmpty() && !s.endsWith(u'\\')) s += u'\\';
-}
+void AppendBackslash(QString& s) { s = AddBackslash(s); }
 
 bool BrowseForFolder(QString& dir, const QString& title) {
     QString chosen = Prompt::SelectFolder(title, QString());

@@ -9,6 +9,13 @@ QString EncloseStr(int kind, const QString& s) {
     return QLatin1String(pairs[kind][0]) + s + QLatin1String(pairs[kind][1]);
 }
 
+QString TrimControls(const QString& s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= u' ') ++b;
+    while (e > b && s[e - 1].unicode() <= u' ') --e;
+    return s.mid(b, e - b);
+}
+
 QString AddBackslash(const QString& s) {
     if (s.isEmpty() || s.endsWith(u'\\')) return s;
     return s + u'\\';

@@ -7,6 +7,9 @@
 // other kind gives S unchanged. Nothing inside S is escaped.
 QString EncloseStr(int kind, const QString& s);
 
+// S without the blanks and control characters at either end.
+QString TrimControls(const QString& s);
+
 // S + "\" when S is not empty and does not end with "\".
 QString AddBackslash(const QString& s);
 

@@ -179,7 +179,7 @@ public:
     QVariant Value(const QString& fieldName) const;  // null when absent
     bool SetValue(const QString& fieldName, const QVariant& value);
 
-    // The cursor. RecNo is 1-based as in the original, 0 when empty.
+    // The cursor. RecNo counts from 1; 0 when empty or on a new record.
     int RecordCount() const;
     int RecNo() const;
     bool SetRecNo(int recNo);
