@@ -845,10 +845,14 @@ bool TSqlQuery::Prepare(QSqlQuery& q) {
         SetError(TDatabase::ErrorText(q));
         return false;
     }
+    BindParams(q);
+    return true;
+}
+
+void TSqlQuery::BindParams(QSqlQuery& q) const {
     for (auto it = params_.constBegin(); it != params_.constEnd(); ++it) q.bindValue(it.key().toInt(), BindForm(it.value()));
     for (auto it = named_.constBegin(); it != named_.constEnd(); ++it)
         q.bindValue(it.key().startsWith(u':') ? it.key() : u':' + it.key(), BindForm(it.value()));
-    return true;
 }
 
 bool TSqlQuery::ExecSQL() {
@@ -970,9 +974,7 @@ int TSqlQuery::InternalRecordCount() const {
     q.setForwardOnly(true);
     bool ok = q.prepare(QStringLiteral("SELECT COUNT(*) FROM (") + text + QStringLiteral("\n)"));
     if (ok) {
-        for (auto it = params_.constBegin(); it != params_.constEnd(); ++it) q.bindValue(it.key().toInt(), BindForm(it.value()));
-        for (auto it = named_.constBegin(); it != named_.constEnd(); ++it)
-            q.bindValue(it.key().startsWith(u':') ? it.key() : u':' + it.key(), BindForm(it.value()));
+        BindParams(q);
         ok = q.exec() && q.next();
     }
     if (ok) {

@@ -220,6 +220,7 @@ protected:
 
 private:
     bool Prepare(QSqlQuery& q);
+    void BindParams(QSqlQuery& q) const;
     bool FetchUpTo(int row);
 
     QPointer<TDatabase> database_;
