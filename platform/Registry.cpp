@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QStandardPaths>
 #include <QVariant>
+#include <sys/stat.h>
 
 #include "TextFile.h"
 
@@ -18,11 +19,34 @@ struct Value {
     int number = 0;
 };
 
+// Which version of a root's file was read: every write replaces the file,
+// so another program's write shows as another file.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool operator==(const FileStamp& o) const {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+FileStamp stampOf(const QString& file) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0) return {};
+    return FileStamp{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
 // One root: its keys by lower-cased path, each with its values by
-// lower-cased name. Loaded once per process and written through.
+// lower-cased name. Read again whenever another program (another instance
+// of this one) has written the file since, so that a write of ours keeps
+// theirs, as each value of the registry stands on its own.
 struct Hive {
     bool loaded = false;
     QString dir;
+    FileStamp stamp;
     QMap<QString, QString> keyNames;  // lower-cased path to its spelling
     QMap<QString, QMap<QString, Value>> keys;
 };
@@ -91,6 +115,8 @@ void load(Hive& h, RegistryKey::Root root) {
     if (h.dir.isEmpty()) h.dir = defaultDir(root);
     h.keys.clear();
     h.keyNames.clear();
+    // Taken before reading: a write that comes between is read next time.
+    h.stamp = stampOf(fileOf(h));
     const TextFile::ReadResult r = TextFile::read(fileOf(h));
     if (!r.ok) return;
     QString current;
@@ -138,7 +164,24 @@ bool save(Hive& h, QString& error) {
         error = QStringLiteral("Cannot create ") + h.dir;
         return false;
     }
-    return TextFile::writeLines(fileOf(h), lines, &error, TextFile::Encoding::Utf8, true);
+    if (!TextFile::writeLines(fileOf(h), lines, &error, TextFile::Encoding::Utf8, true)) return false;
+    h.stamp = stampOf(fileOf(h));
+    return true;
+}
+
+// The root as its file holds it now.
+Hive& current(RegistryKey::Root root) {
+    Hive& h = hive(root);
+    if (h.loaded && !(stampOf(fileOf(h)) == h.stamp)) h.loaded = false;
+    load(h, root);
+    return h;
+}
+
+// The values of an open key, which another program may have dropped.
+QMap<QString, Value>& valuesOf(Hive& h, const QString& path) {
+    const QString lower = path.toLower();
+    if (!h.keyNames.contains(lower)) h.keyNames.insert(lower, path);
+    return h.keys[lower];
 }
 
 bool writable(const Hive& h) {
@@ -169,8 +212,7 @@ QString RegistryKey::RootDirectory(Root root) {
 
 bool RegistryKey::Open(Root root, const QString& keyPath, bool create) {
     Close();
-    Hive& h = hive(root);
-    load(h, root);
+    Hive& h = current(root);
     const QString path = normalisedPath(keyPath);
     const QString lower = path.toLower();
     if (!writable(h)) {
@@ -203,7 +245,7 @@ void RegistryKey::Close() {
 
 RegistryKey::Kind RegistryKey::ValueKind(const QString& name) const {
     if (!open_) return Kind::None;
-    const Hive& h = hive(root_);
+    const Hive& h = current(root_);
     const auto key = h.keys.constFind(path_.toLower());
     if (key == h.keys.constEnd()) return Kind::None;
     const auto v = key->constFind(name.toLower());
@@ -225,8 +267,8 @@ bool RegistryKey::ReadInteger(const QString& name, int& value) const {
 namespace {
 
 bool writeValue(RegistryKey::Root root, const QString& path, const Value& v, QString& error) {
-    Hive& h = hive(root);
-    auto& values = h.keys[path.toLower()];
+    Hive& h = current(root);
+    auto& values = valuesOf(h, path);
     const QString lower = v.name.toLower();
     const bool had = values.contains(lower);
     const Value old = values.value(lower);
@@ -261,8 +303,8 @@ bool RegistryKey::WriteInteger(const QString& name, int value) {
 
 bool RegistryKey::DeleteValue(const QString& name) {
     if (!open_) return false;
-    Hive& h = hive(root_);
-    auto& values = h.keys[path_.toLower()];
+    Hive& h = current(root_);
+    auto& values = valuesOf(h, path_);
     const QString lower = name.toLower();
     if (!values.contains(lower)) return false;
     const Value old = values.take(lower);
@@ -274,6 +316,6 @@ bool RegistryKey::DeleteValue(const QString& name) {
 QStringList RegistryKey::ValueNames() const {
     QStringList names;
     if (!open_) return names;
-    for (const Value& v : hive(root_).keys.value(path_.toLower())) names << v.name;
+    for (const Value& v : current(root_).keys.value(path_.toLower())) names << v.name;
     return names;
 }

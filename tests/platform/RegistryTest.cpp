@@ -59,3 +59,27 @@ TEST(Registry, ARootThatCannotBeWrittenRefusesToOpen) {
     EXPECT_FALSE(key.IsOpen());
     EXPECT_FALSE(key.WriteInteger("x", 1));
 }
+
+TEST(Registry, AWriteKeepsWhatAnotherProgramWroteMeanwhile) {
+    // Both roots over one file stand for two programs sharing the store.
+    TestDir dir;
+    RegistryKey::SetRootDirectory(RegistryKey::LocalMachine, dir.file("shared"));
+    RegistryKey::SetRootDirectory(RegistryKey::CurrentUser, dir.file("shared"));
+    const QString path = "\\Software\\QRX\\Lumivardex\\1.1.0.0\\";
+    RegistryKey first, second;
+    ASSERT_TRUE(first.Open(RegistryKey::LocalMachine, path, true));
+    ASSERT_TRUE(second.Open(RegistryKey::CurrentUser, path, true));
+    ASSERT_TRUE(first.WriteString("FromFirst", "1"));
+    ASSERT_TRUE(second.WriteString("FromSecond", "2"));
+    QString s;
+    EXPECT_TRUE(second.ReadString("FromFirst", s));
+    EXPECT_EQ(s, "1");
+    ASSERT_TRUE(first.WriteInteger("MainFormTop", 5));
+    EXPECT_TRUE(first.DeleteValue("FromFirst"));
+
+    useRoots(dir);
+    RegistryKey::SetRootDirectory(RegistryKey::CurrentUser, dir.file("shared"));
+    RegistryKey key;
+    ASSERT_TRUE(key.Open(RegistryKey::CurrentUser, path, false));
+    EXPECT_EQ(key.ValueNames(), (QStringList{"FromSecond", "MainFormTop"}));
+}
