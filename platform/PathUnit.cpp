@@ -325,7 +325,10 @@ bool renameFile(const QString& from, const QString& to, QString* error) {
         }
         QString name = to;
         name.replace(u'\\', u'/');
-        target = QFileInfo(dst).path() + u'/' + name.section(u'/', -1);
+        while (name.endsWith(u'/')) name.chop(1);
+        QString existing = dst;
+        while (existing.size() > 1 && existing.endsWith(u'/')) existing.chop(1);
+        target = QFileInfo(existing).path() + u'/' + name.section(u'/', -1);
     }
     QFile f(src);
     if (!f.rename(target)) {

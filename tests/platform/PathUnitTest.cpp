@@ -100,6 +100,10 @@ TEST(PathUnit, RenameNeverReplacesAnExistingFile) {
     EXPECT_EQ(dir.read("A.TXT"), "a");
     EXPECT_TRUE(PathUnit::renameFile(dir.winFile("A.TXT"), dir.winFile("c.txt")));
     EXPECT_EQ(dir.read("c.txt"), "a");
+    dir.mkdir("Sub");
+    EXPECT_TRUE(PathUnit::renameFile(dir.winFile("Sub") + "\\", dir.winFile("SUB") + "\\"));  // a directory's case
+    EXPECT_TRUE(PathUnit::directoryExists(dir.file("SUB")));
+    EXPECT_EQ(PathUnit::listDirectory(dir.path(), "*", PathUnit::Directories), QStringList{"SUB"});
 }
 
 TEST(VolumeInfo, LabelOfAMappedDirectoryAndAnUnknownDrive) {
