@@ -272,14 +272,18 @@ void TFormImPanel::writeSettings() {
 
 bool TFormImPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Panel1) {
-        auto* me = static_cast<QMouseEvent*>(event);
+        // Panel1 sees every kind of event; only mouse events are cast.
         switch (event->type()) {
-        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonPress: {
+            const auto* me = static_cast<QMouseEvent*>(event);
             FormMouseDown(me->button(), int(me->position().x()), int(me->position().y()));
             return true;
-        case QEvent::MouseMove:
+        }
+        case QEvent::MouseMove: {
+            const auto* me = static_cast<QMouseEvent*>(event);
             FormMouseMove(int(me->position().x()), int(me->position().y()));
             return true;
+        }
         case QEvent::MouseButtonRelease:
             FormMouseUp();
             return true;
