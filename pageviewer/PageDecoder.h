@@ -3,7 +3,8 @@
 // chosen scale; bilevel TIFF scans stay at one bit per pixel.
 //
 // Every decoder reports a damaged file or a file of another kind in
-// Result::error and never ends the program.
+// Result::error and never ends the program; a page that would take more
+// than MaxPageBytes (PageImageBuffer.h) is refused the same way.
 #pragma once
 #include <QImage>
 #include <QSize>

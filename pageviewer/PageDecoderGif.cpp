@@ -70,8 +70,9 @@ Result DecodeGif(const QString& path) {
     const int left = onScreen ? desc.Left : 0;
     const int top = onScreen ? desc.Top : 0;
     r.fullSize = QSize(width, height);
-    r.image = NewPageImage(width, height, QImage::Format_Indexed8);
-    if (r.image.isNull()) return fail(QObject::tr("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));
+    QString why;
+    r.image = NewPageImage(width, height, QImage::Format_Indexed8, &why);
+    if (r.image.isNull()) return fail(why);
 
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
     QList<QRgb> colours(256);

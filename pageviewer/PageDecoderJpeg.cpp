@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "PageDecoder.h"
 #include "PageImageBuffer.h"
@@ -58,8 +59,10 @@ void cmykRowToRgb(const uchar* in, uchar* out, int width, bool inverted) {
 }
 
 // The decoding proper. Nothing with a destructor lives in this frame across
-// the setjmp, so the jump back skips no clean-up; the image is the caller's.
-bool decode(const uchar* data, unsigned long size, int divisor, QImage* image, QSize* fullSize, JpegError* err) {
+// the setjmp, so the jump back skips no clean-up; the image and the error
+// text are the caller's.
+bool decode(const uchar* data, unsigned long size, int divisor, QImage* image, QSize* fullSize, QString* error,
+            JpegError* err) {
     jpeg_decompress_struct cinfo;
     cinfo.err = jpeg_std_error(&err->mgr);
     err->mgr.error_exit = jpegErrorExit;
@@ -69,12 +72,17 @@ bool decode(const uchar* data, unsigned long size, int divisor, QImage* image, Q
     err->warning[0] = 0;
     uchar* volatile cmykRow = nullptr;
     if (setjmp(err->jump)) {
+        // Only a progressive page keeps the whole picture's coefficients,
+        // whatever the scale; more than a page may take is refused.
+        *error = err->mgr.msg_code == JERR_NO_BACKING_STORE ? TooLargeText(fullSize->width(), fullSize->height())
+                                                            : QString::fromLocal8Bit(err->message);
         delete[] cmykRow;
         jpeg_destroy_decompress(&cinfo);
         *image = QImage();
         return false;
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = long(MaxPageBytes);
     jpeg_mem_src(&cinfo, data, size);
     jpeg_read_header(&cinfo, TRUE);
     *fullSize = QSize(int(cinfo.image_width), int(cinfo.image_height));
@@ -100,12 +108,8 @@ bool decode(const uchar* data, unsigned long size, int divisor, QImage* image, Q
         break;
     }
     jpeg_calc_output_dimensions(&cinfo);
-    *image = NewPageImage(int(cinfo.output_width), int(cinfo.output_height), format);
+    *image = NewPageImage(int(cinfo.output_width), int(cinfo.output_height), format, error);
     if (image->isNull()) {
-        std::snprintf(err->message, sizeof err->message, "%s",
-                      qPrintable(QObject::tr("Not enough memory for an image of %1 x %2 pixels")
-                                     .arg(cinfo.output_width)
-                                     .arg(cinfo.output_height)));
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -151,8 +155,9 @@ Result DecodeJpeg(const QString& path, int scaleDivisor) {
     const QByteArray bytes = file.readAll();
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
     JpegError err;
-    if (!decode(data, static_cast<unsigned long>(bytes.size()), divisor, &r.image, &r.fullSize, &err)) {
-        r.error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(err.message));
+    QString error;
+    if (!decode(data, static_cast<unsigned long>(bytes.size()), divisor, &r.image, &r.fullSize, &error, &err)) {
+        r.error = QStringLiteral("%1: %2").arg(path, error);
         return r;
     }
     if (err.warning[0]) r.warning = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(err.warning));

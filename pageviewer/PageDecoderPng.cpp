@@ -40,10 +40,11 @@ Result DecodePng(const QString& path) {
         png.format = PNG_FORMAT_GRAY;
         format = QImage::Format_Grayscale8;
     }
-    r.image = NewPageImage(int(png.width), int(png.height), format);
+    QString why;
+    r.image = NewPageImage(int(png.width), int(png.height), format, &why);
     if (r.image.isNull()) {
         png_image_free(&png);
-        r.error = QObject::tr("Not enough memory for an image of %1 x %2 pixels").arg(png.width).arg(png.height);
+        r.error = QStringLiteral("%1: %2").arg(path, why);
         return r;
     }
     if (!png_image_finish_read(&png, nullptr, r.image.bits(), png_int_32(r.image.bytesPerLine()), nullptr))

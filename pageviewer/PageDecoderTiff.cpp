@@ -13,7 +13,6 @@
 
 #include "PageDecoder.h"
 #include "PageImageBuffer.h"
-#include "PageImageBuffer.h"
 
 namespace PageDecoder {
 namespace {
@@ -53,9 +52,9 @@ bool readRows(TIFF* tif, QImage& image, int rowBytes) {
     return true;
 }
 
-bool readRgba(TIFF* tif, QImage& image, int width, int height) {
+bool readRgba(TIFF* tif, QImage& image, int width, int height, QString* why) {
     // libtiff packs each pixel as ABGR in a 32-bit word: R, G, B, A in memory.
-    image = NewPageImage(width, height, QImage::Format_RGBA8888);
+    image = NewPageImage(width, height, QImage::Format_RGBA8888, why);
     if (image.isNull()) return false;
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the RGBA raster is read as bytes on a little-endian machine");
     return TIFFReadRGBAImageOriented(tif, uint32_t(image.width()), uint32_t(image.height()),
@@ -104,8 +103,11 @@ Result DecodeTiff(const QString& path) {
     else if (strips && samples == 1 && bits == 8 && photometric == PHOTOMETRIC_PALETTE) format = QImage::Format_Indexed8;
     else if (strips && samples == 3 && bits == 8 && photometric == PHOTOMETRIC_RGB) format = QImage::Format_RGB888;
 
-    if (format != QImage::Format_Invalid) r.image = NewPageImage(int(width), int(height), format);
-    if (format != QImage::Format_Invalid && r.image.isNull()) return fail(QObject::tr("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));
+    QString why;
+    if (format != QImage::Format_Invalid) {
+        r.image = NewPageImage(int(width), int(height), format, &why);
+        if (r.image.isNull()) return fail(why);
+    }
 
     bool ok;
     switch (format) {
@@ -137,7 +139,8 @@ Result DecodeTiff(const QString& path) {
         ok = readRows(tif.get(), r.image, int(width) * 3);
         break;
     default:
-        ok = readRgba(tif.get(), r.image, int(width), int(height));
+        ok = readRgba(tif.get(), r.image, int(width), int(height), &why);
+        if (!ok && r.image.isNull()) return fail(why);
         break;
     }
     if (!ok) return fail(QObject::tr("the image data cannot be read"));

@@ -2,8 +2,9 @@
 #include "PageImageBuffer.h"
 
 #include <cstdlib>
-#include <limits>
 #include <mutex>
+
+#include <QObject>
 
 namespace PageDecoder {
 namespace {
@@ -40,11 +41,21 @@ void releaseBlock(void* info) {
 
 }  // namespace
 
-QImage NewPageImage(int width, int height, QImage::Format format) {
-    if (width <= 0 || height <= 0) return {};
+QString TooLargeText(qint64 width, qint64 height) {
+    return QObject::tr("the image of %1 x %2 pixels is too large to show").arg(width).arg(height);
+}
+
+QImage NewPageImage(int width, int height, QImage::Format format, QString* error) {
+    if (width <= 0 || height <= 0) {
+        *error = QObject::tr("the image has no valid size");
+        return {};
+    }
     const int depth = QImage::toPixelFormat(format).bitsPerPixel();
     const qint64 stride = (qint64(width) * depth + 31) / 32 * 4;
-    if (stride > std::numeric_limits<int>::max() / 2 || stride * height > qint64(1) << 40) return {};
+    if (stride > MaxPageBytes / height) {
+        *error = TooLargeText(width, height);
+        return {};
+    }
     const std::size_t size = std::size_t(stride) * std::size_t(height);
     auto* block = new Block{nullptr, 0};
     if (size >= MinKept) {
@@ -63,6 +74,7 @@ QImage NewPageImage(int width, int height, QImage::Format format) {
     }
     if (!block->data) {
         delete block;
+        *error = QObject::tr("not enough memory for an image of %1 x %2 pixels").arg(width).arg(height);
         return {};
     }
     return QImage(static_cast<uchar*>(block->data), width, height, qsizetype(stride), format, releaseBlock, block);

@@ -4,10 +4,21 @@
 // mapped, instead of faulting in a fresh 100 MB for every page.
 #pragma once
 #include <QImage>
+#include <QString>
 
 namespace PageDecoder {
 
-// An uninitialised image of that size and format; null when out of memory.
-QImage NewPageImage(int width, int height, QImage::Format format);
+// The most pixel memory one page may take: a colour scan of an A1 sheet at
+// 600 dpi fits. A file whose header claims more (a damaged or hostile one
+// of a few bytes can claim gigabytes) is refused before anything is taken.
+constexpr qint64 MaxPageBytes = qint64(1) << 30;
+
+// Why a page of that size cannot be shown.
+QString TooLargeText(qint64 width, qint64 height);
+
+// An uninitialised image of that size and format; null when the size is
+// not valid, above MaxPageBytes, or memory runs out, with the reason in
+// *error.
+QImage NewPageImage(int width, int height, QImage::Format format, QString* error);
 
 }  // namespace PageDecoder

@@ -3,6 +3,8 @@
 
 #include <functional>
 
+#include <QFileInfo>
+
 #include "PageDecoder.h"
 #include "PageFiles.h"
 #include "TestSupport.h"
@@ -254,4 +256,83 @@ TEST(PageDecoder, LargePagesReuseReleasedMemory) {
     EXPECT_EQ(r.image.size(), QSize(2900, 1950));
     EXPECT_TRUE(Near(Sample(r.image).tl, Red));
     PageDecoder::ReleaseCachedMemory();
+}
+
+namespace {
+
+void PutBig16(QByteArray& b, qsizetype at, int v) {
+    b[at] = char(v >> 8);
+    b[at + 1] = char(v);
+}
+
+void PutLittle(QByteArray& b, qsizetype at, quint32 v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b[at + i] = char(v >> (8 * i));
+}
+
+// The frame header's height and width.
+QByteArray JpegSized(QByteArray b, int width, int height) {
+    qsizetype sof = b.indexOf(QByteArray("\xFF\xC0", 2));
+    if (sof < 0) sof = b.indexOf(QByteArray("\xFF\xC2", 2));
+    PutBig16(b, sof + 5, height);
+    PutBig16(b, sof + 7, width);
+    return b;
+}
+
+// The logical screen.
+QByteArray GifScreen(QByteArray b, int width, int height) {
+    PutLittle(b, 6, quint32(width), 2);
+    PutLittle(b, 8, quint32(height), 2);
+    return b;
+}
+
+// ImageWidth and ImageLength of the first directory, as LONG values.
+QByteArray TiffSized(QByteArray b, quint32 width, quint32 height) {
+    const auto* d = reinterpret_cast<const uchar*>(b.constData());
+    const quint32 ifd = d[4] | d[5] << 8 | d[6] << 16 | quint32(d[7]) << 24;
+    const int count = d[ifd] | d[ifd + 1] << 8;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype entry = ifd + 2 + 12 * i;
+        const int tag = d[entry] | d[entry + 1] << 8;
+        if (tag != 256 && tag != 257) continue;
+        PutLittle(b, entry + 2, 4, 2);
+        PutLittle(b, entry + 4, 1, 4);
+        PutLittle(b, entry + 8, tag == 256 ? width : height, 4);
+    }
+    return b;
+}
+
+}  // namespace
+
+// A small file that claims a huge picture is refused before its pixels are
+// allocated, also where the library would first build the whole picture's
+// coefficients to show it at 1/8.
+TEST(PageDecoder, OversizedImagesAreRefused) {
+    TestDir dir;
+    const QImage small = Quadrants(48, 32);
+    WriteJpeg(dir.file(QStringLiteral("s.jpg")), small);
+    WriteJpeg(dir.file(QStringLiteral("sp.jpg")), small, JpegKind::Rgb, 90, true);
+    WriteGif(dir.file(QStringLiteral("s.gif")), small, false);
+    WriteTiff(dir.file(QStringLiteral("s.tif")), small, TiffKind::BilevelG4);
+    const QByteArray jpeg = dir.read(QStringLiteral("s.jpg")), progressive = dir.read(QStringLiteral("sp.jpg")),
+                     gif = dir.read(QStringLiteral("s.gif")), tiff = dir.read(QStringLiteral("s.tif"));
+    struct Case {
+        const char* what;
+        const char* file;
+        QByteArray bytes;
+        int divisor;
+    };
+    const Case cases[] = {
+        {"jpeg 30000 x 20000", "big.jpg", JpegSized(jpeg, 30000, 20000), 1},
+        {"progressive jpeg at 1/8", "big.jpg", JpegSized(progressive, 30000, 30000), 8},
+        {"gif screen 40000 x 40000", "big.gif", GifScreen(gif, 40000, 40000), 1},
+        {"bilevel tiff 100000 x 100000", "big.tif", TiffSized(tiff, 100000, 100000), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.write(QLatin1String(c.file), c.bytes);
+        const QString type = QFileInfo(file).suffix().toUpper();
+        const Result r = PageDecoder::DecodePage(file, type, c.divisor);
+        EXPECT_TRUE(r.image.isNull());
+        EXPECT_TRUE(r.error.contains(QStringLiteral("too large"))) << r.error.toStdString();
+    }
 }

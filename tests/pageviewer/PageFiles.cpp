@@ -26,7 +26,7 @@ QImage Quadrants(int width, int height) {
     return img;
 }
 
-QString WriteJpeg(const QString& nativeFile, const QImage& image, JpegKind kind, int quality) {
+QString WriteJpeg(const QString& nativeFile, const QImage& image, JpegKind kind, int quality, bool progressive) {
     FILE* f = std::fopen(QFile::encodeName(nativeFile).constData(), "wb");
     if (!f) return {};
     jpeg_compress_struct cinfo;
@@ -70,6 +70,7 @@ QString WriteJpeg(const QString& nativeFile, const QImage& image, JpegKind kind,
     if (kind == JpegKind::Cmyk) jpeg_set_colorspace(&cinfo, JCS_CMYK);
     if (kind == JpegKind::Ycck) jpeg_set_colorspace(&cinfo, JCS_YCCK);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<uchar*>(src.constScanLine(int(cinfo.next_scanline)));

@@ -13,7 +13,8 @@ QImage Quadrants(int width, int height);
 
 enum class JpegKind { Rgb, Grey, Cmyk, Ycck };
 // Returns the native file name written.
-QString WriteJpeg(const QString& nativeFile, const QImage& image, JpegKind kind = JpegKind::Rgb, int quality = 95);
+QString WriteJpeg(const QString& nativeFile, const QImage& image, JpegKind kind = JpegKind::Rgb, int quality = 95,
+                  bool progressive = false);
 
 enum class TiffKind { BilevelG4, Grey8, Palette8, Rgb8, RgbTiled };
 // Bilevel: a pixel is black where the picture is darker than mid-grey.
