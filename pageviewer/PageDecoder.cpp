@@ -35,8 +35,10 @@ bool bmpCutShort(const QString& nativeFile) {
     const int bitCount = h[28] | h[29] << 8;
     const quint32 compression = le32(h + 30);
     if (compression != 0 && compression != 3) return false;  // run-length data has no fixed length
-    const qint64 rowBytes = (std::abs(width) * bitCount + 31) / 32 * 4;
-    return f.size() < qint64(offBits) + rowBytes * std::abs(height);
+    const qint64 rowBytes = (std::abs(width) * bitCount + 31) / 32 * 4, rows = std::abs(height);
+    // Divided rather than multiplied: the header's sizes may be anything.
+    const qint64 data = f.size() - qint64(offBits);
+    return data < 0 || (rows > 0 && data / rows < rowBytes);
 }
 
 }  // namespace
