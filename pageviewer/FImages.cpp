@@ -91,7 +91,9 @@ TFormImages::TFormImages(QWidget* parent) : QMainWindow(parent) {
 }
 
 TFormImages::~TFormImages() {
-    delete FormImPanel;
+    // Its own panel goes first, while the window it works on is whole; the
+    // panel of another image window stays.
+    if (FormImPanel && FormImPanel->parentWidget() == this) delete FormImPanel;
     if (FormImages == this) FormImages = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QMenu>
+#include <QPointer>
 
 #include "PathUnit.h"
 #include "ScriptedPrompts.h"
@@ -225,6 +226,21 @@ TEST_F(ViewerTest, CreateHtmlFollowsTheTitle) {
     EXPECT_FALSE(FormImPanel->CreateHTML1->isVisible());
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Lumivardex"));
     EXPECT_FALSE(viewer.isMaximized());  // this program is not the viewer
+}
+
+// Freeing an image window frees its own panel only: the panel of a window
+// made after it stays.
+TEST(ImagesLifetime, FreeingAWindowLeavesAnotherWindowsPanel) {
+    auto first = std::make_unique<TFormImages>();
+    QPointer<TFormImPanel> firstPanel = FormImPanel;
+    TFormImages second;
+    QPointer<TFormImPanel> secondPanel = FormImPanel;
+    ASSERT_NE(firstPanel, secondPanel);
+    first.reset();
+    EXPECT_TRUE(firstPanel.isNull());
+    ASSERT_FALSE(secondPanel.isNull());
+    EXPECT_EQ(FormImPanel, secondPanel.data());
+    EXPECT_EQ(FormImages, &second);
 }
 
 // A left click on the background brings the hidden panel back; a right
