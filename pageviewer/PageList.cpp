@@ -25,6 +25,9 @@ int SortedPosition(const QStringList& sorted, const QString& name) {
 }
 
 int IndexOfText(const QStringList& list, const QString& name) {
+    // Two pages of a Linux directory may differ in case only.
+    const int exact = int(list.indexOf(name));
+    if (exact >= 0) return exact;
     for (int i = 0; i < list.size(); ++i)
         if (QString::compare(list[i], name, Qt::CaseInsensitive) == 0) return i;
     return -1;

@@ -25,7 +25,8 @@ int CompareText(const QString& a, const QString& b);
 void SortTexts(QStringList& texts);
 // The position where name belongs in a list sorted by CompareText.
 int SortedPosition(const QStringList& sorted, const QString& name);
-// The index of name in list without regard to case, -1 when absent.
+// The index of name in list without regard to case (an exact match
+// first), -1 when absent.
 int IndexOfText(const QStringList& list, const QString& name);
 
 // The files of dir (Windows form or native) matching the mask's name part,

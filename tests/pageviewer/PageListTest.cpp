@@ -60,3 +60,13 @@ TEST(PageList, TitlesAndCompanionFiles) {
     EXPECT_EQ(CompanionFile(QStringLiteral("E:\\p\\p001.jpg"), QStringLiteral("scr")), QStringLiteral("E:\\p\\p001.scr"));
     EXPECT_EQ(CompanionFile(QStringLiteral("E:\\p.d\\page"), QStringLiteral("txt")), QStringLiteral("E:\\p.d\\page.txt"));
 }
+
+// Names are looked up without regard to case, but where two pages differ in
+// case only (a Linux directory can hold both) the exact one is found.
+TEST(PageList, IndexOfTextPrefersTheExactName) {
+    const QStringList items = {QString(), QStringLiteral("P1.jpg"), QStringLiteral("p1.jpg"), QStringLiteral("p2.jpg")};
+    const std::pair<const char*, int> cases[] = {
+        {"p1.jpg", 2}, {"P1.jpg", 1}, {"P1.JPG", 1}, {"P2.JPG", 3}, {"p3.jpg", -1}, {"", 0},
+    };
+    for (const auto& [name, index] : cases) EXPECT_EQ(IndexOfText(items, QLatin1String(name)), index) << name;
+}
