@@ -15,9 +15,26 @@ constexpr qint64 CachedPixels = qint64(16) << 20;
 
 }  // namespace
 
+// ---- TMouseWidget
+
+void TMouseWidget::mousePressEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    emit MouseDown(event->button(), event->modifiers(), pos.x(), pos.y());
+}
+
+void TMouseWidget::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    emit MouseUp(event->button(), event->modifiers(), pos.x(), pos.y());
+}
+
+void TMouseWidget::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    emit MouseMove(event->buttons(), event->modifiers(), pos.x(), pos.y());
+}
+
 // ---- TImage
 
-TImage::TImage(QWidget* parent) : QWidget(parent) {
+TImage::TImage(QWidget* parent) : TMouseWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
@@ -54,25 +71,9 @@ void TImage::paintEvent(QPaintEvent* event) {
     p.drawImage(QRectF(target), part, source.translated(-whole.topLeft()));
 }
 
-void TImage::mousePressEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
-    emit MouseDown(event->button(), event->modifiers(), pos.x(), pos.y());
-}
-
-void TImage::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
-    emit MouseUp(event->button(), event->modifiers(), pos.x(), pos.y());
-}
-
-void TImage::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
-    emit MouseMove(event->buttons(), event->modifiers(), pos.x(), pos.y());
-    event->ignore();  // the window sees the move as well
-}
-
 // ---- TShape
 
-TShape::TShape(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
+TShape::TShape(QWidget* parent) : TMouseWidget(parent) { setMouseTracking(true); }
 
 void TShape::SetPen(const QColor& colour, int width) {
     penColour_ = colour;
@@ -86,24 +87,10 @@ void TShape::paintEvent(QPaintEvent*) {
     pen.setJoinStyle(Qt::MiterJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    // The pen lies inside the shape's bounds, as a VCL shape draws it.
+    // The pen lies inside the shape's bounds, so a wide one never spills
+    // over what the rectangle marks.
     const int half = penWidth_ / 2;
     p.drawRect(QRect(0, 0, width(), height()).adjusted(half, half, -half - 1, -half - 1));
-}
-
-void TShape::mousePressEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
-    emit MouseDown(event->button(), event->modifiers(), pos.x(), pos.y());
-}
-
-void TShape::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
-    emit MouseUp(event->button(), event->modifiers(), pos.x(), pos.y());
-}
-
-void TShape::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
-    emit MouseMove(event->buttons(), event->modifiers(), pos.x(), pos.y());
 }
 
 // ---- TScrollBox

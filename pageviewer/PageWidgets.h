@@ -9,9 +9,27 @@
 #include <QScrollArea>
 #include <QWidget>
 
+// A widget that reports the mouse presses, releases and moves on it, in
+// its own coordinates.
+class TMouseWidget : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+signals:
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+};
+
 // The page bitmap on display. Draws only the part of the picture that is
 // exposed, so a large page at a large zoom costs no memory of its own.
-class TImage : public QWidget {
+class TImage : public TMouseWidget {
     Q_OBJECT
 public:
     explicit TImage(QWidget* parent = nullptr);
@@ -19,16 +37,8 @@ public:
     void SetPicture(const QImage& picture);
     void ClearPicture();
 
-signals:
-    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-    void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-    void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     QImage picture_;
@@ -36,22 +46,14 @@ private:
 };
 
 // A rectangle outline with a clear inside that still takes the mouse.
-class TShape : public QWidget {
+class TShape : public TMouseWidget {
     Q_OBJECT
 public:
     explicit TShape(QWidget* parent = nullptr);
     void SetPen(const QColor& colour, int width);
 
-signals:
-    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-    void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-    void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     QColor penColour_ = Qt::black;
