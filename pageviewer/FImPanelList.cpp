@@ -1,7 +1,6 @@
 // The control panel's page list: opening a page directory, listing and
 // ordering its page files, navigation, and re-reading the directory.
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
@@ -12,17 +11,12 @@
 #include "FRastrType.h"
 #include "LangVer.h"
 #include "PageList.h"
+#include "PageWidgets.h"
 #include "PathUnit.h"
 #include "Prompt.h"
 #include "UCommon.h"
 
 namespace {
-
-// The hourglass for the life of a scope.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // A generator seeded afresh from the system's timer, as each random order is.
 QRandomGenerator freshRandom() {

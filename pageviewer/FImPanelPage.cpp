@@ -1,8 +1,8 @@
 // The control panel showing one page: decoding the selected page file at
 // the chosen JPEG scale, sizing it by the zoom, centring it in the image
 // window and captioning that window; the zoom box and region copies.
-#include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -18,11 +18,6 @@
 #include "Prompt.h"
 
 namespace {
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // " (1000)" up to a thousand pixels, else " (1.001k)" in the locale's digits.
 QString pixelCount(qint64 width, qint64 height) {

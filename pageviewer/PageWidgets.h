@@ -1,13 +1,23 @@
 // The small widgets the page viewer's windows are made of: a page image
 // that only draws its picture stretched to its own size, the selection
-// rectangle, a scroll box whose children sit at fixed places, and a label
-// and radio button that report the mouse events the windows bind.
+// rectangle, a scroll box whose children sit at fixed places, a label and
+// radio button that report the mouse events the windows bind, and the
+// hourglass while a page loads.
 #pragma once
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QWidget>
+
+// The hourglass for the life of a scope.
+struct WaitCursor {
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
 
 // A widget that reports the mouse presses, releases and moves on it, in
 // its own coordinates.
