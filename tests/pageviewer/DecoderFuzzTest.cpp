@@ -27,6 +27,7 @@ QList<Source> Sources() {
     return {
         {"rgb.jpg", "JPG", [](auto f, auto i) { return WriteJpeg(f, i); }},
         {"cmyk.jpg", "JPG", [](auto f, auto i) { return WriteJpeg(f, i, JpegKind::Cmyk); }},
+        {"prog.jpg", "JPG", [](auto f, auto i) { return WriteJpeg(f, i, JpegKind::Rgb, 90, true); }},
         {"p.png", "PNG", [](auto f, auto i) { return WriteQt(f, i, "PNG"); }},
         {"g4.tif", "TIF", [](auto f, auto i) { return WriteTiff(f, i, TiffKind::BilevelG4); }},
         {"pal.tif", "TIF", [](auto f, auto i) { return WriteTiff(f, i, TiffKind::Palette8); }},
