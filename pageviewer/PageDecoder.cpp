@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QObject>
 
+#include "PageImageBuffer.h"
 #include "PathUnit.h"
 
 namespace PageDecoder {
@@ -21,40 +22,62 @@ namespace {
 
 quint32 le32(const uchar* p) { return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24; }
 
-// Qt's reader shows a cut uncompressed bitmap without complaint; the headers
-// say how long the pixel data must be, so a short file is caught here.
-bool bmpCutShort(const QString& nativeFile) {
+// A bitmap's header, checked before Qt's reader reads the file: false, with
+// the reason, when the pixel data is cut short or the image too large.
+bool bmpReadable(const QString& nativeFile, QString* why) {
     QFile f(nativeFile);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    if (!f.open(QIODevice::ReadOnly)) return true;
     const QByteArray head = f.read(34);
-    if (head.size() < 34 || !head.startsWith("BM")) return false;
+    if (head.size() < 34 || !head.startsWith("BM")) return true;
     const auto* h = reinterpret_cast<const uchar*>(head.constData());
     const quint32 offBits = le32(h + 10), infoSize = le32(h + 14);
-    if (infoSize < 40) return false;  // the old core header: left to the reader
-    const qint64 width = qint32(le32(h + 18)), height = qint32(le32(h + 22));
+    if (infoSize < 40) return true;  // the old core header: left to the reader
+    const qint64 width = std::abs(qint64(qint32(le32(h + 18)))), rows = std::abs(qint64(qint32(le32(h + 22))));
     const int bitCount = h[28] | h[29] << 8;
     const quint32 compression = le32(h + 30);
-    if (compression != 0 && compression != 3) return false;  // run-length data has no fixed length
-    const qint64 rowBytes = (std::abs(width) * bitCount + 31) / 32 * 4, rows = std::abs(height);
     // Divided rather than multiplied: the header's sizes may be anything.
-    const qint64 data = f.size() - qint64(offBits);
-    return data < 0 || (rows > 0 && data / rows < rowBytes);
+    // Qt's reader shows a cut uncompressed bitmap without complaint;
+    // run-length data has no fixed length.
+    if (compression == 0 || compression == 3) {
+        const qint64 rowBytes = (width * bitCount + 31) / 32 * 4, data = f.size() - qint64(offBits);
+        if (data < 0 || (rows > 0 && data / rows < rowBytes)) {
+            *why = QObject::tr("the bitmap data is cut short");
+            return false;
+        }
+    }
+    // The reader keeps 1 bit, up to 8 bits as a palette index, else 32 bits.
+    const int depth = bitCount <= 1 ? 1 : bitCount <= 8 ? 8 : 32;
+    if (rows > 0 && (width * depth + 31) / 32 * 4 > MaxPageBytes / rows) {
+        *why = TooLargeText(width, rows);
+        return false;
+    }
+    return true;
 }
+
+// Qt's readers refuse images above 128 MB, less than a colour A4 page
+// scanned at 600 dpi; while a bitmap page is read it may take what any
+// other page may.
+struct PageAllocationLimit {
+    const int kept = QImageReader::allocationLimit();
+    PageAllocationLimit() { QImageReader::setAllocationLimit(int(MaxPageBytes >> 20)); }
+    ~PageAllocationLimit() { QImageReader::setAllocationLimit(kept); }
+};
 
 }  // namespace
 
 Result DecodeBmp(const QString& path) {
     Result r;
-    if (bmpCutShort(NativePageFile(path))) {
-        r.error = QStringLiteral("%1: %2").arg(path, QObject::tr("the bitmap data is cut short"));
+    QString why;
+    if (!bmpReadable(NativePageFile(path), &why)) {
+        r.error = QStringLiteral("%1: %2").arg(path, why);
         return r;
     }
     QImageReader reader(NativePageFile(path), "bmp");
     reader.setDecideFormatFromContent(false);
     r.fullSize = reader.size();
+    const PageAllocationLimit limit;
     if (!reader.read(&r.image)) {
-        const QString why = QFileInfo::exists(NativePageFile(path)) ? reader.errorString()
-                                                                    : QObject::tr("No such file or directory");
+        why = QFileInfo::exists(NativePageFile(path)) ? reader.errorString() : QObject::tr("No such file or directory");
         r.error = QStringLiteral("%1: %2").arg(path, why);
         r.image = QImage();
         return r;

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "PageDecoder.h"
@@ -335,4 +336,43 @@ TEST(PageDecoder, OversizedImagesAreRefused) {
         EXPECT_TRUE(r.image.isNull());
         EXPECT_TRUE(r.error.contains(QStringLiteral("too large"))) << r.error.toStdString();
     }
+}
+
+namespace {
+
+// A 24-bit bitmap of that size whose pixels are all black (the file is
+// lengthened without writing them).
+QString BlackBitmap(const TestDir& dir, const QString& name, int width, int height) {
+    QByteArray header(54, '\0');
+    const qint64 rowBytes = (qint64(width) * 3 + 3) / 4 * 4;
+    const auto put = [&](int at, quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i) header[at + i] = char(v >> (8 * i));
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, quint32(width), 4);
+    put(22, quint32(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    const QString file = dir.write(name, header);
+    QFile(file).resize(54 + rowBytes * height);
+    return file;
+}
+
+}  // namespace
+
+// A colour bitmap as large as an A4 page scanned at 600 dpi is shown; one
+// above what any page may take is refused with that reason.
+TEST(PageDecoder, LargeBitmapPages) {
+    TestDir dir;
+    const Result a4 = PageDecoder::DecodeBmp(BlackBitmap(dir, QStringLiteral("a4.bmp"), 4960, 7016));
+    ASSERT_TRUE(a4.ok()) << a4.error.toStdString();
+    EXPECT_EQ(a4.image.size(), QSize(4960, 7016));
+    EXPECT_EQ(a4.image.pixel(2480, 3508), qRgb(0, 0, 0));
+
+    const Result huge = PageDecoder::DecodeBmp(BlackBitmap(dir, QStringLiteral("huge.bmp"), 20000, 20000));
+    EXPECT_TRUE(huge.image.isNull());
+    EXPECT_TRUE(huge.error.contains(QStringLiteral("too large"))) << huge.error.toStdString();
 }
