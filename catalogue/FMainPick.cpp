@@ -131,8 +131,12 @@ void TFormMain::SelectListChoose() {
 bool TFormMain::GoToFileSystem(int id01, int id02, int id03) {
     if (!TableSet->Active() || !TableFile->Active()) return false;
     PostAuthors();
-    if (!TableSet->FindKey({id01})) return false;
-    return TableFile->FindKey({id01, id02, id03});
+    // The set's first document is passed over unseen: only the document
+    // gone to (or the set's first when it is missing) is shown, once.
+    TableFile->DisableControls();
+    const bool found = TableSet->FindKey({id01}) && TableFile->FindKey({id01, id02, id03});
+    TableFile->EnableControls();
+    return found;
 }
 
 bool TFormMain::GoToSelectionItem(int index) {

@@ -129,6 +129,27 @@ TEST(GoToDocument, ByIdsAndBySelectionEntry) {
     EXPECT_EQ(c.Current("Id_03", c.form.TableFile), 1234);
 }
 
+TEST(GoToDocument, OnlyTheDocumentGoneToIsShown) {
+    PickCatalogue c;
+    // The set's first document names a disk that is gone; going past it to
+    // the second one must not show the first on the way.
+    c.Insert(QStringLiteral("INSERT INTO t02_disk (Id_02, Driver_02) VALUES (3, 'G:')"));
+    c.Insert(QStringLiteral("INSERT INTO t02_disk (Id_02, Driver_02) VALUES (4, 'H:')"));
+    c.Insert(QStringLiteral("INSERT INTO t01_set (Id_01, SetName_01) VALUES (20, 'Loose')"));
+    c.Insert(QStringLiteral("INSERT INTO t03_files (Id_01, Id_02, Id_03, Name_03) VALUES (20, 3, 50, 'first')"));
+    c.Insert(QStringLiteral("INSERT INTO t03_files (Id_01, Id_02, Id_03, Name_03) VALUES (20, 4, 60, 'second')"));
+    c.Insert(QStringLiteral("DELETE FROM t02_disk WHERE Id_02 = 3"));
+    c.Reload();
+    int shown = 0;
+    MainHooks::RefreshReference = [&shown] { ++shown; };
+    EXPECT_TRUE(c.form.GoToFileSystem(20, 4, 60));  // no prompt is scripted: a warning fails the test
+    MainHooks::RefreshReference = nullptr;
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(c.Current("Id_03", c.form.TableFile), 60);
+    EXPECT_EQ(c.Current("Id_02", c.form.TableDisk), 4);
+    EXPECT_EQ(c.form.DBEditFileName->text(), QStringLiteral("second"));
+}
+
 TEST(GoToDocument, IsSelectedFollowsTheSelection) {
     PickCatalogue c;
     c.form.SelectionIndex = 5;
