@@ -399,6 +399,8 @@ private:
     void PostAuthors();
     // Reads the authors of the current document into the authors field.
     void ShowAuthors();
+    // The authors line was changed: its document is being edited.
+    void AuthorsEdited();
     void EnableBitmapView();
     void FillDetailList(TSqlTable* table, const QString& field, QListWidget* list, QLabel* count);
     void DeleteListEntry(TSqlTable* table, const QString& field, QListWidget* list, QLabel* count, int question);

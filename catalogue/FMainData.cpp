@@ -152,6 +152,7 @@ void TFormMain::ConnectHandlers() {
     }
     // The window writes the authors when the field is left.
     DBEditFileName_->SetOwnExitHandler(true);
+    connect(DBEditFileName_, &QLineEdit::textEdited, this, &TFormMain::AuthorsEdited);
     for (QObject* o : {static_cast<QObject*>(CB_RastrType), static_cast<QObject*>(ListFiles->viewport()),
                        static_cast<QObject*>(ListKeywords->viewport()), static_cast<QObject*>(ListPhrases->viewport()),
                        static_cast<QObject*>(DBEditFileName_), static_cast<QObject*>(SelectList)})
@@ -261,6 +262,14 @@ void TFormMain::ShowAuthors() {
 }
 
 void TFormMain::DS_FileUpdateData() { PostAuthors(); }
+
+void TFormMain::AuthorsEdited() {
+    // The document goes into the edit state, so that whatever moves away
+    // from it (a navigator, whose buttons take no focus) posts the
+    // authors with it.
+    if (DBEditFileName_->isReadOnly() || !TableFile->Active() || TableFile->IsEmpty()) return;
+    DS_File->Edit();
+}
 
 void TFormMain::PostAuthors() {
     if (!TableAuthors->Active() || !DBEditFileName_->isModified() || DBEditFileName_->isReadOnly()) return;
@@ -528,6 +537,7 @@ void TFormMain::Lowercase1Click() {
     } else if (auto* authors = qobject_cast<TDBdelimEdit*>(PopupField); authors && !authors->isReadOnly()) {
         authors->setText(authors->text().toLower());
         authors->SetModifiedState(true);
+        AuthorsEdited();
     }
     if (MainHooks::RefreshReference) MainHooks::RefreshReference();
     PopupField = nullptr;

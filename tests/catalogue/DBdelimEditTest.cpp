@@ -1,9 +1,11 @@
 // The authors field: one delimited line over the author rows of the
 // current document, edited in the main window and written back as rows.
 #include <QApplication>
+#include <QToolButton>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <functional>
 
 #include "MainWindowFixture.h"
 #include "StartupFixture.h"
@@ -86,6 +88,36 @@ TEST(AuthorsField, ChangedAuthorsArePostedWithTheDocumentRecord) {
     c.form.TableFile->FieldByName(QStringLiteral("Name_03"))->SetAsString(QStringLiteral("renamed"));
     ASSERT_TRUE(c.form.TableFile->Post());
     EXPECT_EQ(c.Rows(c.doc), (QStringList{QStringLiteral("0:A"), QStringLiteral("1:Novak")}));
+}
+
+TEST(AuthorsField, ChangedAuthorsAreWrittenWhenTheNavigatorMovesOn) {
+    // The navigator's buttons take no focus: the field is never left.
+    struct Case {
+        const char* name;
+        std::function<void(TFormMain&)> change;
+        QStringList after;
+    } cases[] = {
+        {"typed",
+         [](TFormMain& f) {
+             f.DBEditFileName_->end(false);
+             QTest::keyClicks(f.DBEditFileName_, QStringLiteral("; Novak"));
+         },
+         {"0:A", "1:Brown", "2:Novak"}},
+        {"lower case command",
+         [](TFormMain& f) {
+             f.PopupField = f.DBEditFileName_;
+             f.Lowercase1Click();
+         },
+         {"0:a", "1:brown"}},
+    };
+    for (const Case& k : cases) {
+        AuthorsCatalogue c({QStringLiteral("A"), QStringLiteral("Brown")});
+        k.change(c.form);
+        c.form.DBNavigatorFS->ButtonOf(TDBNavigator::nbNext)->click();
+        EXPECT_EQ(c.form.DBEditFileName_->text(), QStringLiteral("Other")) << k.name;
+        EXPECT_EQ(c.Rows(c.doc), k.after) << k.name;
+        EXPECT_EQ(c.Rows(c.other), QStringList{QStringLiteral("0:Other")}) << k.name;
+    }
 }
 
 TEST(AuthorsField, InASetWithoutDocumentsItIsEmptyAndWritesNothing) {
