@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSplitter>
 
@@ -493,10 +495,15 @@ void TFormMain::I_ParamClick() {
     if (!PostAndCloseTables()) return;
     const QString oldPath = DatabaseWords->Path();
     const QString newDir = AddBackslash(ExpandAddress(newTables));
+    const QString newFile = TDatabase::DatabaseFileOf(newDir);
+    const bool hadDatabase = !newFile.isEmpty() && QFileInfo::exists(newFile);
     DatabaseWords->Close();
     DatabaseWords->SetPath(newDir);
-    if (!DatabaseWords->Open()) {
-        // The engine's message was shown; the catalogue in use stays.
+    if (!DatabaseWords->Open() || !OpenCatalogueTables()) {
+        // The engine's message was shown; the catalogue in use stays, and
+        // a database that only this attempt made goes again.
+        DatabaseWords->Close();
+        if (!hadDatabase && !newFile.isEmpty()) QFile::remove(newFile);
         DatabaseWords->SetPath(oldPath);
         if (!oldPath.isEmpty() && DatabaseWords->Open()) OpenCatalogueTables();
         return;
@@ -504,7 +511,6 @@ void TFormMain::I_ParamClick() {
     SetIniValue(QStringLiteral("Tables"), newTables);
     TablesDir = newDir;
     setWindowTitle(QStringLiteral("Lumivardex ") + EncloseStr(3, newDir));
-    OpenCatalogueTables();
 }
 
 void TFormMain::I_DiskmappingClick() {

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
 
 #include "FDiskMapping.h"
@@ -116,17 +117,28 @@ TEST(Parameters, UnchangedOrUnusableEntriesLeaveTheCatalogueInUse) {
     EXPECT_EQ(s.form->IniList, settings);
     EXPECT_EQ(TempDir, temp);
 
-    TestDir gone;
-    const QString missing = gone.winPath() + QStringLiteral("none");
-    ScriptedPrompts sp;
-    sp.Modal(TypeParameters(QString(), missing, &shown)).Message(Prompt::IdOK);
-    s.form->I_ParamClick();
-    ASSERT_EQ(sp.Records().size(), 2);
-    EXPECT_TRUE(sp.Records()[1].text.contains(QStringLiteral("does not exist")));
-    EXPECT_EQ(s.form->IniValue(QStringLiteral("Tables")), s.tables);
-    EXPECT_EQ(TablesDir, s.tables);
-    EXPECT_EQ(s.form->DatabaseWords->Path(), s.tables);
-    EXPECT_EQ(s.OpenTables().size(), 7);
+    // A directory that does not exist, and one that holds no catalogue.
+    TestDir gone, empty;
+    const struct {
+        QString dir;
+        QString error;
+    } cases[] = {
+        {gone.winPath() + QStringLiteral("none"), QStringLiteral("does not exist")},
+        {empty.winPath(), QStringLiteral("no such table")},
+    };
+    for (const auto& k : cases) {
+        ScriptedPrompts sp;
+        sp.Modal(TypeParameters(QString(), k.dir, &shown)).Message(Prompt::IdOK);
+        s.form->I_ParamClick();
+        ASSERT_EQ(sp.Records().size(), 2) << k.dir.toStdString();
+        EXPECT_TRUE(sp.Records()[1].text.contains(k.error)) << sp.Records()[1].text.toStdString();
+        EXPECT_EQ(s.form->IniValue(QStringLiteral("Tables")), s.tables);
+        EXPECT_EQ(TablesDir, s.tables);
+        EXPECT_EQ(s.form->DatabaseWords->Path(), s.tables);
+        EXPECT_EQ(s.OpenTables().size(), 7) << k.dir.toStdString();
+    }
+    // No empty catalogue was left behind in the directory tried.
+    EXPECT_TRUE(QDir(empty.path()).isEmpty());
 }
 
 TEST(DiskMapping, TheCommandSavesTheMapAndTheSwitch) {
