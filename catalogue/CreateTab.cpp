@@ -10,7 +10,7 @@
 #include "UCommon.h"
 
 TCreateTables::TCreateTables(TDatabase* database, const QString& scriptFileName, QObject* owner)
-    : owner_(owner), query_(new TSqlQuery(owner)), database_(database) {
+    : owner_(owner), query_(std::make_unique<TSqlQuery>()), database_(database) {
     query_->setObjectName(QStringLiteral("CreateTablesQuery"));
     const TextFile::ReadResult r = TextFile::read(scriptFileName);
     if (r.ok) {
@@ -24,7 +24,7 @@ TCreateTables::TCreateTables(TDatabase* database, const QString& scriptFileName,
     query_->SetDatabase(database_);
 }
 
-TCreateTables::~TCreateTables() { delete query_; }
+TCreateTables::~TCreateTables() = default;
 
 std::unique_ptr<TCreateTables> TCreateTables::Create(TDatabase* database, const QString& scriptFileName, QObject* owner) {
     auto t = std::make_unique<TCreateTables>(database, scriptFileName, owner);

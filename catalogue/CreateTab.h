@@ -59,7 +59,9 @@ private:
     QStringList UniqueSections() const;
 
     QObject* owner_;
-    TSqlQuery* query_;  // owned here, parented to nothing
+    // Owned here alone, so that it goes with this object whichever of it
+    // and the owner window goes first.
+    std::unique_ptr<TSqlQuery> query_;
     TDatabase* database_;
     bool loaded_ = false;
     QString loadError_;

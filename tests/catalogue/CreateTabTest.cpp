@@ -213,3 +213,14 @@ TEST(CreateTables, AMissingScriptIsReportedWithTheFileError) {
     EXPECT_EQ(TCreateTables::Create(&t.db, t.dir.winFile(QStringLiteral("none.sql")), nullptr), nullptr);
     EXPECT_TRUE(sp.Texts().value(0).startsWith(QStringLiteral("Cannot open file \""))) << sp.Texts().value(0).toStdString();
 }
+
+TEST(CreateTables, TheCreatorOutlivesTheWindowThatOwnedIt) {
+    TablesDirDb t;
+    const QString script = t.Script("[a.db]\nCREATE TABLE a (x INTEGER)\n");
+    auto* owner = new QObject;
+    auto ct = std::make_unique<TCreateTables>(&t.db, script, owner);
+    delete owner;
+    EXPECT_EQ(ct->CreateAll(t.dir.winPath()), 1);
+    ct.reset();
+    EXPECT_TRUE(t.db.TableExists(QStringLiteral("a.db")));
+}
