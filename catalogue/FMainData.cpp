@@ -85,6 +85,17 @@ bool NumberSetting(const QString& value, std::optional<int>& out) {
     return true;
 }
 
+// The selected text of a memo in upper or lower case; it stays selected.
+void ChangeSelectedCase(QPlainTextEdit* memo, bool upper) {
+    QTextCursor c = memo->textCursor();
+    if (!c.hasSelection()) return;
+    const int a = c.selectionStart(), b = c.selectionEnd();
+    c.insertText(upper ? c.selectedText().toUpper() : c.selectedText().toLower());
+    c.setPosition(a);
+    c.setPosition(b, QTextCursor::KeepAnchor);
+    memo->setTextCursor(c);
+}
+
 }  // namespace
 
 QString GetVolumeLabel(QChar drive, quint32* serial) {
@@ -490,25 +501,8 @@ void TFormMain::CB_CommLngChange() {
         Set(TableFile, QStringLiteral("CommLng_03"), CB_CommLng->currentText());
 }
 
-void TFormMain::btnTtlUpperClick() {
-    QTextCursor c = DBMemo2->textCursor();
-    if (!c.hasSelection()) return;
-    const int a = c.selectionStart(), b = c.selectionEnd();
-    c.insertText(c.selectedText().toUpper());
-    c.setPosition(a);
-    c.setPosition(b, QTextCursor::KeepAnchor);
-    DBMemo2->setTextCursor(c);
-}
-
-void TFormMain::btnTtlLowerClick() {
-    QTextCursor c = DBMemo2->textCursor();
-    if (!c.hasSelection()) return;
-    const int a = c.selectionStart(), b = c.selectionEnd();
-    c.insertText(c.selectedText().toLower());
-    c.setPosition(a);
-    c.setPosition(b, QTextCursor::KeepAnchor);
-    DBMemo2->setTextCursor(c);
-}
+void TFormMain::btnTtlUpperClick() { ChangeSelectedCase(DBMemo2, true); }
+void TFormMain::btnTtlLowerClick() { ChangeSelectedCase(DBMemo2, false); }
 
 void TFormMain::BtnStandardClick() {
     PopupField = DBEditFileName_;
