@@ -134,6 +134,7 @@ QString TDBdelimEdit::TextEx() {
 
 void TDBdelimEdit::Typed() {
     SetModifiedState(true);
+    emit Edited();
     if (!canvas_ || width() <= 0) return;
     const int textWidth = canvas_->fontMetrics().horizontalAdvance(text());
     const int lines = (textWidth + width() - 1) / width();
@@ -178,6 +179,7 @@ void TDBdelimEdit::CloseOverlay() {
     if (t != text()) {
         setText(t);
         SetModifiedState(true);
+        emit Edited();
     }
     setFocus(Qt::OtherFocusReason);
     closing_ = false;

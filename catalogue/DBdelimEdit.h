@@ -14,8 +14,6 @@ class QPlainTextEdit;
 class TDataSet;
 class TField;
 
-
-
 class TDBdelimEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -67,6 +65,10 @@ public:
     // Joining and splitting as the field does it.
     static QString JoinItems(const QStringList& items, QChar delimiter);
     static QStringList SplitItems(const QString& text, QChar delimiter);
+
+signals:
+    // The user changed the line (typing, a double click, the overlay).
+    void Edited();
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;

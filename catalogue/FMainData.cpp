@@ -163,7 +163,7 @@ void TFormMain::ConnectHandlers() {
     }
     // The window writes the authors when the field is left.
     DBEditFileName_->SetOwnExitHandler(true);
-    connect(DBEditFileName_, &QLineEdit::textEdited, this, &TFormMain::AuthorsEdited);
+    connect(DBEditFileName_, &TDBdelimEdit::Edited, this, &TFormMain::AuthorsEdited);
     for (QObject* o : {static_cast<QObject*>(CB_RastrType), static_cast<QObject*>(ListFiles->viewport()),
                        static_cast<QObject*>(ListKeywords->viewport()), static_cast<QObject*>(ListPhrases->viewport()),
                        static_cast<QObject*>(DBEditFileName_), static_cast<QObject*>(SelectList)})

@@ -109,6 +109,18 @@ TEST(AuthorsField, ChangedAuthorsAreWrittenWhenTheNavigatorMovesOn) {
              f.Lowercase1Click();
          },
          {"0:a", "1:brown"}},
+        {"overlay opened by a double click",
+         [](TFormMain& f) {
+             f.show();
+             f.DBEditFileName_->setFixedWidth(20);
+             QApplication::processEvents();
+             QTest::mouseDClick(f.DBEditFileName_, Qt::LeftButton);
+             QPlainTextEdit* memo = f.DBEditFileName_->Overlay();
+             ASSERT_NE(memo, nullptr);
+             memo->setPlainText(QStringLiteral("A; Brown; Novak"));
+             QTest::keyClick(memo, Qt::Key_Escape);
+         },
+         {"0:A", "1:Brown", "2:Novak"}},
     };
     for (const Case& k : cases) {
         AuthorsCatalogue c({QStringLiteral("A"), QStringLiteral("Brown")});
