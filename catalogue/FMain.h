@@ -4,6 +4,7 @@
 #pragma once
 #include <QMainWindow>
 #include <QStringList>
+#include <optional>
 
 #include "LangWindow.h"
 #include "SectionStrings.h"
@@ -322,8 +323,9 @@ private:
     void CreateImageWindow();
     void EndProgram();
     bool StartupNewDatabase();
-    // A decimal setting: false after the conversion error was shown.
-    bool IniNumber(const QString& name, int& value, bool& present);
+    // A decimal setting, empty when absent: false after the conversion
+    // error was shown.
+    bool IniNumber(const QString& name, std::optional<int>& value);
     bool usePeriodicals_ = false;  // read with the registry values, applied once the tables are open
 
 public slots:

@@ -70,21 +70,6 @@ QString FolderOf(const QString& file) {
     return slash >= 0 ? file.left(slash + 1) : QString();
 }
 
-// A number setting: absent when empty; a text that is no number is
-// reported as the conversion error and stops the command.
-bool NumberSetting(const QString& value, std::optional<int>& out) {
-    if (value.trimmed().isEmpty()) return true;
-    bool ok = false;
-    const int n = value.trimmed().toInt(&ok);
-    if (!ok) {
-        Prompt::MessageBox(QStringLiteral("'%1' is not a valid integer value").arg(value), Prompt::DlgType::Error,
-                           Prompt::Buttons::OK);
-        return false;
-    }
-    out = n;
-    return true;
-}
-
 // The selected text of a memo in upper or lower case; it stays selected.
 void ChangeSelectedCase(QPlainTextEdit* memo, bool upper) {
     QTextCursor c = memo->textCursor();
@@ -628,10 +613,9 @@ void TFormMain::I_FileViewClick() {
         return;
     }
     MainHooks::WindowPlace place;
-    if (!NumberSetting(IniValue(QStringLiteral("KWsearchTop")), place.top) ||
-        !NumberSetting(IniValue(QStringLiteral("KWsearchLeft")), place.left) ||
-        !NumberSetting(IniValue(QStringLiteral("KWsearchHeight")), place.height) ||
-        !NumberSetting(IniValue(QStringLiteral("KWsearchWidth")), place.width))
+    if (!IniNumber(QStringLiteral("KWsearchTop"), place.top) || !IniNumber(QStringLiteral("KWsearchLeft"), place.left) ||
+        !IniNumber(QStringLiteral("KWsearchHeight"), place.height) ||
+        !IniNumber(QStringLiteral("KWsearchWidth"), place.width))
         return;
     if (!MainHooks::EditTextFile) {
         MainHooks::NotPresent(QStringLiteral("The keyword-search window"));

@@ -70,7 +70,8 @@ void SetPaneExtent(QSplitter* splitter, int index, int extent) {
 }
 
 // Top, left, height and width of a window's frame, each only when given.
-void PlaceWindow(QWidget* w, const int* top, const int* left, const int* height, const int* width) {
+void PlaceWindow(QWidget* w, const std::optional<int>& top, const std::optional<int>& left,
+                 const std::optional<int>& height, const std::optional<int>& width) {
     const QRect frame = w->frameGeometry();
     QRect target = frame;
     if (top) target.moveTop(*top);
@@ -153,14 +154,18 @@ bool TFormMain::StartUp() {
     return completed;
 }
 
-bool TFormMain::IniNumber(const QString& name, int& value, bool& present) {
+bool TFormMain::IniNumber(const QString& name, std::optional<int>& value) {
+    value.reset();
     const QString text = IniValue(name);
-    present = !text.isEmpty();
-    if (!present) return true;
+    if (text.trimmed().isEmpty()) return true;
     bool ok = false;
-    value = text.trimmed().toInt(&ok);
-    if (!ok) ShowError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return ok;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok) {
+        ShowError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        return false;
+    }
+    value = n;
+    return true;
 }
 
 // ---- Settings
@@ -194,10 +199,9 @@ bool TFormMain::LoadSettings() {
         return false;
     }
 
-    int language = 409;
-    bool present = false;
-    if (!IniNumber(QStringLiteral("LanguageID"), language, present)) return false;
-    LanguageCode = static_cast<quint16>(present ? language : 409);
+    std::optional<int> language;
+    if (!IniNumber(QStringLiteral("LanguageID"), language)) return false;
+    LanguageCode = static_cast<quint16>(language.value_or(409));
     if (LanguageCode != 409) SetCaptions();
 
     const QString temp = IniValue(QStringLiteral("TempDir"));
@@ -320,18 +324,15 @@ bool TFormMain::RunStartUp() {
     if (usePeriodicals_ && MainHooks::ActivatePeriodicals) MainHooks::ActivatePeriodicals();
 
     CreateImageWindow();
-    int top = 0, left = 0, height = 0, width = 0, colour = 0;
-    bool hasTop = false, hasLeft = false, hasHeight = false, hasWidth = false, hasColour = false;
-    if (!IniNumber(QStringLiteral("ImagesTop"), top, hasTop) || !IniNumber(QStringLiteral("ImagesLeft"), left, hasLeft) ||
-        !IniNumber(QStringLiteral("ImagesHeight"), height, hasHeight) ||
-        !IniNumber(QStringLiteral("ImagesWidth"), width, hasWidth) ||
-        !IniNumber(QStringLiteral("ImagesColor"), colour, hasColour))
+    std::optional<int> top, left, height, width, colour;
+    if (!IniNumber(QStringLiteral("ImagesTop"), top) || !IniNumber(QStringLiteral("ImagesLeft"), left) ||
+        !IniNumber(QStringLiteral("ImagesHeight"), height) || !IniNumber(QStringLiteral("ImagesWidth"), width) ||
+        !IniNumber(QStringLiteral("ImagesColor"), colour))
         return false;
-    PlaceWindow(FormImages, hasTop ? &top : nullptr, hasLeft ? &left : nullptr, hasHeight ? &height : nullptr,
-                hasWidth ? &width : nullptr);
+    PlaceWindow(FormImages, top, left, height, width);
     // A negative value names a system colour, which the window has no
     // counterpart for: its own colour stays.
-    if (hasColour && colour >= 0) FormImages->ScrollBox1->SetColor(ColourOf(colour));
+    if (colour && *colour >= 0) FormImages->ScrollBox1->SetColor(ColourOf(*colour));
     FormImages->MainForm = this;
 
     const QString selection = WorkDir + kSelectionFile;
@@ -353,10 +354,9 @@ bool TFormMain::RunStartUp() {
         DiskMappingUsed = true;
     }
 
-    int reference = 0;
-    bool hasReference = false;
-    if (!IniNumber(QStringLiteral("ViewReference"), reference, hasReference)) return false;
-    if (hasReference && reference > 0 && MainHooks::ShowReference) MainHooks::ShowReference();
+    std::optional<int> reference;
+    if (!IniNumber(QStringLiteral("ViewReference"), reference)) return false;
+    if (reference.value_or(0) > 0 && MainHooks::ShowReference) MainHooks::ShowReference();
     return true;
 }
 
