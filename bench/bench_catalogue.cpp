@@ -1,7 +1,7 @@
 // The catalogue's data-set layer against plain SQLite statements doing the
 // same reads, on a catalogue of 100,000 documents in 1,000 sets: opening
-// the tables, moving from set to set with its documents shown, and going
-// to a document by its Id_03.
+// the tables, moving from set to set with its documents shown, going to a
+// document by its Id_03, and appending rows to a long table.
 //
 // Each pair of benchmarks reads the same records: the set, the number of
 // its documents, a grid window of 25 of them, the current document whole,
@@ -221,6 +221,24 @@ void BM_Locate_DataSet(benchmark::State& state) {
     }
 }
 
+// Appending keywords to the whole keyword table (500,000 rows, no range),
+// as a command that stores many rows does: each row takes its place among
+// the rows held. Rolled back afterwards.
+void BM_Append_DataSet(benchmark::State& state) {
+    Catalogue c;
+    c.kw.SetMasterSource(nullptr, QString());
+    if (!c.kw.Open() || !c.db.StartTransaction()) state.SkipWithError("open failed");
+    const TSqlTable::QuietErrors quiet(&c.kw);
+    int n = 0;
+    for (auto _ : state) {
+        c.kw.Append();
+        c.kw.FieldByName(QStringLiteral("Id_03"))->SetAsInteger(1 + (n * 7919) % kDocs);
+        c.kw.FieldByName(QStringLiteral("Keyword_04"))->SetAsString(QStringLiteral("appended%1").arg(n++));
+        if (!c.kw.Post()) state.SkipWithError(c.kw.LastError().toUtf8().constData());
+    }
+    c.db.Rollback();
+}
+
 // ------------------------------------------------------------ plain SQLite
 
 struct Plain {
@@ -301,6 +319,22 @@ void BM_SetToSet_Plain(benchmark::State& state) {
     }
 }
 
+void BM_Append_Plain(benchmark::State& state) {
+    Plain p;
+    sqlite3_exec(p.db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* add = p.Prep("INSERT INTO t04_keywords (Id_03, Keyword_04) VALUES (?, ?)");
+    int n = 0;
+    for (auto _ : state) {
+        sqlite3_bind_int(add, 1, 1 + (n * 7919) % kDocs);
+        const std::string k = "appended" + std::to_string(n++);
+        sqlite3_bind_text(add, 2, k.c_str(), -1, SQLITE_TRANSIENT);
+        Check(sqlite3_step(add), p.db, "append");
+        sqlite3_reset(add);
+    }
+    sqlite3_finalize(add);
+    sqlite3_exec(p.db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 void BM_Locate_Plain(benchmark::State& state) {
     Plain p;
     std::mt19937 rnd(1);
@@ -321,6 +355,8 @@ BENCHMARK(BM_SetToSet_DataSet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetToSet_Plain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Locate_DataSet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Locate_Plain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Append_DataSet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Append_Plain)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

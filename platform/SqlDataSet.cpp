@@ -427,6 +427,7 @@ void TSqlTable::SetTableName(const QString& name) {
     if (tableName_ == name) return;
     Close();
     tableName_ = name;
+    orderTest_.clear();
 }
 
 void TSqlTable::SetIndexFieldNames(const QString& names) {
@@ -434,6 +435,7 @@ void TSqlTable::SetIndexFieldNames(const QString& names) {
     for (QString& f : list) f = f.trimmed();
     if (list == indexFields_) return;
     indexFields_ = list;
+    orderTest_.clear();
     if (Active()) {
         for (const QString& f : indexFields_)
             if (!FindField(f)) {
@@ -597,10 +599,68 @@ bool TSqlTable::InternalRequery() {
 int TSqlTable::RowOfKey(qint64 key) {
     if (keys_.size() <= 64) return static_cast<int>(keys_.indexOf(key));
     if (rowOfKey_.isEmpty()) {
+        // A search of the ordered rows finds it; the table of positions is
+        // built only when the rows no longer stand in order (changed by
+        // others since they were read) or the key is not among them.
+        const int at = PositionOf(key);
+        if (at >= 0 && at < keys_.size() && keys_[at] == key) return at;
         rowOfKey_.reserve(keys_.size());
         for (int i = 0; i < keys_.size(); ++i) rowOfKey_.insert(keys_[i], i);
     }
     return rowOfKey_.value(key, -1);
+}
+
+int TSqlTable::Precedes(qint64 a, qint64 b) {
+    if (orderTest_.isEmpty()) {
+        // The table's order: its index fields, NULL first, then the row id.
+        QString expr = QStringLiteral("a.rowid < b.rowid");
+        for (int i = static_cast<int>(indexFields_.size()) - 1; i >= 0; --i) {
+            const QString col = TDatabase::QuoteName(indexFields_[i]);
+            expr = QStringLiteral("CASE WHEN %1 IS %2 THEN %3 WHEN %1 IS NULL THEN 1 WHEN %2 IS NULL THEN 0 ELSE %1 < %2 END")
+                       .arg(QStringLiteral("a.") + col, QStringLiteral("b.") + col, expr);
+        }
+        orderTest_ = QStringLiteral("SELECT %1 FROM %2 AS a, %2 AS b WHERE a.rowid = ? AND b.rowid = ?")
+                         .arg(expr, TDatabase::QuoteName(SqlName()));
+    }
+    TSqliteStatement* q = Statement(orderTest_);
+    if (!q) return -1;
+    q->bindValue(0, a);
+    q->bindValue(1, b);
+    if (!Check(*q, q->exec())) return -1;
+    const int before = q->next() ? (q->key(0) != 0 ? 1 : 0) : -1;
+    q->finish();
+    return before;
+}
+
+int TSqlTable::PositionOf(qint64 key) {
+    int lo = 0, hi = static_cast<int>(keys_.size());
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (keys_[mid] == key) return mid;
+        const int before = Precedes(key, keys_[mid]);
+        if (before < 0) return -1;
+        if (before)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+int TSqlTable::InRange(qint64 key) {
+    if (linkNoRows_) return 0;
+    QVariantList binds;
+    const QString where = WhereClause(binds);
+    if (where.isEmpty()) return 1;
+    binds << key;
+    TSqliteStatement* q =
+        Statement(QStringLiteral("SELECT 1 FROM ") + TDatabase::QuoteName(SqlName()) + where + QStringLiteral(" AND rowid = ?"));
+    if (!q) return -1;
+    for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds[i]);
+    if (!Check(*q, q->exec())) return -1;
+    const int in = q->next() ? 1 : 0;
+    q->finish();
+    return in;
 }
 
 bool TSqlTable::FetchKeys(const QVector<qint64>& keys) {
@@ -687,8 +747,21 @@ bool TSqlTable::InternalInsert(QVector<QVariant>& values, int& row) {
     if (!Run(sql, binds)) return false;
     const qint64 key = lastInsert_;
     if (!ReadRow(key, values)) return false;
-    if (!InternalRequery()) return false;
-    row = RowOfKey(key);
+    // The new row takes its place among the rows held, when it falls in
+    // their range; the others are not read again (a long table would be
+    // read whole for every row appended).
+    row = -1;
+    const int in = InRange(key);
+    if (in == 0) return true;
+    const int at = in > 0 ? PositionOf(key) : -1;
+    if (at < 0) {
+        if (!InternalRequery()) return false;
+        row = RowOfKey(key);
+        return true;
+    }
+    if (at == keys_.size() || keys_[at] != key) keys_.insert(at, key);
+    rowOfKey_.clear();
+    row = at;
     return true;
 }
 

@@ -165,6 +165,14 @@ private:
     QString WhereClause(QVariantList& binds) const;
     QString OrderClause() const;
     int RowOfKey(qint64 key);
+    // Whether row a comes before row b in the table's order: 1 yes, 0 no,
+    // -1 when one of them is gone.
+    int Precedes(qint64 a, qint64 b);
+    // Where a row stands, or would stand, among the rows held (found by
+    // halving them); -1 when a row compared is gone.
+    int PositionOf(qint64 key);
+    // Whether a row falls in the rows' range: 1 yes, 0 no, -1 on an error.
+    int InRange(qint64 key);
     bool FetchKeys(const QVector<qint64>& keys);
     bool ReadRow(qint64 key, QVector<QVariant>& values);
     void DropStatements();
@@ -183,6 +191,7 @@ private:
     QVariantList rangeStart_, rangeEnd_;
     bool hasRange_ = false;
     QString selectRows_;  // SELECT rowid, <every column> FROM <table>
+    QString orderTest_;   // compares two rows in the table's order
     QHash<QString, std::shared_ptr<TSqliteStatement>> statements_;
     qint64 lastInsert_ = -1;
 };

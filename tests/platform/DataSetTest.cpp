@@ -124,6 +124,66 @@ TEST(DataSet, AppendLetsTheTableNumberTheIdAndMakesTheRecordCurrent) {
     EXPECT_EQ(files.RecordCount(), 4);
 }
 
+TEST(DataSet, AppendedRowsTakeTheirPlaceInALongTableWithoutRereadingIt) {
+    // More rows than a short list holds: rows are placed and found by
+    // halving the ordered rows. Empty values, equal keys and a range.
+    SmallCatalogue c;
+    c.Exec("CREATE TABLE words (w VARCHAR(20), n INTEGER, tag INTEGER)");
+    c.Exec("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 300) "
+           "INSERT INTO words SELECT CASE WHEN i % 50 = 0 THEN NULL ELSE 'w' || (i % 97) END, i % 7, i FROM k");
+    TSqlTable t;
+    t.SetDatabase(&c.db);
+    t.SetTableName(QStringLiteral("words.db"));
+    t.SetIndexFieldNames(QStringLiteral("w;n"));
+    ASSERT_TRUE(t.Open());
+    // What a table read anew holds, in order.
+    auto stored = [&c](const QString& where) {
+        QStringList out;
+        QSqlQuery q(c.db.Connection());
+        q.exec(QStringLiteral("SELECT tag FROM words %1 ORDER BY w, n, rowid").arg(where));
+        while (q.next()) out << q.value(0).toString();
+        return out;
+    };
+    auto held = [&t] {
+        QStringList out;
+        for (int r = 0; r < t.RecordCount(); ++r) out << t.RowValue(r, 2).toString();
+        return out;
+    };
+    const struct {
+        QVariant w, n;
+    } rows[] = {{QVariant(), 3}, {QStringLiteral(""), 1}, {QStringLiteral("w5"), QVariant()}, {QStringLiteral("w5"), 5},
+                {QStringLiteral("w5"), 5}, {QStringLiteral("a"), 0},  {QStringLiteral("zz"), 9},  {QVariant(), QVariant()}};
+    int tag = 1000;
+    for (const auto& r : rows) {
+        ASSERT_TRUE(t.Append());
+        t.FieldByName(QStringLiteral("w"))->SetValue(r.w);
+        t.FieldByName(QStringLiteral("n"))->SetValue(r.n);
+        t.FieldByName(QStringLiteral("tag"))->SetAsInteger(++tag);
+        ASSERT_TRUE(t.Post());
+        EXPECT_EQ(t.FieldByName(QStringLiteral("tag"))->AsInteger(), tag);
+        EXPECT_EQ(t.RecNo(), stored(QString()).indexOf(QString::number(tag)) + 1) << tag;
+    }
+    EXPECT_EQ(held(), stored(QString()));
+    ASSERT_TRUE(t.Locate(QStringLiteral("tag"), 1004));
+    EXPECT_EQ(t.RecNo(), stored(QString()).indexOf(QStringLiteral("1004")) + 1);
+    const QVariant mark = t.Bookmark();
+    t.First();
+    ASSERT_TRUE(t.GotoBookmark(mark));
+    EXPECT_EQ(t.FieldByName(QStringLiteral("tag"))->AsInteger(), 1004);
+
+    // A row appended outside the range stays out of the rows held.
+    ASSERT_TRUE(t.SetRange({QStringLiteral("w1")}, {QStringLiteral("w5")}));
+    const QString range = QStringLiteral("WHERE w >= 'w1' AND w <= 'w5'");
+    for (const char* w : {"w3", "x"}) {
+        ASSERT_TRUE(t.Append());
+        t.FieldByName(QStringLiteral("w"))->SetAsString(QLatin1String(w));
+        t.FieldByName(QStringLiteral("tag"))->SetAsInteger(++tag);
+        ASSERT_TRUE(t.Post());
+    }
+    EXPECT_EQ(held(), stored(range));
+    EXPECT_FALSE(held().contains(QString::number(tag)));
+}
+
 TEST(DataSet, EmptyTextIsStoredAsEmptyStringAndEmptyMemoAsNull) {
     SmallCatalogue c;
     TSqlTable files;
