@@ -95,8 +95,12 @@ bool TFieldDataLink::DataEvent(TDataEvent event, TField* field) {
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
     link_.OnDataChange = [this] {
         TField* f = link_.Field();
-        setMaxLength(f && f->DataType() == TFieldType::String && f->Size() > 0 ? f->Size() : 32767);
-        setText(f ? f->AsString() : QString());
+        const QString text = f ? f->AsString() : QString();
+        // Typing stops at the field's width, but a longer stored text (the
+        // store does not cut it) is shown and kept whole.
+        const int width = f && f->DataType() == TFieldType::String && f->Size() > 0 ? f->Size() : 32767;
+        setMaxLength(qMax(width, static_cast<int>(text.size())));
+        setText(text);
         setCursorPosition(0);
     };
     link_.OnUpdateData = [this] {

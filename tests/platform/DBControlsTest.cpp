@@ -57,6 +57,27 @@ TEST(DBControls, EditShowsTheFieldTypingEditsAndPostWritesIt) {
     EXPECT_TRUE(edit.text().isEmpty());
 }
 
+TEST(DBControls, ATextLongerThanItsFieldIsShownAndKeptWhole) {
+    // The store does not cut texts to a field's width: an import may have
+    // written a longer one, and editing it must not lose its end.
+    SmallCatalogue c;
+    const QString stored = QString(50, u'n');
+    c.Exec(QStringLiteral("UPDATE files SET Name_03 = '%1' WHERE Id_03 = 1").arg(stored).toUtf8().constData());
+    FilesTable f(c);
+    TDBEdit edit;
+    edit.SetDataSource(&f.source);
+    edit.SetDataField(QStringLiteral("Name_03"));
+    ASSERT_TRUE(f.table.Open());
+    EXPECT_EQ(edit.text(), stored);
+    edit.end(false);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QTest::keyClicks(&edit, QStringLiteral("xy"));  // no longer than it was
+    ASSERT_TRUE(f.table.Post());
+    EXPECT_EQ(c.Scalar(QStringLiteral("SELECT Name_03 FROM files WHERE Id_03=1")).toString(), stored.chopped(1) + u'x');
+    f.table.Next();
+    EXPECT_EQ(edit.maxLength(), 40);  // other values keep the field's width
+}
+
 TEST(DBControls, MemoKeepsStoredLineBreaksAndCheckAndComboWriteAtOnce) {
     SmallCatalogue c;
     c.Exec("UPDATE files SET Title_03 = 'line 1' || char(13) || char(10) || 'line 2' WHERE Id_03 = 1");
