@@ -1,5 +1,8 @@
 #include "MainHooks.h"
 
+#include <QFileInfo>
+#include <QSet>
+
 #include "PathUnit.h"
 #include "Prompt.h"
 #include "UCommon.h"
@@ -14,10 +17,22 @@ std::function<void(const QString&, const QString&, const WindowPlace&, const QSt
 std::function<QStringList(const QString&)> GetDirectoryTree = [](const QString& root) {
     QStringList dirs;
     if (!PathUnit::directoryExists(root)) return dirs;
+    // A link back up the tree would list the same directories again and
+    // again: each directory is walked once, under its first name.
+    QSet<QString> seen;
+    auto firstVisit = [&seen](const QString& dir) {
+        const QString real = QFileInfo(PathUnit::toNative(dir)).canonicalFilePath();
+        if (real.isEmpty() || seen.contains(real)) return false;
+        seen.insert(real);
+        return true;
+    };
     dirs << AddBackslash(root);
+    firstVisit(dirs.first());
     for (int i = 0; i < dirs.size(); ++i)
-        for (const QString& sub : PathUnit::listDirectory(dirs[i], QStringLiteral("*"), PathUnit::Directories))
-            dirs << AddBackslash(dirs[i] + sub);
+        for (const QString& sub : PathUnit::listDirectory(dirs[i], QStringLiteral("*"), PathUnit::Directories)) {
+            const QString dir = AddBackslash(dirs[i] + sub);
+            if (firstVisit(dir)) dirs << dir;
+        }
     return dirs;
 };
 

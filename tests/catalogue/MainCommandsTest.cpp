@@ -3,6 +3,7 @@
 // directory, help, and the captions in both languages.
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -175,6 +176,8 @@ TEST(FilesOfDirectory, FindsTheMatchingFilesOfTheWholeTree) {
     c.data.write(QStringLiteral("tree/a.txt"), "a");
     c.data.write(QStringLiteral("tree/sub/B.TXT"), "b");
     c.data.write(QStringLiteral("tree/sub/c.jpg"), "c");
+    // A link back up the tree (as Wine's drive links are) is not walked again.
+    ASSERT_TRUE(QFile::link(c.data.file(QStringLiteral("tree")), c.data.file(QStringLiteral("tree/sub/up"))));
     QStringList shown;
     QString caption;
     MainHooks::ShowResultList = [&](const QStringList& files, const QString& cap, bool fileCommands) {
