@@ -6,18 +6,7 @@
 #include <QPlainTextEdit>
 
 #include "DataSet.h"
-
-namespace {
-
-// Trims blanks and control characters (everything up to the blank).
-QString TrimControls(const QString& s) {
-    int b = 0, e = static_cast<int>(s.size());
-    while (b < e && s[b] <= u' ') ++b;
-    while (e > b && s[e - 1] <= u' ') --e;
-    return s.mid(b, e - b);
-}
-
-}  // namespace
+#include "UCommon.h"
 
 TDBdelimEdit::TDBdelimEdit(QWidget* parent) : QLineEdit(parent) {
     colorNorm_ = palette().color(QPalette::Base);

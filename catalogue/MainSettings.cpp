@@ -1,6 +1,5 @@
 #include "MainSettings.h"
 
-#include "Cp1250.h"
 #include "PathUnit.h"
 #include "TextFile.h"
 
@@ -51,11 +50,7 @@ bool Read(const QString& fileName, QStringList& mainLines, const std::function<v
 }
 
 bool Write(const QString& fileName, const QStringList& mainLines, const QStringList& xmlSection, QString* error) {
-    const QStringList lines = mainLines + xmlSection;
-    const QString all = lines.join(u'\n');
-    const bool fits = Cp1250::decode(Cp1250::encode(all)) == all;
-    return TextFile::writeLines(fileName, lines, error, fits ? TextFile::Encoding::Cp1250 : TextFile::Encoding::Utf8,
-                                !fits);
+    return TextFile::writeLinesLossless(fileName, mainLines + xmlSection, error);
 }
 
 }  // namespace MainSettings
