@@ -76,14 +76,21 @@ bool TDBdelimEdit::Post() {
     TDataSet* ds = DetailSet();
     if (!ds || !ds->Active()) return false;
     const int n = static_cast<int>(items_.size());
+    // An appended row takes its item's position, or the one after the last
+    // existing row when the stored positions have gaps, so that it sorts
+    // after every row already walked and no row is met twice.
+    int nextId = 0;
     ds->First();
     for (int i = 0; i < n; ++i) {
         if (ds->Eof()) {
+            const int id = qMax(i, nextId);
+            nextId = id + 1;
             if (!ds->Append()) return false;
             if (!masterField_.isEmpty() && !ds->SetValue(masterField_, masterValue_)) return ds->Cancel(), false;
-            if (!idField_.isEmpty() && !ds->SetValue(idField_, i)) return ds->Cancel(), false;
+            if (!idField_.isEmpty() && !ds->SetValue(idField_, id)) return ds->Cancel(), false;
             if (!ds->SetValue(dataField_, items_[i])) return ds->Cancel(), false;
         } else {
+            if (TField* id = idField_.isEmpty() ? nullptr : ds->FindField(idField_)) nextId = qMax(nextId, id->AsInteger() + 1);
             TField* f = ds->FindField(dataField_);
             if (f && f->AsString() != items_[i]) {
                 if (!ds->Edit() || !f->SetAsString(items_[i])) return ds->Cancel(), false;

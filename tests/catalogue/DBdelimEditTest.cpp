@@ -79,6 +79,19 @@ TEST(AuthorsField, EditedLinesAreWrittenBackAsRows) {
     }
 }
 
+TEST(AuthorsField, RowsWhosePositionsHaveGapsLoseNoName) {
+    // Rows written by other commands may leave gaps in the positions.
+    AuthorsCatalogue c({});
+    for (const auto& [pos, name] : {std::pair{0, "A"}, {1, "B"}, {5, "C"}})
+        c.Insert(QStringLiteral("INSERT INTO t06_author VALUES (%1, %2, '%3')").arg(c.doc).arg(pos).arg(name));
+    c.Reload();
+    ASSERT_EQ(c.form.DBEditFileName_->text(), QStringLiteral("A; B; C"));
+    c.TypeAndLeave(QStringLiteral("A; B; C; D; E"));
+    EXPECT_EQ(c.Rows(c.doc), (QStringList{"0:A", "1:B", "5:C", "6:D", "7:E"}));
+    c.Reload();
+    EXPECT_EQ(c.form.DBEditFileName_->text(), QStringLiteral("A; B; C; D; E"));
+}
+
 TEST(AuthorsField, ChangedAuthorsArePostedWithTheDocumentRecord) {
     AuthorsCatalogue c({QStringLiteral("A")});
     TDBdelimEdit* e = c.form.DBEditFileName_;
