@@ -7,40 +7,30 @@
 #include "CreateTab.h"
 #include "LangVer.h"
 #include "PathUnit.h"
+#include "Named.h"
 #include "Prompt.h"
 #include "SqlDataSet.h"
 #include "UCommon.h"
 
 TFormMain* FormMain = nullptr;
 
-namespace {
-
-template <typename T>
-T* Named(QObject* parent, const char* name) {
-    auto* o = new T(parent);
-    o->setObjectName(QLatin1String(name));
-    return o;
-}
-
-}  // namespace
-
 TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("FormMain"));
     if (!FormMain) FormMain = this;
     ProgramFolder = AddBackslash(PathUnit::fromNative(QCoreApplication::applicationDirPath()));
 
-    DatabaseWords = Named<TDatabase>(this, "DatabaseWords");
+    DatabaseWords = Named<TDatabase>("DatabaseWords", this);
     DatabaseWords->SetDatabaseName(CatalogueDB::DatabaseName);
 
     auto table = [this](const char* name, const QString& file, const QString& index) {
-        auto* t = Named<TSqlTable>(this, name);
+        auto* t = Named<TSqlTable>(name, this);
         t->SetDatabase(DatabaseWords);
         t->SetTableName(file);
         t->SetIndexFieldNames(index);
         return t;
     };
     auto source = [this](const char* name, TSqlTable* t) {
-        auto* s = Named<TDataSource>(this, name);
+        auto* s = Named<TDataSource>(name, this);
         s->SetDataSet(t);
         return s;
     };
@@ -64,7 +54,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     TableWords->SetMasterSource(DS_File, QStringLiteral("Id_03"));
     TableSel = table("TableSel", CatalogueDB::SelectionTable, QString());
     TableWrdList = table("TableWrdList", CatalogueDB::WordListTable, QStringLiteral("wrd"));
-    Query1 = Named<TSqlQuery>(this, "Query1");
+    Query1 = Named<TSqlQuery>("Query1", this);
     Query1->SetDatabase(DatabaseWords);
 
     CreateComponents();

@@ -22,6 +22,7 @@
 #include "DBControls.h"
 #include "DBdelimEdit.h"
 #include "FMain.h"
+#include "Named.h"
 #include "PanelButton.h"
 
 const QStringList TFormMain::OpenDlgFilters = {
@@ -38,13 +39,6 @@ const QStringList TFormMain::OpenDlgFilters = {
 
 namespace {
 
-template <typename T>
-T* Make(QWidget* parent, const char* name) {
-    auto* w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 QLabel* Label(QWidget* parent, const char* name, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
@@ -52,14 +46,14 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text) {
 }
 
 QToolButton* Tool(QWidget* parent, const char* name, const QString& text, const QString& hint) {
-    auto* b = Make<QToolButton>(parent, name);
+    auto* b = Named<QToolButton>(name, parent);
     b->setText(text);
     b->setToolTip(hint);
     return b;
 }
 
 TDBEdit* Edit(QWidget* parent, const char* name, TDataSource* source, const char* field) {
-    auto* e = Make<TDBEdit>(parent, name);
+    auto* e = Named<TDBEdit>(name, parent);
     if (source) {
         e->SetDataSource(source);
         e->SetDataField(QLatin1String(field));
@@ -69,7 +63,7 @@ TDBEdit* Edit(QWidget* parent, const char* name, TDataSource* source, const char
 
 TDBText* Text(QWidget* parent, const char* name, TDataSource* source, const char* field,
              const char* sample = "000000") {
-    auto* t = Make<TDBText>(parent, name);
+    auto* t = Named<TDBText>(name, parent);
     t->SetDataSource(source);
     t->SetDataField(QLatin1String(field));
     // Room for the widest usual value: ids of six digits, a date, a label.
@@ -78,7 +72,7 @@ TDBText* Text(QWidget* parent, const char* name, TDataSource* source, const char
 }
 
 TDBNavigator* Navigator(QWidget* parent, const char* name, TDataSource* source) {
-    auto* n = Make<TDBNavigator>(parent, name);
+    auto* n = Named<TDBNavigator>(name, parent);
     n->SetDataSource(source);
     n->SetVisibleButtons({TDBNavigator::nbFirst, TDBNavigator::nbPrior, TDBNavigator::nbNext, TDBNavigator::nbLast});
     return n;
@@ -86,7 +80,7 @@ TDBNavigator* Navigator(QWidget* parent, const char* name, TDataSource* source) 
 
 TDBComboBox* Combo(QWidget* parent, const char* name, TDataSource* source, const char* field,
                    const QStringList& items) {
-    auto* c = Make<TDBComboBox>(parent, name);
+    auto* c = Named<TDBComboBox>(name, parent);
     c->SetStyle(TDBComboBox::Style::DropDownList);
     c->SetItems(items);
     c->SetDataSource(source);
@@ -124,7 +118,7 @@ void TFormMain::CreateComponents() {
     setCentralWidget(central);
 
     // ---- Set.
-    GroupBoxSet = Make<QGroupBox>(central, "GroupBoxSet");
+    GroupBoxSet = Named<QGroupBox>("GroupBoxSet", central);
     GroupBoxSet->setTitle(QStringLiteral("Set"));
     DBText1 = Text(GroupBoxSet, "DBText1", DS_Set, "Id_01");
     LabelNam = Label(GroupBoxSet, "LabelNam", QStringLiteral("Name"));
@@ -135,7 +129,7 @@ void TFormMain::CreateComponents() {
     DBEditYear->setFixedWidth(DBEditYear->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
     DBEditSetName->setMinimumWidth(DBEditSetName->fontMetrics().horizontalAdvance(QStringLiteral("Geological map")));
     LabelCom = Label(GroupBoxSet, "LabelCom", QStringLiteral("Comment"));
-    DBMemo1 = Make<TDBMemo>(GroupBoxSet, "DBMemo1");
+    DBMemo1 = Named<TDBMemo>("DBMemo1", GroupBoxSet);
     DBMemo1->SetDataSource(DS_Set);
     DBMemo1->SetDataField(QStringLiteral("Comment_01"));
     DBMemo1->setFixedHeight(DBMemo1->fontMetrics().lineSpacing() * 3 + 10);
@@ -162,14 +156,14 @@ void TFormMain::CreateComponents() {
     }
 
     // ---- Disk.
-    GroupBoxDisk = Make<QGroupBox>(central, "GroupBoxDisk");
+    GroupBoxDisk = Named<QGroupBox>("GroupBoxDisk", central);
     GroupBoxDisk->setTitle(QStringLiteral("Disk"));
     DBText5 = Text(GroupBoxDisk, "DBText5", DS_Disk, "Id_02");
     LabelDrv = Label(GroupBoxDisk, "LabelDrv", QStringLiteral("Driver"));
     DBText6 = Text(GroupBoxDisk, "DBText6", DS_Disk, "Driver_02");
     LabelLbl = Label(GroupBoxDisk, "LabelLbl", QStringLiteral("Label"));
     DBText7 = Text(GroupBoxDisk, "DBText7", DS_Disk, "Label_02", "SCANS000000");
-    DBExternal = Make<TDBCheckBox>(GroupBoxDisk, "DBExternal");
+    DBExternal = Named<TDBCheckBox>("DBExternal", GroupBoxDisk);
     DBExternal->setText(QStringLiteral("External"));
     DBExternal->SetDataSource(DS_Disk);
     DBExternal->SetDataField(QStringLiteral("ExtInt_02"));
@@ -199,25 +193,25 @@ void TFormMain::CreateComponents() {
     }
 
     // ---- File system.
-    GroupBoxSystem = Make<QGroupBox>(central, "GroupBoxSystem");
+    GroupBoxSystem = Named<QGroupBox>("GroupBoxSystem", central);
     GroupBoxSystem->setTitle(QStringLiteral("File system"));
     DBText2 = Text(GroupBoxSystem, "DBText2", DS_File, "Id_03");
     LabelDat = Label(GroupBoxSystem, "LabelDat", QStringLiteral("Date"));
     DBTextDat = Text(GroupBoxSystem, "DBTextDat", DS_File, "Date_03", "0000-00-00");
     DBNavigatorFS = Navigator(GroupBoxSystem, "DBNavigatorFS", DS_File);
-    CB_Selected = Make<QCheckBox>(GroupBoxSystem, "CB_Selected");
+    CB_Selected = Named<QCheckBox>("CB_Selected", GroupBoxSystem);
     CB_Selected->setText(QStringLiteral("selected"));
     CB_Selected->setToolTip(QStringLiteral("Selected item"));
-    CB_AutoSimplify = Make<QCheckBox>(GroupBoxSystem, "CB_AutoSimplify");
+    CB_AutoSimplify = Named<QCheckBox>("CB_AutoSimplify", GroupBoxSystem);
     CB_AutoSimplify->setText(QStringLiteral("Auto"));
     CB_AutoSimplify->setToolTip(QStringLiteral("Simplify after paste"));
-    CB_open = Make<QCheckBox>(GroupBoxSystem, "CB_open");
+    CB_open = Named<QCheckBox>("CB_open", GroupBoxSystem);
     CB_open->setText(QStringLiteral("Open"));
 
-    SystemPageControl = Make<QTabWidget>(GroupBoxSystem, "SystemPageControl");
+    SystemPageControl = Named<QTabWidget>("SystemPageControl", GroupBoxSystem);
     SheetCommon = CreateCommonPage();
-    SheetFiles = Make<QWidget>(nullptr, "SheetFiles");
-    ListFiles = Make<QListWidget>(SheetFiles, "ListFiles");
+    SheetFiles = Named<QWidget>("SheetFiles", nullptr);
+    ListFiles = Named<QListWidget>("ListFiles", SheetFiles);
     ListFiles->setSortingEnabled(true);
     ListFiles->setToolTip(QStringLiteral("Doble-click to open"));
     ListFiles->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -251,18 +245,18 @@ void TFormMain::CreateComponents() {
     main->addWidget(GroupBoxSystem, 1);
 
     // The pick list drops over the name fields; it is no part of the layout.
-    SelectList = Make<QListWidget>(central, "SelectList");
+    SelectList = Named<QListWidget>("SelectList", central);
     SelectList->setSortingEnabled(true);
     SelectList->hide();
 }
 
 QWidget* TFormMain::CreateCommonPage() {
-    auto* page = Make<QWidget>(nullptr, "SheetCommon");
+    auto* page = Named<QWidget>("SheetCommon", nullptr);
     LabelFNm = Label(page, "LabelFNm", QStringLiteral("Name"));
     DBEditFileName = Edit(page, "DBEditFileName", DS_File, "Name_03");
     BtnSelectFile = Tool(page, "BtnSelectFile", QStringLiteral("?"), QStringLiteral("Select file system from list"));
     LabelAuthors = Label(page, "LabelAuthors", QStringLiteral("Author"));
-    DBEditFileName_ = Make<TDBdelimEdit>(page, "DBEditFileName_");
+    DBEditFileName_ = Named<TDBdelimEdit>("DBEditFileName_", page);
     DBEditFileName_->SetItemDelimiter(u';');
     DBEditFileName_->SetDataSource(DSauthors);
     DBEditFileName_->SetDataField(QStringLiteral("Author_06"));
@@ -273,7 +267,7 @@ QWidget* TFormMain::CreateCommonPage() {
     BtnStandard = new TPanelButton(QStringLiteral("Standardize name"), page);
     BtnStandard->setObjectName(QStringLiteral("BtnStandard"));
     BtnStandard->setToolTip(QStringLiteral("Standardize name"));
-    CBeditor = Make<TDBCheckBox>(page, "CBeditor");
+    CBeditor = Named<TDBCheckBox>("CBeditor", page);
     CBeditor->setText(QStringLiteral("Editor"));
     CBeditor->SetDataSource(DS_File);
     CBeditor->SetDataField(QStringLiteral("IsEditor_03"));
@@ -299,7 +293,7 @@ QWidget* TFormMain::CreateCommonPage() {
     const int shortWidth = DBEdit2->fontMetrics().horizontalAdvance(QStringLiteral("00000"));
     for (TDBEdit* e : {DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6}) e->setMinimumWidth(shortWidth);
     LabelTtl = Label(page, "LabelTtl", QStringLiteral("Title"));
-    DBMemo2 = Make<TDBMemo>(page, "DBMemo2");
+    DBMemo2 = Named<TDBMemo>("DBMemo2", page);
     DBMemo2->SetDataSource(DS_File);
     DBMemo2->SetDataField(QStringLiteral("Title_03"));
     DBMemo2->setMinimumHeight(DBMemo2->fontMetrics().lineSpacing() * 3 + 10);
@@ -312,7 +306,7 @@ QWidget* TFormMain::CreateCommonPage() {
     BtnDirSelect = Tool(page, "BtnDirSelect", QStringLiteral("..."), QStringLiteral("Select directory"));
     BtnStdDirSelect = Tool(page, "BtnStdDirSelect", QStringLiteral("@"), QStringLiteral("Standard directories"));
     LabelRas = Label(page, "LabelRas", QStringLiteral("Rastr type"));
-    CB_RastrType = Make<QComboBox>(page, "CB_RastrType");
+    CB_RastrType = Named<QComboBox>("CB_RastrType", page);
     CB_RastrType->addItems({QString(), QStringLiteral("BMP"), QStringLiteral("JPG"), QStringLiteral("TIF"),
                             QStringLiteral("GIF"), QStringLiteral("PNG"), QStringLiteral("PDF")});
     CB_RastrType->setCurrentIndex(-1);
@@ -426,13 +420,13 @@ QWidget* TFormMain::CreateCommonPage() {
 }
 
 QWidget* TFormMain::CreateTextPage() {
-    auto* page = Make<QWidget>(nullptr, "SheetText");
-    SplitterText = Make<QSplitter>(page, "SplitterText");
+    auto* page = Named<QWidget>("SheetText", nullptr);
+    SplitterText = Named<QSplitter>("SplitterText", page);
     SplitterText->setOrientation(Qt::Horizontal);
 
-    PanelComment = Make<QWidget>(SplitterText, "PanelComment");
+    PanelComment = Named<QWidget>("PanelComment", SplitterText);
     LabelFCo = Label(PanelComment, "LabelFCo", QStringLiteral("Comment"));
-    DBComment = Make<TDBMemo>(PanelComment, "DBComment");
+    DBComment = Named<TDBMemo>("DBComment", PanelComment);
     DBComment->SetDataSource(DS_File);
     DBComment->SetDataField(QStringLiteral("Comment_03"));
     LabelCommentLen = Label(PanelComment, "LabelCommentLen", QStringLiteral("0"));
@@ -451,14 +445,14 @@ QWidget* TFormMain::CreateTextPage() {
         v->addWidget(DBComment, 1);
     }
 
-    SplitterLists = Make<QSplitter>(SplitterText, "SplitterLists");
+    SplitterLists = Named<QSplitter>("SplitterLists", SplitterText);
     SplitterLists->setOrientation(Qt::Vertical);
     auto listPanel = [this](const char* panelName, const char* labelName, const QString& caption,
                             const char* listName, const char* countName, QLabel** label, QListWidget** list,
                             QLabel** count) {
-        auto* panel = Make<QWidget>(SplitterLists, panelName);
+        auto* panel = Named<QWidget>(panelName, SplitterLists);
         *label = Label(panel, labelName, caption);
-        *list = Make<QListWidget>(panel, listName);
+        *list = Named<QListWidget>(listName, panel);
         (*list)->setSortingEnabled(true);
         (*list)->setToolTip(QStringLiteral("Right-click to delete"));
         *count = Label(panel, countName, QStringLiteral("0"));
@@ -547,9 +541,9 @@ void TFormMain::CreateMenus() {
     I_IsOnline->setCheckable(true);
     I_Info = Item(MenuSystem, "I_Info", QStringLiteral("&About Lumivardex"));
 
-    Popup_Files = Make<QMenu>(this, "Popup_Files");
+    Popup_Files = Named<QMenu>("Popup_Files", this);
     Addfile1 = Item(Popup_Files, "Addfile1", QStringLiteral("&Add file"));
-    Popup_Edit = Make<QMenu>(this, "Popup_Edit");
+    Popup_Edit = Named<QMenu>("Popup_Edit", this);
     Lowercase1 = Item(Popup_Edit, "Lowercase1", QStringLiteral("&Lower case"));
-    Popup_DOI = Make<QMenu>(this, "Popup_DOI");
+    Popup_DOI = Named<QMenu>("Popup_DOI", this);
 }
