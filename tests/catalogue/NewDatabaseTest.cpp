@@ -8,32 +8,18 @@
 #include "CatalogueFixture.h"
 #include "CreateTab.h"
 #include "FMain.h"
+#include "MainWindowFixture.h"
 #include "ScriptedPrompts.h"
 
 namespace {
 
 // A data directory whose "Tables\" holds a catalogue with one set, open in
 // the main window, and a program folder with the table script.
-struct MainWindowInUse {
+struct MainWindowInUse : MainCatalogue {
     MainWindowInUse() {
-        program.write(QStringLiteral("tables.sql"), ShippedScript());
-        BaseDir = data.winPath();
-        TablesDir = data.winPath() + QStringLiteral("Tables\\");
-        data.mkdir(QStringLiteral("Tables"));
-        form.ProgramFolder = program.winPath();
-        form.DatabaseWords->SetPath(TablesDir);
-        EXPECT_TRUE(form.DatabaseWords->Open());
-        {
-            TCreateTables ct(form.DatabaseWords, form.ProgramFolder + QStringLiteral("tables.sql"), &form);
-            EXPECT_EQ(ct.CreateAll(TablesDir), 14);
-        }
-        Exec(*form.DatabaseWords, QStringLiteral("INSERT INTO t01_set (SetName_01) VALUES ('old set')"));
-        EXPECT_TRUE(form.OpenCatalogueTables());
+        Insert(QStringLiteral("INSERT INTO t01_set (SetName_01) VALUES ('old set')"));
+        Reload();
         form.setWindowTitle(QStringLiteral("Lumivardex [old]"));
-    }
-    ~MainWindowInUse() {
-        BaseDir.clear();
-        TablesDir.clear();
     }
     QStringList OpenTables() const {
         QStringList names;
@@ -51,8 +37,7 @@ struct MainWindowInUse {
         EXPECT_TRUE(form.IniValue(QStringLiteral("Tables")).isEmpty());
     }
 
-    TestDir data, program, target;
-    TFormMain form;
+    TestDir target;
 };
 
 }  // namespace
