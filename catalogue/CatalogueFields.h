@@ -4,6 +4,8 @@
 // field would be offered for creation).
 #pragma once
 #include <QString>
+#include <QStringList>
+#include <initializer_list>
 
 // SQL names of the tables (the file names "t03_files.db" are in
 // CatalogueDB).
@@ -85,4 +87,9 @@ inline const QString wrd = QStringLiteral("wrd");
 inline const QString cnt = QStringLiteral("cnt");
 inline const QString weight = QStringLiteral("weight");
 inline const QString actualized = QStringLiteral("actualized");
+
+// An order or key of several fields: "Id_03;Keyword_04".
+inline QString Keys(std::initializer_list<QString> fields) {
+    return QStringList(fields).join(u';');
+}
 }  // namespace Fld

@@ -1,3 +1,4 @@
+#include "CatalogueFields.h"
 #include "FMain.h"
 
 #include <QAction>
@@ -34,26 +35,26 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
         s->SetDataSet(t);
         return s;
     };
-    TableSet = table("TableSet", CatalogueDB::SetTable, QStringLiteral("Id_01"));
+    TableSet = table("TableSet", CatalogueDB::SetTable, Fld::Id_01);
     DS_Set = source("DS_Set", TableSet);
-    TableFile = table("TableFile", CatalogueDB::FileTable, QStringLiteral("Id_01;Id_02;Id_03"));
-    TableFile->SetMasterSource(DS_Set, QStringLiteral("Id_01"));
+    TableFile = table("TableFile", CatalogueDB::FileTable, Fld::Keys({Fld::Id_01, Fld::Id_02, Fld::Id_03}));
+    TableFile->SetMasterSource(DS_Set, Fld::Id_01);
     DS_File = source("DS_File", TableFile);
-    TableDisk = table("TableDisk", CatalogueDB::DiskTable, QStringLiteral("Id_02"));
+    TableDisk = table("TableDisk", CatalogueDB::DiskTable, Fld::Id_02);
     DS_Disk = source("DS_Disk", TableDisk);
-    TableKeywords = table("TableKeywords", CatalogueDB::KeywordTable, QStringLiteral("Id_03;Keyword_04"));
-    TableKeywords->SetMasterSource(DS_File, QStringLiteral("Id_03"));
+    TableKeywords = table("TableKeywords", CatalogueDB::KeywordTable, Fld::Keys({Fld::Id_03, Fld::Keyword_04}));
+    TableKeywords->SetMasterSource(DS_File, Fld::Id_03);
     DSkw = source("DSkw", TableKeywords);
-    TablePhrases = table("TablePhrases", CatalogueDB::PhraseTable, QStringLiteral("Id_03;Phrase_05"));
-    TablePhrases->SetMasterSource(DS_File, QStringLiteral("Id_03"));
+    TablePhrases = table("TablePhrases", CatalogueDB::PhraseTable, Fld::Keys({Fld::Id_03, Fld::Phrase_05}));
+    TablePhrases->SetMasterSource(DS_File, Fld::Id_03);
     DSph = source("DSph", TablePhrases);
-    TableAuthors = table("TableAuthors", CatalogueDB::AuthorTable, QStringLiteral("Id_03;Id_06"));
-    TableAuthors->SetMasterSource(DS_File, QStringLiteral("Id_03"));
+    TableAuthors = table("TableAuthors", CatalogueDB::AuthorTable, Fld::Keys({Fld::Id_03, Fld::Id_06}));
+    TableAuthors->SetMasterSource(DS_File, Fld::Id_03);
     DSauthors = source("DSauthors", TableAuthors);
-    TableWords = table("TableWords", CatalogueDB::WordTable, QStringLiteral("Id_03;Wrd_07"));
-    TableWords->SetMasterSource(DS_File, QStringLiteral("Id_03"));
+    TableWords = table("TableWords", CatalogueDB::WordTable, Fld::Keys({Fld::Id_03, Fld::Wrd_07}));
+    TableWords->SetMasterSource(DS_File, Fld::Id_03);
     TableSel = table("TableSel", CatalogueDB::SelectionTable, QString());
-    TableWrdList = table("TableWrdList", CatalogueDB::WordListTable, QStringLiteral("wrd"));
+    TableWrdList = table("TableWrdList", CatalogueDB::WordListTable, Fld::wrd);
     Query1 = Named<TSqlQuery>("Query1", this);
     Query1->SetDatabase(DatabaseWords);
 

@@ -22,6 +22,7 @@
 #include "DBControls.h"
 #include "DBdelimEdit.h"
 #include "DriveMapping.h"
+#include "CatalogueFields.h"
 #include "FMain.h"
 #include "FSKey.h"
 #include "FSelectDirectory.h"
@@ -100,7 +101,7 @@ void TFormMain::ConnectHandlers() {
     connect(DS_File, &TDataSource::DataChange, this, [this] { DS_FileDataChange(); });
     connect(DS_File, &TDataSource::UpdateData, this, &TFormMain::DS_FileUpdateData);
     connect(TableFile, &TDataSet::afterOpen, this, [this] {
-        DBEdit9->setVisible(TableFile->FindField(QStringLiteral("VlIsPp_03")) != nullptr);
+        DBEdit9->setVisible(TableFile->FindField(Fld::VlIsPp_03) != nullptr);
     });
 
     connect(I_newSet, &QAction::triggered, this, &TFormMain::I_newSetClick);
@@ -226,25 +227,25 @@ void TFormMain::DS_FileDataChange() {
         ShowNoDocument();
         return;
     }
-    const int id03 = Int(TableFile, QStringLiteral("Id_03"));
+    const int id03 = Int(TableFile, Fld::Id_03);
     ShowAuthors();
     ListFiles->clear();
-    ListFiles->addItems(MemoLines(Text(TableFile, QStringLiteral("FullName_03"))));
+    ListFiles->addItems(MemoLines(Text(TableFile, Fld::FullName_03)));
     ListFilesClick();
-    FillDetailList(TableKeywords, QStringLiteral("Keyword_04"), ListKeywords, LabelKWcount);
-    FillDetailList(TablePhrases, QStringLiteral("Phrase_05"), ListPhrases, LabelPHcount);
+    FillDetailList(TableKeywords, Fld::Keyword_04, ListKeywords, LabelKWcount);
+    FillDetailList(TablePhrases, Fld::Phrase_05, ListPhrases, LabelPHcount);
 
-    const int id02 = Int(TableFile, QStringLiteral("Id_02"));
+    const int id02 = Int(TableFile, Fld::Id_02);
     if (id02 > 0 && TableDisk->Active() && !TableDisk->FindKey({id02})) {
         Prompt::MessageBox(Msg(1710, lfUpperFirst | lfBlankAfter) + QString::number(id02), Prompt::DlgType::Warning,
                            Prompt::Buttons::OK);
         TableDisk->First();
     }
-    CB_RastrType->setCurrentIndex(CB_RastrType->findText(Text(TableFile, QStringLiteral("RastrType_03")),
+    CB_RastrType->setCurrentIndex(CB_RastrType->findText(Text(TableFile, Fld::RastrType_03),
                                                          Qt::MatchFixedString | Qt::MatchCaseSensitive));
     {
         const QSignalBlocker block(CB_Selected);
-        CB_Selected->setChecked(IsSelected(Int(TableFile, QStringLiteral("Id_01")), id02, id03));
+        CB_Selected->setChecked(IsSelected(Int(TableFile, Fld::Id_01), id02, id03));
     }
     EnableBitmapView();
     if (MainHooks::RefreshReference) MainHooks::RefreshReference();
@@ -253,7 +254,7 @@ void TFormMain::DS_FileDataChange() {
 void TFormMain::ShowAuthors() {
     if (!TableAuthors->Active() || !TableFile->Active() || TableFile->IsEditing() || TableFile->IsEmpty()) return;
     DBEditFileName_->setReadOnly(false);
-    DBEditFileName_->SetMasterValue(Int(TableFile, QStringLiteral("Id_03")));
+    DBEditFileName_->SetMasterValue(Int(TableFile, Fld::Id_03));
     DBEditFileName_->ReadDetail();
 }
 
@@ -272,7 +273,7 @@ void TFormMain::PostAuthors() {
     // Only to the document the line was read for: a record being appended
     // has no authors yet, and another document has its own.
     if (!TableFile->Active() || TableFile->GetState() == TDataSet::State::Insert || TableFile->IsEmpty()) return;
-    TField* id = TableFile->FindField(QStringLiteral("Id_03"));
+    TField* id = TableFile->FindField(Fld::Id_03);
     if (!id || id->AsInteger() != DBEditFileName_->MasterValue()) return;
     DBEditFileName_->Post();
 }
@@ -294,7 +295,7 @@ void TFormMain::EnableBitmapView() {
 
 void TFormMain::I_newSetClick() {
     if (!TableSet->Append()) return;
-    if (!Set(TableSet, QStringLiteral("Year_01"), QDate::currentDate().year()) || !TableSet->Post()) TableSet->Cancel();
+    if (!Set(TableSet, Fld::Year_01, QDate::currentDate().year()) || !TableSet->Post()) TableSet->Cancel();
 }
 
 void TFormMain::I_DeletesetClick() {
@@ -323,8 +324,8 @@ bool TFormMain::AppendFile() {
     // A document outside any set could never be shown: a catalogue without
     // sets gets one first.
     if (!EnsureSet() || !TableFile->Append()) return false;
-    if (!Set(TableFile, QStringLiteral("Id_01"), Int(TableSet, QStringLiteral("Id_01"))) ||
-        !Set(TableFile, QStringLiteral("Date_03"), QDate::currentDate())) {
+    if (!Set(TableFile, Fld::Id_01, Int(TableSet, Fld::Id_01)) ||
+        !Set(TableFile, Fld::Date_03, QDate::currentDate())) {
         TableFile->Cancel();
         return false;
     }
@@ -338,19 +339,19 @@ void TFormMain::NewFileSystem(const QString& dir, const QString& fileName) {
     if (dir.isEmpty())
         BtnDirSelectClick();
     else
-        Set(TableFile, QStringLiteral("Directory_03"), UnmapAddress(dir));
-    const QString stored = Text(TableFile, QStringLiteral("Directory_03"));
+        Set(TableFile, Fld::Directory_03, UnmapAddress(dir));
+    const QString stored = Text(TableFile, Fld::Directory_03);
     if (!stored.isEmpty())
         FindOrAddDisk(ExpandAddress(stored));
     else
         TableDisk->First();
-    if (!TableDisk->IsEmpty()) Set(TableFile, QStringLiteral("Id_02"), Int(TableDisk, QStringLiteral("Id_02")));
+    if (!TableDisk->IsEmpty()) Set(TableFile, Fld::Id_02, Int(TableDisk, Fld::Id_02));
     if (!fileName.isEmpty()) {
-        Set(TableFile, QStringLiteral("FullName_03"), fileName);
+        Set(TableFile, Fld::FullName_03, fileName);
         const int dot = static_cast<int>(fileName.lastIndexOf(u'.'));
         const QString ext = dot >= 0 ? fileName.mid(dot + 1).left(3).toUpper() : QString();
         const int i = ext.isEmpty() ? -1 : CB_RastrType->findText(ext, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-        if (i > 0) Set(TableFile, QStringLiteral("RastrType_03"), ext);
+        if (i > 0) Set(TableFile, Fld::RastrType_03, ext);
     }
     if (!TableFile->Post()) return;
     LabelFileCount->setText(QString::number(FileCount()));
@@ -364,7 +365,7 @@ void TFormMain::I_addFileClick(bool fromMenu) {
     PostAuthors();
     Prompt::FileRequest request;
     request.filter = OpenDlgFilters.join(QStringLiteral(";;"));
-    const QString dir = TableFile->IsEmpty() ? QString() : Text(TableFile, QStringLiteral("Directory_03"));
+    const QString dir = TableFile->IsEmpty() ? QString() : Text(TableFile, Fld::Directory_03);
     if (answer == Prompt::IdNo && !dir.isEmpty()) request.initialDir = ExpandAddress(dir);
     request.selectedFilter = CB_RastrType->currentText() == QLatin1String("PDF") ? OpenDlgFilters[6] : OpenDlgFilters.last();
     QString file;
@@ -377,8 +378,8 @@ void TFormMain::I_addFileClick(bool fromMenu) {
         ListPhrases->clear();
         if (!AppendFile()) return;
         FindOrAddDisk(file);
-        Set(TableFile, QStringLiteral("Id_02"), Int(TableDisk, QStringLiteral("Id_02")));
-        Set(TableFile, QStringLiteral("Directory_03"), FolderOf(stored));
+        Set(TableFile, Fld::Id_02, Int(TableDisk, Fld::Id_02));
+        Set(TableFile, Fld::Directory_03, FolderOf(stored));
     }
     for (;;) {
         if (ListFiles->findItems(stored, Qt::MatchFixedString | Qt::MatchCaseSensitive).isEmpty())
@@ -400,7 +401,7 @@ void TFormMain::I_addFileClick(bool fromMenu) {
 void TFormMain::StoreFileList() {
     QStringList lines;
     for (int i = 0; i < ListFiles->count(); ++i) lines << ListFiles->item(i)->text();
-    Set(TableFile, QStringLiteral("FullName_03"), lines.isEmpty() ? QVariant() : QVariant(lines.join(QStringLiteral("\r\n"))));
+    Set(TableFile, Fld::FullName_03, lines.isEmpty() ? QVariant() : QVariant(lines.join(QStringLiteral("\r\n"))));
 }
 
 void TFormMain::ListFilesClick() {
@@ -420,14 +421,14 @@ void TFormMain::ListFilesMouseDown(bool doubleClick) {
 
 void TFormMain::SetDirectory(const QString& stored, const QString& diskPath) {
     if (!EditFile()) return;
-    Set(TableFile, QStringLiteral("Directory_03"), stored);
+    Set(TableFile, Fld::Directory_03, stored);
     FindOrAddDisk(diskPath);
-    if (!TableDisk->IsEmpty()) Set(TableFile, QStringLiteral("Id_02"), Int(TableDisk, QStringLiteral("Id_02")));
+    if (!TableDisk->IsEmpty()) Set(TableFile, Fld::Id_02, Int(TableDisk, Fld::Id_02));
 }
 
 void TFormMain::BtnDirSelectClick() {
     if (TableFile->IsEmpty() && !TableFile->IsEditing()) return;
-    QString dir = ExpandAddress(Text(TableFile, QStringLiteral("Directory_03")));
+    QString dir = ExpandAddress(Text(TableFile, Fld::Directory_03));
     if (!BrowseForFolder(dir, QStringLiteral("Select directory for File system"))) return;
     const QString path = AddBackslash(dir);
     SetDirectory(UnmapAddress(path), path);
@@ -450,9 +451,9 @@ void TFormMain::FindOrAddDisk(const QString& path) {
     const QString drive = path.left(2).toUpper();
     const QString label = GetVolumeLabel(drive.at(0));
     const QString storedDrive = DriveOfAddress(path);
-    if (TableDisk->Locate(QStringLiteral("Driver_02;Label_02"), {storedDrive, label})) return;
+    if (TableDisk->Locate(Fld::Keys({Fld::Driver_02, Fld::Label_02}), {storedDrive, label})) return;
     if (!TableDisk->Append()) return;
-    if (!Set(TableDisk, QStringLiteral("Driver_02"), storedDrive) || !Set(TableDisk, QStringLiteral("Label_02"), label) ||
+    if (!Set(TableDisk, Fld::Driver_02, storedDrive) || !Set(TableDisk, Fld::Label_02, label) ||
         !TableDisk->Post())
         TableDisk->Cancel();
 }
@@ -469,21 +470,21 @@ void TFormMain::CB_RastrTypeChange() {
 void TFormMain::CB_RastrTypeExit() {
     if (!TableFile->Active() || (TableFile->IsEmpty() && !TableFile->IsEditing())) return;
     const QString type = CB_RastrType->currentText();
-    if (!TableFile->IsEditing() && Text(TableFile, QStringLiteral("RastrType_03")) == type) return;
-    if (!EditFile() || !Set(TableFile, QStringLiteral("RastrType_03"), type)) return;
+    if (!TableFile->IsEditing() && Text(TableFile, Fld::RastrType_03) == type) return;
+    if (!EditFile() || !Set(TableFile, Fld::RastrType_03, type)) return;
     TableFile->Post();
 }
 
 void TFormMain::CB_LngChange() {
     if (TableFile->IsEmpty() && !TableFile->IsEditing()) return;
-    if (Text(TableFile, QStringLiteral("Lng_03")) != CB_Lng->currentText() && EditFile())
-        Set(TableFile, QStringLiteral("Lng_03"), CB_Lng->currentText());
+    if (Text(TableFile, Fld::Lng_03) != CB_Lng->currentText() && EditFile())
+        Set(TableFile, Fld::Lng_03, CB_Lng->currentText());
 }
 
 void TFormMain::CB_CommLngChange() {
     if (TableFile->IsEmpty() && !TableFile->IsEditing()) return;
-    if (Text(TableFile, QStringLiteral("CommLng_03")) != CB_CommLng->currentText() && EditFile())
-        Set(TableFile, QStringLiteral("CommLng_03"), CB_CommLng->currentText());
+    if (Text(TableFile, Fld::CommLng_03) != CB_CommLng->currentText() && EditFile())
+        Set(TableFile, Fld::CommLng_03, CB_CommLng->currentText());
 }
 
 void TFormMain::btnTtlUpperClick() { ChangeSelectedCase(DBMemo2, true); }
@@ -532,7 +533,7 @@ void TFormMain::DeleteListEntry(TSqlTable* table, const QString& field, QListWid
     if (Prompt::MessageBox(Msg(question, lfUpperFirst | lfQuestion), Prompt::DlgType::Confirmation,
                            Prompt::Buttons::YesNo) == Prompt::IdYes) {
         if (table->Active() && FindFieldOrCreate(table, field) &&
-            table->FindKey({Int(TableFile, QStringLiteral("Id_03")), item->text()}))
+            table->FindKey({Int(TableFile, Fld::Id_03), item->text()}))
             table->Delete();
         delete item;
     }
@@ -541,14 +542,14 @@ void TFormMain::DeleteListEntry(TSqlTable* table, const QString& field, QListWid
 
 void TFormMain::ListKeywordsMouseDown(Qt::MouseButton button) {
     if (button == Qt::RightButton)
-        DeleteListEntry(TableKeywords, QStringLiteral("Keyword_04"), ListKeywords, LabelKWcount, 370);
+        DeleteListEntry(TableKeywords, Fld::Keyword_04, ListKeywords, LabelKWcount, 370);
     else if (!ListKeywords->selectedItems().isEmpty())
         LabelKWcount->setText(QString::number(ListKeywords->count()));
 }
 
 void TFormMain::ListPhrasesMouseDown(Qt::MouseButton button) {
     if (button == Qt::RightButton)
-        DeleteListEntry(TablePhrases, QStringLiteral("Phrase_05"), ListPhrases, LabelPHcount, 380);
+        DeleteListEntry(TablePhrases, Fld::Phrase_05, ListPhrases, LabelPHcount, 380);
     else if (!ListPhrases->selectedItems().isEmpty())
         LabelPHcount->setText(QString::number(ListPhrases->count()));
 }
@@ -578,11 +579,11 @@ void TFormMain::I_PHDeleteClick() { DeleteAllDetails(TablePhrases, ListPhrases, 
 
 void TFormMain::I_BViewClick() {
     if (!TableFile->Active() || TableFile->IsEmpty()) return;
-    QString drive = TableDisk->IsEmpty() ? QString() : Text(TableDisk, QStringLiteral("Driver_02"));
-    const QString dir = ExpandAddress(Text(TableFile, QStringLiteral("Directory_03")));
+    QString drive = TableDisk->IsEmpty() ? QString() : Text(TableDisk, Fld::Driver_02);
+    const QString dir = ExpandAddress(Text(TableFile, Fld::Directory_03));
     if (!dir.startsWith(QLatin1String("\\\\"))) {
         if (DiskMappingUsed) drive = DriveMap.MapDrive(drive);
-        const QString recorded = TableDisk->IsEmpty() ? QString() : Text(TableDisk, QStringLiteral("Label_02"));
+        const QString recorded = TableDisk->IsEmpty() ? QString() : Text(TableDisk, Fld::Label_02);
         if (recorded != GetVolumeLabel(drive.isEmpty() ? QChar() : drive.at(0)) &&
             Prompt::MessageBox(Msg(1700, lfUpperFirst | lfBlankAfter) + drive, Prompt::DlgType::Confirmation,
                                Prompt::Buttons::OKCancel) == Prompt::IdCancel)
@@ -592,14 +593,14 @@ void TFormMain::I_BViewClick() {
         MainHooks::NotPresent(QStringLiteral("The image window"));
         return;
     }
-    MainHooks::ShowPages(dir, Text(TableFile, QStringLiteral("RastrType_03")), this);
+    MainHooks::ShowPages(dir, Text(TableFile, Fld::RastrType_03), this);
 }
 
 void TFormMain::I_FileViewClick() {
     if (KWSearchActive || ListFiles->count() == 0) return;
     const QList<QListWidgetItem*> selected = ListFiles->selectedItems();
     const QString entry = selected.isEmpty() ? ListFiles->item(0)->text() : selected.constFirst()->text();
-    const QString dirBase = ExpandAddress(Text(TableFile, QStringLiteral("Directory_03")));
+    const QString dirBase = ExpandAddress(Text(TableFile, Fld::Directory_03));
     const QString path = ExpandAddress(entry.trimmed(), dirBase);
     if (!PathUnit::fileExists(path)) {
         Prompt::MessageBox(Msg(750, lfUpperFirst | lfBlankAfter) + path + Msg(530, lfPeriod | lfBlankBefore),
@@ -627,7 +628,7 @@ void TFormMain::I_FileViewClick() {
 void TFormMain::I_FilesOfDirectoryClick() {
     QString dir;
     const QString start = TableFile->Active() && !TableFile->IsEmpty()
-                              ? ExpandAddress(Text(TableFile, QStringLiteral("Directory_03")))
+                              ? ExpandAddress(Text(TableFile, Fld::Directory_03))
                               : BaseDir;
     AskDirectory(start, QStringLiteral("Search for files in directory"), dir);
     if (dir.isEmpty() || !PathUnit::directoryExists(dir)) return;

@@ -21,6 +21,7 @@
 
 #include "DBControls.h"
 #include "DBdelimEdit.h"
+#include "CatalogueFields.h"
 #include "FMain.h"
 #include "Named.h"
 #include "PanelButton.h"
@@ -52,20 +53,20 @@ QToolButton* Tool(QWidget* parent, const char* name, const QString& text, const 
     return b;
 }
 
-TDBEdit* Edit(QWidget* parent, const char* name, TDataSource* source, const char* field) {
+TDBEdit* Edit(QWidget* parent, const char* name, TDataSource* source, const QString& field) {
     auto* e = Named<TDBEdit>(name, parent);
     if (source) {
         e->SetDataSource(source);
-        e->SetDataField(QLatin1String(field));
+        e->SetDataField(field);
     }
     return e;
 }
 
-TDBText* Text(QWidget* parent, const char* name, TDataSource* source, const char* field,
+TDBText* Text(QWidget* parent, const char* name, TDataSource* source, const QString& field,
              const char* sample = "000000") {
     auto* t = Named<TDBText>(name, parent);
     t->SetDataSource(source);
-    t->SetDataField(QLatin1String(field));
+    t->SetDataField(field);
     // Room for the widest usual value: ids of six digits, a date, a label.
     t->setMinimumWidth(t->fontMetrics().horizontalAdvance(QLatin1String(sample)));
     return t;
@@ -78,13 +79,13 @@ TDBNavigator* Navigator(QWidget* parent, const char* name, TDataSource* source) 
     return n;
 }
 
-TDBComboBox* Combo(QWidget* parent, const char* name, TDataSource* source, const char* field,
+TDBComboBox* Combo(QWidget* parent, const char* name, TDataSource* source, const QString& field,
                    const QStringList& items) {
     auto* c = Named<TDBComboBox>(name, parent);
     c->SetStyle(TDBComboBox::Style::DropDownList);
     c->SetItems(items);
     c->SetDataSource(source);
-    c->SetDataField(QLatin1String(field));
+    c->SetDataField(field);
     return c;
 }
 
@@ -120,18 +121,18 @@ void TFormMain::CreateComponents() {
     // ---- Set.
     GroupBoxSet = Named<QGroupBox>("GroupBoxSet", central);
     GroupBoxSet->setTitle(QStringLiteral("Set"));
-    DBText1 = Text(GroupBoxSet, "DBText1", DS_Set, "Id_01");
+    DBText1 = Text(GroupBoxSet, "DBText1", DS_Set, Fld::Id_01);
     LabelNam = Label(GroupBoxSet, "LabelNam", QStringLiteral("Name"));
-    DBEditSetName = Edit(GroupBoxSet, "DBEditSetName", DS_Set, "SetName_01");
+    DBEditSetName = Edit(GroupBoxSet, "DBEditSetName", DS_Set, Fld::SetName_01);
     BtnSelectSet = Tool(GroupBoxSet, "BtnSelectSet", QStringLiteral("?"), QStringLiteral("Select set from list"));
     LabelYea = Label(GroupBoxSet, "LabelYea", QStringLiteral("Year"));
-    DBEditYear = Edit(GroupBoxSet, "DBEditYear", DS_Set, "Year_01");
+    DBEditYear = Edit(GroupBoxSet, "DBEditYear", DS_Set, Fld::Year_01);
     DBEditYear->setFixedWidth(DBEditYear->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
     DBEditSetName->setMinimumWidth(DBEditSetName->fontMetrics().horizontalAdvance(QStringLiteral("Geological map")));
     LabelCom = Label(GroupBoxSet, "LabelCom", QStringLiteral("Comment"));
     DBMemo1 = Named<TDBMemo>("DBMemo1", GroupBoxSet);
     DBMemo1->SetDataSource(DS_Set);
-    DBMemo1->SetDataField(QStringLiteral("Comment_01"));
+    DBMemo1->SetDataField(Fld::Comment_01);
     DBMemo1->setFixedHeight(DBMemo1->fontMetrics().lineSpacing() * 3 + 10);
     DBNavigatorSet = Navigator(GroupBoxSet, "DBNavigatorSet", DS_Set);
     LabelCou = Label(GroupBoxSet, "LabelCou", QStringLiteral("Count"));
@@ -158,19 +159,19 @@ void TFormMain::CreateComponents() {
     // ---- Disk.
     GroupBoxDisk = Named<QGroupBox>("GroupBoxDisk", central);
     GroupBoxDisk->setTitle(QStringLiteral("Disk"));
-    DBText5 = Text(GroupBoxDisk, "DBText5", DS_Disk, "Id_02");
+    DBText5 = Text(GroupBoxDisk, "DBText5", DS_Disk, Fld::Id_02);
     LabelDrv = Label(GroupBoxDisk, "LabelDrv", QStringLiteral("Driver"));
-    DBText6 = Text(GroupBoxDisk, "DBText6", DS_Disk, "Driver_02");
+    DBText6 = Text(GroupBoxDisk, "DBText6", DS_Disk, Fld::Driver_02);
     LabelLbl = Label(GroupBoxDisk, "LabelLbl", QStringLiteral("Label"));
-    DBText7 = Text(GroupBoxDisk, "DBText7", DS_Disk, "Label_02", "SCANS000000");
+    DBText7 = Text(GroupBoxDisk, "DBText7", DS_Disk, Fld::Label_02, "SCANS000000");
     DBExternal = Named<TDBCheckBox>("DBExternal", GroupBoxDisk);
     DBExternal->setText(QStringLiteral("External"));
     DBExternal->SetDataSource(DS_Disk);
-    DBExternal->SetDataField(QStringLiteral("ExtInt_02"));
+    DBExternal->SetDataField(Fld::ExtInt_02);
     LabelGrp = Label(GroupBoxDisk, "LabelGrp", QStringLiteral("Group"));
-    DBEditDgroup = Edit(GroupBoxDisk, "DBEditDgroup", DS_Disk, "SaveGr_02");
+    DBEditDgroup = Edit(GroupBoxDisk, "DBEditDgroup", DS_Disk, Fld::SaveGr_02);
     LabelPor = Label(GroupBoxDisk, "LabelPor", QStringLiteral("Portion"));
-    DBEditDportion = Edit(GroupBoxDisk, "DBEditDportion", DS_Disk, "SavePr_02");
+    DBEditDportion = Edit(GroupBoxDisk, "DBEditDportion", DS_Disk, Fld::SavePr_02);
     LabelNmb = Label(GroupBoxDisk, "LabelNmb", QStringLiteral("Number"));
     DBEditDno = Edit(GroupBoxDisk, "DBEditDno", nullptr, nullptr);
     {
@@ -195,9 +196,9 @@ void TFormMain::CreateComponents() {
     // ---- File system.
     GroupBoxSystem = Named<QGroupBox>("GroupBoxSystem", central);
     GroupBoxSystem->setTitle(QStringLiteral("File system"));
-    DBText2 = Text(GroupBoxSystem, "DBText2", DS_File, "Id_03");
+    DBText2 = Text(GroupBoxSystem, "DBText2", DS_File, Fld::Id_03);
     LabelDat = Label(GroupBoxSystem, "LabelDat", QStringLiteral("Date"));
-    DBTextDat = Text(GroupBoxSystem, "DBTextDat", DS_File, "Date_03", "0000-00-00");
+    DBTextDat = Text(GroupBoxSystem, "DBTextDat", DS_File, Fld::Date_03, "0000-00-00");
     DBNavigatorFS = Navigator(GroupBoxSystem, "DBNavigatorFS", DS_File);
     CB_Selected = Named<QCheckBox>("CB_Selected", GroupBoxSystem);
     CB_Selected->setText(QStringLiteral("selected"));
@@ -253,15 +254,15 @@ void TFormMain::CreateComponents() {
 QWidget* TFormMain::CreateCommonPage() {
     auto* page = Named<QWidget>("SheetCommon", nullptr);
     LabelFNm = Label(page, "LabelFNm", QStringLiteral("Name"));
-    DBEditFileName = Edit(page, "DBEditFileName", DS_File, "Name_03");
+    DBEditFileName = Edit(page, "DBEditFileName", DS_File, Fld::Name_03);
     BtnSelectFile = Tool(page, "BtnSelectFile", QStringLiteral("?"), QStringLiteral("Select file system from list"));
     LabelAuthors = Label(page, "LabelAuthors", QStringLiteral("Author"));
     DBEditFileName_ = Named<TDBdelimEdit>("DBEditFileName_", page);
     DBEditFileName_->SetItemDelimiter(u';');
     DBEditFileName_->SetDataSource(DSauthors);
-    DBEditFileName_->SetDataField(QStringLiteral("Author_06"));
-    DBEditFileName_->SetIDField(QStringLiteral("Id_06"));
-    DBEditFileName_->SetMasterField(QStringLiteral("Id_03"));
+    DBEditFileName_->SetDataField(Fld::Author_06);
+    DBEditFileName_->SetIDField(Fld::Id_06);
+    DBEditFileName_->SetMasterField(Fld::Id_03);
     DBEditFileName_->SetMasterValue(0);
     DBEditFileName_->SetColorEdit(QColor(255, 151, 255));
     BtnStandard = new TPanelButton(QStringLiteral("Standardize name"), page);
@@ -270,9 +271,9 @@ QWidget* TFormMain::CreateCommonPage() {
     CBeditor = Named<TDBCheckBox>("CBeditor", page);
     CBeditor->setText(QStringLiteral("Editor"));
     CBeditor->SetDataSource(DS_File);
-    CBeditor->SetDataField(QStringLiteral("IsEditor_03"));
+    CBeditor->SetDataField(Fld::IsEditor_03);
     LabelPer = Label(page, "LabelPer", QStringLiteral("Periodical"));
-    DBEdit1 = Edit(page, "DBEdit1", DS_File, "Periodical_03");
+    DBEdit1 = Edit(page, "DBEdit1", DS_File, Fld::Periodical_03);
     BtnExplore = new TPanelButton(QStringLiteral("Explore periodical"), page);
     BtnExplore->setObjectName(QStringLiteral("BtnExplore"));
     BtnExplore->setToolTip(QStringLiteral("Explore periodical"));
@@ -281,28 +282,28 @@ QWidget* TFormMain::CreateCommonPage() {
         b->setMinimumHeight(DBEdit1->sizeHint().height());
     }
     LabelFYe = Label(page, "LabelFYe", QStringLiteral("Year"));
-    DBEdit2 = Edit(page, "DBEdit2", DS_File, "Year_03");
+    DBEdit2 = Edit(page, "DBEdit2", DS_File, Fld::Year_03);
     LabelVol = Label(page, "LabelVol", QStringLiteral("Volume"));
-    DBEdit3 = Edit(page, "DBEdit3", DS_File, "Volume_03");
+    DBEdit3 = Edit(page, "DBEdit3", DS_File, Fld::Volume_03);
     LabelIss = Label(page, "LabelIss", QStringLiteral("Issue"));
-    DBEdit4 = Edit(page, "DBEdit4", DS_File, "Issue_03");
+    DBEdit4 = Edit(page, "DBEdit4", DS_File, Fld::Issue_03);
     LabelStP = Label(page, "LabelStP", QStringLiteral("Start page"));
-    DBEdit5 = Edit(page, "DBEdit5", DS_File, "StartPage_03");
+    DBEdit5 = Edit(page, "DBEdit5", DS_File, Fld::StartPage_03);
     LabelEnP = Label(page, "LabelEnP", QStringLiteral("end page"));
-    DBEdit6 = Edit(page, "DBEdit6", DS_File, "EndPage_03");
+    DBEdit6 = Edit(page, "DBEdit6", DS_File, Fld::EndPage_03);
     const int shortWidth = DBEdit2->fontMetrics().horizontalAdvance(QStringLiteral("00000"));
     for (TDBEdit* e : {DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6}) e->setMinimumWidth(shortWidth);
     LabelTtl = Label(page, "LabelTtl", QStringLiteral("Title"));
     DBMemo2 = Named<TDBMemo>("DBMemo2", page);
     DBMemo2->SetDataSource(DS_File);
-    DBMemo2->SetDataField(QStringLiteral("Title_03"));
+    DBMemo2->SetDataField(Fld::Title_03);
     DBMemo2->setMinimumHeight(DBMemo2->fontMetrics().lineSpacing() * 3 + 10);
     btnTtlUpper = Tool(page, "btnTtlUpper", QStringLiteral("A"), QString());
     btnTtlLower = Tool(page, "btnTtlLower", QStringLiteral("a"), QString());
     LabelPub = Label(page, "LabelPub", QStringLiteral("Publisher"));
-    DBEdit7 = Edit(page, "DBEdit7", DS_File, "Publisher_03");
+    DBEdit7 = Edit(page, "DBEdit7", DS_File, Fld::Publisher_03);
     LabelDir = Label(page, "LabelDir", QStringLiteral("Directory"));
-    DBEditDir = Edit(page, "DBEditDir", DS_File, "Directory_03");
+    DBEditDir = Edit(page, "DBEditDir", DS_File, Fld::Directory_03);
     BtnDirSelect = Tool(page, "BtnDirSelect", QStringLiteral("..."), QStringLiteral("Select directory"));
     BtnStdDirSelect = Tool(page, "BtnStdDirSelect", QStringLiteral("@"), QStringLiteral("Standard directories"));
     LabelRas = Label(page, "LabelRas", QStringLiteral("Rastr type"));
@@ -312,15 +313,15 @@ QWidget* TFormMain::CreateCommonPage() {
     CB_RastrType->setCurrentIndex(-1);
     CB_RastrType->setToolTip(QStringLiteral("Select from list"));
     LabelResol = Label(page, "LabelResol", QStringLiteral("Resolution (dpi)"));
-    CB_Resolution = Combo(page, "CB_Resolution", DS_File, "RastrDPI_03",
+    CB_Resolution = Combo(page, "CB_Resolution", DS_File, Fld::RastrDPI_03,
                           {QString(), QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("300"),
                            QStringLiteral("400")});
     LabelLng1 = Label(page, "LabelLng1", QStringLiteral("Language"));
-    CB_Lng = Combo(page, "CB_Lng", DS_File, "Lng_03", LanguageItems());
+    CB_Lng = Combo(page, "CB_Lng", DS_File, Fld::Lng_03, LanguageItems());
     LabelDOI = Label(page, "LabelDOI", QStringLiteral("DOI"));
-    DBEdit8 = Edit(page, "DBEdit8", DS_File, "DOI_03");
-    DBEdit9 = Edit(page, "DBEdit9", DS_File, "VlIsPp_03");
-    DBEdit9->setToolTip(QStringLiteral("VlIsPp_03"));
+    DBEdit8 = Edit(page, "DBEdit8", DS_File, Fld::DOI_03);
+    DBEdit9 = Edit(page, "DBEdit9", DS_File, Fld::VlIsPp_03);
+    DBEdit9->setToolTip(Fld::VlIsPp_03);
     DBEdit9->setMaximumWidth(shortWidth * 2);
     DBEdit9->hide();
 
@@ -428,10 +429,10 @@ QWidget* TFormMain::CreateTextPage() {
     LabelFCo = Label(PanelComment, "LabelFCo", QStringLiteral("Comment"));
     DBComment = Named<TDBMemo>("DBComment", PanelComment);
     DBComment->SetDataSource(DS_File);
-    DBComment->SetDataField(QStringLiteral("Comment_03"));
+    DBComment->SetDataField(Fld::Comment_03);
     LabelCommentLen = Label(PanelComment, "LabelCommentLen", QStringLiteral("0"));
     LabelLng2 = Label(PanelComment, "LabelLng2", QStringLiteral("Language"));
-    CB_CommLng = Combo(PanelComment, "CB_CommLng", DS_File, "CommLng_03", LanguageItems());
+    CB_CommLng = Combo(PanelComment, "CB_CommLng", DS_File, Fld::CommLng_03, LanguageItems());
     {
         auto* top = new QHBoxLayout;
         top->addWidget(LabelFCo);

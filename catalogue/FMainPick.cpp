@@ -7,6 +7,7 @@
 
 #include "CatalogueDB.h"
 #include "DBControls.h"
+#include "CatalogueFields.h"
 #include "FMain.h"
 #include "FSKey.h"
 #include "MainHooks.h"
@@ -62,7 +63,7 @@ void TFormMain::BtnSelectSetClick() {
     Query1->Close();
     Query1->ClearParams();
     Query1->SQL().clear();
-    Query1->SQL() << QStringLiteral("SELECT ID_01,SetName_01 FROM ") + SqlTable(CatalogueDB::SetTable);
+    Query1->SQL() << QStringLiteral("SELECT %1,%2 FROM %3").arg(Fld::Id_01, Fld::SetName_01, SqlTable(CatalogueDB::SetTable));
     if (!Query1->Open()) return;
     for (Query1->First(); !Query1->Eof(); Query1->Next()) {
         const int id = Query1->Field(0)->AsInteger();
@@ -81,16 +82,18 @@ void TFormMain::BtnSelectFileClick() {
     Query1->Close();
     Query1->ClearParams();
     Query1->SQL().clear();
-    Query1->SQL() << QStringLiteral("SELECT max(ID_03) FROM ") + SqlTable(CatalogueDB::FileTable);
+    Query1->SQL() << QStringLiteral("SELECT max(%1) FROM %2").arg(Fld::Id_03, SqlTable(CatalogueDB::FileTable));
     if (!Query1->Open()) return;
     const int width = static_cast<int>(QString::number(Query1->Field(0)->AsLargeInt()).size());
     Query1->Close();
     const int set = TableSet->Active() && !TableSet->IsEmpty()
-                        ? TableSet->FindField(QStringLiteral("Id_01"))->AsInteger()
+                        ? TableSet->FindField(Fld::Id_01)->AsInteger()
                         : 0;
     Query1->SQL().clear();
-    Query1->SQL() << QStringLiteral("SELECT ID_01,ID_02,ID_03,Name_03,Year_03 FROM ") + SqlTable(CatalogueDB::FileTable)
-                  << QStringLiteral("WHERE ID_01=:set");
+    Query1->SQL() << QStringLiteral("SELECT %1,%2,%3,%4,%5 FROM %6")
+                         .arg(Fld::Id_01, Fld::Id_02, Fld::Id_03, Fld::Name_03, Fld::Year_03,
+                              SqlTable(CatalogueDB::FileTable))
+                  << QStringLiteral("WHERE %1=:set").arg(Fld::Id_01);
     Query1->SetParamByName(QStringLiteral("set"), set);
     if (!Query1->Open()) return;
     for (Query1->First(); !Query1->Eof(); Query1->Next()) {
@@ -120,7 +123,7 @@ void TFormMain::SelectListChoose() {
         found = TableSet->FindKey({obj.Id});
         DBEditSetName->setFocus(Qt::OtherFocusReason);
     } else if (SelectMode == 1) {
-        const int set = TableSet->FindField(QStringLiteral("Id_01"))->AsInteger();
+        const int set = TableSet->FindField(Fld::Id_01)->AsInteger();
         found = TableFile->FindKey({set, obj.Id02, obj.Id});
         DBEditFileName->setFocus(Qt::OtherFocusReason);
     }

@@ -21,6 +21,7 @@
 #include "FDiskMapping.h"
 #include "FImages.h"
 #include "FInfo.h"
+#include "CatalogueFields.h"
 #include "FMain.h"
 #include "FParam.h"
 #include "FWorkDir.h"
@@ -363,23 +364,23 @@ bool TFormMain::RunStartUp() {
 bool TFormMain::OpenStartupTables() {
     for (TSqlTable* t : {TableKeywords, TablePhrases, TableDisk, TableFile})
         if (!t->Open()) return false;
-    if (TableFile->FindField(QStringLiteral("VlIsPp_03"))) {
-        DBEdit9->SetDataField(QStringLiteral("VlIsPp_03"));
+    if (TableFile->FindField(Fld::VlIsPp_03)) {
+        DBEdit9->SetDataField(Fld::VlIsPp_03);
         DBEdit9->show();
     } else {
         DBEdit9->SetDataField(QString());
         DBEdit9->hide();
     }
-    CB_Lng->SetDataField(QStringLiteral("Lng_03"));
-    CB_CommLng->SetDataField(QStringLiteral("CommLng_03"));
+    CB_Lng->SetDataField(Fld::Lng_03);
+    CB_CommLng->SetDataField(Fld::CommLng_03);
     if (!TableSet->Open()) return false;
     TableAuthors->SetTableName(CatalogueDB::AuthorTable);
-    TableAuthors->SetMasterSource(DS_File, QStringLiteral("Id_03"));
-    TableAuthors->SetIndexFieldNames(QStringLiteral("Id_03;Id_06"));
+    TableAuthors->SetMasterSource(DS_File, Fld::Id_03);
+    TableAuthors->SetIndexFieldNames(Fld::Keys({Fld::Id_03, Fld::Id_06}));
     if (!TableAuthors->Open() || !TableWords->Open()) return false;
-    DBEditFileName_->SetDataField(QStringLiteral("Author_06"));
-    DBEditFileName_->SetIDField(QStringLiteral("Id_06"));
-    DBEditFileName_->SetMasterField(QStringLiteral("Id_03"));
+    DBEditFileName_->SetDataField(Fld::Author_06);
+    DBEditFileName_->SetIDField(Fld::Id_06);
+    DBEditFileName_->SetMasterField(Fld::Id_03);
     // The document shown first was shown before its authors could be read.
     ShowAuthors();
     return true;
