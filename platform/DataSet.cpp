@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include "Log.h"
 #include "Prompt.h"
 
 namespace {
@@ -287,14 +288,13 @@ private:
 
 TDataSet::TDataSet(QObject* parent) : QObject(parent) {}
 
-void TDataSet::CloseQuietly() {
+// By the time this runs the store's own part is gone (its members went
+// with it), so nothing here may reach it through a virtual call: only this
+// layer's state is let go, and nobody hears of it.
+TDataSet::~TDataSet() {
     ++disableCount_;
     blockSignals(true);
-    Close();
-}
-
-TDataSet::~TDataSet() {
-    CloseQuietly();
+    if (Active()) Deactivate();
     masterLink_.reset();
     const auto sources = sources_;
     for (const QPointer<TDataSource>& s : sources)
@@ -303,6 +303,7 @@ TDataSet::~TDataSet() {
 
 bool TDataSet::Fail(const QString& message) {
     lastError_ = message;
+    qCWarning(lcDatabase).noquote() << objectName() << message;
     if (reportErrors_) Prompt::MessageBox(message, Prompt::DlgType::Error, Prompt::Buttons::OK);
     return false;
 }
@@ -402,6 +403,11 @@ void TDataSet::Close() {
     if (!Active()) return;
     emit beforeClose();
     InternalClose();
+    Deactivate();
+    emit afterClose();
+}
+
+void TDataSet::Deactivate() {
     state_ = State::Inactive;
     pos_ = -1;
     bof_ = eof_ = true;
@@ -411,7 +417,6 @@ void TDataSet::Close() {
     old_.clear();
     DataEvent(TDataEvent::ActiveChange);
     fields_.clear();
-    emit afterClose();
 }
 
 int TDataSet::RecordCount() const { return Active() ? InternalRecordCount() : 0; }

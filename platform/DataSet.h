@@ -309,8 +309,8 @@ protected:
     virtual QVariant InternalBookmark(int row) const { return row; }
     virtual int InternalBookmarkRow(const QVariant& bookmark) { return bookmark.toInt(); }
 
-    // Closes for good (from a destructor): nobody hears of it any more.
-    void CloseQuietly();
+    // The base's part of closing: no record, no fields, controls told.
+    void Deactivate();
     // Records and, when ReportErrors is on, shows an error; returns false.
     bool Fail(const QString& message);
     void ClearError() { lastError_.clear(); }

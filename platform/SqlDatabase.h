@@ -1,0 +1,99 @@
+// The database of a directory of tables: one SQLite file in it, opened
+// under a connection name; the data sets on it are closed with it.
+#pragma once
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+class TDataSet;
+
+class TDatabase : public QObject {
+    Q_OBJECT
+public:
+    // The database file that stands for a directory of tables.
+    static const QString DatabaseFileName;
+
+    explicit TDatabase(QObject* parent = nullptr);
+    ~TDatabase() override;
+
+    // The connection name ("kw_database").
+    QString DatabaseName() const { return name_; }
+    void SetDatabaseName(const QString& name);
+
+    // Parameters, of which "PATH" (the directory, stored form) counts.
+    QString Param(const QString& name) const { return params_.value(name.toUpper()); }
+    void SetParam(const QString& name, const QString& value) { params_[name.toUpper()] = value; }
+    QString Path() const { return Param(QStringLiteral("PATH")); }
+    void SetPath(const QString& dir) { SetParam(QStringLiteral("PATH"), dir); }
+
+    // Connecting opens (and when missing creates) the database of PATH;
+    // disconnecting closes every data set on it first.
+    bool Open();
+    void Close();
+    bool Connected() const { return db_.isOpen(); }
+    void SetConnected(bool on) { on ? (void)Open() : Close(); }
+    QSqlDatabase Connection() const { return db_; }
+
+    // Table names without extension; the engine's own tables left out.
+    QStringList TableNames() const;
+    bool TableExists(const QString& tableFileName) const;
+    // Runs one statement without a result; false with the engine's message.
+    bool ExecSQL(const QString& sql, const QVariantList& params = {});
+    bool StartTransaction();
+    bool Commit();
+    bool Rollback();
+    bool InTransaction() const { return inTransaction_; }
+
+    QString LastError() const { return lastError_; }
+    // Errors are shown through the prompt service unless this is off.
+    bool ReportErrors() const { return reportErrors_; }
+    void SetReportErrors(bool on) { reportErrors_ = on; }
+
+    // "t03_files.db", "'t03_files.db'" or "E:\tab\t03_files.db" give t03_files.
+    static QString SqlTableName(const QString& tableFileName);
+    // An identifier in double quotes, inner quotes doubled.
+    static QString QuoteName(const QString& name);
+    // The native path of a directory's database file (found without regard
+    // to case), empty when the directory does not exist.
+    static QString DatabaseFileOf(const QString& dir);
+    // Whether the database of dir holds the table; a missing database
+    // holds none.
+    static bool DirectoryHasTable(const QString& dir, const QString& tableFileName);
+    // The engine's text of a failed statement.
+    static QString ErrorText(const QSqlQuery& query);
+
+    struct ColumnInfo {
+        QString name;
+        QString type;  // as declared
+        int pk = 0;    // position in the primary key, 0 when not in it
+    };
+    // The columns of a table, empty when there is no such table. Kept until
+    // the schema changes.
+    QList<ColumnInfo> TableColumns(const QString& sqlName);
+
+signals:
+    void connectedChanged(bool connected);
+
+private:
+    friend class TSqlDataSet;
+    friend class TSqlTable;
+    struct sqlite3* Handle() const;
+    QHash<QString, QList<ColumnInfo>> columns_;
+    int schemaVersion_ = -1;
+    bool Fail(const QString& message);
+    void Register(TDataSet* ds) { if (!dataSets_.contains(ds)) dataSets_.append(ds); }
+    void Unregister(TDataSet* ds) { dataSets_.removeAll(ds); }
+
+    QString name_;
+    QMap<QString, QString> params_;
+    QSqlDatabase db_;
+    QList<TDataSet*> dataSets_;
+    QString lastError_;
+    bool reportErrors_ = true;
+    bool inTransaction_ = false;
+};

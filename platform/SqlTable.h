@@ -1,0 +1,96 @@
+// A table of a directory's database in the order of its index fields,
+// with key and link ranges. It keeps only the row ids of its range and
+// reads the rows one at a time or in small windows.
+#pragma once
+#include <QHash>
+#include <QStringList>
+#include <QVector>
+#include <memory>
+
+#include "SqlDataSetBase.h"
+
+class TSqliteStatement;
+
+// A table of a database in the order of its index fields.
+class TSqlTable : public TSqlDataSet {
+    Q_OBJECT
+public:
+    explicit TSqlTable(QObject* parent = nullptr);
+
+    // The table's file name ("t03_files.db") or its SQL name.
+    QString TableName() const { return tableName_; }
+    void SetTableName(const QString& name);
+    QString SqlName() const { return TDatabase::SqlTableName(tableName_); }
+    // The order and key: "Id_01;Id_02;Id_03". Empty: the table's own order.
+    QString IndexFieldNames() const { return indexFields_.join(u';'); }
+    void SetIndexFieldNames(const QString& names);
+    bool Exists() const;
+
+    // Goes to the record whose first index fields hold the values.
+    bool FindKey(const QVariantList& values);
+    // Goes to the first record at or after the values in index order (the
+    // last record when none follows).
+    void FindNearest(const QVariantList& values);
+    // Limits the rows to index keys from start to end (first index fields,
+    // inclusive); CancelRange lifts it.
+    bool SetRange(const QVariantList& start, const QVariantList& end);
+    bool CancelRange();
+
+protected:
+    bool InternalOpen(QList<TFieldDef>& defs) override;
+    void InternalClose() override;
+    bool InternalRequery() override;
+    int InternalRecordCount() const override { return static_cast<int>(keys_.size()); }
+    FetchResult InternalFetch(int row, QVector<QVariant>& values, int ahead) override;
+    void InternalForget(int row) override { cache_.remove(keys_.value(row, -1)); }
+    const QVector<QVariant>* InternalCachedRow(int row) const override {
+        auto it = cache_.constFind(keys_.value(row, -1));
+        return it == cache_.constEnd() ? nullptr : &*it;
+    }
+    bool InternalInsert(QVector<QVariant>& values, int& row) override;
+    bool InternalUpdate(int& row, QVector<QVariant>& values, const QVector<bool>& changed) override;
+    bool InternalDelete(int row) override;
+    int InternalLocate(const QVector<int>& fields, const QVariantList& values, int options) override;
+    QStringList LinkFields() const override;
+    void InternalSetLinkRange(const QStringList& fields, const QVariantList& values, bool noRows) override;
+    QVariant InternalBookmark(int row) const override { return keys_.value(row, -1); }
+    int InternalBookmarkRow(const QVariant& bookmark) override { return RowOfKey(bookmark.toLongLong()); }
+
+private:
+    bool Check(TSqliteStatement& q, bool ok);
+    // A prepared statement of this table, kept while the table is open.
+    TSqliteStatement* Statement(const QString& sql);
+    bool Run(const QString& sql, const QVariantList& binds, int* affected = nullptr);
+    qint64 FirstKey(const QString& where, const QVariantList& binds);
+    QString WhereClause(QVariantList& binds) const;
+    QString OrderClause() const;
+    int RowOfKey(qint64 key);
+    // Whether row a comes before row b in the table's order: 1 yes, 0 no,
+    // -1 when one of them is gone.
+    int Precedes(qint64 a, qint64 b);
+    // Where a row stands, or would stand, among the rows held (found by
+    // halving them); -1 when a row compared is gone.
+    int PositionOf(qint64 key);
+    // Whether a row falls in the rows' range: 1 yes, 0 no, -1 on an error.
+    int InRange(qint64 key);
+    bool FetchKeys(const QVector<qint64>& keys);
+    bool ReadRow(qint64 key, QVector<QVariant>& values);
+    void DropStatements();
+
+    QString tableName_;
+    QStringList indexFields_;
+    QStringList columns_;  // quoted, in field order
+    QVector<qint64> keys_;
+    QHash<qint64, int> rowOfKey_;  // built on demand for long key lists
+    QHash<qint64, QVector<QVariant>> cache_;
+    // Link range (master-detail) and key range.
+    QStringList linkFields_;
+    QVariantList linkValues_;
+    bool linkNoRows_ = false;
+    QVariantList rangeStart_, rangeEnd_;
+    bool hasRange_ = false;
+    QString selectRows_;  // SELECT rowid, <every column> FROM <table>
+    QString orderTest_;   // compares two rows in the table's order
+    QHash<QString, std::shared_ptr<TSqliteStatement>> statements_;
+    qint64 lastInsert_ = -1;
+};

@@ -1,0 +1,127 @@
+// A prepared statement on a connection's own SQLite handle, and the form
+// in which a value is handed to the engine.
+#pragma once
+#include <QString>
+#include <QVariant>
+#include <sqlite3.h>
+
+namespace Sqlite {
+// The form a value is compared in by the engine.
+QVariant BindForm(const QVariant& v);
+}  // namespace Sqlite
+
+// A prepared statement on the connection's own SQLite handle. Tables read
+// through it rather than through QSqlQuery: it reads a value straight into
+// a QVariant, where the driver would convert and cache every column twice.
+class TSqliteStatement {
+public:
+    ~TSqliteStatement() { sqlite3_finalize(stmt_); }
+    bool Prepare(sqlite3* db, const QString& sql) {
+        db_ = db;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, nullptr) != SQLITE_OK) {
+            error_ = QString::fromUtf8(sqlite3_errmsg(db));
+            return false;
+        }
+        return true;
+    }
+    void bindValue(int i, const QVariant& v) {
+        const int n = i + 1;
+        if (!v.isValid() || v.isNull()) {
+            sqlite3_bind_null(stmt_, n);
+            return;
+        }
+        switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                sqlite3_bind_int64(stmt_, n, v.toLongLong());
+                break;
+            case QMetaType::Bool:
+                sqlite3_bind_int(stmt_, n, v.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                sqlite3_bind_double(stmt_, n, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                sqlite3_bind_blob(stmt_, n, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QString: {
+                const QString* str = static_cast<const QString*>(v.constData());
+                if (str->isNull()) {
+                    sqlite3_bind_null(stmt_, n);
+                    break;
+                }
+                sqlite3_bind_text16(stmt_, n, str->utf16(), static_cast<int>(str->size() * 2), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QString t = Sqlite::BindForm(v).toString();
+                sqlite3_bind_text16(stmt_, n, t.utf16(), static_cast<int>(t.size() * 2), SQLITE_TRANSIENT);
+            }
+        }
+    }
+    // Runs the statement; next() then gives its rows.
+    bool exec() {
+        sqlite3_reset(stmt_);
+        error_.clear();
+        rc_ = sqlite3_step(stmt_);
+        first_ = true;
+        if (rc_ != SQLITE_ROW && rc_ != SQLITE_DONE) {
+            error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+            sqlite3_reset(stmt_);
+            return false;
+        }
+        changes_ = sqlite3_changes(db_);
+        lastInsert_ = sqlite3_last_insert_rowid(db_);
+        return true;
+    }
+    bool next() {
+        if (first_) {
+            first_ = false;
+            return rc_ == SQLITE_ROW;
+        }
+        if (rc_ != SQLITE_ROW) return false;
+        rc_ = sqlite3_step(stmt_);
+        if (rc_ != SQLITE_ROW && rc_ != SQLITE_DONE) error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        return rc_ == SQLITE_ROW;
+    }
+    qint64 key(int i) const { return sqlite3_column_int64(stmt_, i); }
+    QVariant value(int i) const {
+        switch (sqlite3_column_type(stmt_, i)) {
+            case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt_, i)));
+            case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, i));
+            case SQLITE_TEXT: {
+                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+                return QVariant(QString::fromUtf8(t, sqlite3_column_bytes(stmt_, i)));
+            }
+            case SQLITE_BLOB: {
+                const char* b = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
+                return QVariant(QByteArray(b, sqlite3_column_bytes(stmt_, i)));
+            }
+            default: return QVariant();
+        }
+    }
+    // Ends the run so that no lock or open read stays behind.
+    void finish() { sqlite3_reset(stmt_); }
+    int numRowsAffected() const { return changes_; }
+    qint64 lastInsertId() const { return lastInsert_; }
+    QString errorText() const { return error_; }
+    // A step after the first failed (a locked or damaged database).
+    bool failed() const { return !error_.isEmpty(); }
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+    int rc_ = SQLITE_DONE;
+    bool first_ = false;
+    int changes_ = 0;
+    qint64 lastInsert_ = -1;
+    QString error_;
+};
