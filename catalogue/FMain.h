@@ -12,6 +12,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -319,6 +320,14 @@ protected:
 
 private:
     bool RunStartUp();
+    // The steps of the start-up, in their order.
+    bool CheckNewCDPath();
+    bool LoadNamedSelects();
+    bool ChooseTablesDir();
+    bool OpenCatalogue();
+    bool SetUpImageWindow();
+    void OfferStoredSelection();
+    void ResumeDiskMapping();
     bool OpenStartupTables();
     void CreateImageWindow();
     void EndProgram();
@@ -417,10 +426,17 @@ private:
     // Appends a document to the current set, dated today.
     bool AppendFile();
     void CreateComponents();
+    void CreateSetGroup(QWidget* central);
+    void CreateDiskGroup(QWidget* central);
+    void CreateSystemGroup(QWidget* central);
     void CreateMenus();
     // The smallest size at which every text of the window is whole.
     void FitMinimumSize();
     QWidget* CreateCommonPage();
+    void CreateDocumentFields(QWidget* page);
+    void CreateStorageFields(QWidget* page);
+    int LayOutDocumentRows(QGridLayout* g);
+    void LayOutStorageRows(QGridLayout* g, int row);
     QWidget* CreateTextPage();
 };
 

@@ -118,7 +118,25 @@ void TFormMain::CreateComponents() {
     central->setObjectName(QStringLiteral("PanelMain"));
     setCentralWidget(central);
 
-    // ---- Set.
+    CreateSetGroup(central);
+    CreateDiskGroup(central);
+    CreateSystemGroup(central);
+
+    auto* upper = new QHBoxLayout;
+    upper->addWidget(GroupBoxSet, 3);
+    upper->addWidget(GroupBoxDisk, 2);
+    auto* main = new QVBoxLayout(central);
+    main->addLayout(upper);
+    main->addWidget(GroupBoxSystem, 1);
+
+    // The pick list drops over the name fields; it is no part of the layout.
+    SelectList = Named<QListWidget>("SelectList", central);
+    SelectList->setSortingEnabled(true);
+    SelectList->hide();
+}
+
+// The set: its name, year and comment, its navigator and document count.
+void TFormMain::CreateSetGroup(QWidget* central) {
     GroupBoxSet = Named<QGroupBox>("GroupBoxSet", central);
     GroupBoxSet->setTitle(QStringLiteral("Set"));
     DBText1 = Text(GroupBoxSet, "DBText1", DS_Set, Fld::Id_01);
@@ -155,8 +173,10 @@ void TFormMain::CreateComponents() {
         g->addLayout(bottom, 2, 0, 1, 6);
         g->setColumnStretch(1, 1);
     }
+}
 
-    // ---- Disk.
+// The disk the document lies on.
+void TFormMain::CreateDiskGroup(QWidget* central) {
     GroupBoxDisk = Named<QGroupBox>("GroupBoxDisk", central);
     GroupBoxDisk->setTitle(QStringLiteral("Disk"));
     DBText5 = Text(GroupBoxDisk, "DBText5", DS_Disk, Fld::Id_02);
@@ -173,7 +193,7 @@ void TFormMain::CreateComponents() {
     LabelPor = Label(GroupBoxDisk, "LabelPor", QStringLiteral("Portion"));
     DBEditDportion = Edit(GroupBoxDisk, "DBEditDportion", DS_Disk, Fld::SavePr_02);
     LabelNmb = Label(GroupBoxDisk, "LabelNmb", QStringLiteral("Number"));
-    DBEditDno = Edit(GroupBoxDisk, "DBEditDno", nullptr, nullptr);
+    DBEditDno = Edit(GroupBoxDisk, "DBEditDno", nullptr, {});
     {
         auto* g = new QGridLayout(GroupBoxDisk);
         g->addWidget(LabelDrv, 0, 0);
@@ -192,8 +212,10 @@ void TFormMain::CreateComponents() {
         g->setColumnStretch(3, 1);
         g->setRowStretch(3, 1);
     }
+}
 
-    // ---- File system.
+// The document ("file system") with its three pages.
+void TFormMain::CreateSystemGroup(QWidget* central) {
     GroupBoxSystem = Named<QGroupBox>("GroupBoxSystem", central);
     GroupBoxSystem->setTitle(QStringLiteral("File system"));
     DBText2 = Text(GroupBoxSystem, "DBText2", DS_File, Fld::Id_03);
@@ -237,22 +259,20 @@ void TFormMain::CreateComponents() {
         v->addLayout(top);
         v->addWidget(SystemPageControl, 1);
     }
-
-    auto* upper = new QHBoxLayout;
-    upper->addWidget(GroupBoxSet, 3);
-    upper->addWidget(GroupBoxDisk, 2);
-    auto* main = new QVBoxLayout(central);
-    main->addLayout(upper);
-    main->addWidget(GroupBoxSystem, 1);
-
-    // The pick list drops over the name fields; it is no part of the layout.
-    SelectList = Named<QListWidget>("SelectList", central);
-    SelectList->setSortingEnabled(true);
-    SelectList->hide();
 }
 
 QWidget* TFormMain::CreateCommonPage() {
     auto* page = Named<QWidget>("SheetCommon", nullptr);
+    CreateDocumentFields(page);
+    CreateStorageFields(page);
+    auto* g = new QGridLayout(page);
+    LayOutStorageRows(g, LayOutDocumentRows(g));
+    g->setColumnStretch(1, 1);
+    return page;
+}
+
+// The record: name, authors, periodical, year, volume, issue and pages.
+void TFormMain::CreateDocumentFields(QWidget* page) {
     LabelFNm = Label(page, "LabelFNm", QStringLiteral("Name"));
     DBEditFileName = Edit(page, "DBEditFileName", DS_File, Fld::Name_03);
     BtnSelectFile = Tool(page, "BtnSelectFile", QStringLiteral("?"), QStringLiteral("Select file system from list"));
@@ -293,6 +313,10 @@ QWidget* TFormMain::CreateCommonPage() {
     DBEdit6 = Edit(page, "DBEdit6", DS_File, Fld::EndPage_03);
     const int shortWidth = DBEdit2->fontMetrics().horizontalAdvance(QStringLiteral("00000"));
     for (TDBEdit* e : {DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6}) e->setMinimumWidth(shortWidth);
+}
+
+// Title, publisher, the directory and its page images, language, DOI.
+void TFormMain::CreateStorageFields(QWidget* page) {
     LabelTtl = Label(page, "LabelTtl", QStringLiteral("Title"));
     DBMemo2 = Named<TDBMemo>("DBMemo2", page);
     DBMemo2->SetDataSource(DS_File);
@@ -322,10 +346,12 @@ QWidget* TFormMain::CreateCommonPage() {
     DBEdit8 = Edit(page, "DBEdit8", DS_File, Fld::DOI_03);
     DBEdit9 = Edit(page, "DBEdit9", DS_File, Fld::VlIsPp_03);
     DBEdit9->setToolTip(Fld::VlIsPp_03);
-    DBEdit9->setMaximumWidth(shortWidth * 2);
+    DBEdit9->setMaximumWidth(DBEdit2->minimumWidth() * 2);
     DBEdit9->hide();
+}
 
-    auto* g = new QGridLayout(page);
+// The rows of the record; gives the next free row.
+int TFormMain::LayOutDocumentRows(QGridLayout* g) {
     int row = 0;
     g->addWidget(LabelFNm, row, 0);
     g->addWidget(DBEditFileName, row, 1);
@@ -372,6 +398,10 @@ QWidget* TFormMain::CreateCommonPage() {
         g->addLayout(h, row, 1, 1, 2);
     }
     ++row;
+    return row;
+}
+
+void TFormMain::LayOutStorageRows(QGridLayout* g, int row) {
     g->addWidget(LabelTtl, row, 0, Qt::AlignTop);
     g->addWidget(DBMemo2, row, 1);
     {
@@ -416,8 +446,6 @@ QWidget* TFormMain::CreateCommonPage() {
         h->addWidget(DBEdit9);
         g->addLayout(h, row, 1, 1, 2);
     }
-    g->setColumnStretch(1, 1);
-    return page;
 }
 
 QWidget* TFormMain::CreateTextPage() {

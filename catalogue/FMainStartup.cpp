@@ -23,6 +23,7 @@
 #include "FInfo.h"
 #include "CatalogueFields.h"
 #include "FMain.h"
+#include "Log.h"
 #include "FParam.h"
 #include "FWorkDir.h"
 #include "LangVer.h"
@@ -134,6 +135,7 @@ void TFormMain::FormActivate() {
 }
 
 void TFormMain::EndProgram() {
+    qCInfo(lcStartup) << "the program ends during its start-up";
     Startup = StartupState::Ended;
     ProgramInitialized = false;
     QCoreApplication::quit();
@@ -260,8 +262,32 @@ bool TFormMain::StartupNewDatabase() {
 
 bool TFormMain::RunStartUp() {
     DBEditFileName_->SetCanvas(this);
-    if (!LoadSettings()) return false;
+    struct Step {
+        const char* name;
+        bool (TFormMain::*run)();
+    };
+    for (const Step& step : {Step{"settings", &TFormMain::LoadSettings}, Step{"new CD path", &TFormMain::CheckNewCDPath},
+                             Step{"named selects", &TFormMain::LoadNamedSelects},
+                             Step{"tables directory", &TFormMain::ChooseTablesDir},
+                             Step{"catalogue", &TFormMain::OpenCatalogue},
+                             Step{"image window", &TFormMain::SetUpImageWindow}}) {
+        qCDebug(lcStartup) << "start-up:" << step.name;
+        if (!(this->*step.run)()) {
+            qCWarning(lcStartup) << "start-up stopped at:" << step.name;
+            return false;
+        }
+    }
+    OfferStoredSelection();
+    ResumeDiskMapping();
+    std::optional<int> reference;
+    if (!IniNumber(QStringLiteral("ViewReference"), reference)) return false;
+    if (reference.value_or(0) > 0 && MainHooks::ShowReference) MainHooks::ShowReference();
+    return true;
+}
 
+// The folder for new CDs, made when missing; the work directory stands in
+// when it cannot be made.
+bool TFormMain::CheckNewCDPath() {
     if (!PathUnit::directoryExists(NewCDPath)) {
         PathUnit::forceDirectories(NewCDPath);
         if (!PathUnit::directoryExists(NewCDPath)) {
@@ -273,13 +299,21 @@ bool TFormMain::RunStartUp() {
             }
         }
     }
+    return true;
+}
 
+bool TFormMain::LoadNamedSelects() {
     const QString selects = ProgramFolder + QStringLiteral("selects.sql");
     if (!NamedSelects.LoadFromFile(selects)) {
         ShowError(CannotOpen(selects));
         return false;
     }
+    return true;
+}
 
+// The tables directory from the settings; a missing one is made as a new
+// table system or chosen.
+bool TFormMain::ChooseTablesDir() {
     DatabaseWords->Close();
     TablesDir = ExpandAddress(IniValue(QStringLiteral("Tables")));
     AppendBackslash(TablesDir);
@@ -304,7 +338,12 @@ bool TFormMain::RunStartUp() {
         }
         SetIniValue(QStringLiteral("Tables"), TablesDir);
     }
+    return true;
+}
 
+// The catalogue of the tables directory (new when it holds no tables), its
+// missing tables created and the tables of the main window opened.
+bool TFormMain::OpenCatalogue() {
     if (DatabaseWords->Connected()) DatabaseWords->Close();
     if (!CatalogueDB::TableFileExists(DatabaseWords, TablesDir + CatalogueDB::SetTable) &&
         !CatalogueDB::TableFileExists(DatabaseWords, TablesDir + CatalogueDB::FileTable)) {
@@ -323,7 +362,10 @@ bool TFormMain::RunStartUp() {
     }
     if (!OpenStartupTables()) return false;
     if (usePeriodicals_ && MainHooks::ActivatePeriodicals) MainHooks::ActivatePeriodicals();
+    return true;
+}
 
+bool TFormMain::SetUpImageWindow() {
     CreateImageWindow();
     std::optional<int> top, left, height, width, colour;
     if (!IniNumber(QStringLiteral("ImagesTop"), top) || !IniNumber(QStringLiteral("ImagesLeft"), left) ||
@@ -335,7 +377,11 @@ bool TFormMain::RunStartUp() {
     // counterpart for: its own colour stays.
     if (colour && *colour >= 0) FormImages->ScrollBox1->SetColor(ColourOf(*colour));
     FormImages->MainForm = this;
+    return true;
+}
 
+// A selection kept from the last session is loaded or deleted on request.
+void TFormMain::OfferStoredSelection() {
     const QString selection = WorkDir + kSelectionFile;
     if (PathUnit::fileExists(selection)) {
         if (Prompt::MessageBox(LangMessage(1360, lfUpperFirst | lfQuestion), Prompt::DlgType::Confirmation,
@@ -347,18 +393,16 @@ bool TFormMain::RunStartUp() {
             PathUnit::deleteFile(selection);
         }
     }
+}
 
+// The drive map of the last session is used again when it was on.
+void TFormMain::ResumeDiskMapping() {
     const QString map = WorkDir + kMapFile;
     if (IniValue(QStringLiteral("DisksMapped")) == QStringLiteral("T") && PathUnit::fileExists(map)) {
         if (!FormDiskMapping) new TFormDiskMapping(this);
         FormDiskMapping->LoadMapFile(map);
         DiskMappingUsed = true;
     }
-
-    std::optional<int> reference;
-    if (!IniNumber(QStringLiteral("ViewReference"), reference)) return false;
-    if (reference.value_or(0) > 0 && MainHooks::ShowReference) MainHooks::ShowReference();
-    return true;
 }
 
 bool TFormMain::OpenStartupTables() {
