@@ -92,7 +92,7 @@ bool TFieldDataLink::DataEvent(TDataEvent event, TField* field) {
 
 // ---------------------------------------------------------------- TDBEdit
 
-TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
+TDBEdit::TDBEdit(QWidget* parent) : TDataAwareEdit(parent) {
     link_.OnDataChange = [this] {
         TField* f = link_.Field();
         const QString text = f ? f->AsString() : QString();
@@ -109,19 +109,6 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
     };
     connect(this, &QLineEdit::textEdited, this, [this] { link_.Modified(); });
     connect(this, &QLineEdit::editingFinished, this, [this] { link_.UpdateRecord(); });
-}
-
-void TDBEdit::focusOutEvent(QFocusEvent* e) {
-    link_.UpdateRecord();
-    QLineEdit::focusOutEvent(e);
-}
-
-void TDBEdit::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape && link_.IsModified()) {
-        link_.Reset();
-        return;
-    }
-    QLineEdit::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------- TDBText
@@ -145,7 +132,7 @@ QString FromStored(QString text) {
 }
 }  // namespace
 
-TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent) {
+TDBMemo::TDBMemo(QWidget* parent) : TDataAwareEdit(parent) {
     link_.OnDataChange = [this] {
         TField* f = link_.Field();
         loading_ = true;
@@ -159,19 +146,6 @@ TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent) {
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!loading_) link_.Modified();
     });
-}
-
-void TDBMemo::focusOutEvent(QFocusEvent* e) {
-    link_.UpdateRecord();
-    QPlainTextEdit::focusOutEvent(e);
-}
-
-void TDBMemo::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape && link_.IsModified()) {
-        link_.Reset();
-        return;
-    }
-    QPlainTextEdit::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------- TDBComboBox

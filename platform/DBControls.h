@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -45,10 +46,13 @@ private:
     bool writing_ = false;
 };
 
-class TDBEdit : public QLineEdit {
-    Q_OBJECT
+// What the edit and the memo share: the link to their field, the text
+// written back when the control is left, and Escape giving back the stored
+// text in place of the typed one.
+template <class Base>
+class TDataAwareEdit : public Base {
 public:
-    explicit TDBEdit(QWidget* parent = nullptr);
+    explicit TDataAwareEdit(QWidget* parent = nullptr) : Base(parent) {}
     TDataSource* DataSource() const { return link_.DataSource(); }
     void SetDataSource(TDataSource* source) { link_.SetDataSource(source); }
     QString DataField() const { return link_.FieldName(); }
@@ -56,11 +60,25 @@ public:
     TField* Field() const { return link_.Field(); }
 
 protected:
-    void focusOutEvent(QFocusEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override {
+        link_.UpdateRecord();
+        Base::focusOutEvent(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Escape && link_.IsModified()) {
+            link_.Reset();
+            return;
+        }
+        Base::keyPressEvent(e);
+    }
 
-private:
     TFieldDataLink link_;
+};
+
+class TDBEdit : public TDataAwareEdit<QLineEdit> {
+    Q_OBJECT
+public:
+    explicit TDBEdit(QWidget* parent = nullptr);
 };
 
 class TDBText : public QLabel {
@@ -76,22 +94,12 @@ private:
     TFieldDataLink link_;
 };
 
-class TDBMemo : public QPlainTextEdit {
+class TDBMemo : public TDataAwareEdit<QPlainTextEdit> {
     Q_OBJECT
 public:
     explicit TDBMemo(QWidget* parent = nullptr);
-    void SetDataSource(TDataSource* source) { link_.SetDataSource(source); }
-    TDataSource* DataSource() const { return link_.DataSource(); }
-    void SetDataField(const QString& name) { link_.SetFieldName(name); }
-    QString DataField() const { return link_.FieldName(); }
-    TField* Field() const { return link_.Field(); }
-
-protected:
-    void focusOutEvent(QFocusEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    TFieldDataLink link_;
     bool loading_ = false;
 };
 
