@@ -8,6 +8,8 @@
 #include <QImageReader>
 #include <QObject>
 
+#include "Log.h"
+
 #include "PageImageBuffer.h"
 #include "PathUnit.h"
 
@@ -86,14 +88,26 @@ Result DecodeBmp(const QString& path) {
     return r;
 }
 
-Result DecodePage(const QString& path, const QString& rasterType, int scaleDivisor) {
-    const QString type = rasterType.toUpper();
+namespace {
+
+Result DecodeByType(const QString& path, const QString& type, int scaleDivisor) {
     if (type == QLatin1String("JPG") || type == QLatin1String("JPEG")) return DecodeJpeg(path, scaleDivisor);
     if (type == QLatin1String("PNG")) return DecodePng(path);
     if (type == QLatin1String("TIF") || type == QLatin1String("TIFF")) return DecodeTiff(path);
     if (type == QLatin1String("GIF")) return DecodeGif(path);
     if (type == QLatin1String("BMP")) return DecodeBmp(path);
     return {};
+}
+
+}  // namespace
+
+Result DecodePage(const QString& path, const QString& rasterType, int scaleDivisor) {
+    Result r = DecodeByType(path, rasterType.toUpper(), scaleDivisor);
+    // The viewer shows a refused page as missing and a damaged one as far
+    // as it decoded: the decoder's words are kept in the log.
+    if (!r.error.isEmpty()) qCWarning(lcDecoding).noquote() << r.error;
+    if (!r.warning.isEmpty()) qCInfo(lcDecoding).noquote() << r.warning;
+    return r;
 }
 
 }  // namespace PageDecoder

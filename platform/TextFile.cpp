@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Cp1250.h"
+#include "Log.h"
 #include "PathUnit.h"
 
 namespace TextFile {
@@ -29,6 +30,8 @@ ReadResult read(const QString& path) {
     QFile f(PathUnit::toNative(path));
     if (!f.open(QIODevice::ReadOnly)) {
         r.error = f.errorString();
+        // Many callers take a missing file as an empty one.
+        qCDebug(lcFiles).noquote() << "read" << path << r.error;
         return r;
     }
     QByteArray bytes = f.readAll();
@@ -47,6 +50,7 @@ QStringList readLines(const QString& path) { return read(path).lines; }
 bool writeBytes(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile f(PathUnit::toNative(path));
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        qCWarning(lcFiles).noquote() << "write" << path << f.errorString();
         if (error) *error = f.errorString();
         return false;
     }

@@ -17,13 +17,11 @@
 #include "FMain.h"
 #include "MainHooks.h"
 #include "PathUnit.h"
+#include "QtPrinters.h"
 #include "ScriptedPrompts.h"
 #include "SqlDataSet.h"
 #include "UAddress.h"
 
-// Readable failure messages for texts.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']'; }
 
 struct MainCatalogue {
     MainCatalogue() {

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "QtPrinters.h"
+
 class TestDir {
 public:
     TestDir();

@@ -1,6 +1,7 @@
 // Address forms, their expansion and storing with and without the drive map.
 #include <gtest/gtest.h>
 
+#include "QtPrinters.h"
 #include "DriveMapping.h"
 #include "ScriptedPrompts.h"
 #include "UAddress.h"

@@ -10,11 +10,9 @@
 
 #include <ostream>
 
+#include "QtPrinters.h"
 #include "ScriptedPrompts.h"
 
-// Readable values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']'; }
 
 namespace answers {
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "QtPrinters.h"
 #include "FLanguage.h"
 #include "LangVer.h"
 #include "ScriptedPrompts.h"

@@ -12,6 +12,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include "QtPrinters.h"
 #include "DialogAnswers.h"
 #include "FCharMap.h"
 #include "FFind.h"

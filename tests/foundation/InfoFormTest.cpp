@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "QtPrinters.h"
 #include "AppDirs.h"
 #include "DialogAnswers.h"
 #include "FInfo.h"

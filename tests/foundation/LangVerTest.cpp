@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "QtPrinters.h"
 #include "Cp1250.h"
 #include "LangExpectedEN.h"
 #include "LangTables.h"

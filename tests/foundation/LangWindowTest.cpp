@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "QtPrinters.h"
 #include "LangVer.h"
 #include "LangWindow.h"
 

@@ -1,6 +1,7 @@
 // Keys, orders and titles of the page list, without widgets.
 #include <gtest/gtest.h>
 
+#include "QtPrinters.h"
 #include "PageList.h"
 
 using namespace PageList;

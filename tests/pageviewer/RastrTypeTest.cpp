@@ -3,6 +3,7 @@
 
 #include <QRadioButton>
 
+#include "QtPrinters.h"
 #include "FRastrType.h"
 #include "ScriptedPrompts.h"
 
