@@ -4,6 +4,8 @@
 #pragma once
 #include <QMainWindow>
 #include <QStringList>
+
+#include "KeyList.h"
 #include <optional>
 
 #include "LangWindow.h"
@@ -192,6 +194,14 @@ public:
     QAction* I_PHDelete = nullptr;
     QAction* I_find = nullptr;
     QAction* I_findFile = nullptr;
+    QAction* mFirst1 = nullptr;
+    QAction* mPrior1 = nullptr;
+    QAction* mNext1 = nullptr;
+    QAction* mLast1 = nullptr;
+    QAction* mClearselection1 = nullptr;
+    QAction* I_Saveselectionas = nullptr;
+    QAction* I_Loadselection = nullptr;
+    QAction* I_StoreSelection = nullptr;
     QAction* I_Bitmaps = nullptr;
     QAction* I_BView = nullptr;
     QAction* I_Help = nullptr;
@@ -229,7 +239,7 @@ public:
 
     // The current selection: document keys in the order they were added,
     // and the position of the current document in it (-1 when none).
-    QStringList SelectionList;
+    TKeyList SelectionList;
     int SelectionIndex = -1;
     // What SelectList shows: 0 sets, 1 documents, 2 cleared.
     quint8 SelectMode = 2;
@@ -265,6 +275,20 @@ public:
     // Whether the document is in the selection; SelectionIndex follows
     // (left alone while the selection is empty).
     bool IsSelected(int id01, int id02, int id03);
+
+    // --- The selection's commands and files (FMainSelection.cpp).
+    // Reads a selection file into SelectionList: its keys, with the lines
+    // that are not keys left out and reported. False (reported, the list
+    // unchanged) when the file cannot be read.
+    bool ReadSelectionFile(const QString& fileName);
+    // Writes SelectionList to a selection file; false when reported.
+    bool WriteSelectionFile(const QString& fileName);
+    // Stores the selection into the table "sel.db" (replaced or added to,
+    // as the user answers); false when nothing was stored.
+    bool StoreSelection();
+    // Goes to entry index and, while entries of deleted documents drop out,
+    // on in the direction of step (+1 or -1); false when none is reached.
+    bool GoToSelectionFrom(int index, int step);
     void ClearSelectList();
 
     // Opens every table the window works on (masters first); false after
@@ -359,6 +383,16 @@ public slots:
     void I_PHDeleteClick();
     // Find menu.
     void I_findFileClick();
+    // The Find menu as it opens: the navigation items' state and numbers.
+    void I_findClick();
+    void mFirst1Click();
+    void mPrior1Click();
+    void mNext1Click();
+    void mLast1Click();
+    void mClearselection1Click();
+    void I_SaveselectionasClick();
+    void I_LoadselectionClick();
+    void I_StoreSelectionClick();
     // Bitmaps menu.
     void I_BViewClick();
     // System menu.
@@ -430,6 +464,9 @@ private:
     void CreateDiskGroup(QWidget* central);
     void CreateSystemGroup(QWidget* central);
     void CreateMenus();
+    // The selection items of the Find menu, their captions and handlers.
+    void CreateSelectionMenu();
+    void SetSelectionCaptions();
     // The smallest size at which every text of the window is whole.
     void FitMinimumSize();
     QWidget* CreateCommonPage();

@@ -29,6 +29,7 @@ void TFormMain::SetCaptions() {
         {I_Info, 10},            {Addfile1, 30},           {Lowercase1, 429},
     };
     for (const auto& [action, id] : items) action->setText(LangCaption(id));
+    SetSelectionCaptions();
 
     auto up = [](int id) { return LangMessage(id, lfUpperFirst); };
     GroupBoxSet->setTitle(up(1580));

@@ -551,6 +551,7 @@ void TFormMain::CreateMenus() {
 
     MenuFind = TopMenu(bar, "I_find", QStringLiteral("Fi&nd"), &I_find);
     I_findFile = Item(MenuFind, "I_findFile", QStringLiteral("&Find file system"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    CreateSelectionMenu();
 
     MenuBitmaps = TopMenu(bar, "I_Bitmaps", QStringLiteral("&Bitmaps"), &I_Bitmaps);
     I_BView = Item(MenuBitmaps, "I_BView", QStringLiteral("Bitmap &View"), QKeySequence(Qt::CTRL | Qt::Key_B));

@@ -32,7 +32,6 @@
 #include "PageWidgets.h"
 #include "PathUnit.h"
 #include "Prompt.h"
-#include "SelectionFile.h"
 #include "SqlDataSet.h"
 #include "TextFile.h"
 #include "UAddress.h"
@@ -386,8 +385,7 @@ void TFormMain::OfferStoredSelection() {
     if (PathUnit::fileExists(selection)) {
         if (Prompt::MessageBox(LangMessage(1360, lfUpperFirst | lfQuestion), Prompt::DlgType::Confirmation,
                                Prompt::Buttons::YesNo) == Prompt::IdYes) {
-            QString error;
-            if (!SelectionFile::Load(selection, SelectionList, &error)) ShowError(CannotOpen(selection));
+            ReadSelectionFile(selection);
         } else if (Prompt::MessageBox(LangMessage(350, lfUpperFirst | lfQuestion), Prompt::DlgType::Confirmation,
                                       Prompt::Buttons::YesNo) == Prompt::IdYes) {
             PathUnit::deleteFile(selection);
@@ -473,10 +471,7 @@ void TFormMain::FormDestroy() {
     Startup = StartupState::Ended;
     ProgramInitialized = false;
 
-    QString error;
-    const QString selection = WorkDir + kSelectionFile;
-    if (!SelectionList.isEmpty() && !SelectionFile::Save(selection, SelectionList, &error))
-        ShowError(selection + u'\n' + error);
+    if (!SelectionList.isEmpty()) WriteSelectionFile(WorkDir + kSelectionFile);
 
     // An edit that cannot be posted is given up, so that the settings are
     // still written.
@@ -494,6 +489,7 @@ void TFormMain::FormDestroy() {
     QStringList xml;
     if (XMLParams) XMLParams->WriteSection(xml);
     const QString iniFile = BaseDir + MainSettings::FileName;
+    QString error;
     if (!MainSettings::Write(iniFile, IniList, xml, &error)) ShowError(iniFile + u'\n' + error);
     DBEditFileName_->SetCanvas(nullptr);
 }

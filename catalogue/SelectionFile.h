@@ -7,9 +7,16 @@
 
 namespace SelectionFile {
 
-// The lines of the file as they are (a malformed key is kept). False with
-// the file system's message in *error when the file cannot be read.
-bool Load(const QString& fileName, QStringList& keys, QString* error = nullptr);
+// The key a line stands for: 18 digits, with or without the blank that
+// ends a key (an editor may have stripped it; it is put back), and
+// nothing else but blanks. False for any other line.
+bool KeyOfLine(const QString& line, QString& key);
+
+// The keys of the file in their order. Lines that are not keys are left
+// out and counted in *skipped (empty lines are passed over uncounted).
+// False with the file system's message in *error when the file cannot be
+// read.
+bool Load(const QString& fileName, QStringList& keys, QString* error = nullptr, int* skipped = nullptr);
 // Writes the keys with CR LF; the old file stays whole on failure.
 bool Save(const QString& fileName, const QStringList& keys, QString* error = nullptr);
 

@@ -97,6 +97,13 @@ public:
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         if (!r.selectedFilter.isEmpty()) dlg.selectNameFilter(r.selectedFilter);
         if (!r.defaultExt.isEmpty()) dlg.setDefaultSuffix(r.defaultExt);
+        if (!r.confirmOverwrite) dlg.setOption(QFileDialog::DontConfirmOverwrite);
+        if (!r.filterExts.isEmpty()) {
+            const QStringList filters = r.filter.split(QStringLiteral(";;"));
+            QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, &r, filters](const QString& f) {
+                dlg.setDefaultSuffix(r.filterExts.value(filters.indexOf(f)));
+            });
+        }
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
         fileName = PathUnit::fromNative(dlg.selectedFiles().constFirst());
         return true;

@@ -24,6 +24,12 @@ struct FileRequest {
     QString filter;      // "Text files (*.txt);;All files (*)"
     QString selectedFilter;  // the entry of filter chosen at first; empty: the first
     QString defaultExt;  // appended to a typed name without extension
+    // Save pickers: the default extension of each filter entry in order,
+    // taken whenever the user changes the type ("" for none).
+    QStringList filterExts;
+    // Save pickers: whether the picker itself asks before an existing file
+    // is chosen (off when the command asks its own question).
+    bool confirmOverwrite = true;
 };
 
 // The answering side. The program uses the widget responder; tests install

@@ -4,6 +4,7 @@
 // real start-up, and its end saves what the start-up loaded.
 #include <QApplication>
 
+#include "FFindFS.h"
 #include "FMain.h"
 #include "FStandardDirs.h"
 #include "HelpSystem.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
 
     auto* formMain = new TFormMain;
     formMain->FormCreate();
+    InstallFindFileSystems(formMain->DatabaseWords);
     new TFormStandardDirs(formMain);
     formMain->show();
     formMain->activateWindow();

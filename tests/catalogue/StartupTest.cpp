@@ -163,7 +163,8 @@ TEST(Startup, EveryTerminatingChoiceEndsTheProgramWithoutWritingAnything) {
             StartupMachine::CloseBox(form);
         }
         EXPECT_EQ(m.Settings(), settingsBefore);
-        EXPECT_TRUE(ProgramSettings()->Key()->ValueNames().isEmpty());
+        EXPECT_TRUE(ProgramSettings()->Key()->ValueNames().isEmpty())
+            << ProgramSettings()->Key()->ValueNames().join(u',').toStdString();
         EXPECT_FALSE(PathUnit::fileExists(m.data.winFile(QStringLiteral("WorkDir\\sel.dat"))));
     }
 }
