@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include "PathUnit.h"
+#include "ProcessState.h"
 #include "Prompt.h"
 #include "UCommon.h"
 
@@ -63,3 +64,14 @@ std::function<int()> FreeReference;
 std::function<void()> CloseKWSearch;
 
 }  // namespace MainHooks
+
+// The hooks of the start-up and exit are empty in a new process until their
+// units set them; so is the keyword-search flag.
+static const ProcessState::Resetter resetHooks([] {
+    KWSearchActive = false;
+    MainHooks::ActivatePeriodicals = {};
+    MainHooks::FreePeriodicals = {};
+    MainHooks::ShowReference = {};
+    MainHooks::FreeReference = {};
+    MainHooks::CloseKWSearch = {};
+});

@@ -1,9 +1,11 @@
 #include "MainSettings.h"
 
 #include "PathUnit.h"
+#include "ProcessState.h"
 #include "TextFile.h"
 
 QString ExportFileName;
+static const ProcessState::Resetter resetExportFileName([] { ExportFileName.clear(); });
 
 namespace MainSettings {
 

@@ -2,9 +2,14 @@
 
 #include "FInfo.h"
 #include "PathUnit.h"
+#include "ProcessState.h"
 #include "UAddress.h"
 
 TXMLparams* XMLParams = nullptr;
+static const ProcessState::Resetter resetXMLParams([] {
+    delete XMLParams;
+    XMLParams = nullptr;
+});
 
 namespace {
 

@@ -35,7 +35,8 @@ function(lv_folder_library name)
 endfunction()
 
 # lv_test_suite(<folder> LIBS targets...): one test program per test folder,
-# each test case run by ctest as its own process on the offscreen platform.
+# each test case run by ctest as its own process on the offscreen platform,
+# and the whole program once more as one process.
 function(lv_test_suite folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp
@@ -49,4 +50,8 @@ function(lv_test_suite folder)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  # The whole program in one process as well: a test that leans on what
+  # another left behind fails here.
+  add_test(NAME test_${folder}_whole COMMAND test_${folder})
+  set_tests_properties(test_${folder}_whole PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()

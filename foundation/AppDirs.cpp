@@ -15,6 +15,7 @@
 #include "FSelectCase.h"
 #include "FSelectDirectory.h"
 #include "PathUnit.h"
+#include "ProcessState.h"
 #include "Prompt.h"
 #include "Registry.h"
 #include "TextFile.h"
@@ -24,6 +25,7 @@ QString CommonPath;
 int InfoAutoCloseTime = 0;
 QString LibrarySearchDirectory;
 bool AppTerminateRequested = false;
+static const ProcessState::Resetter resetTerminate([] { AppTerminateRequested = false; });
 
 namespace {
 

@@ -4,10 +4,15 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "ProcessState.h"
 #include "TextFile.h"
 
 bool DiskMappingUsed = false;
 TDriveMap DriveMap;
+static const ProcessState::Resetter resetDriveMap([] {
+    DiskMappingUsed = false;
+    DriveMap.Rows.clear();
+});
 
 namespace {
 

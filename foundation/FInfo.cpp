@@ -16,6 +16,7 @@
 
 #include "AppDirs.h"
 #include "PathUnit.h"
+#include "ProcessState.h"
 #include "Prompt.h"
 #include "Shell.h"
 #include "UCommon.h"
@@ -23,6 +24,7 @@
 
 TFormInfo* FormInfo = nullptr;
 bool ProgramInitialized = false;
+static const ProcessState::Resetter resetInitialized([] { ProgramInitialized = false; });
 
 const char* const MakerWebAddress = "https://lumivardex.example.org";
 const char* const MakerMailAddress = "lumivardex@example.org";

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "LangTables.h"
+#include "ProcessState.h"
 
 quint16 LanguageCode = 0;
+static const ProcessState::Resetter resetLanguage([] { LanguageCode = 0; });
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 
+#include "ProcessState.h"
 #include "TextFile.h"
 
 namespace PathUnit {
@@ -24,6 +25,9 @@ Table& table() {
     static Table t;
     return t;
 }
+
+// A new process reads the drive table from its usual file when first used.
+const ProcessState::Resetter resetDriveTable([] { table() = Table{}; });
 
 QString defaultTableFile() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +

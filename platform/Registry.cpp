@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <sys/stat.h>
 
+#include "ProcessState.h"
 #include "TextFile.h"
 
 namespace {
@@ -55,6 +56,12 @@ Hive& hive(RegistryKey::Root root) {
     static Hive hives[2];
     return hives[root];
 }
+
+// A new process reads both stores afresh from their usual places.
+const ProcessState::Resetter resetHives([] {
+    hive(RegistryKey::LocalMachine) = Hive{};
+    hive(RegistryKey::CurrentUser) = Hive{};
+});
 
 QString defaultDir(RegistryKey::Root root) {
     if (root == RegistryKey::LocalMachine) {

@@ -18,6 +18,7 @@
 #include "LangVer.h"
 #include "MainHooks.h"
 #include "MainSettings.h"
+#include "ProcessState.h"
 #include "Registry.h"
 #include "ScriptedPrompts.h"
 #include "SettingsStore.h"
@@ -34,22 +35,7 @@ inline QByteArray ShippedFile(const char* name) {
 
 // The values that live as long as the program's process, as a new run
 // finds them.
-inline void NewProcess() {
-    ProgramInitialized = false;
-    AppTerminateRequested = false;
-    DiskMappingUsed = false;
-    DriveMap.Rows.clear();
-    LanguageCode = 409;
-    KWSearchActive = false;
-    delete XMLParams;
-    XMLParams = nullptr;
-    ExportFileName.clear();
-    MainHooks::ActivatePeriodicals = {};
-    MainHooks::FreePeriodicals = {};
-    MainHooks::ShowReference = {};
-    MainHooks::FreeReference = {};
-    MainHooks::CloseKWSearch = {};
-}
+inline void NewProcess() { ProcessState::ResetAll(); }
 
 // The program's settings key, as the information window opens it.
 inline std::unique_ptr<TSettingsStore> ProgramSettings() {
