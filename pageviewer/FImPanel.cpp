@@ -22,6 +22,11 @@
 TFormImPanel* FormImPanel = nullptr;
 
 namespace {
+// Wide enough for the Czech captions and a shortened directory title.
+constexpr int PanelWidth = 320;
+}  // namespace
+
+namespace {
 
 template <class W>
 W* place(W* w, const char* name, int x, int y, int width = -1, int height = -1) {
@@ -38,7 +43,7 @@ TFormImPanel::TFormImPanel(QWidget* parent)
     FormImPanel = this;
     setObjectName(QStringLiteral("FormImPanel"));
     setWindowTitle(QStringLiteral("FormImPanel"));
-    setFixedSize(290, 85);
+    setFixedSize(PanelWidth, 85);
     // The layout is a small fixed one; a small font keeps every caption whole.
     QFont small = font();
     small.setPixelSize(11);
@@ -55,29 +60,43 @@ TFormImPanel::TFormImPanel(QWidget* parent)
     ReplaceinVellumcast1->setVisible(false);
 #endif
     readSettings();
+    // The program's exit frees no windows: the options are kept then too.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TFormImPanel::writeSettings);
 }
 
 TFormImPanel::~TFormImPanel() {
-    writeSettings();
+    freeDetails();
+    Prefetch.Drop();
     PageDecoder::ReleaseCachedMemory();
     if (FormImPanel == this) FormImPanel = nullptr;
 }
 
 void TFormImPanel::buildComponents() {
+    buildTitleRow();
+    buildNavigation();
+    buildSizeRow();
+    buildRotationButtons();
+    buildDialogs();
+}
+
+void TFormImPanel::buildTitleRow() {
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameStyle(QFrame::Box | QFrame::Plain);
     Panel1->setLineWidth(2);
-    Panel1->setGeometry(0, 0, 290, 85);
+    Panel1->setGeometry(0, 0, PanelWidth, 85);
     Panel1->installEventFilter(this);
 
-    LabelTitle = place(new QLabel(QStringLiteral("Dir:"), Panel1), "LabelTitle", 5, 5, 205, 16);
-    BtnCancel = place(new QPushButton(QStringLiteral("Close"), Panel1), "BtnCancel", 216, 1, 65, 21);
+    LabelTitle = place(new QLabel(QStringLiteral("Dir:"), Panel1), "LabelTitle", 5, 5, 236, 16);
+    BtnCancel = place(new QPushButton(QStringLiteral("Close"), Panel1), "BtnCancel", 245, 1, 71, 21);
     BtnCancel->setToolTip(QStringLiteral("Exit image viewing"));
     BtnCancel->setAutoDefault(false);
     connect(BtnCancel, &QPushButton::clicked, this, &TFormImPanel::BtnCancelClick);
 
-    LabelPage = place(new TClickLabel(QStringLiteral("Page"), Panel1), "LabelPage", 5, 22, 56, 16);
+}
+
+void TFormImPanel::buildNavigation() {
+    LabelPage = place(new TClickLabel(QStringLiteral("Page"), Panel1), "LabelPage", 5, 22, 62, 16);
     {
         QFont f = LabelPage->font();
         f.setUnderline(true);
@@ -91,24 +110,27 @@ void TFormImPanel::buildComponents() {
     connect(LabelPage, &TClickLabel::Click, this, [this] { LabelPageClick(LabelPage); });
     connect(LabelPage, &TClickLabel::MouseDown, this, &TFormImPanel::LabelPageMouseDown);
 
-    PageList = place(new QComboBox(Panel1), "PageList", 64, 24, 130, 22);
+    PageList = place(new QComboBox(Panel1), "PageList", 68, 24, 156, 22);
     PageList->setToolTip(QStringLiteral("Select page"));
     connect(PageList, &QComboBox::activated, this, [this] { PageListChange(PageList); });
 
     const auto nav = [&](QToolButton*& b, const char* name, const char* caption, int x, const char* hint,
                          void (TFormImPanel::*handler)(QObject*)) {
-        b = place(new QToolButton(Panel1), name, x, 25, 20, 20);
+        b = place(new QToolButton(Panel1), name, x, 25, 22, 20);
         b->setText(QLatin1String(caption));
         b->setToolTip(QLatin1String(hint));
         b->setAutoRaise(true);
         connect(b, &QToolButton::clicked, this, [this, b, handler] { (this->*handler)(b); });
     };
-    nav(BtnFirst, "BtnFirst", "<<", 200, "First page", &TFormImPanel::BtnFirstClick);
-    nav(BtnPrior, "BtnPrior", "<", 220, "Prior page", &TFormImPanel::BtnPriorClick);
-    nav(BtnNext, "BtnNext", ">", 240, "Next page", &TFormImPanel::BtnNextClick);
-    nav(BtnLast, "BtnLast", ">>", 260, "Last page", &TFormImPanel::BtnLastClick);
+    nav(BtnFirst, "BtnFirst", "<<", 228, "First page", &TFormImPanel::BtnFirstClick);
+    nav(BtnPrior, "BtnPrior", "<", 250, "Prior page", &TFormImPanel::BtnPriorClick);
+    nav(BtnNext, "BtnNext", ">", 272, "Next page", &TFormImPanel::BtnNextClick);
+    nav(BtnLast, "BtnLast", ">>", 294, "Last page", &TFormImPanel::BtnLastClick);
 
-    LabelSiz = place(new QLabel(QStringLiteral("Size:"), Panel1), "LabelSiz", 5, 43, 40, 12);
+}
+
+void TFormImPanel::buildSizeRow() {
+    LabelSiz = place(new QLabel(QStringLiteral("Size:"), Panel1), "LabelSiz", 5, 43, 60, 13);
     ComboSize = place(new QComboBox(Panel1), "ComboSize", 4, 56, 45, 24);
     ComboSize->addItems({QStringLiteral("1/1"), QStringLiteral("1/2"), QStringLiteral("1/4"), QStringLiteral("1/8")});
     ComboSize->setCurrentIndex(0);
@@ -120,6 +142,8 @@ void TFormImPanel::buildComponents() {
     ComboPrc->addItems({QStringLiteral("200"), QStringLiteral("150"), QStringLiteral("100"), QStringLiteral("75"),
                         QStringLiteral("50"), QStringLiteral("25")});
     ComboPrc->setCurrentText(QStringLiteral("100"));
+    // A typed "20" stays 20: no completing it to "200" from the list.
+    ComboPrc->setCompleter(nullptr);
     connect(ComboPrc->lineEdit(), &QLineEdit::textEdited, this, &TFormImPanel::ComboPrcChange);
     connect(ComboPrc, &QComboBox::activated, this, &TFormImPanel::ComboPrcChange);
 
@@ -129,26 +153,29 @@ void TFormImPanel::buildComponents() {
     BtnRefresh->hide();
     connect(BtnRefresh, &QToolButton::clicked, this, &TFormImPanel::BtnRefreshClick);
 
-    ShowMenu = place(new QToolButton(Panel1), "ShowMenu", 132, 56, 64, 21);
+    ShowMenu = place(new QToolButton(Panel1), "ShowMenu", 132, 56, 92, 21);
     ShowMenu->setText(QStringLiteral("Activity (F5)"));
     ShowMenu->setToolTip(QStringLiteral("Other functions"));
     connect(ShowMenu, &QToolButton::clicked, this, &TFormImPanel::ShowMenuClick);
 
+}
+
+void TFormImPanel::buildRotationButtons() {
     const auto rb = [&](TRadioButton*& b, const char* name, const char* caption, int x, int y, const char* hint,
                         void (TFormImPanel::*click)(QObject*), void (TFormImPanel::*dbl)()) {
-        b = place(new TRadioButton(QLatin1String(caption), Panel1), name, x, y, 42, 17);
+        b = place(new TRadioButton(QLatin1String(caption), Panel1), name, x, y, 44, 17);
         b->setToolTip(QLatin1String(hint));
         b->setAutoFillBackground(true);
         connect(b, &TRadioButton::clicked, this, [this, b, click] { (this->*click)(b); });
         connect(b, &TRadioButton::DblClick, this, dbl);
     };
-    rb(RBnormal, "RBnormal", "&0", 200, 46, "Normal position", &TFormImPanel::RBnormalClick,
+    rb(RBnormal, "RBnormal", "&0", 228, 46, "Normal position", &TFormImPanel::RBnormalClick,
        &TFormImPanel::RBnormalDblClick);
-    rb(RBhalfround, "RBhalfround", "&180", 200, 63, "Halfround", &TFormImPanel::RBhalfroundClick,
+    rb(RBhalfround, "RBhalfround", "&180", 228, 63, "Halfround", &TFormImPanel::RBhalfroundClick,
        &TFormImPanel::RBhalfroundDblClick);
-    rb(RBclock, "RBclock", "&- 90", 242, 46, "Clockwise rotation", &TFormImPanel::RBclockClick,
+    rb(RBclock, "RBclock", "&- 90", 272, 46, "Clockwise rotation", &TFormImPanel::RBclockClick,
        &TFormImPanel::RBclockDblClick);
-    rb(RBcounter, "RBcounter", "&+90", 242, 63, "Counterclockwise rotation", &TFormImPanel::RBcounterClick,
+    rb(RBcounter, "RBcounter", "&+90", 272, 63, "Counterclockwise rotation", &TFormImPanel::RBcounterClick,
        &TFormImPanel::RBcounterDblClick);
     RBnormal->setChecked(true);
     // The default rotation's button wears the shadow colour.
@@ -156,6 +183,9 @@ void TFormImPanel::buildComponents() {
     shadow.setColor(QPalette::Window, shadow.color(QPalette::Dark));
     RBnormal->setPalette(shadow);
 
+}
+
+void TFormImPanel::buildDialogs() {
     SaveDlg.defaultExt = QStringLiteral("bmp");
     SaveDlg.filter = QStringLiteral("Windows bitmap (*.bmp)");
     OpenDlgDetail.filter = QStringLiteral("JPG image (*.jpg)");

@@ -6,7 +6,10 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 
+#include "PagePrefetch.h"
+#include "PageTextView.h"
 #include "Prompt.h"
 
 class QAction;
@@ -106,6 +109,11 @@ public:
     QWidget* ImageWindow = nullptr;
     TScrollBox* ScrollBox = nullptr;
     std::function<void()> ClearSelection;
+    std::unique_ptr<IPageTextView> TextView;  // the page text window while it exists
+    QString ShownPath;         // the file on display (a detail page too); empty for none
+    QString DetailsPage;       // the page the details were read from or made on
+    bool DetailPageShown = false;  // a detail page stands in for the page
+    PagePrefetch Prefetch;         // the next page, decoded in the background
 #ifndef LUMIVARDEX_VIEWER
     QString PageTable;  // the open page table, empty when none
 #endif
@@ -125,6 +133,11 @@ public:
     void ZoomStep(int Step);
     void CopyRegion(QPoint TopLeft, QPoint BottomRight, bool SaveToFile);
     void CreateDetail(int Left, int Top, int Height, int Width);
+    // Display (scroll-box) coordinates and page pixels, by the image's place,
+    // the rotation and the zoom.
+    QPoint ScreenToPage(QPoint screen) const;
+    QPoint PageToScreen(QPoint page) const;
+    void SaveDetails();  // into the script of the page they belong to
     void RenamePageDialog(QPoint Center);
     void SlideMouseCheck();
 
@@ -213,6 +226,11 @@ protected:
 
 private:
     void buildComponents();
+    void buildTitleRow();
+    void buildNavigation();
+    void buildSizeRow();
+    void buildRotationButtons();
+    void buildDialogs();
     void buildMenu();
     void readSettings();
     void writeSettings();
@@ -223,6 +241,10 @@ private:
     void selectPage(int index);             // -1 when the index does not exist
     void focusPageList();
     void stopSlideShow();
+    void freeDetails();
+    QString selectedName() const;  // the selected page, empty for none
+    void showPageText(const QString& TextSwitch);
+    void captionPage(const QString& Path, QSize fullSize);
     void rotationClick(quint8 value, TRadioButton* button, QObject* Sender);
     void rotationDblClick(quint8 value, TRadioButton* button);
 

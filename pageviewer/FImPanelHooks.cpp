@@ -1,7 +1,7 @@
 // The control panel's rotation buttons, and the commands that the printing,
 // slide-show, page-file, page-table, HTML, overlay-server and page-text
-// units carry out. Until a unit is in place its command leaves the page as
-// it is; each handler here is the one place where that unit is called.
+// units carry out. Until a unit is in place its command says that it is not
+// present; each handler here is the one place where that unit is called.
 #include <QComboBox>
 #include <QTimer>
 #include <QToolButton>
@@ -10,6 +10,13 @@
 #include "PageList.h"
 #include "PageWidgets.h"
 #include "PathUnit.h"
+#include "Prompt.h"
+
+// A command whose unit is not in this program says so instead of doing nothing.
+static void notPresent(const QString& what) {
+    Prompt::MessageBox(what + QStringLiteral(" is not present in this program."), Prompt::DlgType::Information,
+                       Prompt::Buttons::OK);
+}
 
 // ---- Rotation
 
@@ -49,48 +56,50 @@ void TFormImPanel::RBcounterDblClick() { rotationDblClick(1, RBcounter); }
 void TFormImPanel::RBclockDblClick() { rotationDblClick(2, RBclock); }
 void TFormImPanel::RBhalfroundDblClick() { rotationDblClick(3, RBhalfround); }
 
-void TFormImPanel::BtnRefreshClick() { ShowCurrentPage(BtnRefresh); }
+// ---- Page text
 
-// ---- Page scripts, details and page text
+std::function<std::unique_ptr<IPageTextView>()> PageTextView::Create;
 
-void TFormImPanel::SaveScriptClick() {}
-
-void TFormImPanel::DeleteScriptClick() {
-    const QString name = PageList->currentIndex() >= 0 ? PageList->currentText() : QString();
+void TFormImPanel::Text1Click() {
+    // Without a page there is no text file to name.
+    const QString name = selectedName();
     if (name.isEmpty()) return;
-    const QString script = PageList::CompanionFile(PageDirectory + name, QStringLiteral("scr"));
-    if (PathUnit::fileExists(script)) PathUnit::deleteFile(script);
+    if (!TextView) {
+        if (PageTextView::Create) TextView = PageTextView::Create();
+        if (!TextView) {
+            notPresent(QStringLiteral("The page text window"));
+            return;
+        }
+    }
+    TextView->ShowPageText(x(), y() + height(), PageList::CompanionFile(PageDirectory + name, QStringLiteral("txt")));
 }
-
-void TFormImPanel::Text1Click() {}
-void TFormImPanel::CreateDetail(int, int, int, int) {}
 
 // ---- Printing and slide show
 
-void TFormImPanel::Setup1Click() {}
-void TFormImPanel::Print1Click() {}
-void TFormImPanel::Animate1Click() {}
+void TFormImPanel::Setup1Click() { notPresent(QStringLiteral("Printer setup")); }
+void TFormImPanel::Print1Click() { notPresent(QStringLiteral("Printing")); }
+void TFormImPanel::Animate1Click() { notPresent(QStringLiteral("The slide show")); }
 void TFormImPanel::Timer1Timer() {}
 void TFormImPanel::SlideMouseCheck() {}
 
 // ---- Page files
 
-void TFormImPanel::Rename1Click() {}
-void TFormImPanel::RenameSeries1Click() {}
-void TFormImPanel::RenamePageDialog(QPoint) {}
-void TFormImPanel::SaveAsBMP1Click() {}
-void TFormImPanel::Wall1Click() {}
-void TFormImPanel::ProcessOCR1Click() {}
-void TFormImPanel::PageDelete1Click() {}
-void TFormImPanel::CreateHTML1Click() {}
+void TFormImPanel::Rename1Click() { notPresent(QStringLiteral("Bitmap rename")); }
+void TFormImPanel::RenameSeries1Click() { notPresent(QStringLiteral("Renaming a series of bitmaps")); }
+void TFormImPanel::RenamePageDialog(QPoint) { notPresent(QStringLiteral("Bitmap rename")); }
+void TFormImPanel::SaveAsBMP1Click() { notPresent(QStringLiteral("Save as BMP")); }
+void TFormImPanel::Wall1Click() { notPresent(QStringLiteral("Set as wallpaper")); }
+void TFormImPanel::ProcessOCR1Click() { notPresent(QStringLiteral("Process OCR")); }
+void TFormImPanel::PageDelete1Click() { notPresent(QStringLiteral("Page delete")); }
+void TFormImPanel::CreateHTML1Click() { notPresent(QStringLiteral("Create HTML")); }
 
 // ---- The page table (a no-op in the viewer program)
 
-void TFormImPanel::CreateDBtable1Click() {}
-void TFormImPanel::ModifyDBtable1Click() {}
-void TFormImPanel::ShowDBtable1Click() {}
-void TFormImPanel::ExportAccess1Click() {}
-void TFormImPanel::PackDBtable1Click() {}
+void TFormImPanel::CreateDBtable1Click() { notPresent(QStringLiteral("The page table")); }
+void TFormImPanel::ModifyDBtable1Click() { notPresent(QStringLiteral("The page table")); }
+void TFormImPanel::ShowDBtable1Click() { notPresent(QStringLiteral("The page table")); }
+void TFormImPanel::ExportAccess1Click() { notPresent(QStringLiteral("Export into MS Access")); }
+void TFormImPanel::PackDBtable1Click() { notPresent(QStringLiteral("The page table")); }
 void TFormImPanel::OpenPageTable(const QString&) {}
 void TFormImPanel::ClosePageTable() {}
 void TFormImPanel::PostPageRecord() {}
@@ -101,9 +110,9 @@ bool TFormImPanel::PageTableGridActive() const { return false; }
 
 // ---- The overlay server (main program only)
 
-void TFormImPanel::Vellumcast1Click() {}
-void TFormImPanel::AddtoVellumcast1Click() {}
-void TFormImPanel::ReplaceinVellumcast1Click() {}
+void TFormImPanel::Vellumcast1Click() { notPresent(QStringLiteral("The Vellumcast server")); }
+void TFormImPanel::AddtoVellumcast1Click() { notPresent(QStringLiteral("The Vellumcast server")); }
+void TFormImPanel::ReplaceinVellumcast1Click() { notPresent(QStringLiteral("The Vellumcast server")); }
 
 // ---- The FTP session that opened the viewer
 

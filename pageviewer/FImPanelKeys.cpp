@@ -170,6 +170,7 @@ void TFormImPanel::FormClose() {
     // The overlay server is released here once it can be connected.
     if (!PageTable.isEmpty()) PostPageRecord();
 #endif
+    writeSettings();
 }
 
 void TFormImPanel::FormActivate() {

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -106,12 +107,25 @@ void TFormImages::PrepareViewer() {
     }
     if (isVisible()) return;
     FormImPanel->setWindowTitle(QString());
-    FormImPanel->move(pos());
     FormImPanel->MainForm = MainForm;
     FormImPanel->Image = Image1;
     FormImPanel->ImageWindow = this;
     FormImPanel->ScrollBox = ScrollBox1;
     show();
+    // A stored place from another screen or a larger one must not put the
+    // window, or the panel on its corner, out of reach.
+    if (const QScreen* s = screen()) {
+        const QRect area = s->availableGeometry();
+        QRect frame = frameGeometry();
+        if (frame.width() > area.width() || frame.height() > area.height())
+            resize(std::min(width(), area.width() - (frame.width() - width())),
+                   std::min(height(), area.height() - (frame.height() - height())));
+        frame = frameGeometry();
+        const int left = std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
+        const int top = std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
+        if (left != frame.left() || top != frame.top()) move(left, top);
+    }
+    FormImPanel->move(std::max(x(), 1), std::max(y(), 1));
 }
 
 void TFormImages::showPages(const QString& Dir, const QString& RasterType, QWidget* Caller, bool Quiet) {
@@ -185,8 +199,11 @@ bool TFormImages::FormCloseQuery() {
 }
 
 void TFormImages::FormClose() {
-    // The page text window is closed here as well once it exists.
-    if (FormImPanel && FormImPanel->isVisible()) FormImPanel->close();
+    // A hidden panel is closed too: closing it keeps its options.
+    if (FormImPanel) {
+        FormImPanel->TextView.reset();
+        FormImPanel->close();
+    }
 }
 
 bool TFormImages::pageShown() const { return !CurrentPageName().isEmpty(); }

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
@@ -94,6 +95,80 @@ TEST(PagesFromMainWindow, OpensTheImageWindowAndItsPanelOnTheDocumentsPages) {
         p.end();
         all.save(shot);
     }
+
+    form->I_exitClick();
+    form->FormDestroy();
+}
+
+// A document whose second page is turned by its script and carries a
+// detail: Next shows it turned with its Detail button, the button shows the
+// detail page, and the return button brings the page back.
+TEST(PagesFromMainWindow, SecondPageTurnedWithADetail) {
+    StartupMachine m;
+    m.Prepared();
+    TestDir pages;
+    Page(QStringLiteral("Page one")).save(pages.file(QStringLiteral("p001.jpg")), "JPG");
+    Page(QStringLiteral("Page two")).save(pages.file(QStringLiteral("p002.jpg")), "JPG");
+    QImage figure(300, 200, QImage::Format_RGB32);
+    figure.fill(QColor(90, 120, 160));
+    figure.save(pages.file(QStringLiteral("zfig.jpg")), "JPG");
+    pages.write(QStringLiteral("p002.scr"), "Rotate=rtClock\r\nText=False\r\nDetail=zfig.jpg,100,300,300,200\r\n");
+
+    ScriptedPrompts sp;
+    sp.ModalClick(QStringLiteral("BtnOK"));
+    auto form = m.NewWindow();
+    ASSERT_TRUE(form->StartUp());
+    form->show();
+    form->I_newSetClick();
+    form->NewFileSystem(pages.winPath(), QString());
+    ASSERT_TRUE(form->TableFile->Edit());
+    ASSERT_TRUE(form->TableFile->FieldByName(QStringLiteral("RastrType_03"))->SetAsString(QStringLiteral("JPG")));
+    ASSERT_TRUE(form->TableFile->Post());
+    sp.Message(Prompt::IdOK);
+    form->I_BViewClick();
+    ASSERT_TRUE(FormImages && FormImPanel);
+    FormImages->setGeometry(0, 0, 800, 700);
+
+    FormImPanel->BtnNext->click();
+    FormImPanel->BtnNext->click();
+    ASSERT_EQ(FormImages->CurrentPageName(), QStringLiteral("p002.jpg"));
+    EXPECT_EQ(FormImPanel->Rotation, 2);
+    EXPECT_EQ(FormImages->Image1->Picture().size(), QSize(877, 620));
+    QList<QPushButton*> buttons = FormImages->ScrollBox1->Canvas()->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    QPushButton* detail = buttons[0];
+    EXPECT_EQ(detail->text(), QStringLiteral("Detail"));
+    EXPECT_TRUE(detail->isVisible());
+    // Turned clockwise, the detail (100..400, 300..500 on the page) starts 500 pixels left of the right edge.
+    const QRect image = FormImages->Image1->geometry();
+    EXPECT_EQ(detail->pos(), QPoint(image.right() + 1 - 500, image.top() + 100));
+
+    const QString shot = qEnvironmentVariable("LV_SCREENSHOT");
+    if (!shot.isEmpty()) {
+        FormImages->raise();
+        FormImPanel->raise();
+        Settle(800);
+        QImage all(800, 700, QImage::Format_RGB32);
+        all.fill(Qt::black);
+        QPainter p(&all);
+        p.drawImage(0, 0, FormImages->grab().toImage());
+        p.drawImage(FormImPanel->mapToGlobal(QPoint(0, 0)) - FormImages->mapToGlobal(QPoint(0, 0)),
+                    FormImPanel->grab().toImage());
+        p.end();
+        QString name = shot;
+        name.insert(name.endsWith(QStringLiteral(".png")) ? name.size() - 4 : name.size(), QStringLiteral("-detail"));
+        all.save(name);
+    }
+
+    detail->click();
+    EXPECT_EQ(FormImages->Image1->Picture().size(), QSize(200, 300));  // the detail page, turned as well
+    EXPECT_TRUE(FormImages->windowTitle().startsWith(QStringLiteral("Image file [zfig.jpg] 300x200 ")));
+    EXPECT_FALSE(detail->isVisible());
+    EXPECT_TRUE(FormImPanel->BtnRefresh->isVisibleTo(FormImPanel));
+    FormImPanel->BtnRefresh->click();
+    EXPECT_EQ(FormImages->Image1->Picture().size(), QSize(877, 620));
+    EXPECT_FALSE(FormImPanel->BtnRefresh->isVisibleTo(FormImPanel));
+    EXPECT_EQ(FormImages->ScrollBox1->Canvas()->findChildren<QPushButton*>().size(), 1);
 
     form->I_exitClick();
     form->FormDestroy();

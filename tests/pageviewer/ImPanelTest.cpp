@@ -401,7 +401,7 @@ TEST_F(ViewerTest, ZoomSteps) {
     EXPECT_DOUBLE_EQ(panel->Zoom, 0.1);
 }
 
-// The stored options: read at creation, written at destruction.
+// The stored options: read at creation, written when the panel closes.
 TEST(ImPanelSettings, StoredOptions) {
     TFormInfo info;
     FormInfo = &info;
@@ -430,6 +430,7 @@ TEST(ImPanelSettings, StoredOptions) {
         panel.GoToLastPage = false;
         panel.ComboSize->setCurrentIndex(1);
         panel.ComboPrc->setCurrentText(QStringLiteral("150"));
+        panel.close();
     }
     int value = 0;
     bool flag = true;
@@ -448,6 +449,7 @@ TEST(ImPanelSettings, StoredOptions) {
         TFormImPanel panel;
         panel.SortMode = 1;
         panel.ComboPrc->setCurrentText(QStringLiteral("abc"));
+        panel.close();
     }
     EXPECT_TRUE(info.RegReadInt(QStringLiteral("SortPages"), value));
     EXPECT_EQ(value, -4);

@@ -1,0 +1,67 @@
+// Details of a page.
+#include "PageDetail.h"
+
+#include <QPushButton>
+
+#include "FImPanel.h"
+#include "PageWidgets.h"
+#include "UAddress.h"
+
+namespace {
+
+int fieldValue(const QStringList& fields, int i) {
+    bool ok = false;
+    const int v = fields.value(i).trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+}  // namespace
+
+TDetail::TDetail(TFormImPanel* panel, const QString& definition) : Definition(definition) {
+    const QStringList fields = definition.split(u',');
+    const QString page = fields.value(0);
+    PagePath = page.size() > 1 && page[1] == u':' ? ExpandAddress(page) : panel->PageDirectory + page;
+    const int left = fieldValue(fields, 1), top = fieldValue(fields, 2);
+    const QPoint a = panel->PageToScreen(QPoint(left, top));
+    const QPoint b = panel->PageToScreen(QPoint(left + fieldValue(fields, 3), top + fieldValue(fields, 4)));
+    Left = std::min(a.x(), b.x());
+    Top = std::min(a.y(), b.y());
+    Width = std::abs(a.x() - b.x());
+    Height = std::abs(a.y() - b.y());
+    if (panel->ScrollBox) {
+        QWidget* canvas = panel->ScrollBox->Canvas();
+        Button = new QPushButton(QStringLiteral("Detail"), canvas);
+        Button->setObjectName(QStringLiteral("Detail"));
+        Button->adjustSize();
+        Button->move(Left, Top);
+        const QString path = PagePath;
+        QObject::connect(Button, &QPushButton::clicked, panel,
+                         [panel, path] { panel->LoadPage(path, QString(), QStringLiteral("#")); });
+        if (Width > 0 && Height > 0) {
+            Frame = new TShape(canvas);
+            Frame->setObjectName(QStringLiteral("DetailFrame"));
+            Frame->SetPen(Qt::black, 1);
+            // The selection is still drawn through a frame.
+            Frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+            Frame->setGeometry(Left, Top, Width, Height);
+        }
+    }
+    SetShown(true);
+}
+
+TDetail::~TDetail() {
+    delete Button.data();
+    delete Frame.data();
+}
+
+void TDetail::SetShown(bool shown) {
+    if (Frame) {
+        Frame->setVisible(shown);
+        if (shown) Frame->raise();
+    }
+    if (Button) {
+        Button->setVisible(shown);
+        if (shown) Button->raise();
+    }
+    Shown = shown;
+}

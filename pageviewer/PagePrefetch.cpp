@@ -1,0 +1,71 @@
+// The background decode of the next page.
+#include "PagePrefetch.h"
+
+#include <QFileInfo>
+#include <thread>
+
+namespace {
+
+template <class S>
+void waitFor(S& state) {
+    std::unique_lock<std::mutex> guard(state.lock);
+    state.finished.wait(guard, [&] { return state.done; });
+}
+
+}  // namespace
+
+PagePrefetch::~PagePrefetch() {
+    Drop();
+    for (const auto& state : dropped_) waitFor(*state);
+}
+
+PagePrefetch::Key PagePrefetch::keyOf(const QString& nativeFile, const QString& rasterType, int divisor) {
+    const QFileInfo info(nativeFile);
+    return Key{nativeFile, rasterType.toUpper(), divisor, info.exists() ? info.size() : -1,
+               info.exists() ? info.lastModified() : QDateTime()};
+}
+
+void PagePrefetch::Drop() {
+    if (pending_) dropped_.push_back(std::move(pending_));
+    pending_.reset();
+    key_ = {};
+    std::erase_if(dropped_, [](const std::shared_ptr<State>& s) {
+        std::lock_guard<std::mutex> guard(s->lock);
+        return s->done;
+    });
+}
+
+PageDecoder::Result PagePrefetch::Take(const QString& nativeFile, const QString& rasterType, int divisor) {
+    if (pending_ && key_ == keyOf(nativeFile, rasterType, divisor)) {
+        const std::shared_ptr<State> state = std::move(pending_);
+        pending_.reset();
+        key_ = {};
+        waitFor(*state);
+        return std::move(state->result);
+    }
+    Drop();
+    ++decodedAtOnce;
+    return PageDecoder::DecodePage(nativeFile, rasterType, divisor);
+}
+
+void PagePrefetch::Start(const QString& nativeFile, const QString& rasterType, int divisor) {
+    const Key key = keyOf(nativeFile, rasterType, divisor);
+    if (pending_ && key_ == key) return;
+    Drop();
+    if (key.size < 0) return;
+    key_ = key;
+    pending_ = std::make_shared<State>();
+    std::thread([state = pending_, nativeFile, rasterType, divisor] {
+        PageDecoder::Result result = PageDecoder::DecodePage(nativeFile, rasterType, divisor);
+        std::lock_guard<std::mutex> guard(state->lock);
+        state->result = std::move(result);
+        state->done = true;
+        state->finished.notify_all();
+    }).detach();
+}
+
+bool PagePrefetch::Ready(const QString& nativeFile) const {
+    if (!pending_ || key_.file != nativeFile) return false;
+    std::lock_guard<std::mutex> guard(pending_->lock);
+    return pending_->done;
+}

@@ -1,0 +1,25 @@
+// The page text window as the control panel uses it: the window beside the
+// page that shows and edits the page's text file. The page text unit
+// registers its maker; the panel creates the window when a page asks for
+// its text, and frees it when a page closes it.
+#pragma once
+#include <QString>
+#include <functional>
+#include <memory>
+
+class IPageTextView {
+public:
+    virtual ~IPageTextView() = default;  // closes and frees the window
+    // Loads the file when it exists (an empty text otherwise), remembers its
+    // name, places the window at (X, Y) on the screen and shows it.
+    virtual void ShowPageText(int X, int Y, const QString& FileName) = 0;
+    // Saves a changed text (after asking), clears the window and forgets the file.
+    virtual void CloseText() = 0;
+    virtual bool IsVisible() const = 0;
+    virtual void TakeFocus() = 0;
+};
+
+namespace PageTextView {
+// Makes the window; empty while the page text unit is not in the program.
+extern std::function<std::unique_ptr<IPageTextView>()> Create;
+}  // namespace PageTextView

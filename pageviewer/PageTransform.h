@@ -1,0 +1,27 @@
+// Turning a page bitmap in steps of 90 degrees and cutting a region out of
+// it, on the scan lines of the formats the decoders give. Bilevel pages stay
+// one bit per pixel and are moved eight pixels at a time; whole-byte
+// formats move whole pixels. No widgets here.
+#pragma once
+#include <QImage>
+#include <QPoint>
+
+namespace PageTransform {
+
+// The formats handled: Mono, MonoLSB, Indexed8, Grayscale8, RGB16, RGB888,
+// RGB32, ARGB32 and RGBA8888.
+bool Supported(QImage::Format format);
+
+// Rotation 0 none, 1 counter-clockwise, 2 clockwise, 3 half round. A source
+// pixel (x, y) of a W x H bitmap goes to (y, W-1-x), (H-1-y, x) or
+// (W-1-x, H-1-y). The result keeps the format and the colour table; it is
+// null when the format is not supported or memory runs out (the reason in
+// *error then).
+QImage Rotate(const QImage& source, int rotation, QString* error = nullptr);
+
+// The pixels from TopLeft to BottomRight inclusive, in the page's format
+// with its colour table; null for a format not supported or an empty
+// region. The region is cut to the page first.
+QImage Region(const QImage& page, QPoint topLeft, QPoint bottomRight);
+
+}  // namespace PageTransform

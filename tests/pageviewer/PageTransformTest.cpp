@@ -1,0 +1,151 @@
+// Turning page bitmaps and cutting regions: every handled format against
+// explicit pixels and against the plain pixel mapping on odd sizes.
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+#include "PageTransform.h"
+
+namespace {
+
+const QImage::Format Formats[] = {QImage::Format_Mono,   QImage::Format_MonoLSB, QImage::Format_Indexed8,
+                                  QImage::Format_Grayscale8, QImage::Format_RGB16, QImage::Format_RGB888,
+                                  QImage::Format_RGB32,  QImage::Format_ARGB32,  QImage::Format_RGBA8888};
+
+bool bilevel(QImage::Format f) { return f == QImage::Format_Mono || f == QImage::Format_MonoLSB; }
+
+// The value of a pixel that the format can hold exactly, for a number.
+void setValue(QImage& image, int x, int y, int n) {
+    switch (image.format()) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB: image.setPixel(x, y, uint(n & 1)); break;
+    case QImage::Format_Indexed8: image.setPixel(x, y, uint(n & 0xff)); break;
+    case QImage::Format_Grayscale8: image.setPixelColor(x, y, QColor(n & 0xff, n & 0xff, n & 0xff)); break;
+    case QImage::Format_RGB16: image.setPixelColor(x, y, QColor((n * 8) & 0xf8, (n * 4) & 0xfc, (n * 24) & 0xf8)); break;
+    default: image.setPixelColor(x, y, QColor((n * 7) & 0xff, (n * 13) & 0xff, (n * 29) & 0xff, image.hasAlphaChannel() ? 255 - (n & 0x7f) : 255));
+    }
+}
+
+// What a test compares: the palette index where there is one, else the colour.
+quint32 valueAt(const QImage& image, int x, int y) {
+    return image.format() == QImage::Format_Indexed8 || bilevel(image.format()) ? quint32(image.pixelIndex(x, y))
+                                                                                 : image.pixel(x, y);
+}
+
+QImage blank(QImage::Format format, int w, int h) {
+    QImage image(w, h, format);
+    if (format == QImage::Format_Indexed8) {
+        QList<QRgb> table;
+        for (int i = 0; i < 256; ++i) table << qRgb(i, 255 - i, (i * 3) & 0xff);
+        image.setColorTable(table);
+    } else if (bilevel(format)) {
+        image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    }
+    image.fill(0);
+    return image;
+}
+
+QImage numbered(QImage::Format format, int w, int h, bool random) {
+    QImage image = blank(format, w, h);
+    QRandomGenerator gen(uint(w * 131 + h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) setValue(image, x, y, random ? int(gen.bounded(256)) : y * w + x);
+    return image;
+}
+
+QPoint target(int rotation, int x, int y, int w, int h) {
+    switch (rotation) {
+    case 1: return {y, w - 1 - x};
+    case 2: return {h - 1 - y, x};
+    case 3: return {w - 1 - x, h - 1 - y};
+    default: return {x, y};
+    }
+}
+
+}  // namespace
+
+// A 3 x 2 page "a b c / d e f" turned each way, written out pixel by pixel.
+TEST(PageTransform, ThreeByTwoInEveryFormat) {
+    struct Case {
+        int rotation;
+        QSize size;
+        std::vector<int> rows;  // source pixel numbers, row by row
+    };
+    const Case cases[] = {
+        {1, {2, 3}, {2, 5, 1, 4, 0, 3}},  // top-left is the source's top-right
+        {2, {2, 3}, {3, 0, 4, 1, 5, 2}},
+        {3, {3, 2}, {5, 4, 3, 2, 1, 0}},
+        {0, {3, 2}, {0, 1, 2, 3, 4, 5}},
+    };
+    for (QImage::Format format : Formats) {
+        const QImage source = numbered(format, 3, 2, false);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "format " << format << " rotation " << c.rotation);
+            const QImage turned = PageTransform::Rotate(source, c.rotation);
+            ASSERT_EQ(turned.size(), c.size);
+            EXPECT_EQ(turned.format(), format);
+            EXPECT_EQ(turned.colorTable(), source.colorTable());
+            for (int i = 0; i < 6; ++i) {
+                const int n = c.rows[size_t(i)];
+                EXPECT_EQ(valueAt(turned, i % c.size.width(), i / c.size.width()), valueAt(source, n % 3, n / 3))
+                    << "pixel " << i;
+            }
+        }
+    }
+}
+
+// Sizes that are not whole bytes or blocks of eight rows: every pixel lands
+// where the mapping says.
+TEST(PageTransform, OddSizesFollowThePixelMapping) {
+    for (QImage::Format format : Formats)
+        for (QSize size : {QSize(37, 19), QSize(8, 64), QSize(1, 13), QSize(70, 1)}) {
+            const QImage source = numbered(format, size.width(), size.height(), true);
+            for (int rotation = 1; rotation <= 3; ++rotation) {
+                SCOPED_TRACE(testing::Message() << "format " << format << " " << size.width() << "x" << size.height()
+                                                << " rotation " << rotation);
+                const QImage turned = PageTransform::Rotate(source, rotation);
+                ASSERT_FALSE(turned.isNull());
+                int wrong = 0;
+                for (int y = 0; y < size.height(); ++y)
+                    for (int x = 0; x < size.width(); ++x) {
+                        const QPoint t = target(rotation, x, y, size.width(), size.height());
+                        if (valueAt(turned, t.x(), t.y()) != valueAt(source, x, y)) ++wrong;
+                    }
+                EXPECT_EQ(wrong, 0);
+            }
+        }
+}
+
+TEST(PageTransform, OtherFormatsAreRefused) {
+    for (QImage::Format format : {QImage::Format_RGB555, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB444}) {
+        QImage image(4, 4, format);
+        image.fill(0);
+        QString error;
+        EXPECT_FALSE(PageTransform::Supported(format));
+        EXPECT_TRUE(PageTransform::Rotate(image, 1, &error).isNull());
+        EXPECT_EQ(error, QStringLiteral("this file is not possible to rotate"));
+        EXPECT_TRUE(PageTransform::Region(image, {0, 0}, {1, 1}).isNull());
+    }
+}
+
+// A region of a byte page and of a bilevel one starting inside a byte;
+// a region reaching past the page is cut to it.
+TEST(PageTransform, Regions) {
+    for (QImage::Format format : {QImage::Format_RGB888, QImage::Format_Mono, QImage::Format_MonoLSB,
+                                  QImage::Format_Indexed8}) {
+        SCOPED_TRACE(format);
+        const QImage page = numbered(format, 29, 11, true);
+        const QImage region = PageTransform::Region(page, {3, 2}, {20, 9});
+        ASSERT_EQ(region.size(), QSize(18, 8));
+        EXPECT_EQ(region.format(), format);
+        EXPECT_EQ(region.colorTable(), page.colorTable());
+        int wrong = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 18; ++x) wrong += valueAt(region, x, y) != valueAt(page, x + 3, y + 2);
+        EXPECT_EQ(wrong, 0);
+        const QImage edge = PageTransform::Region(page, {25, 9}, {40, 20});
+        ASSERT_EQ(edge.size(), QSize(4, 2));
+        EXPECT_EQ(valueAt(edge, 3, 1), valueAt(page, 28, 10));
+        EXPECT_TRUE(PageTransform::Region(page, {30, 0}, {40, 5}).isNull());
+    }
+}
