@@ -31,18 +31,34 @@ bool Store(TDatabase* db, const QString& scriptFile, const QString& tablesDir, c
         if (exists && !creator->DropTable(CatalogueDB::SelectionTable)) return false;
         if (!creator->CreateTable(tablesDir, CatalogueDB::SelectionTable)) return false;
     }
-    QSqlQuery insert(db->Connection());
-    if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
-                            .arg(Tbl::sel, Fld::Id_01, Fld::Id_02, Fld::Id_03)))
-        return Fail(TDatabase::ErrorText(insert));
-    int ids[3];
+    // Rows go in blocks of one statement each, which the engine takes far
+    // quicker than one statement per row (900 values stay below every
+    // SQLite version's limit of bound values).
+    constexpr int kBlock = 300;
+    QVector<int> ids;
+    ids.reserve(keys.size() * 3);
     for (const QString& key : keys) {
-        if (!SplitFSKey(key, ids[0], ids[1], ids[2]))
-            return Fail(QStringLiteral("'%1' is not a valid document key").arg(key));
-        for (int i = 0; i < 3; ++i) insert.bindValue(i, ids[i]);
-        if (!insert.exec()) return Fail(TDatabase::ErrorText(insert));
+        int a, b, c;
+        if (!SplitFSKey(key, a, b, c)) return Fail(QStringLiteral("'%1' is not a valid document key").arg(key));
+        ids << a << b << c;
     }
-    insert.finish();
+    auto statement = [](int rows) {
+        QString sql = QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES ").arg(Tbl::sel, Fld::Id_01, Fld::Id_02, Fld::Id_03);
+        for (int r = 0; r < rows; ++r) sql += r ? QStringLiteral(",(?,?,?)") : QStringLiteral("(?,?,?)");
+        return sql;
+    };
+    QSqlQuery block(db->Connection());
+    int prepared = 0;
+    for (qsizetype first = 0; first < keys.size(); first += kBlock) {
+        const int rows = static_cast<int>(qMin<qsizetype>(kBlock, keys.size() - first));
+        if (rows != prepared) {
+            if (!block.prepare(statement(rows))) return Fail(TDatabase::ErrorText(block));
+            prepared = rows;
+        }
+        for (int i = 0; i < rows * 3; ++i) block.bindValue(i, ids[first * 3 + i]);
+        if (!block.exec()) return Fail(TDatabase::ErrorText(block));
+    }
+    block.finish();
     return tr.Commit();  // a failed commit is shown by the database
 }
 

@@ -235,6 +235,21 @@ TEST(SelectionTable, StoredReplacedOrAddedTo) {
         EXPECT_TRUE(f.StoreSelection());
     }
     EXPECT_EQ(c.SelRows().size(), 2);
+
+    // A long selection keeps its order across the blocks it is written in.
+    QStringList many;
+    for (int i = 1; i <= 700; ++i) many << MakeFSKey(i, 1, 1000 - i);
+    f.SelectionList = many;
+    {
+        ScriptedPrompts sp;
+        sp.Message(Prompt::IdYes);
+        EXPECT_TRUE(f.StoreSelection());
+    }
+    const QStringList rows = c.SelRows();
+    ASSERT_EQ(rows.size(), 700);
+    EXPECT_EQ(rows[299], QStringLiteral("300/1/700"));
+    EXPECT_EQ(rows[300], QStringLiteral("301/1/699"));
+    EXPECT_EQ(rows.last(), QStringLiteral("700/1/300"));
 }
 
 TEST(SelectionTable, AKeyThatIsNotOneLeavesTheTableAsItWas) {
