@@ -183,11 +183,17 @@ void TFormFindFS::Recaption() {
 void TFormFindFS::SetColumnWidths() {
     GridCond->setColumnWidth(0, 48);
     GridCond->setColumnWidth(1, 64);
-    GridCond->setColumnWidth(2, qMax(96, GridCond->viewport()->width() - 118 + 4));
+    GridCond->setColumnWidth(2, qMax(96, GridCond->width() - 118));
 }
 
 void TFormFindFS::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
+    if (listsLoaded_) SetColumnWidths();
+}
+
+void TFormFindFS::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The grid has its real width only now.
     if (listsLoaded_) SetColumnWidths();
 }
 
