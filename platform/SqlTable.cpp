@@ -1,6 +1,7 @@
 #include "SqlTable.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "SqliteStatement.h"
 
@@ -143,7 +144,6 @@ bool TSqlTable::InternalOpen(QList<TFieldDef>& defs) {
 void TSqlTable::InternalClose() {
     DropStatements();
     keys_.clear();
-    rowOfKey_.clear();
     cache_.clear();
     Unregister();
 }
@@ -182,7 +182,6 @@ QString TSqlTable::OrderClause() const {
 
 bool TSqlTable::InternalRequery() {
     keys_.clear();
-    rowOfKey_.clear();
     cache_.clear();
     if (linkNoRows_) return true;
     QVariantList binds;
@@ -218,19 +217,7 @@ bool TSqlTable::InternalRequery() {
     return !q->failed() || Check(*q, false);
 }
 
-int TSqlTable::RowOfKey(qint64 key) {
-    if (keys_.size() <= 64) return static_cast<int>(keys_.indexOf(key));
-    if (rowOfKey_.isEmpty()) {
-        // A search of the ordered rows finds it; the table of positions is
-        // built only when the rows no longer stand in order (changed by
-        // others since they were read) or the key is not among them.
-        const int at = PositionOf(key);
-        if (at >= 0 && at < keys_.size() && keys_[at] == key) return at;
-        rowOfKey_.reserve(keys_.size());
-        for (int i = 0; i < keys_.size(); ++i) rowOfKey_.insert(keys_[i], i);
-    }
-    return rowOfKey_.value(key, -1);
-}
+int TSqlTable::RowOfKey(qint64 key) { return keys_.indexOf(key); }
 
 int TSqlTable::Precedes(qint64 a, qint64 b) {
     if (orderTest_.isEmpty()) {
@@ -254,19 +241,43 @@ int TSqlTable::Precedes(qint64 a, qint64 b) {
     return before;
 }
 
-int TSqlTable::PositionOf(qint64 key) {
-    int lo = 0, hi = static_cast<int>(keys_.size());
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (keys_[mid] == key) return mid;
-        const int before = Precedes(key, keys_[mid]);
-        if (before < 0) return -1;
-        if (before)
-            hi = mid;
-        else
-            lo = mid + 1;
+int TSqlTable::PositionOf(qint64 key, const QVector<QVariant>& values) {
+    // The row before it, found through the table's index in one step: its
+    // order fields and row id compared as one value.
+    QVariantList binds;
+    QString where = WhereClause(binds);
+    QStringList cols, desc, marks;
+    for (const QString& f : indexFields_) {
+        const int i = static_cast<int>(std::find_if(Defs().begin(), Defs().end(), [&](const TFieldDef& d) {
+                                           return d.name.compare(f, Qt::CaseInsensitive) == 0;
+                                       }) - Defs().begin());
+        // NULL sorts first but compares as unknown: such a row is placed by
+        // reading the rows again.
+        if (i >= values.size() || values[i].isNull()) return -1;
+        cols << TDatabase::QuoteName(f);
+        marks << QStringLiteral("?");
+        binds << BindForm(values[i]);
     }
-    return lo;
+    cols << QStringLiteral("rowid");
+    marks << QStringLiteral("?");
+    binds << key;
+    for (const QString& c : cols) desc << c + QStringLiteral(" DESC");
+    where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) +
+             QStringLiteral("(%1) < (%2)").arg(cols.join(u','), marks.join(u','));
+    TSqliteStatement* q = Statement(QStringLiteral("SELECT rowid FROM ") + TDatabase::QuoteName(SqlName()) + where +
+                                    QStringLiteral(" ORDER BY ") + desc.join(u',') + QStringLiteral(" LIMIT 1"));
+    if (!q) return -1;
+    for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds[i]);
+    if (!Check(*q, q->exec())) return -1;
+    const qint64 before = q->next() ? q->key(0) : -1;
+    q->finish();
+    if (before >= 0) {
+        const int at = keys_.indexOf(before);
+        return at < 0 ? -1 : at + 1;
+    }
+    // Nothing before it but perhaps rows whose order fields are NULL.
+    if (keys_.isEmpty()) return 0;
+    return Precedes(key, keys_[0]) == 1 ? 0 : -1;
 }
 
 int TSqlTable::InRange(qint64 key) {
@@ -375,14 +386,13 @@ bool TSqlTable::InternalInsert(QVector<QVariant>& values, int& row) {
     row = -1;
     const int in = InRange(key);
     if (in == 0) return true;
-    const int at = in > 0 ? PositionOf(key) : -1;
+    const int at = in > 0 ? PositionOf(key, values) : -1;
     if (at < 0) {
         if (!InternalRequery()) return false;
         row = RowOfKey(key);
         return true;
     }
-    if (at == keys_.size() || keys_[at] != key) keys_.insert(at, key);
-    rowOfKey_.clear();
+    keys_.insert(at, key);
     row = at;
     return true;
 }
@@ -426,7 +436,6 @@ bool TSqlTable::InternalDelete(int row) {
     const qint64 key = keys_[row];
     if (!Run(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(TDatabase::QuoteName(SqlName())), {key})) return false;
     keys_.remove(row);
-    rowOfKey_.clear();
     cache_.remove(key);
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QVector>
 #include <memory>
 
+#include "RowKeyList.h"
 #include "SqlDataSetBase.h"
 
 class TSqliteStatement;
@@ -40,7 +41,7 @@ protected:
     bool InternalOpen(QList<TFieldDef>& defs) override;
     void InternalClose() override;
     bool InternalRequery() override;
-    int InternalRecordCount() const override { return static_cast<int>(keys_.size()); }
+    int InternalRecordCount() const override { return keys_.size(); }
     FetchResult InternalFetch(int row, QVector<QVariant>& values, int ahead) override;
     void InternalForget(int row) override { cache_.remove(keys_.value(row, -1)); }
     const QVector<QVariant>* InternalCachedRow(int row) const override {
@@ -68,9 +69,10 @@ private:
     // Whether row a comes before row b in the table's order: 1 yes, 0 no,
     // -1 when one of them is gone.
     int Precedes(qint64 a, qint64 b);
-    // Where a row stands, or would stand, among the rows held (found by
-    // halving them); -1 when a row compared is gone.
-    int PositionOf(qint64 key);
+    // Where a new row stands among the rows held: after the row that comes
+    // last before it in the table's order. -1 when that row is not held
+    // (the rows changed since they were read) or cannot be told.
+    int PositionOf(qint64 key, const QVector<QVariant>& values);
     // Whether a row falls in the rows' range: 1 yes, 0 no, -1 on an error.
     int InRange(qint64 key);
     bool FetchKeys(const QVector<qint64>& keys);
@@ -80,8 +82,7 @@ private:
     QString tableName_;
     QStringList indexFields_;
     QStringList columns_;  // quoted, in field order
-    QVector<qint64> keys_;
-    QHash<qint64, int> rowOfKey_;  // built on demand for long key lists
+    TRowKeyList keys_;
     QHash<qint64, QVector<QVariant>> cache_;
     // Link range (master-detail) and key range.
     QStringList linkFields_;

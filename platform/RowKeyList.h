@@ -1,0 +1,41 @@
+// The row ids of a table's range in the table's order, kept in blocks so
+// that a row put in or taken out anywhere costs about the same however
+// long the list is, and the place of an id is found without a search.
+#pragma once
+#include <QHash>
+#include <QVector>
+#include <memory>
+#include <vector>
+
+class TRowKeyList {
+public:
+    int size() const { return count_; }
+    bool isEmpty() const { return count_ == 0; }
+    void clear();
+    void reserve(int) {}
+
+    qint64 operator[](int row) const;
+    qint64 value(int row, qint64 otherwise) const { return row >= 0 && row < count_ ? (*this)[row] : otherwise; }
+    // The row of an id, -1 when it is not held.
+    int indexOf(qint64 key) const;
+
+    void append(qint64 key) { insert(count_, key); }
+    void insert(int row, qint64 key);
+    void remove(int row);
+
+private:
+    struct Block {
+        QVector<qint64> keys;
+        int start = 0;  // the row of its first key
+    };
+    // The block holding a row (the last block for the row after the end).
+    int BlockOf(int row) const;
+    void Renumber(int fromBlock);
+    void Index() const;
+
+    std::vector<std::unique_ptr<Block>> blocks_;
+    int count_ = 0;
+    // Which block holds an id; made on the first look-up and kept up after.
+    mutable QHash<qint64, Block*> blockOf_;
+    mutable bool indexed_ = false;
+};
