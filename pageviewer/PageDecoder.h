@@ -27,11 +27,18 @@ struct Result {
 //         YCCK converted to Format_RGB888.
 //   PNG:  Format_RGB888, Format_Grayscale8 or, with transparency,
 //         Format_RGBA8888.
-//   TIFF: bilevel as Format_Mono (0 and 1 as the photometric says), 8-bit
-//         grey, palette and RGB as Grayscale8 / Indexed8 / RGB888, anything
-//         else (tiles, YCbCr, CMYK, 16 bits...) through libtiff's RGBA path.
-//   GIF:  the first frame as Format_Indexed8 on its logical screen.
-//   BMP:  whatever Qt's reader gives (1-bit stays Format_Mono).
+//   TIFF: turned as its orientation tag says; bilevel as Format_Mono (0
+//         and 1 as the photometric says; a 1-bit palette keeps its two
+//         colours), grey as Grayscale8, palettes of up to 8 bits as
+//         Indexed8, RGB, CMYK and 16-bit palettes as RGB888, anything with
+//         alpha as straight RGBA8888; deeper samples are brought to 8 bits.
+//         What only libtiff's RGBA reader knows (YCbCr, Lab...) as RGBA8888.
+//   GIF:  the first frame composed on its logical screen, as Format_Indexed8
+//         where one colour table serves it, else as Format_ARGB32.
+//   BMP:  1-bit as Format_Mono, up to 8 bits as Format_Indexed8, deeper as
+//         Format_RGB32, or Format_ARGB32 where an alpha mask is given.
+// A file that is damaged or cut short gives what could be decoded, with
+// the damage in Result::warning; the rest of the page is left blank.
 Result DecodeJpeg(const QString& path, int scaleDivisor = 1);
 Result DecodePng(const QString& path);
 Result DecodeTiff(const QString& path);

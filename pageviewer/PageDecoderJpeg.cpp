@@ -58,6 +58,23 @@ void cmykRowToRgb(const uchar* in, uchar* out, int width, bool inverted) {
     }
 }
 
+// Variants of the format that the JPEG library built here does not read,
+// named, so that the user knows what the page is; empty for other errors.
+QString variantText(const jpeg_error_mgr& mgr) {
+    QString variant;
+    if (mgr.msg_code == JERR_BAD_PRECISION) {
+        variant = QObject::tr("%1-bit JPEG").arg(mgr.msg_parm.i[0]);
+    } else if (mgr.msg_code == JERR_SOF_UNSUPPORTED) {
+        const int marker = mgr.msg_parm.i[0];
+        if (marker == 0xc3 || marker == 0xcb) variant = QObject::tr("lossless JPEG");
+        else if ((marker >= 0xc5 && marker <= 0xc7) || marker >= 0xcd) variant = QObject::tr("hierarchical JPEG");
+        else variant = QObject::tr("JPEG of process SOF%1").arg(marker - 0xc0);
+    } else {
+        return {};
+    }
+    return QObject::tr("the page is a %1, a variant the JPEG library cannot read").arg(variant);
+}
+
 // The decoding proper. Nothing with a destructor lives in this frame across
 // the setjmp, so the jump back skips no clean-up; the image and the error
 // text are the caller's.
@@ -75,7 +92,8 @@ bool decode(const uchar* data, unsigned long size, int divisor, QImage* image, Q
         // Only a progressive page keeps the whole picture's coefficients,
         // whatever the scale; more than a page may take is refused.
         *error = err->mgr.msg_code == JERR_NO_BACKING_STORE ? TooLargeText(fullSize->width(), fullSize->height())
-                                                            : QString::fromLocal8Bit(err->message);
+                                                            : variantText(err->mgr);
+        if (error->isEmpty()) *error = QString::fromLocal8Bit(err->message);
         delete[] cmykRow;
         jpeg_destroy_decompress(&cinfo);
         *image = QImage();
@@ -160,7 +178,9 @@ Result DecodeJpeg(const QString& path, int scaleDivisor) {
         r.error = QStringLiteral("%1: %2").arg(path, error);
         return r;
     }
-    if (err.warning[0]) r.warning = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(err.warning));
+    if (err.warning[0])
+        r.warning = QStringLiteral("%1: %2 (%3)")
+                        .arg(path, QObject::tr("the file is damaged"), QString::fromLocal8Bit(err.warning));
     return r;
 }
 

@@ -34,6 +34,19 @@ QList<Source> Sources() {
         {"tiled.tif", "TIF", [](auto f, auto i) { return WriteTiff(f, i, TiffKind::RgbTiled); }},
         {"p.gif", "GIF", [](auto f, auto i) { return WriteGif(f, i, true); }},
         {"p.bmp", "BMP", [](auto f, auto i) { return WriteQt(f, i, "BMP"); }},
+        {"p8.bmp", "BMP", [](auto f, auto i) { return WriteQt(f, i.convertToFormat(QImage::Format_Indexed8), "BMP"); }},
+        {"p16.png", "PNG",
+         [](auto f, auto i) {
+             std::vector<quint16> samples;
+             for (int y = 0; y < i.height(); ++y)
+                 for (int x = 0; x < i.width(); ++x) {
+                     const QRgb c = i.pixel(x, y);
+                     samples.insert(samples.end(), {quint16(qRed(c) * 257), quint16(qGreen(c) * 257),
+                                                    quint16(qBlue(c) * 257), quint16(x * 1000)});
+                 }
+             return WritePng(f, i.width(), i.height(), 16, 6, true, 0, samples);
+         }},
+        {"rgb.tif", "TIF", [](auto f, auto i) { return WriteTiff(f, i, TiffKind::Rgb8); }},
     };
 }
 

@@ -78,7 +78,7 @@ QList<Kind> Kinds() {
         {"tiff rgb", "p1.tif", "TIF", [](auto f, auto i) { return WriteTiff(f, i, TiffKind::Rgb8); },
          QImage::Format_RGB888, Colour},
         {"tiff tiled", "p1.tif", "TIF", [](auto f, auto i) { return WriteTiff(f, i, TiffKind::RgbTiled); },
-         QImage::Format_RGBA8888, Colour},
+         QImage::Format_RGB888, Colour},
         {"gif", "p1.gif", "GIF", [](auto f, auto i) { return WriteGif(f, i, false); }, QImage::Format_Indexed8,
          Colour},
         {"gif interlaced", "p1.gif", "GIF", [](auto f, auto i) { return WriteGif(f, i, true); },
@@ -152,14 +152,16 @@ TEST(PageDecoder, DamagedFilesGiveAnError) {
         const char* rasterType;
         Damage damage;
     };
+    // Files cut short show what survived (see PageFormatsTest); a JPEG cut
+    // before its scan has nothing to show.
     const Case cases[] = {
         {"JPG", "JPG", Garbage},  {"JPG", "JPG", Truncated}, {"JPG", "JPG", OtherKind},
         {"JPG", "JPG", Missing},  {"JPG", "JPG", Empty},     {"PNG", "PNG", Garbage},
-        {"PNG", "PNG", Truncated}, {"PNG", "PNG", OtherKind}, {"PNG", "PNG", Missing},
-        {"TIF", "TIF", Garbage},  {"TIF", "TIF", Truncated}, {"TIF", "TIF", OtherKind},
-        {"TIF", "TIF", Missing},  {"GIF", "GIF", Garbage},   {"GIF", "GIF", Truncated},
-        {"GIF", "GIF", OtherKind}, {"GIF", "GIF", Missing},  {"BMP", "BMP", Garbage},
-        {"BMP", "BMP", Truncated}, {"BMP", "BMP", OtherKind}, {"BMP", "BMP", Missing},
+        {"PNG", "PNG", OtherKind}, {"PNG", "PNG", Missing},  {"PNG", "PNG", Empty},
+        {"TIF", "TIF", Garbage},  {"TIF", "TIF", OtherKind}, {"TIF", "TIF", Missing},
+        {"TIF", "TIF", Empty},    {"GIF", "GIF", Garbage},   {"GIF", "GIF", OtherKind},
+        {"GIF", "GIF", Missing},  {"GIF", "GIF", Empty},     {"BMP", "BMP", Garbage},
+        {"BMP", "BMP", OtherKind}, {"BMP", "BMP", Missing},  {"BMP", "BMP", Empty},
     };
     // A picture large enough that a cut file lacks real image data.
     const QImage picture = Quadrants(200, 160);

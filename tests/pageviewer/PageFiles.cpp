@@ -2,6 +2,7 @@
 #include "PageFiles.h"
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -11,6 +12,7 @@
 
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <png.h>
 #include <tiffio.h>
 
 namespace PageFiles {
@@ -205,6 +207,54 @@ QString WriteGif(const QString& nativeFile, const QImage& image, bool interlaced
 
 QString WriteQt(const QString& nativeFile, const QImage& image, const char* format) {
     return image.save(nativeFile, format) ? nativeFile : QString();
+}
+
+QString WritePng(const QString& nativeFile, int width, int height, int depth, int colourType, bool interlaced,
+                 double gamma, const std::vector<quint16>& samples) {
+    FILE* f = std::fopen(QFile::encodeName(nativeFile).constData(), "wb");
+    if (!f) return {};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    const int channels = colourType == PNG_COLOR_TYPE_RGB         ? 3
+                         : colourType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                         : colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                   : 1;
+    // Packed rows, big-endian for 16 bits, most significant bits first below 8.
+    const std::size_t rowBytes = (std::size_t(width) * channels * depth + 7) / 8;
+    std::vector<uchar> data(rowBytes * std::size_t(height), 0);
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        uchar* row = data.data() + rowBytes * std::size_t(y);
+        rows[std::size_t(y)] = row;
+        for (int i = 0; i < width * channels; ++i) {
+            const quint16 v = samples[std::size_t(y) * std::size_t(width * channels) + std::size_t(i)];
+            if (depth == 16) {
+                row[2 * i] = uchar(v >> 8);
+                row[2 * i + 1] = uchar(v);
+            } else if (depth == 8) {
+                row[i] = uchar(v);
+            } else {
+                const int bit = i * depth;
+                row[bit / 8] |= uchar(v << (8 - depth - bit % 8));
+            }
+        }
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return {};
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), depth, colourType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (gamma > 0) png_set_gAMA(png, info, gamma);
+    png_write_info(png, info);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return nativeFile;
 }
 
 void Truncate(const QString& nativeFile, double share) {

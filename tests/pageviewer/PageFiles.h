@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QString>
 
+#include <vector>
+
 namespace PageFiles {
 
 // A test picture of four coloured quadrants: red top left, yellow top right,
@@ -24,6 +26,13 @@ QString WriteGif(const QString& nativeFile, const QImage& image, bool interlaced
 
 // Through Qt: "PNG" or "BMP".
 QString WriteQt(const QString& nativeFile, const QImage& image, const char* format);
+
+// A PNG written through libpng's own writer, for depths and chunks that
+// Qt's writer does not make: samples (one per channel, row by row, up to
+// 65535) at that depth and colour type (PNG_COLOR_TYPE_*), optionally
+// interlaced and with a gAMA chunk when gamma is above 0.
+QString WritePng(const QString& nativeFile, int width, int height, int depth, int colourType, bool interlaced,
+                 double gamma, const std::vector<quint16>& samples);
 
 // The file cut down to the given share of its bytes.
 void Truncate(const QString& nativeFile, double share);
