@@ -1,7 +1,9 @@
 // Page decoding against the libraries' own command-line tools on the same
 // files in the same run: a 6,000 x 8,000 JPEG page at 1/1, 1/4 and 1/8
 // beside "djpeg -scale", and an A4 600 dpi bilevel CCITT G4 TIFF beside
-// "tiffcp" reading it. The files are made here, in a temporary directory.
+// "tiffcp" reading it; and small BMP and TIFF files beside Qt's own image
+// reader, where the cost of a call is what counts. The files are made
+// here, in a temporary directory.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -61,8 +64,11 @@ QImage ScannedPage(int width, int height, bool colour) {
 
 struct Files {
     QTemporaryDir dir;
-    QString jpeg, tiff, tiffOut;
+    QString jpeg, tiff, tiffOut, smallBmp, smallTiff;
     Files() {
+        smallBmp = PageFiles::WriteQt(dir.filePath(QStringLiteral("small.bmp")), ScannedPage(64, 48, true), "BMP");
+        smallTiff = PageFiles::WriteTiff(dir.filePath(QStringLiteral("small.tif")), ScannedPage(64, 48, true),
+                                         PageFiles::TiffKind::Rgb8);
         jpeg = PageFiles::WriteJpeg(dir.filePath(QStringLiteral("page.jpg")), ScannedPage(6000, 8000, true),
                                     PageFiles::JpegKind::Rgb, 85);
         tiff = PageFiles::WriteTiff(dir.filePath(QStringLiteral("page.tif")), ScannedPage(4960, 7016, false),
@@ -144,8 +150,32 @@ void BM_TiffcpG4(benchmark::State& state) {
     for (auto _ : state) Run(state, {"tiffcp", "-c", "none", in, out});
 }
 
+// Small files: our decoder and Qt's reader, one call a file.
+QString SmallFile(int kind) { return kind == 0 ? TheFiles().smallBmp : TheFiles().smallTiff; }
+
+void BM_DecodeSmall(benchmark::State& state) {
+    const QString file = SmallFile(int(state.range(0)));
+    for (auto _ : state) {
+        PageDecoder::Result r = state.range(0) == 0 ? PageDecoder::DecodeBmp(file) : PageDecoder::DecodeTiff(file);
+        if (!r.ok()) state.SkipWithError(qPrintable(r.error));
+        benchmark::DoNotOptimize(r.image.constBits());
+    }
+}
+
+void BM_QtSmall(benchmark::State& state) {
+    const QString file = SmallFile(int(state.range(0)));
+    for (auto _ : state) {
+        QImageReader reader(file);
+        QImage image = reader.read();
+        if (image.isNull()) state.SkipWithError("Qt's reader read nothing");
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_DecodeSmall)->ArgName("tiff")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_QtSmall)->ArgName("tiff")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_DecodeJpeg)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeJpegFirst)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Djpeg)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -331,6 +331,11 @@ Result DecodeGif(const QString& path) {
         }
         saved = b.disposal == 3 ? screen.copy() : QImage();
 
+        // Blocks may lie beyond the screen, up to 65,535 pixels each way.
+        if (qint64(b.width) * b.height > MaxPageBytes) {
+            damage = TooLargeText(b.width, b.height);
+            break;
+        }
         pixels.assign(std::size_t(b.width) * std::size_t(b.height), 0);
         CodeStream codes(in);
         QString blockDamage;

@@ -199,6 +199,10 @@ public:
         if (rowBytes_ <= 0) return false;
         const int planes = l_.planar == PLANARCONFIG_SEPARATE ? l_.spp : 1;
         if (planes > 1) rowBytes_ *= planes;  // a plane's row holds one sample of each pixel
+        // A damaged directory may claim strips or tiles larger than any page.
+        if (rowBytes_ > MaxPageBytes / std::max<uint32_t>(1, l_.tiled ? l_.tileHeight : std::min(l_.rowsPerStrip, l_.height)))
+            return false;
+        if (l_.tiled && (TIFFTileSize64(tif_) > uint64_t(MaxPageBytes) || TIFFTileSize64(tif_) == 0)) return false;
         if (!l_.tiled && planes == 1) return readStrips(target, sink);
         return readBands(planes, sink);
     }
@@ -229,10 +233,11 @@ private:
         const tmsize_t have = tmsize_t(std::min<uint64_t>(count, size_ - off));
         if (l_.compression == COMPRESSION_NONE) {
             // The bytes that are there are the pixels; the rest stays blank.
-            std::vector<uchar> in(std::size_t(count), 0);
-            std::memcpy(in.data(), data_ + off, std::size_t(have));
-            if (TIFFReadFromUserBuffer(tif_, strile, in.data(), tmsize_t(count), buf, bytes) && have < bytes)
-                std::memset(buf + have, blank_, std::size_t(bytes - have));
+            const tmsize_t used = std::min(have, bytes);
+            std::vector<uchar> in(static_cast<std::size_t>(bytes), 0);
+            std::memcpy(in.data(), data_ + off, std::size_t(used));
+            if (TIFFReadFromUserBuffer(tif_, strile, in.data(), bytes, buf, bytes) && used < bytes)
+                std::memset(buf + used, blank_, std::size_t(bytes - used));
             return false;
         }
         std::vector<uchar> in(data_ + off, data_ + off + have);
