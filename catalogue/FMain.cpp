@@ -3,10 +3,14 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QPointer>
 
 #include "CatalogueDB.h"
 #include "CreateTab.h"
+#include "FRISMain.h"
+#include "FReference.h"
 #include "LangVer.h"
+#include "MainHooks.h"
 #include "PathUnit.h"
 #include "Named.h"
 #include "Prompt.h"
@@ -66,6 +70,11 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
     connect(I_Language, &QAction::triggered, this, &TFormMain::I_LanguageClick);
     connect(I_NewDB, &QAction::triggered, this, &TFormMain::I_NewDBClick);
+
+    InstallReferenceHooks(this);
+    MainHooks::ShowRISTags = [owner = QPointer<TFormMain>(this)] {
+        if (owner) ShowRISTagWindow(owner);
+    };
 }
 
 TFormMain::~TFormMain() {

@@ -24,6 +24,7 @@ class QTabWidget;
 class QToolButton;
 class QWidget;
 class TDatabase;
+class TDataSet;
 class TDataSource;
 class TDBCheckBox;
 class TDBComboBox;
@@ -36,11 +37,20 @@ class TField;
 class TPanelButton;
 class TSqlQuery;
 class TSqlTable;
+struct TBiblioRecord;
+struct TExportTarget;
 
 // The volume label of a drive letter ("" when the drive cannot be read),
 // upper case for an upper-case letter, lower case for a lower-case one;
 // serial gets the volume's serial number.
 QString GetVolumeLabel(QChar drive, quint32* serial = nullptr);
+
+// The disk a path (not empty) lies on as the disk table records it: the
+// recorded drive and the volume label.
+struct TDiskIdentity {
+    QString Drive, Label;
+};
+TDiskIdentity DiskIdentityOf(const QString& path);
 
 class TFormMain : public QMainWindow {
     Q_OBJECT
@@ -182,10 +192,13 @@ public:
     QAction* I_Deleteset = nullptr;
     QAction* I_internal = nullptr;
     QAction* I_addFile = nullptr;
+    QAction* I_Import = nullptr;
+    QAction* I_FromRIS = nullptr;
     QAction* I_FileView = nullptr;
     QAction* I_exit = nullptr;
     QAction* I_Edit = nullptr;
     QAction* I_RISTag = nullptr;
+    QAction* I_Export = nullptr;
     QAction* I_Runforselected = nullptr;
     QAction* SearchTextFields2 = nullptr;
     QAction* I_Keywords = nullptr;
@@ -205,9 +218,11 @@ public:
     QAction* I_Bitmaps = nullptr;
     QAction* I_BView = nullptr;
     QAction* I_Help = nullptr;
+    QAction* I_RefView = nullptr;
     QAction* I_FilesOfDirectory = nullptr;
     QAction* I_Param = nullptr;
     QAction* I_Language = nullptr;
+    QAction* I_PExportfile = nullptr;
     QAction* I_OCR = nullptr;
     QAction* I_Diskmapping = nullptr;
     QAction* I_NewDB = nullptr;
@@ -215,6 +230,7 @@ public:
     QAction* I_IsOnline = nullptr;
     QAction* I_Info = nullptr;
     QMenu* MenuFile = nullptr;
+    QMenu* MenuImport = nullptr;
     QMenu* MenuEdit = nullptr;
     QMenu* MenuKeywords = nullptr;
     QMenu* MenuFind = nullptr;
@@ -328,7 +344,35 @@ public:
     // "Lumivardex.ini" are saved. The program runs it once, at its end.
     void FormDestroy();
 
+    // --- References, RIS import and export (FMainRIS.cpp, FMainExport.cpp).
+    // Imports the references of a RIS file as new documents of the current
+    // set; the number imported, or -1 when nothing was (the user was told).
+    int ImportRISFile(const QString& fileName);
+    // The export file of a document: in its own directory when the export
+    // file setting begins with "#\", else the setting itself.
+    QString ExportFileOfDocument(const TBiblioRecord& rec) const;
+    QString ExportFileOfDocument() const;
+    // Prepares a file that this export has not written yet: tells its
+    // name and, when it exists, asks whether to append (directory: the
+    // document's, as the question names it). False when the file cannot
+    // be used; the user was told.
+    bool OpenExportFile(TExportTarget& target, const QString& directory);
+    // A field's part of an export line: prefix + value + suffix when the
+    // value is not empty; a memo as one line.
+    static QString WriteFieldPart(const QString& prefix, TField* field, const QString& suffix);
+    // The short source citation of a document data set's current record.
+    static QString CitationSource(TDataSet* files);
+
 public slots:
+    // File, Import, File system from RIS file.
+    void I_FromRISClick();
+    // Edit, Export: the current document or the selection as RIS records
+    // or citations.
+    void I_ExportClick();
+    // System, View reference.
+    void I_RefViewClick();
+    // System, Export file: the export file dialog.
+    void I_PExportfileClick();
     // File, Exit.
     void I_exitClick();
     // System, Parameters: the directories.

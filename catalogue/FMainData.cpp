@@ -94,6 +94,10 @@ QString GetVolumeLabel(QChar drive, quint32* serial) {
     return drive.isUpper() || drive < u'a' ? label.toUpper() : label.toLower();
 }
 
+TDiskIdentity DiskIdentityOf(const QString& path) {
+    return {DriveOfAddress(path), GetVolumeLabel(path.left(2).toUpper().at(0))};
+}
+
 // ---------------------------------------------------------------- wiring
 
 void TFormMain::ConnectHandlers() {
@@ -111,6 +115,10 @@ void TFormMain::ConnectHandlers() {
     connect(Addfile1, &QAction::triggered, this, &TFormMain::Addfile1Click);
     connect(I_FileView, &QAction::triggered, this, &TFormMain::I_FileViewClick);
     connect(I_RISTag, &QAction::triggered, this, &TFormMain::I_RISTagClick);
+    connect(I_FromRIS, &QAction::triggered, this, &TFormMain::I_FromRISClick);
+    connect(I_Export, &QAction::triggered, this, &TFormMain::I_ExportClick);
+    connect(I_RefView, &QAction::triggered, this, &TFormMain::I_RefViewClick);
+    connect(I_PExportfile, &QAction::triggered, this, &TFormMain::I_PExportfileClick);
     connect(I_KWDelete, &QAction::triggered, this, &TFormMain::I_KWDeleteClick);
     connect(I_PHDelete, &QAction::triggered, this, &TFormMain::I_PHDeleteClick);
     connect(I_findFile, &QAction::triggered, this, &TFormMain::I_findFileClick);
@@ -448,12 +456,10 @@ void TFormMain::FindOrAddDisk(const QString& path) {
         TableDisk->First();
         return;
     }
-    const QString drive = path.left(2).toUpper();
-    const QString label = GetVolumeLabel(drive.at(0));
-    const QString storedDrive = DriveOfAddress(path);
-    if (TableDisk->Locate(Fld::Keys({Fld::Driver_02, Fld::Label_02}), {storedDrive, label})) return;
+    const TDiskIdentity disk = DiskIdentityOf(path);
+    if (TableDisk->Locate(Fld::Keys({Fld::Driver_02, Fld::Label_02}), {disk.Drive, disk.Label})) return;
     if (!TableDisk->Append()) return;
-    if (!Set(TableDisk, Fld::Driver_02, storedDrive) || !Set(TableDisk, Fld::Label_02, label) ||
+    if (!Set(TableDisk, Fld::Driver_02, disk.Drive) || !Set(TableDisk, Fld::Label_02, disk.Label) ||
         !TableDisk->Post())
         TableDisk->Cancel();
 }

@@ -527,6 +527,11 @@ void TFormMain::CreateMenus() {
     MenuFile->addSeparator();
     I_internal = Item(MenuFile, "I_internal", QStringLiteral("&New File system"));
     I_addFile = Item(MenuFile, "I_addFile", QStringLiteral("Add &File"));
+    MenuImport = MenuFile->addMenu(QStringLiteral("&Import"));
+    MenuImport->setObjectName(QStringLiteral("I_Import"));
+    I_Import = MenuImport->menuAction();
+    I_Import->setObjectName(QStringLiteral("I_Import"));
+    I_FromRIS = Item(MenuImport, "I_FromRIS", QStringLiteral("File system from &RIS file"));
     MenuFile->addSeparator();
     I_FileView = Item(MenuFile, "I_FileView", QStringLiteral("&Edit text file"), QKeySequence(Qt::CTRL | Qt::Key_E));
     MenuFile->addSeparator();
@@ -534,6 +539,7 @@ void TFormMain::CreateMenus() {
 
     MenuEdit = TopMenu(bar, "I_Edit", QStringLiteral("&Edit"), &I_Edit);
     I_RISTag = Item(MenuEdit, "I_RISTag", QStringLiteral("&RIS tags"));
+    I_Export = Item(MenuEdit, "I_Export", QStringLiteral("&Export"));
     MenuRunforselected = MenuEdit->addMenu(QStringLiteral("Run for &selected"));
     MenuRunforselected->setObjectName(QStringLiteral("I_Runforselected"));
     I_Runforselected = MenuRunforselected->menuAction();
@@ -557,10 +563,12 @@ void TFormMain::CreateMenus() {
     I_BView = Item(MenuBitmaps, "I_BView", QStringLiteral("Bitmap &View"), QKeySequence(Qt::CTRL | Qt::Key_B));
 
     MenuSystem = TopMenu(bar, "I_Help", QStringLiteral("&System"), &I_Help);
+    I_RefView = Item(MenuSystem, "I_RefView", QStringLiteral("View &reference"));
     I_FilesOfDirectory = Item(MenuSystem, "I_FilesOfDirectory", QStringLiteral("Files of a directory"));
     MenuSystem->addSeparator();
     I_Param = Item(MenuSystem, "I_Param", QStringLiteral("&Parameters"));
     I_Language = Item(MenuSystem, "I_Language", QStringLiteral("&Language"));
+    I_PExportfile = Item(MenuSystem, "I_PExportfile", QStringLiteral("&Export file"));
     I_OCR = Item(MenuSystem, "I_OCR", QStringLiteral("&OCR"));
     I_OCR->setCheckable(true);
     I_Diskmapping = Item(MenuSystem, "I_Diskmapping", QStringLiteral("&Disk mapping"));

@@ -1,0 +1,120 @@
+#include "DocumentWriter.h"
+
+#include <QDate>
+#include <QSqlQuery>
+
+#include "CatalogueFields.h"
+#include "SqlDataSet.h"
+
+namespace {
+
+QString Q(const QString& name) { return TDatabase::QuoteName(name); }
+
+QVariant Memo(const QString& s) { return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); }
+QVariant Text(const QString& s) { return s.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(s); }
+
+}  // namespace
+
+TDocumentWriter::TDocumentWriter(TDatabase* db) : db_(db) {}
+TDocumentWriter::~TDocumentWriter() = default;
+
+bool TDocumentWriter::Prepare() {
+    error_.clear();
+    disks_.clear();
+    if (!db_ || !db_->Connected()) {
+        error_ = QStringLiteral("The catalogue is not open.");
+        return false;
+    }
+    hasVlIsPp_ = false;
+    for (const TDatabase::ColumnInfo& c : db_->TableColumns(Tbl::t03_files))
+        if (c.name.compare(Fld::VlIsPp_03, Qt::CaseInsensitive) == 0) hasVlIsPp_ = true;
+    QStringList fields{Fld::Id_01,        Fld::Id_02,         Fld::Directory_03, Fld::Date_03,
+                       Fld::Title_03,     Fld::Periodical_03, Fld::Volume_03,    Fld::Issue_03,
+                       Fld::StartPage_03, Fld::EndPage_03,    Fld::Year_03,      Fld::Publisher_03,
+                       Fld::Comment_03,   Fld::FullName_03,   Fld::IsEditor_03};
+    if (hasVlIsPp_) fields << Fld::VlIsPp_03;
+    QStringList quoted, marks;
+    for (const QString& f : fields) {
+        quoted << Q(f);
+        marks << QStringLiteral("?");
+    }
+    auto prep = [this](std::unique_ptr<QSqlQuery>& q, const QString& sql) {
+        q = std::make_unique<QSqlQuery>(db_->Connection());
+        q->setForwardOnly(true);
+        if (q->prepare(sql)) return true;
+        error_ = TDatabase::ErrorText(*q);
+        return false;
+    };
+    return prep(doc_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(Q(Tbl::t03_files), quoted.join(u','), marks.join(u','))) &&
+           prep(author_, QStringLiteral("INSERT INTO %1 (%2,%3,%4) VALUES (?,?,?)")
+                             .arg(Q(Tbl::t06_author), Q(Fld::Id_03), Q(Fld::Id_06), Q(Fld::Author_06))) &&
+           prep(findDisk_, QStringLiteral("SELECT %1 FROM %2 WHERE %3=? AND %4=? ORDER BY %1 LIMIT 1")
+                               .arg(Q(Fld::Id_02), Q(Tbl::t02_disk), Q(Fld::Driver_02), Q(Fld::Label_02))) &&
+           prep(addDisk_, QStringLiteral("INSERT INTO %1 (%2,%3) VALUES (?,?)")
+                              .arg(Q(Tbl::t02_disk), Q(Fld::Driver_02), Q(Fld::Label_02)));
+}
+
+bool TDocumentWriter::Run(QSqlQuery& q) {
+    if (q.exec()) return true;
+    error_ = TDatabase::ErrorText(q);
+    return false;
+}
+
+int TDocumentWriter::Add(const TNewDocument& d) {
+    QSqlQuery& q = *doc_;
+    int i = 0;
+    q.bindValue(i++, d.Id01);
+    q.bindValue(i++, d.Id02 ? QVariant(*d.Id02) : QVariant(QMetaType(QMetaType::Int)));
+    q.bindValue(i++, Text(d.Directory));
+    q.bindValue(i++, QDate::currentDate().toString(Qt::ISODate));
+    q.bindValue(i++, Memo(d.Title));
+    q.bindValue(i++, Text(d.Periodical));
+    q.bindValue(i++, Text(d.Volume));
+    q.bindValue(i++, Text(d.Issue));
+    q.bindValue(i++, Text(d.StartPage));
+    q.bindValue(i++, Text(d.EndPage));
+    q.bindValue(i++, Text(d.Year));
+    q.bindValue(i++, Text(d.Publisher));
+    q.bindValue(i++, Memo(d.Comment));
+    q.bindValue(i++, Memo(d.Files.join(QStringLiteral("\r\n"))));
+    q.bindValue(i++, d.IsEditor ? QVariant(*d.IsEditor ? 1 : 0) : QVariant(QMetaType(QMetaType::Int)));
+    if (hasVlIsPp_) q.bindValue(i++, Text(d.VlIsPp));
+    if (!Run(q)) return 0;
+    const int id03 = q.lastInsertId().toInt();
+    q.finish();
+    QSqlQuery& a = *author_;
+    for (int pos = 0; pos < d.Authors.size(); ++pos) {
+        a.bindValue(0, id03);
+        a.bindValue(1, pos);
+        a.bindValue(2, Text(d.Authors[pos]));
+        if (!Run(a)) return 0;
+    }
+    return id03;
+}
+
+int TDocumentWriter::DiskId(const QString& drive, const QString& label) {
+    const QString key = drive + u'\n' + label;
+    if (auto it = disks_.constFind(key); it != disks_.constEnd()) return *it;
+    findDisk_->bindValue(0, Text(drive));
+    findDisk_->bindValue(1, Text(label));
+    if (!Run(*findDisk_)) return 0;
+    int id = findDisk_->next() ? findDisk_->value(0).toInt() : 0;
+    findDisk_->finish();
+    if (id == 0) {
+        addDisk_->bindValue(0, Text(drive));
+        addDisk_->bindValue(1, Text(label));
+        if (!Run(*addDisk_)) return 0;
+        id = addDisk_->lastInsertId().toInt();
+    }
+    disks_.insert(key, id);
+    return id;
+}
+
+std::optional<int> TDocumentWriter::FirstDisk() {
+    QSqlQuery q(db_->Connection());
+    if (!q.exec(QStringLiteral("SELECT min(%1) FROM %2").arg(Q(Fld::Id_02), Q(Tbl::t02_disk))) || !q.next() ||
+        q.value(0).isNull())
+        return std::nullopt;
+    return q.value(0).toInt();
+}

@@ -1,0 +1,51 @@
+// New documents written straight into the catalogue with statements
+// prepared once, for commands that add many documents in one transaction
+// (the RIS import): the document row, its author rows and the disk it lies
+// on, stored by the rules of the main window's new-document command.
+#pragma once
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+class TDatabase;
+class QSqlQuery;
+
+// The fields of a new document, as they are stored. Empty texts stay ''
+// and empty memos NULL; fields not named keep the table's defaults.
+struct TNewDocument {
+    int Id01 = 0;
+    std::optional<int> Id02;  // no disk when the catalogue has none
+    QString Directory, Title, Periodical, Volume, Issue, StartPage, EndPage, Year, Publisher, Comment;
+    QStringList Files;
+    std::optional<bool> IsEditor;
+    QString VlIsPp;  // stored only where the table has the field
+    QStringList Authors;
+};
+
+class TDocumentWriter {
+public:
+    explicit TDocumentWriter(TDatabase* db);
+    ~TDocumentWriter();
+    // False with the engine's message in Error().
+    bool Prepare();
+    // The document's Id_03, or 0 with the message in Error().
+    int Add(const TNewDocument& doc);
+    // The disk of that drive and label, registered when new; 0 with the
+    // message in Error(). Each disk is looked up once.
+    int DiskId(const QString& drive, const QString& label);
+    // The first disk of the catalogue (none when it has none).
+    std::optional<int> FirstDisk();
+    bool HasVlIsPp() const { return hasVlIsPp_; }
+    QString Error() const { return error_; }
+
+private:
+    bool Run(QSqlQuery& q);
+    TDatabase* db_;
+    std::unique_ptr<QSqlQuery> doc_, author_, findDisk_, addDisk_;
+    QHash<QString, int> disks_;
+    bool hasVlIsPp_ = false;
+    QString error_;
+};

@@ -1,0 +1,174 @@
+// The main window's RIS import: each reference of a RIS file becomes a new
+// document of the current set. The whole file is written in one
+// transaction with statements prepared once, and the window's tables are
+// read again once at the end.
+#include <QApplication>
+#include <QLabel>
+#include <QProgressDialog>
+
+#include "CatalogueFields.h"
+#include "DBdelimEdit.h"
+#include "DocumentWriter.h"
+#include "FMain.h"
+#include "FSKey.h"
+#include "LangVer.h"
+#include "Prompt.h"
+#include "SqlDataSet.h"
+#include "TextFile.h"
+#include "Transaction.h"
+#include "UAddress.h"
+#include "UCommon.h"
+#include "URIS.h"
+
+void TFormMain::I_FromRISClick() {
+    Prompt::FileRequest request;
+    request.filter = OpenDlgFilters.join(QStringLiteral(";;"));
+    request.selectedFilter = OpenDlgFilters.first();
+    request.initialDir = WorkDir;
+    QString file;
+    if (!Prompt::OpenFile(request, file)) return;
+    ImportRISFile(file);
+}
+
+int TFormMain::ImportRISFile(const QString& fileName) {
+    const TextFile::ReadResult in = TextFile::read(fileName);
+    if (!in.ok) {
+        Prompt::MessageBox(in.error, Prompt::DlgType::Error, Prompt::Buttons::OK);
+        return -1;
+    }
+    // Edits of the current document are stored first: the tables are read
+    // again after the import.
+    PostAuthors();
+    if (!TableFile->Active() || (TableFile->IsEditing() && !TableFile->Post())) return -1;
+    // The documents go into the current set; a catalogue without sets gets
+    // one first. Without a set there is nowhere to put them.
+    if (!EnsureSet()) {
+        Prompt::MessageBox(QStringLiteral("No document was imported: the catalogue has no set."),
+                           Prompt::DlgType::Warning, Prompt::Buttons::OK);
+        return -1;
+    }
+    const int set = TableSet->FindField(Fld::Id_01)->AsInteger();
+
+    TDocumentWriter writer(DatabaseWords);
+    TTransaction tr(DatabaseWords);
+    if (!tr.Begun()) return -1;
+    if (!writer.Prepare()) {
+        Prompt::MessageBox(writer.Error(), Prompt::DlgType::Error, Prompt::Buttons::OK);
+        return -1;
+    }
+
+    QProgressDialog progress(QStringLiteral("Importing ") + fileName, QStringLiteral("Cancel"), 0,
+                             static_cast<int>(in.lines.size()), this);
+    progress.setObjectName(QStringLiteral("RISProgress"));
+    progress.setWindowTitle(QStringLiteral("RIS import"));
+    progress.setMinimumDuration(1000);
+    progress.setAutoReset(false);
+
+    TRISimport rec;
+    int count = 0;
+    int lastId01 = 0, lastId02 = 0, lastId03 = 0;
+    bool askFolder = true;  // until the user cancels the folder dialog once
+    QString failure;
+    bool open = false;  // a record has begun and no ER has ended it yet
+    for (int n = 0; n < in.lines.size(); ++n) {
+        if (n % 256 == 0) {
+            progress.setValue(n);
+            if (progress.wasCanceled()) break;
+        }
+        const QString& line = in.lines[n];
+        if (line.trimmed().isEmpty()) continue;
+        open = true;
+        if (!rec.AddLine(line)) continue;
+        open = false;
+        if (rec.IsEmpty()) {
+            rec.ClearRecord();
+            continue;
+        }
+        const TRISDocument d = DocumentOfRecord(rec);
+        TNewDocument doc;
+        doc.Id01 = set;
+        // The directory and disk as a new document gets them: the record's
+        // directory, else one the user picks.
+        QString dir = d.Directory;
+        if (dir.isEmpty() && askFolder) {
+            progress.hide();
+            if (BrowseForFolder(dir, QStringLiteral("Select directory for File system")))
+                dir = AddBackslash(dir);
+            else
+                askFolder = false;
+        }
+        doc.Directory = dir.isEmpty() ? QString() : UnmapAddress(dir);
+        if (!doc.Directory.isEmpty()) {
+            const QString path = ExpandAddress(doc.Directory);
+            if (!path.isEmpty()) {
+                const TDiskIdentity disk = DiskIdentityOf(path);
+                const int id = writer.DiskId(disk.Drive, disk.Label);
+                if (id == 0) {
+                    failure = writer.Error();
+                    break;
+                }
+                doc.Id02 = id;
+            }
+        }
+        if (!doc.Id02) doc.Id02 = writer.FirstDisk();
+        doc.Title = d.Title;
+        doc.Periodical = d.Periodical;
+        doc.Volume = d.Volume;
+        doc.Issue = d.Issue;
+        doc.StartPage = d.StartPage;
+        doc.EndPage = d.EndPage;
+        doc.Year = d.Year;
+        doc.Publisher = d.Publisher;
+        doc.Comment = d.Comment;
+        doc.Files = d.Files;
+        doc.IsEditor = d.IsEditor;
+        doc.VlIsPp = d.VlIsPp;
+        // The authors as the authors field stores a typed line.
+        if (!d.Authors.isEmpty()) doc.Authors = TDBdelimEdit::SplitItems(d.Authors, u';');
+        const int id03 = writer.Add(doc);
+        if (id03 == 0) {
+            failure = writer.Error();
+            break;
+        }
+        lastId01 = set;
+        lastId02 = doc.Id02.value_or(0);
+        lastId03 = id03;
+        ++count;
+        rec.ClearRecord();
+    }
+    progress.setValue(static_cast<int>(in.lines.size()));
+    const bool cancelled = progress.wasCanceled();
+    progress.close();
+
+    bool committed = false;
+    if (failure.isEmpty() && !cancelled) {
+        committed = tr.Commit();
+        if (!committed) failure = DatabaseWords->LastError();
+    } else {
+        tr.Rollback();
+    }
+    // The window's tables read the catalogue once more, on the last
+    // document imported when there is one.
+    TableDisk->Refresh();
+    TableFile->Refresh();
+    if (committed && lastId03 > 0) GoToFileSystem(lastId01, lastId02, lastId03);
+    LabelFileCount->setText(QString::number(FileCount()));
+
+    if (!failure.isEmpty()) {
+        Prompt::MessageBox(QStringLiteral("The import stopped at reference %1 of the file: %2\r\nNothing was imported.")
+                               .arg(count + 1)
+                               .arg(failure),
+                           Prompt::DlgType::Error, Prompt::Buttons::OK);
+        return -1;
+    }
+    if (cancelled) {
+        Prompt::MessageBox(QStringLiteral("The import was cancelled; nothing was imported."),
+                           Prompt::DlgType::Information, Prompt::Buttons::OK);
+        return -1;
+    }
+    QString message = QString::number(count) + QStringLiteral(" files were imported from RIS format.");
+    if (open && !rec.IsEmpty())
+        message += QStringLiteral("\r\nThe last reference of the file has no ER line and was not imported.");
+    Prompt::MessageBox(message, Prompt::DlgType::Information, Prompt::Buttons::OK);
+    return count;
+}

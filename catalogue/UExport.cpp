@@ -1,0 +1,83 @@
+#include "UExport.h"
+
+#include "Cp1250.h"
+#include "TextFile.h"
+
+namespace Export {
+
+namespace {
+const QString CRLF = QStringLiteral("\r\n");
+}
+
+QString JoinMemoLines(const QString& memo) {
+    QString out;
+    for (const QString& line : TextFile::splitLines(memo)) {
+        if (line.isEmpty()) continue;
+        const QChar first = line.at(0);
+        const bool glued = out.isEmpty() || out.endsWith(u' ') || first == u' ' || first == u',' || first == u'-' ||
+                           first == u'.' || first == u':' || first == u';';
+        if (!glued) out += u' ';
+        out += line;
+    }
+    return out;
+}
+
+QString FieldPart(const QString& prefix, const QString& value, const QString& suffix) {
+    return value.isEmpty() ? QString() : prefix + value + suffix;
+}
+
+QString MemoPart(const QString& prefix, const QString& memo, const QString& suffix) {
+    return FieldPart(prefix, JoinMemoLines(memo), suffix);
+}
+
+QString RisRecord(const TBiblioRecord& r, const QString& address) {
+    QString s = CRLF + QStringLiteral("TY  - GEN");
+    const QString authorTag = r.IsEditor ? QStringLiteral("A2  - ") : QStringLiteral("A1  - ");
+    for (const QString& a : r.Authors) s += CRLF + authorTag + a;
+    s += FieldPart(CRLF + QStringLiteral("Y1  - "), r.Year, {});
+    s += MemoPart(CRLF + QStringLiteral("T1  - "), r.Title, {});
+    s += FieldPart(CRLF + QStringLiteral("JF  - "), r.Periodical, {});
+    s += FieldPart(CRLF + QStringLiteral("VL  - "), r.Volume, {});
+    s += FieldPart(CRLF + QStringLiteral("IS  - "), r.Issue, {});
+    s += FieldPart(CRLF + QStringLiteral("SP  - "), r.StartPage, {});
+    s += FieldPart(CRLF + QStringLiteral("EP  - "), r.EndPage, {});
+    s += FieldPart(CRLF + QStringLiteral("PB  - "), r.Publisher, {});
+    s += MemoPart(CRLF + QStringLiteral("N1  - "), r.Comment, {});
+    for (const QString& k : r.Keywords) s += CRLF + QStringLiteral("KW  - ") + k;
+    for (const QString& p : r.Phrases) s += CRLF + QStringLiteral("KW  - ") + p;
+    s += CRLF + QStringLiteral("AV  - ") + address + QStringLiteral(": ") + r.RastrType;
+    s += CRLF + QStringLiteral("ER  -") + CRLF;
+    return s;
+}
+
+QString CitationRecord(const TBiblioRecord& r, const QString& address, const QString& commentLabel) {
+    QString s = FieldPart(CRLF, r.Name, {});
+    s += FieldPart(QStringLiteral(" ("), r.Year, QStringLiteral(")"));
+    s += MemoPart(QStringLiteral(": "), r.Title, QStringLiteral(" -"));
+    s += FieldPart(QStringLiteral(" "), r.Periodical, QStringLiteral(","));
+    s += FieldPart(QStringLiteral(" "), r.Volume, {});
+    s += FieldPart(QStringLiteral("("), r.Issue, QStringLiteral(")"));
+    s += FieldPart(QStringLiteral(": "), r.StartPage, {});
+    s += FieldPart(QStringLiteral("-"), r.EndPage, QStringLiteral(","));
+    s += FieldPart(QStringLiteral(" "), r.Publisher, {});
+    s += MemoPart(CRLF + commentLabel, r.Comment, {});
+    s += CRLF + QStringLiteral("[open \u00B7 '") + address + u'\'';
+    if (!r.RastrType.isEmpty()) s += QStringLiteral(",'") + r.RastrType + u'\'';
+    s += u']' + CRLF;
+    return s;
+}
+
+bool IsRisFile(const QString& fileName) {
+    const int dot = static_cast<int>(fileName.lastIndexOf(u'.'));
+    const int slash = static_cast<int>(qMax(fileName.lastIndexOf(u'\\'), fileName.lastIndexOf(u'/')));
+    return dot > slash && fileName.mid(dot).toUpper() == QLatin1String(".RIS");
+}
+
+QByteArray EncodeNew(const QString& text) {
+    if (Cp1250::canEncode(text)) return Cp1250::encode(text);
+    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+QByteArray EncodeAppended(const QString& text, bool utf8) { return utf8 ? text.toUtf8() : Cp1250::encode(text); }
+
+}  // namespace Export

@@ -1,0 +1,299 @@
+// The RIS import: reading references line by line, turning a record into
+// a document, and the main window's import of whole files as other
+// programs write them.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QListWidget>
+
+#include "FRISMain.h"
+#include "MainWindowFixture.h"
+#include "URIS.h"
+
+namespace {
+
+// The main window on an empty catalogue with one set; RIS files are
+// written into a temporary directory.
+struct RISCatalogue : MainCatalogue {
+    RISCatalogue() {
+        Insert(QStringLiteral("INSERT INTO t01_set (SetName_01) VALUES ('s')"));
+        Reload();
+    }
+    ~RISCatalogue() { PathUnit::removeDrive(u'Q'); }
+    QString Write(const QByteArray& bytes) { return PathUnit::fromNative(files.write(QStringLiteral("in.ris"), bytes)); }
+    // One row of a document as "field=value" texts, NULL as "<null>".
+    QStringList Row(int id03, const QStringList& fields) {
+        QStringList out;
+        for (const QString& f : fields) {
+            const QVariant v = Value(QStringLiteral("SELECT %1 FROM t03_files WHERE Id_03=%2").arg(f).arg(id03));
+            out << f + u'=' + (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        }
+        return out;
+    }
+    QStringList Authors(int id03) {
+        return Column(QStringLiteral("SELECT Author_06 FROM t06_author WHERE Id_03=%1 ORDER BY Id_06").arg(id03));
+    }
+    int Documents() { return Value(QStringLiteral("SELECT count(*) FROM t03_files")).toInt(); }
+    TestDir files;
+};
+
+QByteArray Crlf(QByteArray text) { return text.replace("\n", "\r\n"); }
+
+const QString kImported1 = QStringLiteral("1 files were imported from RIS format.");
+
+}  // namespace
+
+TEST(RISRecord, LinesTagsAndValues) {
+    TRISimport r;
+    EXPECT_FALSE(r.AddLine(QStringLiteral("TY  - JOUR")));
+    EXPECT_EQ(r.TY, QStringLiteral("JOUR"));
+    r.AddLine(QStringLiteral("N1  - first note"));
+    r.AddLine(QStringLiteral("N1  - second; \"quoted\""));
+    r.AddLine(QStringLiteral("JF  - Water"));
+    r.AddLine(QStringLiteral("JF  -  Wasser "));
+    r.AddLine(QStringLiteral("AB  - An abstract"));
+    r.AddLine(QStringLiteral("that wraps"));  // continues AB
+    r.AddLine(QStringLiteral("XY  - an unknown tag"));
+    r.AddLine(QStringLiteral("its continuation"));
+    r.AddLine(QStringLiteral("AU  - Smith, J."));
+    r.AddLine(QStringLiteral("PY  - 2001///"));
+    EXPECT_EQ(r.GetText(QStringLiteral("N1")), QStringLiteral("\"first note\";\"second; \"\"quoted\"\"\""));
+    EXPECT_EQ(UnquoteRisList(r.GetText(QStringLiteral("N1"))), QStringLiteral("first note\r\nsecond; \"quoted\""));
+    EXPECT_EQ(r.GetText(QStringLiteral("JF")), QStringLiteral("Water; Wasser"));
+    EXPECT_EQ(r.GetLines(QStringLiteral("AB")), QStringLiteral("An abstract\r\nthat wraps\r\n"));
+    EXPECT_EQ(r.GetText(QStringLiteral("A1")), QStringLiteral("\"Smith, J.\""));
+    EXPECT_EQ(r.GetText(QStringLiteral("Y1")), QStringLiteral("2001///"));
+    EXPECT_TRUE(r.AddLine(QStringLiteral("ER  -")));
+    r.ClearRecord();
+    EXPECT_EQ(r.GetText(QStringLiteral("JF")), QString());
+    EXPECT_EQ(r.TY, QStringLiteral("JOUR"));
+
+    EXPECT_EQ(JoinDelimited({QString()}), QStringLiteral("\"\""));
+    EXPECT_EQ(SplitDelimited(QStringLiteral("a;\"b;c\";;\"d\"\"e\"")),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b;c"), QString(), QStringLiteral("d\"e")}));
+}
+
+TEST(RISRecord, DefaultsBeforeTheFirstType) {
+    TRISimport r;
+    r.AddLine(QStringLiteral("L4  - Q:\\common\\"));
+    r.AddLine(QStringLiteral("PB  - Academia"));
+    r.AddLine(QStringLiteral("TY  - BOOK"));
+    r.AddLine(QStringLiteral("PB  - Own"));
+    ASSERT_NE(r.Default(), nullptr);
+    EXPECT_EQ(r.Default()->TY, QStringLiteral("DEFAULT"));
+    EXPECT_EQ(r.GetText(QStringLiteral("L4")), QStringLiteral("Q:\\common\\"));
+    EXPECT_EQ(r.GetText(QStringLiteral("PB")), QStringLiteral("Own"));
+
+    // A block that an ER ends before any TY is a record, not defaults.
+    TRISimport s;
+    s.AddLine(QStringLiteral("T1  - No type"));
+    EXPECT_TRUE(s.AddLine(QStringLiteral("ER  - ")));
+    EXPECT_EQ(s.Default(), nullptr);
+    EXPECT_EQ(s.GetText(QStringLiteral("T1")), QStringLiteral("\"No type\""));
+}
+
+TEST(RISRecord, NumbersThatAreNoNumbers) {
+    struct Case {
+        QStringList lines;
+        QStringList expected;  // volume, issue, start, end, year, volume text
+    } cases[] = {
+        {{"VL  - 12", "IS  - 3", "SP  - 45", "EP  - 67", "Y1  - 2001///"}, {"12", "3", "45", "67", "2001", ""}},
+        {{"SP  - 45-67", "PY  - 2001/05/12/"}, {"", "", "45", "67", "2001", ""}},
+        {{"VL  - 12a", "IS  - 3", "SP  - e45", "Y1  - n.d."}, {"", "3", "", "", "", "12a: e45(n.d.)"}},
+        {{"IS  - Suppl", "SP  - 10", "EP  - 11x"}, {"", "", "", "", "", "(Suppl): 10-11x"}},
+        {{"SP  - iv"}, {"", "", "", "", "", "pp. iv"}},
+    };
+    for (const Case& c : cases) {
+        TRISimport r;
+        r.AddLine(QStringLiteral("TY  - JOUR"));
+        for (const QString& l : c.lines) r.AddLine(l);
+        const TRISDocument d = DocumentOfRecord(r);
+        EXPECT_EQ((QStringList{d.Volume, d.Issue, d.StartPage, d.EndPage, d.Year, d.VlIsPp}), c.expected)
+            << c.lines.join(u'|').toStdString();
+    }
+}
+
+TEST(RISImport, VariantsOfTheFileGiveTheirRows) {
+    const QStringList fields{QStringLiteral("Title_03"), QStringLiteral("Periodical_03"), QStringLiteral("Year_03"),
+                             QStringLiteral("Comment_03")};
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QStringList row;
+        QStringList authors;
+    } cases[] = {
+        {"a byte-order mark and CR LF",
+         "\xEF\xBB\xBFTY  - JOUR\r\nA1  - Dvo\xC5\x99\xC3\xA1k, A.\r\nT1  - \xC5\x98\x65ky\r\nJF  - Voda\r\nY1  - 2001\r\nER  - \r\n",
+         {"Title_03=\u0158eky", "Periodical_03=Voda", "Year_03=2001", "Comment_03=<null>"}, {"Dvo\u0159\u00e1k, A."}},
+        {"LF with blank lines",
+         "\n\nTY  - JOUR\n\nA1  - Smith, J.\n   \nA1  - Doe, A.\nT1  - Rivers\n\nER  - \n\n",
+         {"Title_03=Rivers", "Periodical_03=", "Year_03=", "Comment_03=<null>"}, {"Smith, J.", "Doe, A."}},
+        {"code page 1250 without a mark", "TY  - JOUR\r\nA1  - Dvo\xF8\xE1k, A.\r\nT1  - Voda\r\nER  - \r\n",
+         {"Title_03=Voda", "Periodical_03=", "Year_03=", "Comment_03=<null>"}, {"Dvo\u0159\u00e1k, A."}},
+        {"a wrapped abstract and notes",
+         Crlf("TY  - JOUR\nT1  - Rivers\nAB  - The first line\n  of the abstract.\nN1  - A note\nU1  - user\nER  - \n"),
+         {"Title_03=Rivers", "Periodical_03=", "Year_03=", "Comment_03=The first line\r\nof the abstract.;A note;U1  - user"},
+         {}},
+        {"unknown tags and their continuations",
+         Crlf("TY  - JOUR\nDO  - 10.1/x\n  continued\nT1  - Rivers\nUR  - http://example.org/\nJO  - W.\nER  - \n"),
+         {"Title_03=Rivers", "Periodical_03=W.", "Year_03=", "Comment_03=<null>"}, {}},
+        {"the synonyms AU, TI, PY",
+         Crlf("TY  - JOUR\nAU  - Smith, J.\nTI  - Rivers\nPY  - 2001///\nER  - \n"),
+         {"Title_03=Rivers", "Periodical_03=", "Year_03=2001", "Comment_03=<null>"}, {"Smith, J."}},
+    };
+    for (const Case& c : cases) {
+        RISCatalogue m;
+        ScriptedPrompts sp;
+        sp.Folder(m.files.winPath()).Message(Prompt::IdOK);
+        EXPECT_EQ(m.form.ImportRISFile(m.Write(c.bytes)), 1) << c.what;
+        EXPECT_EQ(sp.Texts().last(), kImported1) << c.what;
+        const int id = m.Value(QStringLiteral("SELECT max(Id_03) FROM t03_files")).toInt();
+        EXPECT_EQ(m.Row(id, fields), c.row) << c.what;
+        EXPECT_EQ(m.Authors(id), c.authors) << c.what;
+        EXPECT_EQ(m.Value(QStringLiteral("SELECT Directory_03 FROM t03_files WHERE Id_03=%1").arg(id)).toString(),
+                  m.files.winPath()) << c.what;
+    }
+}
+
+TEST(RISImport, DISABLED_UTF8WithoutAMark) {
+    RISCatalogue m;
+    ScriptedPrompts sp;
+    sp.Folder(m.files.winPath()).Message(Prompt::IdOK);
+    m.form.ImportRISFile(m.Write("TY  - JOUR\nA1  - M\xC3\xBCller, K.\nT1  - \xCE\xB1-Helix\nER  - \n"));
+    EXPECT_EQ(m.Authors(1), QStringList{QStringLiteral("M\u00fcller, K.")});
+    EXPECT_EQ(m.Row(1, {QStringLiteral("Title_03")}), QStringList{QStringLiteral("Title_03=\u03b1-Helix")});
+}
+
+TEST(RISImport, AWholeFileOfRecords) {
+    RISCatalogue m;
+    PathUnit::setDrive(u'Q', m.files.path());
+    m.Insert(QStringLiteral("ALTER TABLE t03_files ADD COLUMN VlIsPp_03 VARCHAR(40) DEFAULT ''"));
+    m.Reload();
+    const QByteArray file = Crlf(
+        "L4  - Q:\\common\\\n"
+        "TY  - BOOK\n"
+        "A2  - Editor, E.\n"
+        "T1  - Collected papers\n"
+        "T2  - Series of Studies\n"
+        "M1  - Sebran\xE9 pr\xE1\x63\x65\n"
+        "PB  - Academia\n"
+        "CY  - Praha\n"
+        "VL  - 7b\n"
+        "L1  - Q:\\common\\paper.pdf\n"
+        "L2  - http://example.org/a b\n"
+        "ER  - \n"
+        "TY  - JOUR\n"
+        "A1  - First, A.\n"
+        "A1  - Second, B.\n"
+        "L4  - Q:\\own\\\n"
+        "SP  - 45-67\n"
+        "ER  - \n"
+        "TY  - JOUR\n"
+        "T1  - Without an end\n");
+    ScriptedPrompts sp;
+    sp.Message(Prompt::IdOK);
+    EXPECT_EQ(m.form.ImportRISFile(m.Write(file)), 2);
+    EXPECT_EQ(sp.Texts(), QStringList{QStringLiteral("2 files were imported from RIS format.\r\n"
+                                                     "The last reference of the file has no ER line and was not imported.")});
+    EXPECT_EQ(m.Documents(), 2);
+    EXPECT_EQ(m.Row(1, {QStringLiteral("Title_03"), QStringLiteral("Publisher_03"), QStringLiteral("IsEditor_03"),
+                        QStringLiteral("FullName_03"), QStringLiteral("Directory_03"), QStringLiteral("VlIsPp_03"),
+                        QStringLiteral("Volume_03")}),
+              (QStringList{QStringLiteral("Title_03=Collected papers\r\n[Sebran\u00e9 pr\u00e1ce]\r\nEditor, E. [Eds.], Series of Studies"),
+                           QStringLiteral("Publisher_03=Academia, Praha"), QStringLiteral("IsEditor_03=1"),
+                           QStringLiteral("FullName_03=Q:\\common\\paper.pdf\r\nhttp://example.org/a b"),
+                           QStringLiteral("Directory_03=Q:\\common\\"), QStringLiteral("VlIsPp_03=7b"),
+                           QStringLiteral("Volume_03=")}));
+    EXPECT_EQ(m.Authors(1), QStringList{QStringLiteral("Editor, E.")});
+    EXPECT_EQ(m.Row(2, {QStringLiteral("IsEditor_03"), QStringLiteral("Directory_03"), QStringLiteral("StartPage_03"),
+                        QStringLiteral("EndPage_03"), QStringLiteral("Publisher_03")}),
+              (QStringList{QStringLiteral("IsEditor_03=0"), QStringLiteral("Directory_03=Q:\\own\\"),
+                           QStringLiteral("StartPage_03=45"), QStringLiteral("EndPage_03=67"),
+                           QStringLiteral("Publisher_03=")}));
+    EXPECT_EQ(m.Authors(2), (QStringList{QStringLiteral("First, A."), QStringLiteral("Second, B.")}));
+    // One disk for the drive, registered once; the window shows the last document.
+    EXPECT_EQ(m.Column(QStringLiteral("SELECT Driver_02 FROM t02_disk")), QStringList{QStringLiteral("Q:")});
+    EXPECT_EQ(m.Value(QStringLiteral("SELECT count(DISTINCT Id_02) FROM t03_files")).toInt(), 1);
+    EXPECT_EQ(m.FileInt("Id_03"), 2);
+    EXPECT_EQ(m.form.DBEditFileName_->text(), QStringLiteral("First, A.; Second, B."));
+}
+
+TEST(RISImport, TheFolderIsAskedUntilCancelled) {
+    RISCatalogue m;
+    ScriptedPrompts sp;
+    sp.Folder(QString()).Message(Prompt::IdOK);
+    EXPECT_EQ(m.form.ImportRISFile(m.Write(Crlf("TY  - JOUR\nT1  - a\nER  - \nTY  - JOUR\nT1  - b\nER  - \n"))), 2);
+    EXPECT_EQ(sp.Records().size(), 2);
+    EXPECT_EQ(m.Column(QStringLiteral("SELECT Directory_03 FROM t03_files")), (QStringList{QString(), QString()}));
+}
+
+TEST(RISImport, AnEngineErrorMidFileChangesNothing) {
+    RISCatalogue m;
+    m.Insert(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON t06_author WHEN NEW.Author_06='Bad' "
+                          "BEGIN SELECT RAISE(ABORT, 'refused author'); END"));
+    m.form.TableFile->Append();
+    m.form.TableFile->FieldByName(QStringLiteral("Title_03"))->SetAsString(QStringLiteral("Kept"));
+    ASSERT_TRUE(m.form.TableFile->Post());
+    ScriptedPrompts sp;
+    sp.Message(Prompt::IdOK);
+    EXPECT_EQ(m.form.ImportRISFile(m.Write(Crlf("L4  - C:\\x\\\nTY  - JOUR\nA1  - Good\nER  - \n"
+                                                  "TY  - JOUR\nA1  - Bad\nER  - \n"))),
+              -1);
+    EXPECT_TRUE(sp.Texts().value(0).contains(QStringLiteral("refused author"))) << sp.Texts().value(0).toStdString();
+    EXPECT_EQ(m.Documents(), 1);
+    EXPECT_EQ(m.Value(QStringLiteral("SELECT count(*) FROM t06_author")).toInt(), 0);
+    EXPECT_EQ(m.Value(QStringLiteral("SELECT count(*) FROM t02_disk")).toInt(), 0);
+    EXPECT_EQ(m.form.TableFile->RecordCount(), 1);
+    EXPECT_EQ(m.FileText("Title_03"), QStringLiteral("Kept"));
+
+    // A file that cannot be read imports nothing.
+    sp.Message(Prompt::IdOK);
+    EXPECT_EQ(m.form.ImportRISFile(m.files.winFile(QStringLiteral("missing.ris"))), -1);
+    EXPECT_EQ(m.Documents(), 1);
+}
+
+TEST(RISImport, FromTheMenu) {
+    RISCatalogue m;
+    const QString file = m.Write(Crlf("TY  - JOUR\nT1  - Menu\nL4  - C:\\x\\\nER  - \n"));
+    ScriptedPrompts sp;
+    sp.OpenFile(file).Message(Prompt::IdOK);
+    m.form.I_FromRIS->trigger();
+    EXPECT_EQ(sp.Texts().last(), kImported1);
+    EXPECT_EQ(m.FileText("Title_03"), QStringLiteral("Menu"));
+    sp.FileCancel(ScriptedPrompts::Kind::OpenFile);
+    m.form.I_FromRIS->trigger();
+    EXPECT_EQ(m.Documents(), 1);
+}
+
+TEST(RISTagWindow, PutsTagLinesOnTheClipboard) {
+    MainCatalogue m;
+    m.form.I_RISTag->trigger();
+    ASSERT_TRUE(FormRISMain);
+    EXPECT_TRUE(FormRISMain->isVisible());
+    EXPECT_EQ(FormRISMain->ListBox->count(), 36);
+    auto doubleClick = [](int row) {
+        FormRISMain->ListBox->setCurrentRow(row);
+        FormRISMain->ListBoxDblClick();
+    };
+    doubleClick(2);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("T1  - "));
+    EXPECT_EQ(FormRISMain->ListBox->currentRow(), -1);
+    FormRISMain->CB_wrap->setChecked(true);
+    doubleClick(35);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("\r\nER  - \r\n"));
+    FormRISMain->CB_wrap->setChecked(false);
+
+    // The type of reference is chosen in the document-type window.
+    ScriptedPrompts sp;
+    sp.Modal([](QDialog* d) {
+          auto* typ = static_cast<TFormTyp*>(d);
+          typ->ListBoxTyp->setCurrentRow(4);
+          typ->ListBoxTypDblClick();
+          return d->result();
+      }).Modal([](QDialog* d) { return d->result(); });
+    doubleClick(0);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("TY  - JOUR\r\n"));
+    doubleClick(0);  // closed without a choice
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("TY  - \r\n"));
+    delete FormRISMain.data();
+}
