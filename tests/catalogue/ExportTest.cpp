@@ -91,7 +91,7 @@ TEST(Export, TheCurrentDocumentAsRisAndAsCitation) {
 TEST(Export, TheSelectionIntoTheFileOfEachDirectory) {
     ExportCatalogue m;
     ExportFileName = QStringLiteral("#\\EXPORT.TXT");
-    m.form.SelectionList = {MakeFSKey(1, 0, 1), MakeFSKey(1, 0, 2), MakeFSKey(1, 0, 99), MakeFSKey(1, 0, 3)};
+    m.form.SelectionList = QStringList{MakeFSKey(1, 0, 1), MakeFSKey(1, 0, 2), MakeFSKey(1, 0, 99), MakeFSKey(1, 0, 3)};
     ScriptedPrompts sp;
     sp.Message(Prompt::IdYes).Message(Prompt::IdNo).Message(Prompt::IdOK).Message(Prompt::IdOK).Message(Prompt::IdOK);
     m.form.I_Export->trigger();
