@@ -146,7 +146,8 @@ bool TScrollBox::eventFilter(QObject* watched, QEvent* event) {
             emit MouseDown(me->button(), me->modifiers(), pos.x(), pos.y());
             return true;
         }
-        return false;
+        // The scroll area sets its scroll bars when the canvas changes size.
+        return QScrollArea::eventFilter(watched, event);
     }
     switch (event->type()) {
     case QEvent::Move:

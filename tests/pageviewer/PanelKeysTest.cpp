@@ -212,3 +212,14 @@ TEST_F(ViewerTest, ImageWindowOpensOnTheScreenWithItsPanel) {
     EXPECT_TRUE(area.contains(window->frameGeometry())) << window->frameGeometry().x() << "," << window->frameGeometry().y();
     EXPECT_EQ(panel->pos(), QPoint(std::max(window->x(), 1), std::max(window->y(), 1)));
 }
+
+// The first page shown can be scrolled at once: the scroll bars follow the
+// page without the window being resized first.
+TEST_F(ViewerTest, ScrollBarsFollowTheFirstPage) {
+    window->resize(400, 300);
+    Jpeg(QStringLiteral("p1.jpg"), 300, 1600);
+    OpenQuiet(QStringLiteral("JPG"));
+    QApplication::processEvents();
+    panel->BtnFirstClick(panel->BtnFirst);
+    EXPECT_GE(window->ScrollBox1->verticalScrollBar()->maximum(), 1600 - window->ScrollBox1->viewport()->height());
+}
