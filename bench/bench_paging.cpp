@@ -177,16 +177,21 @@ void BM_Memory(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Decoder)->ArgNames({"tiff"})->Args({0})->Args({1})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Decoder)->ArgNames({"tiff"})->Args({0})->Args({1})->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_FirstPage)
     ->ArgNames({"tiff", "zoom", "turned"})
-    ->Args({0, 100, 0})->Args({1, 100, 0})
-    ->Unit(benchmark::kMillisecond)->Iterations(5);
+    ->Args({0, 100, 0})->Args({0, 25, 0})->Args({0, 100, 1})->Args({1, 100, 0})->Args({1, 100, 1})
+    ->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_Next)
     ->ArgNames({"tiff", "zoom", "turned", "pause_ms"})
-    ->Args({0, 100, 0, 0})->Args({0, 25, 0, 0})->Args({0, 100, 1, 0})->Args({0, 100, 0, 400})
-    ->Args({1, 100, 0, 0})->Args({1, 25, 0, 0})->Args({1, 100, 1, 0})->Args({1, 100, 0, 400})
-    ->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    ->Args({0, 100, 0, 0})->Args({0, 25, 0, 0})->Args({0, 100, 1, 0})
+    ->Args({1, 100, 0, 0})->Args({1, 25, 0, 0})->Args({1, 100, 1, 0})
+    ->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+// A reader who looks at each page a moment: the pauses are not timed.
+BENCHMARK(BM_Next)
+    ->ArgNames({"tiff", "zoom", "turned", "pause_ms"})
+    ->Args({0, 100, 0, 300})->Args({0, 100, 1, 800})->Args({1, 100, 0, 300})->Args({1, 100, 1, 300})
+    ->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
 BENCHMARK(BM_Memory)->ArgNames({"tiff"})->Args({0})->Args({1})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {

@@ -105,10 +105,14 @@ bool TFormImPanel::ShowCurrentPage(QObject* Sender) {
         SetFieldPanelsVisible(!name.isEmpty());
     }
 #endif
-    // The page a Next would show is decoded meanwhile.
+    // The page a Next would show is decoded meanwhile, turned as its script
+    // or the default rotation will turn it.
     if (!name.isEmpty() && PageList->count() > 2) {
-        const QString next = PageList->itemText(i >= last ? 1 : i + 1);
-        Prefetch.Start(PageDecoder::NativePageFile(PageDirectory + next), RasterType, JpegDivisor);
+        const QString next = PageDirectory + PageList->itemText(i >= last ? 1 : i + 1);
+        const PageScript::Values nextScript = PageScript::Read(PageScript::ScriptFile(next));
+        const int scripted = PageScript::RotationOf(nextScript.rotate);
+        const int nextRotation = !nextScript.exists ? DefaultRotation : scripted >= 0 ? scripted : Rotation;
+        Prefetch.Start(PageDecoder::NativePageFile(next), RasterType, JpegDivisor, nextRotation);
     }
     return result;
 }
@@ -167,9 +171,10 @@ bool TFormImPanel::LoadPageImage(const QString& Path, const QString& TextSwitch)
         if (ok && percent > 0) Zoom = percent / 100.0;
         // A PNG page that has gone since the listing shows empty.
         const bool gone = RasterType.toUpper() == QLatin1String("PNG") && !PathUnit::fileExists(Path);
-        if (!gone) decoded = Prefetch.Take(PageDecoder::NativePageFile(Path), RasterType, JpegDivisor);
+        bool turned = false;
+        if (!gone) decoded = Prefetch.Take(PageDecoder::NativePageFile(Path), RasterType, JpegDivisor, Rotation, &turned);
         QImage shown = decoded.image;
-        if (Rotation != 0 && !shown.isNull()) {
+        if (Rotation != 0 && !turned && !shown.isNull()) {
             if (!PageTransform::Supported(shown.format())) {
                 notTurned = true;
             } else {

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <thread>
 
+#include "PageTransform.h"
+
 namespace {
 
 template <class S>
@@ -19,9 +21,10 @@ PagePrefetch::~PagePrefetch() {
     for (const auto& state : dropped_) waitFor(*state);
 }
 
-PagePrefetch::Key PagePrefetch::keyOf(const QString& nativeFile, const QString& rasterType, int divisor) {
+PagePrefetch::Key PagePrefetch::keyOf(const QString& nativeFile, const QString& rasterType, int divisor,
+                                      int rotation) {
     const QFileInfo info(nativeFile);
-    return Key{nativeFile, rasterType.toUpper(), divisor, info.exists() ? info.size() : -1,
+    return Key{nativeFile, rasterType.toUpper(), divisor, rotation, info.exists() ? info.size() : -1,
                info.exists() ? info.lastModified() : QDateTime()};
 }
 
@@ -35,12 +38,15 @@ void PagePrefetch::Drop() {
     });
 }
 
-PageDecoder::Result PagePrefetch::Take(const QString& nativeFile, const QString& rasterType, int divisor) {
-    if (pending_ && key_ == keyOf(nativeFile, rasterType, divisor)) {
+PageDecoder::Result PagePrefetch::Take(const QString& nativeFile, const QString& rasterType, int divisor, int rotation,
+                                       bool* turned) {
+    if (turned) *turned = false;
+    if (pending_ && key_ == keyOf(nativeFile, rasterType, divisor, rotation)) {
         const std::shared_ptr<State> state = std::move(pending_);
         pending_.reset();
         key_ = {};
         waitFor(*state);
+        if (turned) *turned = state->turned;
         return std::move(state->result);
     }
     Drop();
@@ -48,16 +54,26 @@ PageDecoder::Result PagePrefetch::Take(const QString& nativeFile, const QString&
     return PageDecoder::DecodePage(nativeFile, rasterType, divisor);
 }
 
-void PagePrefetch::Start(const QString& nativeFile, const QString& rasterType, int divisor) {
-    const Key key = keyOf(nativeFile, rasterType, divisor);
+void PagePrefetch::Start(const QString& nativeFile, const QString& rasterType, int divisor, int rotation) {
+    const Key key = keyOf(nativeFile, rasterType, divisor, rotation);
     if (pending_ && key_ == key) return;
     Drop();
     if (key.size < 0) return;
     key_ = key;
     pending_ = std::make_shared<State>();
-    std::thread([state = pending_, nativeFile, rasterType, divisor] {
+    std::thread([state = pending_, nativeFile, rasterType, divisor, rotation] {
         PageDecoder::Result result = PageDecoder::DecodePage(nativeFile, rasterType, divisor);
+        // A format that cannot be turned is left to the panel, which says so.
+        bool turned = false;
+        if (rotation != 0 && !result.image.isNull() && PageTransform::Supported(result.image.format())) {
+            QImage image = PageTransform::Rotate(result.image, rotation);
+            if (!image.isNull()) {
+                result.image = image;
+                turned = true;
+            }
+        }
         std::lock_guard<std::mutex> guard(state->lock);
+        state->turned = turned;
         state->result = std::move(result);
         state->done = true;
         state->finished.notify_all();

@@ -21,10 +21,13 @@ public:
 
     // The page (a native file name, found by the caller): the background
     // result when it was decoded for this file as it is now, else decoded
-    // at once. A background decode of another page is dropped.
-    PageDecoder::Result Take(const QString& nativeFile, const QString& rasterType, int divisor);
-    // Starts decoding that page in the background, in place of any other.
-    void Start(const QString& nativeFile, const QString& rasterType, int divisor);
+    // at once. A background decode of another page is dropped. *turned
+    // says whether the image is already turned by the rotation asked for.
+    PageDecoder::Result Take(const QString& nativeFile, const QString& rasterType, int divisor, int rotation = 0,
+                             bool* turned = nullptr);
+    // Starts decoding that page in the background, and turning it by the
+    // rotation it will likely be shown in, in place of any other.
+    void Start(const QString& nativeFile, const QString& rasterType, int divisor, int rotation = 0);
     // Leaves the background decode to finish on its own; its page is freed then.
     void Drop();
     // True when a finished background decode of that page is waiting.
@@ -36,16 +39,18 @@ private:
     struct Key {
         QString file, rasterType;
         int divisor = 1;
+        int rotation = 0;
         qint64 size = -1;
         QDateTime modified;
         bool operator==(const Key&) const = default;
     };
-    static Key keyOf(const QString& nativeFile, const QString& rasterType, int divisor);
+    static Key keyOf(const QString& nativeFile, const QString& rasterType, int divisor, int rotation);
 
     struct State {
         std::mutex lock;
         std::condition_variable finished;
         bool done = false;
+        bool turned = false;
         PageDecoder::Result result;
     };
 

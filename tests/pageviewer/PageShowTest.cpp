@@ -347,6 +347,18 @@ TEST_F(PageShow, NextPageIsDecodedInTheBackground) {
     panel->BtnPriorClick(panel->BtnPrior);
     EXPECT_EQ(panel->Prefetch.decodedAtOnce, atOnce + 1);
     EXPECT_EQ(window->Image1->Picture().size(), QSize(300, 200));
+    // A page its script turns is turned in the background as well.
+    Script("p2.jpg", "Rotate=rtHalfRound\r\n");
+    panel->BtnPriorClick(panel->BtnPrior);  // p3, and p1 after it
+    panel->BtnFirstClick(panel->BtnFirst);  // p1: p2 is decoded and turned meanwhile
+    for (int i = 0; i < 500 && !panel->Prefetch.Ready(next); ++i) QThread::msleep(5);
+    const int before = panel->Prefetch.decodedAtOnce;
+    panel->BtnNextClick(panel->BtnNext);
+    EXPECT_EQ(panel->Prefetch.decodedAtOnce, before);
+    EXPECT_EQ(panel->Rotation, 3);
+    EXPECT_EQ(TopLeft(), QStringLiteral("white"));
+    QFile::remove(dir.file(QStringLiteral("p2.scr")));
+    panel->BtnFirstClick(panel->BtnFirst);
     // A page changed since it was decoded is decoded again.
     for (int i = 0; i < 500 && !panel->Prefetch.Ready(next); ++i) QThread::msleep(5);
     QThread::msleep(20);
