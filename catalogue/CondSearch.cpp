@@ -128,9 +128,15 @@ bool Hits(TDatabase* db, int field, const QString& value, bool ordered, QList<Hi
     return true;
 }
 
-bool Run(TDatabase* db, const QList<Condition>& conditions, TKeyList& found, QString* error) {
+bool Run(TDatabase* db, const QList<Condition>& conditions, TKeyList& found, QString* error,
+         const std::function<bool(int)>& proceed) {
     QList<Hit> hits;
-    for (const Condition& c : conditions) {
+    for (int row = 0; row < conditions.size(); ++row) {
+        if (proceed && !proceed(row)) {
+            if (error) error->clear();
+            return false;
+        }
+        const Condition& c = conditions[row];
         if (c.field < 0) continue;
         const Connective how = ConnectiveOf(c.connective);
         // Every hit of the row is read before the list changes, so a row

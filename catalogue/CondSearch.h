@@ -6,6 +6,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <functional>
 
 #include "KeyList.h"
 
@@ -47,6 +48,9 @@ bool Hits(TDatabase* db, int field, const QString& value, bool ordered, QList<Hi
 // Applies the conditions in order to found (which the caller empties
 // first). At an engine error the list is as it was before that row, the
 // rows below are not run, the message is in *error and the result false.
-bool Run(TDatabase* db, const QList<Condition>& conditions, TKeyList& found, QString* error);
+// proceed, when given, is asked before each row with the number of rows
+// done; false stops the search there (false with an empty *error).
+bool Run(TDatabase* db, const QList<Condition>& conditions, TKeyList& found, QString* error,
+         const std::function<bool(int done)>& proceed = {});
 
 }  // namespace CondSearch

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStringListModel>
 #include <QVBoxLayout>
@@ -364,11 +365,24 @@ void TFormFindFS::BtnFindClick() {
     FoundKeys.clear();
     if (GridCond->RowCount() < 2) return;
     QString error;
+    const QList<CondSearch::Condition> rows = Conditions();
+    // Each row is one statement over the whole catalogue: a long search
+    // shows how far it is and can be stopped between rows.
+    QProgressDialog progress(BtnFind->text(), BtnCancel->text(), 0, static_cast<int>(rows.size()), this);
+    progress.setObjectName(QStringLiteral("FindProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(700);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = CondSearch::Run(database_, Conditions(), FoundKeys, &error);
+    const bool ok = CondSearch::Run(database_, rows, FoundKeys, &error, [&progress](int done) {
+        progress.setValue(done);
+        return !progress.wasCanceled();
+    });
+    progress.reset();
     QApplication::restoreOverrideCursor();
+    // A stopped search finds nothing: the list is as before Find.
+    if (!ok && error.isEmpty()) FoundKeys.clear();
     BtnOK->setText(QStringLiteral("OK (%1)").arg(FoundKeys.size()));
-    if (!ok) Prompt::MessageBox(error, Prompt::DlgType::Error, Prompt::Buttons::OK);
+    if (!ok && !error.isEmpty()) Prompt::MessageBox(error, Prompt::DlgType::Error, Prompt::Buttons::OK);
 }
 
 void TFormFindFS::BtnOKClick() {

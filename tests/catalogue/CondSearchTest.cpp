@@ -115,6 +115,22 @@ TEST(ConditionSearch, AFailingRowLeavesTheListAsTheRowsAboveMadeIt) {
     }
 }
 
+TEST(ConditionSearch, StoppedBetweenRows) {
+    SearchCatalogue c;
+    using namespace CondSearch;
+    TKeyList found;
+    QString error = QStringLiteral("old");
+    QList<int> asked;
+    const QList<Condition> rows = {Row("OR", Name, "e"), Row("AND", Year, "19"), Row("OR", Name, "Bohr")};
+    EXPECT_FALSE(CondSearch::Run(&c.db, rows, found, &error, [&asked](int done) {
+        asked << done;
+        return done < 2;
+    }));
+    EXPECT_EQ(asked, (QList<int>{0, 1, 2}));
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(found.size(), 2);  // the rows run so far; the caller decides
+}
+
 TEST(ConditionSearch, FieldCellsInEitherLanguage) {
     using namespace CondSearch;
     EXPECT_EQ(FieldOfText(QString()), -1);
