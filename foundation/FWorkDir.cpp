@@ -151,6 +151,11 @@ void SelectWorkDir(const QString& listFile, QString& dir) {
         if (!TextFile::writeLinesLossless(listFile, form.Lines(), &error))
             Prompt::MessageBox(listFile + QStringLiteral("\n") + error, Prompt::DlgType::Error);
     }
+    // A relative entry lies beside the list file: folders are never made in
+    // whatever directory the program was started from.
+    const bool rooted = candidate.startsWith(u'\\') || candidate.startsWith(u'/') ||
+                        (candidate.size() >= 2 && candidate[1] == u':');
+    if (!candidate.isEmpty() && !rooted && !defaultDir.isEmpty()) candidate = PathUnit::resolveDots(defaultDir + candidate);
     AppendBackslash(candidate);
     dir = candidate;
 }

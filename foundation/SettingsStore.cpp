@@ -1,10 +1,44 @@
 #include "SettingsStore.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
 #include "Prompt.h"
+
+namespace {
+
+// The frame's margins around the inner area: the window's own once it is
+// shown, else those of a shown window of the program.
+QMargins FrameMargins(const QWidget* form) {
+    auto margins = [](const QWidget* w) {
+        const QRect f = w->frameGeometry();
+        const QRect g = w->geometry();
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    };
+    if (form->isVisible()) return margins(form);
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == form || !w->isVisible() || w->windowType() != Qt::Window) continue;
+        const QMargins m = margins(w);
+        if (!m.isNull()) return m;
+    }
+    return {};
+}
+
+}  // namespace
+
+QRect WindowFrame(const QWidget* form) {
+    if (form->isVisible()) return form->frameGeometry();
+    return form->geometry().marginsAdded(FrameMargins(form));
+}
+
+void PlaceWindowFrame(QWidget* form, const QRect& frame) {
+    const QMargins m = FrameMargins(form);
+    form->resize(frame.marginsRemoved(m).size());
+    // A window's position is that of its frame.
+    form->move(frame.topLeft());
+}
 
 TSettingsStore::TSettingsStore() = default;
 TSettingsStore::~TSettingsStore() = default;
@@ -13,8 +47,11 @@ bool TSettingsStore::OpenKey(const QString& programName, const QString& shortVer
     CloseKey();
     const QString path = QStringLiteral("\\Software\\QRX\\") + programName + u'\\' + shortVersion + u'\\';
     auto key = std::make_unique<RegistryKey>();
-    if (!key->Open(RegistryKey::LocalMachine, path, true) && !key->Open(RegistryKey::CurrentUser, path, true))
+    openError_.clear();
+    if (!key->Open(RegistryKey::LocalMachine, path, true) && !key->Open(RegistryKey::CurrentUser, path, true)) {
+        openError_ = RegistryKey::RootDirectory(RegistryKey::CurrentUser) + QStringLiteral(": ") + key->LastError();
         return false;
+    }
     key_ = std::move(key);
     return true;
 }
@@ -24,9 +61,13 @@ void TSettingsStore::CloseKey() { key_.reset(); }
 bool TSettingsStore::IsOpen() const { return key_ && key_->IsOpen(); }
 
 // A write the store refuses is shown with the store's reason, as the
-// platform would report it, and gives false.
+// platform would report it, and gives false. A store that refuses one value
+// refuses the next ones too: the user is told once.
 bool TSettingsStore::reportWrite(bool written) const {
-    if (!written) Prompt::MessageBox(key_->LastError(), Prompt::DlgType::Error);
+    if (!written && !refusalReported_) {
+        refusalReported_ = true;
+        Prompt::MessageBox(key_->LastError(), Prompt::DlgType::Error);
+    }
     return written;
 }
 
@@ -103,20 +144,20 @@ bool TSettingsStore::RegLoadFormPos(const QString& prefix, QWidget* form) const 
     if (!form || !IsOpen()) return false;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize s = screen ? screen->size() : QSize(1024, 768);
-    const QRect g = form->frameGeometry();
+    const QRect g = WindowFrame(form);
     FormPlace place{g.top(), g.left(), g.height(), g.width(), false};
     const bool ok = LoadPlace(prefix, place, s.width(), s.height());
     if (place.maximized) {
         form->setWindowState(form->windowState() | Qt::WindowMaximized);
         return ok;
     }
-    form->resize(form->size() + QSize(place.width - g.width(), place.height - g.height()));
-    form->move(place.left, place.top);
+    // Exactly what was saved, shown or not: the stored size is the frame's.
+    PlaceWindowFrame(form, QRect(place.left, place.top, place.width, place.height));
     return ok;
 }
 
 bool TSettingsStore::RegSaveFormPos(const QString& prefix, QWidget* form) {
     if (!form || !IsOpen()) return false;
-    const QRect g = form->isMaximized() ? form->normalGeometry() : form->frameGeometry();
+    const QRect g = form->isMaximized() ? form->normalGeometry() : WindowFrame(form);
     return SavePlace(prefix, FormPlace{g.top(), g.left(), g.height(), g.width(), form->isMaximized()});
 }

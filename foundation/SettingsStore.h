@@ -2,9 +2,11 @@
 // "\Software\QRX\" + program + "\" + short version + "\", machine-wide when
 // that can be written, else the user's. Without an open key every operation
 // returns false and reads give their defaults (string "", integer -1,
-// Boolean false); a write the store refuses is reported and gives false.
+// Boolean false); a write the store refuses gives false and is reported,
+// the first time only.
 // The program information window holds one for the program's lifetime.
 #pragma once
+#include <QRect>
 #include <QString>
 #include <memory>
 
@@ -21,13 +23,22 @@ struct FormPlace {
     bool maximized = false;
 };
 
+// A window's outer frame, shown or not: a window that has not been shown
+// yet has no frame of its own, so the frame that the window manager gives
+// the program's shown windows stands for it.
+QRect WindowFrame(const QWidget* form);
+// Places a window so that its outer frame is frame, shown or not.
+void PlaceWindowFrame(QWidget* form, const QRect& frame);
+
 class TSettingsStore {
 public:
     TSettingsStore();
     ~TSettingsStore();
 
-    // Opens (creating) the program's key; false when neither root will do.
+    // Opens (creating) the program's key; false when neither root will do,
+    // with the user root's directory and reason in OpenError().
     bool OpenKey(const QString& programName, const QString& shortVersion);
+    QString OpenError() const { return openError_; }
     void CloseKey();
     bool IsOpen() const;
     RegistryKey* Key() const { return key_.get(); }
@@ -55,4 +66,7 @@ private:
     bool reportWrite(bool written) const;
 
     std::unique_ptr<RegistryKey> key_;
+    QString openError_;
+    // A store that refuses writes is reported once, not at every value.
+    mutable bool refusalReported_ = false;
 };

@@ -36,15 +36,24 @@ bool expandMacro(const QString& a, QString& out) {
     return false;
 }
 
+// True when base (no trailing "\") is a drive ("E:") or a share
+// ("\\server\share"), which ".." cannot leave.
+bool isRoot(const QString& base) {
+    if (base.startsWith(QLatin1String("\\\\"))) {
+        const qsizetype server = base.indexOf(u'\\', 2);
+        return server < 0 || base.indexOf(u'\\', server + 1) < 0;
+    }
+    return !base.contains(u'\\');
+}
+
 // A "#" address: each leading "\.." of the rest climbs one level from the
-// base.
+// base, never above the base's drive or share.
 QString expandRelative(const QString& a) {
     QString base = RelativeBaseDir;
     if (base.endsWith(u'\\')) base.chop(1);
     QString rest = a.mid(1);
     while (rest.size() >= 4 && rest.startsWith(QLatin1String("\\.."))) {
-        const qsizetype p = base.lastIndexOf(u'\\');
-        base = p < 0 ? QString() : base.left(p);
+        if (!isRoot(base)) base = base.left(base.lastIndexOf(u'\\'));
         rest = rest.mid(3);
     }
     return base + rest;
@@ -123,7 +132,9 @@ QString ExpandAddressForExport(const QString& address, bool relative) {
 void AppendBackslash(QString& s) { s = AddBackslash(s); }
 
 bool BrowseForFolder(QString& dir, const QString& title) {
-    QString chosen = Prompt::SelectFolder(title, QString());
+    // The shell's browser starts at the data directory (home before one is
+    // chosen), not wherever the program was started from.
+    QString chosen = Prompt::SelectFolder(title, BaseDir);
     if (chosen.isEmpty()) return false;
     // The shell's form: a drive root keeps its "\", any other folder has none.
     const bool driveRoot = chosen.size() == 3 && chosen[1] == u':';

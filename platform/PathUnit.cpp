@@ -212,11 +212,49 @@ QString declaredLabel(QChar letter) {
 
 bool isNativePath(const QString& path) { return path.startsWith(u'/'); }
 
+QString resolveDots(const QString& windowsPath) {
+    QString p = windowsPath;
+    p.replace(u'/', u'\\');
+    // The root that ".." cannot climb above, with its "\".
+    QString root;
+    qsizetype from = 0;
+    if (p.startsWith(QLatin1String("\\\\"))) {
+        const qsizetype server = p.indexOf(u'\\', 2);
+        const qsizetype share = server < 0 ? -1 : p.indexOf(u'\\', server + 1);
+        from = share < 0 ? p.size() : share + 1;
+        root = p.left(from);
+        if (share < 0) return p;
+    } else if (p.size() >= 2 && p[1] == u':' && p[0].isLetter()) {
+        root = p.left(2) + u'\\';
+        from = 2;
+    } else if (p.startsWith(u'\\')) {
+        root = QStringLiteral("\\");
+    }
+    const bool rooted = !root.isEmpty();
+    const QStringList parts = p.mid(from).split(u'\\', Qt::SkipEmptyParts);
+    QStringList kept;
+    for (const QString& part : parts) {
+        if (part == QLatin1String(".")) continue;
+        if (part == QLatin1String("..")) {
+            if (!kept.isEmpty() && kept.last() != QLatin1String("..")) kept.removeLast();
+            else if (!rooted) kept << part;
+            continue;
+        }
+        kept << part;
+    }
+    // A drive given as "E:" alone, with nothing after it, stays so.
+    if (rooted && p.size() == 2 && from == 2) return p;
+    QString out = root + kept.join(u'\\');
+    const bool dirForm = p.endsWith(u'\\') || (!parts.isEmpty() && (parts.last() == QLatin1String(".") || parts.last() == QLatin1String("..")));
+    if (dirForm && !kept.isEmpty() && !out.endsWith(u'\\')) out += u'\\';
+    if (!rooted && out.isEmpty() && !p.isEmpty()) out = QStringLiteral(".");
+    return out;
+}
+
 QString toNative(const QString& path) {
     if (path.isEmpty()) return {};
     if (isNativePath(path)) return resolveCase(path);
-    QString p = path;
-    p.replace(u'/', u'\\');
+    QString p = resolveDots(path);
     if (p.startsWith(QLatin1String("\\\\"))) return resolveCase(joinNative(loaded().uncRoot, p.mid(2)));
     if (p.size() >= 2 && p[1] == u':' && p[0].isLetter()) {
         const QString root = mountPoint(p[0]);

@@ -42,8 +42,14 @@ QString mountPoint(QChar letter);
 QString declaredLabel(QChar letter);
 
 bool isNativePath(const QString& path);  // starts with "/"
-// Windows form (or native, passed through) to native. Existing components
-// are matched without regard to case. Empty for a drive not in the table.
+// A Windows-form path with its "." and ".." components resolved as Windows
+// does: ".." at the root of a drive, of a share or of "\" stays at the
+// root. "/" counts as "\"; a relative path keeps the ".." it starts with.
+QString resolveDots(const QString& windowsPath);
+// Windows form (or native, passed through) to native. "." and ".." are
+// resolved in the Windows form first, so no path leaves its drive.
+// Existing components are matched without regard to case. Empty for a
+// drive not in the table.
 QString toNative(const QString& path);
 // Native to Windows form through the drive whose mount point holds it.
 QString fromNative(const QString& nativePath);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -18,9 +19,17 @@ QPointer<QWidget>& parentWindow() {
     return w;
 }
 
+// Where a picker starts: the folder given, or its nearest existing parent;
+// else the home directory. Never the process's working directory, which is
+// wherever the program happened to be started from.
 QString nativeDir(const QString& dir) {
-    const QString n = PathUnit::toNative(dir);
-    return n.isEmpty() ? QString() : n;
+    QString n = dir.isEmpty() ? QString() : PathUnit::toNative(dir);
+    if (!QFileInfo(n).isAbsolute()) n.clear();
+    while (!n.isEmpty() && !QFileInfo(n).isDir()) {
+        const QString parent = QFileInfo(n).path();
+        n = parent == n ? QString() : parent;
+    }
+    return n.isEmpty() ? QDir::homePath() : n;
 }
 
 QString startPath(const FileRequest& r) {

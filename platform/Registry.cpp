@@ -6,7 +6,11 @@
 #include <QMap>
 #include <QStandardPaths>
 #include <QVariant>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "ProcessState.h"
 #include "TextFile.h"
@@ -194,14 +198,53 @@ QMap<QString, Value>& valuesOf(Hive& h, const QString& path) {
 bool writable(const Hive& h) {
     QFileInfo dir(h.dir);
     if (!dir.exists()) {
-        // The nearest existing ancestor must let us create the directory.
-        QDir probe(h.dir);
-        while (!probe.exists() && probe.cdUp()) {
+        // The nearest existing ancestor must let us create the missing
+        // directories (a new user has no configuration directory yet).
+        QString probe = QFileInfo(h.dir).absoluteFilePath();
+        while (!QFileInfo::exists(probe)) {
+            const QString parent = QFileInfo(probe).path();
+            if (parent == probe) return false;
+            probe = parent;
         }
-        return QFileInfo(probe.absolutePath()).isWritable();
+        const QFileInfo ancestor(probe);
+        return ancestor.isDir() && ancestor.isWritable();
     }
     const QFileInfo file(fileOf(h));
     return dir.isWritable() && (!file.exists() || file.isWritable());
+}
+
+// An advisory lock on the root, held while its file is read, changed and
+// written, so that two programs writing at once both keep their values.
+// It lies on a file of its own, as every write replaces the store's file.
+class HiveLock {
+public:
+    explicit HiveLock(RegistryKey::Root root) {
+        Hive& h = hive(root);
+        if (h.dir.isEmpty()) h.dir = defaultDir(root);
+        if (!QDir().mkpath(h.dir)) return;
+        fd_ = ::open(QFile::encodeName(h.dir + QStringLiteral("/registry.lock")).constData(),
+                     O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~HiveLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    HiveLock(const HiveLock&) = delete;
+    HiveLock& operator=(const HiveLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// The root read afresh under its lock, for a change that is then saved.
+Hive& lockedCurrent(RegistryKey::Root root) {
+    Hive& h = hive(root);
+    h.loaded = false;
+    load(h, root);
+    return h;
 }
 
 }  // namespace
@@ -231,6 +274,8 @@ bool RegistryKey::Open(Root root, const QString& keyPath, bool create) {
             error_ = QStringLiteral("The key does not exist");
             return false;
         }
+        HiveLock lock(root);
+        lockedCurrent(root);
         h.keyNames.insert(lower, path);
         h.keys[lower];
         if (!save(h, error_)) {
@@ -274,7 +319,8 @@ bool RegistryKey::ReadInteger(const QString& name, int& value) const {
 namespace {
 
 bool writeValue(RegistryKey::Root root, const QString& path, const Value& v, QString& error) {
-    Hive& h = current(root);
+    HiveLock lock(root);
+    Hive& h = lockedCurrent(root);
     auto& values = valuesOf(h, path);
     const QString lower = v.name.toLower();
     const bool had = values.contains(lower);
@@ -310,7 +356,8 @@ bool RegistryKey::WriteInteger(const QString& name, int value) {
 
 bool RegistryKey::DeleteValue(const QString& name) {
     if (!open_) return false;
-    Hive& h = current(root_);
+    HiveLock lock(root_);
+    Hive& h = lockedCurrent(root_);
     auto& values = valuesOf(h, path_);
     const QString lower = name.toLower();
     if (!values.contains(lower)) return false;

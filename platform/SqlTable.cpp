@@ -415,13 +415,33 @@ bool TSqlTable::InternalUpdate(int& row, QVector<QVariant>& values, const QVecto
         if (indexFields_.contains(d.name, Qt::CaseInsensitive) || linkFields_.contains(d.name, Qt::CaseInsensitive)) reorder = true;
     }
     if (sets.isEmpty()) return true;
+    // The row is written only while its changed fields still hold what was
+    // read when the edit began: another program's write is never silently
+    // overwritten.
+    QString where = QStringLiteral("rowid = ?");
     binds << keys_[row];
+    const auto read = cache_.constFind(keys_[row]);
+    if (read != cache_.constEnd()) {
+        for (int i = 0; i < Defs().size(); ++i) {
+            if (!changed[i] || Defs()[i].readOnly || i >= read->size()) continue;
+            where += QStringLiteral(" AND ") + columns_[i] + QStringLiteral(" IS ?");
+            binds << read->at(i);
+        }
+    }
     int affected = 0;
-    if (!Run(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(TDatabase::QuoteName(SqlName()), sets.join(u',')), binds,
+    if (!Run(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(TDatabase::QuoteName(SqlName()), sets.join(u','), where), binds,
              &affected))
         return false;
     if (affected == 0) {
-        SetError(QStringLiteral("%1: Record was deleted by another user").arg(objectName()));
+        TSqliteStatement* q = Statement(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(TDatabase::QuoteName(SqlName())));
+        if (!q) return false;
+        q->bindValue(0, keys_[row]);
+        if (!Check(*q, q->exec())) return false;
+        const bool still = q->next();
+        q->finish();
+        SetError(still
+                     ? QStringLiteral("%1: Couldn't perform the edit because another user changed the record.").arg(objectName())
+                     : QStringLiteral("%1: Record was deleted by another user").arg(objectName()));
         return false;
     }
     if (reorder || key != keys_[row]) {

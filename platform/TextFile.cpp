@@ -1,8 +1,16 @@
 #include "TextFile.h"
 
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Cp1250.h"
 #include "Log.h"
@@ -25,6 +33,48 @@ QStringList splitLines(const QString& text) {
     return lines;
 }
 
+namespace {
+
+bool hasHighByte(const QByteArray& bytes) {
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) > 127; });
+}
+
+bool validUtf8(const QByteArray& bytes, QString* text) {
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    *text = dec.decode(bytes);
+    return !dec.hasError();
+}
+
+QString decodeUtf16(const QByteArray& bytes, bool bigEndian) {
+    QStringDecoder dec(bigEndian ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE);
+    return dec.decode(bytes);
+}
+
+}  // namespace
+
+QString decode(const QByteArray& bytes, Encoding* encoding, bool* bom) {
+    Encoding e = Encoding::Cp1250;
+    bool mark = true;
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        e = Encoding::Utf8;
+        text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        e = Encoding::Utf16LE;
+        text = decodeUtf16(bytes.mid(2), false);
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        e = Encoding::Utf16BE;
+        text = decodeUtf16(bytes.mid(2), true);
+    } else {
+        mark = false;
+        if (!(hasHighByte(bytes) && validUtf8(bytes, &text))) text = Cp1250::decode(bytes);
+        else e = Encoding::Utf8;
+    }
+    if (encoding) *encoding = e;
+    if (bom) *bom = mark;
+    return text;
+}
+
 ReadResult read(const QString& path) {
     ReadResult r;
     QFile f(PathUnit::toNative(path));
@@ -34,28 +84,103 @@ ReadResult read(const QString& path) {
         qCDebug(lcFiles).noquote() << "read" << path << r.error;
         return r;
     }
-    QByteArray bytes = f.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        r.encoding = Encoding::Utf8;
-        r.lines = splitLines(QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3));
-    } else {
-        r.lines = splitLines(Cp1250::decode(bytes));
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        r.error = f.errorString();
+        return r;
     }
+    r.lines = splitLines(decode(bytes, &r.encoding, &r.bom));
     r.ok = true;
     return r;
 }
 
 QStringList readLines(const QString& path) { return read(path).lines; }
 
+namespace {
+
+QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+// Writes all of bytes to fd, or gives the error number.
+int writeAll(int fd, const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return ENOSPC;
+        p += n;
+        left -= n;
+    }
+    return 0;
+}
+
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+// The bytes go to a new file beside the target, written unbuffered and
+// synced, and only a whole copy replaces the target. The target keeps its
+// permissions; a link is followed, so the file it names is replaced.
 bool writeBytes(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile f(PathUnit::toNative(path));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        qCWarning(lcFiles).noquote() << "write" << path << f.errorString();
-        if (error) *error = f.errorString();
+    QString target = PathUnit::toNative(path);
+    const QFileInfo info(target);
+    if (info.isSymLink()) target = info.symLinkTarget();
+    const QByteArray targetName = QFile::encodeName(target);
+    const QString dir = QFileInfo(target).absolutePath();
+    const QByteArray tmpName = QFile::encodeName(dir + u'/' + QFileInfo(target).fileName()) + ".XXXXXX";
+    std::string tmp(tmpName.constData(), static_cast<size_t>(tmpName.size()));
+    auto fail = [&](int err, bool created) {
+        if (created) ::unlink(tmp.c_str());
+        qCWarning(lcFiles).noquote() << "write" << path << systemError(err);
+        if (error) *error = systemError(err);
         return false;
+    };
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) return fail(errno, false);
+    struct stat st {};
+    const mode_t mode = ::stat(targetName.constData(), &st) == 0 ? (st.st_mode & 07777) : newFileMode();
+    int err = writeAll(fd, bytes);
+    if (!err && ::fchmod(fd, mode) != 0) err = errno;
+    if (!err && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && !err) err = errno;
+    if (err) return fail(err, true);
+    if (::rename(tmp.c_str(), targetName.constData()) != 0) return fail(errno, true);
+    // The new name itself is made durable with its directory.
+    const int dfd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
     }
     return true;
 }
+
+namespace {
+
+QByteArray encodeText(const QString& text, Encoding encoding, bool withBom) {
+    QByteArray bytes;
+    switch (encoding) {
+        case Encoding::Cp1250: return Cp1250::encode(text);
+        case Encoding::Utf8:
+            if (withBom) bytes = "\xEF\xBB\xBF";
+            return bytes + text.toUtf8();
+        case Encoding::Utf16LE:
+        case Encoding::Utf16BE: {
+            QStringEncoder enc(encoding == Encoding::Utf16LE ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE,
+                               QStringEncoder::Flag::WriteBom);
+            return enc.encode(text);
+        }
+    }
+    return bytes;
+}
+
+}  // namespace
 
 bool writeLines(const QString& path, const QStringList& lines, QString* error, Encoding encoding,
                 bool withBom) {
@@ -64,17 +189,15 @@ bool writeLines(const QString& path, const QStringList& lines, QString* error, E
         text += l;
         text += QLatin1String("\r\n");
     }
-    QByteArray bytes;
-    if (encoding == Encoding::Utf8) {
-        if (withBom) bytes = "\xEF\xBB\xBF";
-        bytes += text.toUtf8();
-    } else {
-        bytes = Cp1250::encode(text);
-    }
-    return writeBytes(path, bytes, error);
+    return writeBytes(path, encodeText(text, encoding, withBom), error);
 }
 
 bool writeLinesLossless(const QString& path, const QStringList& lines, QString* error) {
+    Encoding encoding = Encoding::Cp1250;
+    bool bom = false;
+    QFile old(PathUnit::toNative(path));
+    if (old.open(QIODevice::ReadOnly)) decode(old.readAll(), &encoding, &bom);
+    if (encoding != Encoding::Cp1250) return writeLines(path, lines, error, encoding, bom);
     const bool fits = std::all_of(lines.begin(), lines.end(), [](const QString& l) { return Cp1250::canEncode(l); });
     return fits ? writeLines(path, lines, error) : writeLines(path, lines, error, Encoding::Utf8, true);
 }

@@ -1,10 +1,13 @@
 // Reading and writing 8-bit text files as lists of lines, the way the
 // programs' settings, lists and exports are kept.
 //
-// Reading accepts lines ended by CR LF, LF or CR; a UTF-8 byte-order mark
-// makes the file UTF-8, otherwise it is code page 1250. A final line break
-// does not make an empty last line. Writing ends every line with CR LF and
-// replaces the file atomically, so a failed write leaves the old file whole.
+// Reading accepts lines ended by CR LF, LF or CR. The encoding is read by
+// one rule: a byte-order mark (UTF-8 or UTF-16) says it; else text that is
+// valid UTF-8 and has a byte above 127 is UTF-8; else it is code page 1250.
+// A final line break does not make an empty last line. Writing ends every
+// line with CR LF and replaces the file atomically: every byte is written
+// and flushed to the disk before the old file is replaced, so a failed
+// write (a full disk) leaves the old file whole and is reported.
 //
 // Paths are in the stored Windows form or native; both go through PathUnit.
 #pragma once
@@ -13,16 +16,20 @@
 
 namespace TextFile {
 
-enum class Encoding { Cp1250, Utf8 };
+enum class Encoding { Cp1250, Utf8, Utf16LE, Utf16BE };
 
 struct ReadResult {
     bool ok = false;
     QStringList lines;
     Encoding encoding = Encoding::Cp1250;
-    QString error;  // the file system's message when !ok
+    bool bom = false;  // the file began with a byte-order mark
+    QString error;     // the file system's message when !ok
 };
 
 ReadResult read(const QString& path);
+
+// Decodes a whole file's bytes by the rule above.
+QString decode(const QByteArray& bytes, Encoding* encoding = nullptr, bool* bom = nullptr);
 
 // Splits already decoded text into lines (CR LF, LF or CR).
 QStringList splitLines(const QString& text);
@@ -30,15 +37,18 @@ QStringList splitLines(const QString& text);
 // Reads the lines, or an empty list when the file cannot be read.
 QStringList readLines(const QString& path);
 
-// Writes the lines each ended by CR LF. A UTF-8 file gets a byte-order mark
-// when withBom is set. Returns false with the file system's message in
-// *error when the file cannot be written; the old file is then unchanged.
+// Writes the lines each ended by CR LF. A Unicode file gets a byte-order
+// mark when withBom is set (UTF-16 always has one). Returns false with the
+// file system's message in *error when the file cannot be written; the old
+// file is then unchanged.
 bool writeLines(const QString& path, const QStringList& lines, QString* error = nullptr,
                 Encoding encoding = Encoding::Cp1250, bool withBom = false);
 
-// Writes the lines in code page 1250 when it holds every character, else
-// in UTF-8 with a byte-order mark, so that no character is lost: for files
-// that name paths, which on this system may use any script.
+// Writes the lines so that no character is lost, in the encoding the file
+// has now: a file read as UTF-8 or UTF-16 stays so (with or without its
+// mark); a code page 1250 or new file is written in code page 1250 while
+// that holds every character, else in UTF-8 with a byte-order mark. For
+// files that name paths, which on this system may use any script.
 bool writeLinesLossless(const QString& path, const QStringList& lines, QString* error = nullptr);
 
 // Whole-file forms for texts that are not line lists.

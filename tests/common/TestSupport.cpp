@@ -4,7 +4,28 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "PathUnit.h"
+
+DiskFull::DiskFull(long maxBytes) {
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{};
+    getrlimit(RLIMIT_FSIZE, &lim);
+    old_ = lim.rlim_cur;
+    lim.rlim_cur = static_cast<rlim_t>(maxBytes);
+    setrlimit(RLIMIT_FSIZE, &lim);
+}
+
+DiskFull::~DiskFull() {
+    rlimit lim{};
+    getrlimit(RLIMIT_FSIZE, &lim);
+    lim.rlim_cur = static_cast<rlim_t>(old_);
+    setrlimit(RLIMIT_FSIZE, &lim);
+    std::signal(SIGXFSZ, oldHandler_);
+}
 
 TestDir::TestDir() : dir_(QDir::tempPath() + QStringLiteral("/lv-test-XXXXXX")) {}
 

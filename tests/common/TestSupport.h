@@ -28,3 +28,17 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// While it lives, no file of this process can grow past maxBytes: a write
+// beyond fails as on a full disk (SIGXFSZ is ignored).
+class DiskFull {
+public:
+    explicit DiskFull(long maxBytes = 0);
+    ~DiskFull();
+    DiskFull(const DiskFull&) = delete;
+    DiskFull& operator=(const DiskFull&) = delete;
+
+private:
+    unsigned long long old_ = 0;
+    void (*oldHandler_)(int) = nullptr;
+};

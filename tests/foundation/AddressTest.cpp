@@ -64,7 +64,9 @@ TEST_F(Addresses, ExpandAddressForms) {
         {"#\\..\\pages\\", "", false, nullptr, "D:\\cd\\pages\\"},
         {"#\\..\\..\\x", "", false, nullptr, "D:\\x"},
         {"#\\..", "", false, nullptr, "D:\\cd\\docs\\.."},
-        {"#\\..\\..\\..\\x", "", false, nullptr, "\\x"},
+        // ".." stops at the drive's or the share's root.
+        {"#\\..\\..\\..\\x", "", false, nullptr, "D:\\x"},
+        {"#\\..\\..\\..\\..\\x", "", false, "\\\\srv\\share\\docs\\", "\\\\srv\\share\\x"},
         // "." relative to a given directory, with and without its "\".
         {".\\a.txt", "E:\\docs\\", false, nullptr, "E:\\docs\\a.txt"},
         {".\\a.txt", "E:\\docs", false, nullptr, "E:\\docs\\a.txt"},

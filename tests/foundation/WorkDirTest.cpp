@@ -150,3 +150,26 @@ TEST(SelectWorkDir, ADirectoryInAnyScriptComesBackWhole) {
     SelectWorkDir(app.list, dir);
     EXPECT_EQ(dir, QStringLiteral("Z:\\srv\\Данные\\"));
 }
+
+TEST(SelectWorkDir, ARelativeEntryLiesBesideTheListNotInTheWorkingDirectory) {
+    AppData app;
+    app.tmp.write("appdata/workdirs.ini", "Z:\\x\\;first\r\ndata\\sub;relative\r\n..\\..\\..\\..\\..\\..\\..\\..\\up;climbing\r\n");
+    const struct {
+        int row;
+        QString expected;
+    } cases[] = {
+        {2, app.dir + "data\\sub\\"},
+        {3, "Z:\\up\\"},
+    };
+    for (const auto& c : cases) {
+        ScriptedPrompts sp;
+        sp.Modal([&](QDialog* d) {
+            gridOf(d)->SetRow(c.row);
+            click(d, "BtnOK");
+            return d->result();
+        });
+        QString dir;
+        SelectWorkDir(app.list, dir);
+        EXPECT_EQ(dir, c.expected);
+    }
+}

@@ -497,6 +497,48 @@ TEST(DataSet, RowsChangedElsewhereAreSeenAfterRefreshAndADeletedRowIsNotEdited) 
     files.Cancel();
 }
 
+TEST(DataSet, TwoProgramsEditingOneRowNeverOverwriteEachOtherSilently) {
+    SmallCatalogue c;
+    // A second program: its own connection to the same file.
+    TDatabase otherDb;
+    otherDb.SetDatabaseName(QStringLiteral("other_db"));
+    otherDb.SetPath(c.dir.winPath());
+    ASSERT_TRUE(otherDb.Open());
+    TSqlTable mine, theirs;
+    for (auto [t, db] : {std::pair{&mine, &c.db}, std::pair{&theirs, &otherDb}}) {
+        t->SetDatabase(db);
+        t->SetTableName(QStringLiteral("files"));
+        t->SetIndexFieldNames(QStringLiteral("Id_03"));
+        ASSERT_TRUE(t->Open());
+    }
+    // Both edit the title; theirs is stored first, so mine must fail.
+    ASSERT_TRUE(mine.Edit());
+    ASSERT_TRUE(theirs.Edit());
+    mine.FieldByName(QStringLiteral("Title_03"))->SetAsString(QStringLiteral("mine"));
+    theirs.FieldByName(QStringLiteral("Title_03"))->SetAsString(QStringLiteral("theirs"));
+    ASSERT_TRUE(theirs.Post());
+    {
+        ScriptedPrompts sp;
+        sp.Message(Prompt::IdOK);
+        EXPECT_FALSE(mine.Post());
+        EXPECT_TRUE(sp.Texts().value(0).contains(QStringLiteral("another user changed the record"))) << sp.Texts().value(0).toStdString();
+    }
+    EXPECT_EQ(c.Scalar(QStringLiteral("SELECT Title_03 FROM files WHERE Id_03 = 1")).toString(), QStringLiteral("theirs"));
+    mine.Cancel();
+
+    // Changes to different fields of the row both stay.
+    ASSERT_TRUE(mine.Edit());
+    ASSERT_TRUE(theirs.Edit());
+    mine.FieldByName(QStringLiteral("Name_03"))->SetAsString(QStringLiteral("renamed"));
+    theirs.FieldByName(QStringLiteral("Title_03"))->SetAsString(QStringLiteral("retitled"));
+    ASSERT_TRUE(theirs.Post());
+    EXPECT_TRUE(mine.Post());
+    EXPECT_EQ(c.Scalar(QStringLiteral("SELECT Name_03 || '/' || Title_03 FROM files WHERE Id_03 = 1")).toString(),
+              QStringLiteral("renamed/retitled"));
+    theirs.Close();
+    otherDb.Close();
+}
+
 TEST(DataSet, RangesLimitATableToKeysBetweenTwoValues) {
     SmallCatalogue c;
     TSqlTable files;

@@ -47,6 +47,35 @@ TEST(PathUnit, TurnsWindowsPathsIntoNativeOnesAndBack) {
     EXPECT_EQ(PathUnit::fromNative("rel/a"), "rel\\a");
 }
 
+TEST(PathUnit, DotsResolveInTheWindowsFormAndNeverLeaveTheDrive) {
+    struct Case {
+        QString in;
+        QString out;
+    };
+    const Case cases[] = {
+        {"E:\\..\\..\\etc\\hostname", "E:\\etc\\hostname"},
+        {"E:\\a\\.\\b\\..\\c\\", "E:\\a\\c\\"},
+        {"E:\\a\\..", "E:\\"},
+        {"E:\\a\\b\\..", "E:\\a\\"},
+        {"E:/a/../../b", "E:\\b"},
+        {"E:", "E:"},
+        {"\\\\srv\\share\\..\\..\\x", "\\\\srv\\share\\x"},
+        {"\\..\\tmp", "\\tmp"},
+        {"a\\..\\..\\b", "..\\b"},
+        {"a\\..", "."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PathUnit::resolveDots(c.in), c.out) << c.in.toStdString();
+
+    DriveTableGuard guard;
+    TestDir e;
+    e.write("etc/hostname", "inside");
+    PathUnit::setDrive(u'E', e.path() + "/drive");
+    QDir().mkpath(e.path() + "/drive");
+    EXPECT_EQ(PathUnit::toNative("E:\\..\\..\\etc\\hostname"), e.path() + "/drive/etc/hostname");
+    EXPECT_FALSE(PathUnit::fileExists("E:\\..\\etc\\hostname"));
+    EXPECT_EQ(PathUnit::toNative("Z:\\..\\..\\etc"), "/etc");
+}
+
 TEST(PathUnit, DriveTableFileRoundTrips) {
     DriveTableGuard guard;
     TestDir dir;

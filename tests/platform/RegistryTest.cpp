@@ -1,5 +1,9 @@
 // The typed settings store that stands in for the registry.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFileInfo>
 
 #include "Registry.h"
 #include "TestSupport.h"
@@ -82,4 +86,41 @@ TEST(Registry, AWriteKeepsWhatAnotherProgramWroteMeanwhile) {
     RegistryKey key;
     ASSERT_TRUE(key.Open(RegistryKey::CurrentUser, path, false));
     EXPECT_EQ(key.ValueNames(), (QStringList{"FromSecond", "MainFormTop"}));
+}
+
+TEST(Registry, TwoProcessesWritingAtOnceKeepEveryValue) {
+    TestDir dir;
+    RegistryKey::SetRootDirectory(RegistryKey::CurrentUser, dir.file("shared"));
+    const QString path = "\\Software\\QRX\\Lumivardex\\1.1.0.0\\";
+    constexpr int kEach = 60;
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            RegistryKey key;
+            bool ok = key.Open(RegistryKey::CurrentUser, path, true);
+            for (int i = 0; ok && i < kEach; ++i) ok = key.WriteInteger(QStringLiteral("P%1V%2").arg(c).arg(i), i);
+            _exit(ok ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    RegistryKey::SetRootDirectory(RegistryKey::CurrentUser, dir.file("shared"));
+    RegistryKey key;
+    ASSERT_TRUE(key.Open(RegistryKey::CurrentUser, path, false));
+    EXPECT_EQ(key.ValueNames().size(), 2 * kEach);
+}
+
+TEST(Registry, AMissingConfigurationDirectoryIsCreated) {
+    TestDir dir;
+    // A new user's home: neither .config nor anything below it exists yet.
+    RegistryKey::SetRootDirectory(RegistryKey::CurrentUser, dir.file("home/.config/QRX"));
+    RegistryKey key;
+    ASSERT_TRUE(key.Open(RegistryKey::CurrentUser, "\\Software\\QRX\\Lumivardex\\1.1.0.0\\", true));
+    ASSERT_TRUE(key.WriteString("Tables", "C:\\t\\"));
+    EXPECT_TRUE(QFileInfo::exists(dir.file("home/.config/QRX/registry.reg")));
 }

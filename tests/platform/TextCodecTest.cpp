@@ -1,8 +1,11 @@
 // Code page 1250 and the line-based text files.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <QDir>
+#include <QFile>
 
 #include "Cp1250.h"
 #include "TestSupport.h"
@@ -24,22 +27,29 @@ TEST(Cp1250, EveryByteDecodesAndEncodesBack) {
     EXPECT_EQ(Cp1250::encode(Cp1250::decode(all)), all);
 }
 
-TEST(TextFile, ReadsEveryLineEndAndTheUtf8Mark) {
+TEST(TextFile, ReadsEveryLineEndAndEveryEncodingByOneRule) {
     TestDir dir;
+    using E = TextFile::Encoding;
     struct Case {
         QByteArray bytes;
         QStringList lines;
-        TextFile::Encoding encoding;
+        E encoding;
+        bool bom;
     };
     const Case cases[] = {
-        {"a\r\nb\nc\rd", {"a", "b", "c", "d"}, TextFile::Encoding::Cp1250},
-        {"a\r\n", {"a"}, TextFile::Encoding::Cp1250},
-        {"a\r\n\r\n", {"a", ""}, TextFile::Encoding::Cp1250},
-        {"\n\nx", {"", "", "x"}, TextFile::Encoding::Cp1250},
-        {"", {}, TextFile::Encoding::Cp1250},
-        {"\xE8\x61s", {QStringLiteral("čas")}, TextFile::Encoding::Cp1250},
-        {"\xEF\xBB\xBF\xC4\x8D\x61s\r\n\xC5\xBE", {QStringLiteral("čas"), QStringLiteral("ž")},
-         TextFile::Encoding::Utf8},
+        {"a\r\nb\nc\rd", {"a", "b", "c", "d"}, E::Cp1250, false},
+        {"a\r\n", {"a"}, E::Cp1250, false},
+        {"a\r\n\r\n", {"a", ""}, E::Cp1250, false},
+        {"\n\nx", {"", "", "x"}, E::Cp1250, false},
+        {"", {}, E::Cp1250, false},
+        {"\xE8\x61s", {QStringLiteral("čas")}, E::Cp1250, false},
+        {"\xEF\xBB\xBF\xC4\x8D\x61s\r\n\xC5\xBE", {QStringLiteral("čas"), QStringLiteral("ž")}, E::Utf8, true},
+        // Valid UTF-8 without a mark is UTF-8, not code page 1250.
+        {"Dir=C:\\P\xC5\x99\xC3\xADklad\r\n", {QStringLiteral("Dir=C:\\Příklad")}, E::Utf8, false},
+        // Code page 1250 that is not valid UTF-8 ("Žluť").
+        {"\x8Elu\x9D", {QStringLiteral("Žluť")}, E::Cp1250, false},
+        {QByteArray("\xFF\xFE" "a\0\x0D\x01\r\0\n\0", 10), {QStringLiteral("ač")}, E::Utf16LE, true},
+        {QByteArray("\xFE\xFF\0a\x01\x0D", 6), {QStringLiteral("ač")}, E::Utf16BE, true},
     };
     int i = 0;
     for (const Case& c : cases) {
@@ -48,8 +58,34 @@ TEST(TextFile, ReadsEveryLineEndAndTheUtf8Mark) {
         ASSERT_TRUE(r.ok) << c.bytes.toStdString();
         EXPECT_EQ(r.lines, c.lines) << c.bytes.toStdString();
         EXPECT_EQ(r.encoding, c.encoding) << c.bytes.toStdString();
+        EXPECT_EQ(r.bom, c.bom) << c.bytes.toStdString();
     }
     EXPECT_FALSE(TextFile::read(dir.file("missing")).ok);
+}
+
+TEST(TextFile, LosslessWritesKeepTheEncodingTheFileWasReadIn) {
+    TestDir dir;
+    struct Case {
+        QByteArray before;
+        QStringList lines;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        // UTF-8 without a mark is written back so, never encoded twice.
+        {"A=\xC5\x99\r\n", {QStringLiteral("A=ř"), "B=1"}, "A=\xC5\x99\r\nB=1\r\n"},
+        {"\xEF\xBB\xBF" "A=\xC5\x99\r\n", {QStringLiteral("A=ř")}, "\xEF\xBB\xBF" "A=\xC5\x99\r\n"},
+        {QByteArray("\xFF\xFE" "A\0\r\0\n\0", 8), {QStringLiteral("A=ř")},
+         QByteArray("\xFF\xFE" "A\0=\0\x59\x01\r\0\n\0", 12)},
+        {"A=\xF8\r\n", {QStringLiteral("A=ř")}, "A=\xF8\r\n"},
+        {"A=\xF8\r\n", {QStringLiteral("A=ř"), QStringLiteral("B=Д")}, "\xEF\xBB\xBF" "A=\xC5\x99\r\nB=\xD0\x94\r\n"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        const QString path = dir.write(QString::number(i++), c.before);
+        ASSERT_TRUE(TextFile::writeLinesLossless(path, c.lines));
+        EXPECT_EQ(dir.read(QString::number(i - 1)), c.after) << i;
+        EXPECT_EQ(TextFile::readLines(path), c.lines) << i;
+    }
 }
 
 TEST(TextFile, WritesCrLfInCodePage1250OrUtf8WithMark) {
@@ -76,15 +112,55 @@ TEST(TextFile, AFailedWriteLeavesTheOldFileWhole) {
     EXPECT_FALSE(error.isEmpty());
 
     // A file-size limit makes the write fail half-way, as a full disk would.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const QStringList big(2000, QStringLiteral("a line that will not fit"));
-    const bool ok = TextFile::writeLines(dir.file("keep.txt"), big, &error);
-    setrlimit(RLIMIT_FSIZE, &old);
-    EXPECT_FALSE(ok);
+    {
+        DiskFull full(4096);
+        const QStringList big(2000, QStringLiteral("a line that will not fit"));
+        EXPECT_FALSE(TextFile::writeLines(dir.file("keep.txt"), big, &error));
+    }
     EXPECT_EQ(dir.read("keep.txt"), QByteArray("old contents\r\n"));
+}
+
+TEST(TextFile, ASmallFileOnAFullDiskKeepsItsOldContentsAndSaysWhy) {
+    TestDir dir;
+    dir.write("workdirs.ini", "C:\\data\\\r\n");
+    QFile::setPermissions(dir.file("workdirs.ini"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (long room : {0L, 5L}) {
+        QString error;
+        bool ok = true;
+        {
+            DiskFull full(room);
+            ok = TextFile::writeLinesLossless(dir.file("workdirs.ini"), {QStringLiteral("C:\\other\\")}, &error);
+        }
+        EXPECT_FALSE(ok) << room;
+        EXPECT_FALSE(error.isEmpty()) << room;
+        EXPECT_EQ(dir.read("workdirs.ini"), QByteArray("C:\\data\\\r\n")) << room;
+    }
+    // No half-written copy is left beside it; a good write keeps the permissions.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"workdirs.ini"});
+    ASSERT_TRUE(TextFile::writeLines(dir.file("workdirs.ini"), {QStringLiteral("C:\\other\\")}));
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_FALSE(QFile::permissions(dir.file("workdirs.ini")) & others);
+}
+
+TEST(TextFile, AProcessKilledWhileWritingLeavesTheOldOrTheNewFileNeverAMix) {
+    TestDir dir;
+    const QStringList a(3000, QStringLiteral("Tables=C:\\old\\tables\\"));
+    const QStringList b(3000, QStringLiteral("Tables=D:\\new\\other tables\\"));
+    ASSERT_TRUE(TextFile::writeLines(dir.file("Lumivardex.ini"), a));
+    const QByteArray bytesA = dir.read("Lumivardex.ini");
+    ASSERT_TRUE(TextFile::writeLines(dir.file("b.ini"), b));
+    const QByteArray bytesB = dir.read("b.ini");
+    for (int delayUs : {300, 1500, 4000, 9000}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i) TextFile::writeLines(dir.file("Lumivardex.ini"), i % 2 ? a : b);
+        }
+        usleep(static_cast<useconds_t>(delayUs));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const QByteArray now = dir.read("Lumivardex.ini");
+        EXPECT_TRUE(now == bytesA || now == bytesB) << delayUs << " us: " << now.size() << " bytes";
+    }
 }
