@@ -1,6 +1,10 @@
 #include "CatalogueDB.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include "PathUnit.h"
 #include "Prompt.h"
@@ -24,6 +28,47 @@ bool TableFileExists(TDatabase* database, const QString& path) {
         return database->TableExists(file);
     if (dir.isEmpty()) return false;
     return TDatabase::DirectoryHasTable(dir, file);
+}
+
+int ProbeBusyTimeout = 5000;
+
+CatalogueState ProbeCatalogue(const QString& tablesDir, QString* reason) {
+    const QString file = TDatabase::DatabaseFileOf(tablesDir);
+    if (file.isEmpty() || !QFileInfo::exists(file)) return CatalogueState::Missing;
+    static int serial = 0;
+    const QString name = QStringLiteral("lv-probe-%1").arg(++serial);
+    CatalogueState state = CatalogueState::Unavailable;
+    QString why;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(ProbeBusyTimeout));
+        if (!db.open()) {
+            why = db.lastError().text();
+        } else {
+            // Reading the schema is what fails on a locked, damaged or
+            // foreign file: opening alone does not touch it.
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"))) {
+                why = q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
+            } else {
+                state = CatalogueState::Missing;
+                const QString set = TDatabase::SqlTableName(SetTable);
+                const QString files = TDatabase::SqlTableName(FileTable);
+                while (q.next()) {
+                    const QString table = q.value(0).toString();
+                    if (table.compare(set, Qt::CaseInsensitive) == 0 || table.compare(files, Qt::CaseInsensitive) == 0)
+                        state = CatalogueState::Present;
+                }
+            }
+            q.finish();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (state == CatalogueState::Unavailable && reason)
+        *reason = QDir::toNativeSeparators(file) + QStringLiteral(": ") + why;
+    return state;
 }
 
 }  // namespace CatalogueDB

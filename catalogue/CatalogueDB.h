@@ -35,6 +35,16 @@ bool SameDirectory(const QString& a, const QString& b);
 // database answers for its own directory.
 bool TableFileExists(TDatabase* database, const QString& path);
 
+// Whether a tables directory holds a catalogue: none there (no database, or
+// one with neither the set nor the file table), one that can be used, or
+// one that cannot be opened now (locked by another program's long write,
+// unreadable, damaged or not a database), with the engine's message in
+// *reason. Only the first may be offered a new table system.
+enum class CatalogueState { Missing, Present, Unavailable };
+CatalogueState ProbeCatalogue(const QString& tablesDir, QString* reason = nullptr);
+// How long the probe waits for another program's lock, in milliseconds.
+extern int ProbeBusyTimeout;
+
 }  // namespace CatalogueDB
 
 // The field of an open table; when the table lacks it, the user is asked

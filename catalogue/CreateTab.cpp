@@ -1,11 +1,14 @@
 #include "CreateTab.h"
 
+#include <optional>
+
 #include <QFileInfo>
 
 #include "CatalogueDB.h"
 #include "PathUnit.h"
 #include "Prompt.h"
 #include "SqlDataSet.h"
+#include "Transaction.h"
 #include "TextFile.h"
 #include "UCommon.h"
 
@@ -93,6 +96,13 @@ bool TCreateTables::CreateSection(int index, const QString& dir) {
 
 bool TCreateTables::CreateMissing(const QString& dir) {
     if (!database_ || !database_->Connected()) return false;
+    // All the tables or none: a creation that stops part-way leaves the
+    // catalogue as it was.
+    std::optional<TTransaction> tr;
+    if (!database_->InTransaction()) {
+        tr.emplace(database_);
+        if (!tr->Begun()) return false;
+    }
     const QStringList existing = database_->TableNames();
     for (const QString& name : UniqueSections()) {
         const int dot = static_cast<int>(name.lastIndexOf(u'.'));
@@ -100,13 +110,21 @@ bool TCreateTables::CreateMissing(const QString& dir) {
         if (existing.contains(shortName, Qt::CaseInsensitive)) continue;
         if (!CreateSection(SectionIndex(name), dir)) return false;
     }
-    return true;
+    return !tr || tr->Commit();
 }
 
 int TCreateTables::CreateAll(const QString& dir) {
+    // A refused or failed section takes back the tables dropped and made
+    // before it: the old tables stay whole.
+    std::optional<TTransaction> tr;
+    if (database_ && (database_->Connected() || database_->Open()) && !database_->InTransaction()) {
+        tr.emplace(database_);
+        if (!tr->Begun()) return -1;
+    }
     const QStringList names = UniqueSections();
     for (const QString& name : names)
         if (!CreateSection(SectionIndex(name), dir)) return -1;
+    if (tr && !tr->Commit()) return -1;
     return static_cast<int>(names.size());
 }
 

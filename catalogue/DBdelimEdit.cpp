@@ -5,7 +5,11 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 
+#include <optional>
+
 #include "DataSet.h"
+#include "SqlDataSet.h"
+#include "Transaction.h"
 #include "UCommon.h"
 
 TDBdelimEdit::TDBdelimEdit(QWidget* parent) : QLineEdit(parent) {
@@ -75,6 +79,30 @@ bool TDBdelimEdit::Post() {
     SetModifiedState(true);
     TDataSet* ds = DetailSet();
     if (!ds || !ds->Active()) return false;
+    // The rows are written in one transaction: an error or a crash part-way
+    // leaves the old names, never a mix of old and new. A caller's open
+    // transaction covers them already.
+    auto* table = qobject_cast<TSqlTable*>(ds);
+    TDatabase* db = table ? table->Database() : nullptr;
+    std::optional<TTransaction> tr;
+    if (db && !db->InTransaction()) {
+        tr.emplace(db);
+        if (!tr->Begun()) return false;
+    }
+    const bool written = WriteItems(ds) && (!tr || tr->Commit());
+    if (!written) {
+        // The rows the data set holds are those of the rolled-back writes.
+        if (tr) {
+            tr->Rollback();
+            ds->Refresh();
+        }
+        return false;
+    }
+    SetModifiedState(false);
+    return true;
+}
+
+bool TDBdelimEdit::WriteItems(TDataSet* ds) {
     const int n = static_cast<int>(items_.size());
     // An appended row takes its item's position, or the one after the last
     // existing row when the stored positions have gaps, so that it sorts
@@ -114,7 +142,6 @@ bool TDBdelimEdit::Post() {
             ds->Next();
         }
     }
-    SetModifiedState(false);
     return true;
 }
 

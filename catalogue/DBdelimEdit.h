@@ -43,8 +43,9 @@ public:
 
     // The items of the detail rows, shown joined; not modified afterwards.
     void ReadDetail();
-    // Writes the text back as detail rows; false when the data set failed
-    // (its message was shown; rows written before stay).
+    // Writes the text back as detail rows in one transaction; false when
+    // the data set failed (its message was shown; the rows stay as they
+    // were and the text stays modified).
     bool Post();
     // The first item followed by suffix when there are more than maxItems
     // items, else all items joined.
@@ -80,6 +81,8 @@ private:
     void ShowOverlay(int lines);
     void CloseOverlay();
     TDataSet* DetailSet() const;
+    // The rows' part of Post, without its transaction.
+    bool WriteItems(TDataSet* ds);
 
     QChar delimiter_ = u';';
     QPointer<TDataSource> source_;

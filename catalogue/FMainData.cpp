@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCollator>
 #include <QComboBox>
 #include <QDate>
 #include <QEvent>
@@ -19,6 +20,7 @@
 #include <QTextCursor>
 
 #include "CatalogueDB.h"
+#include "CatalogueFields.h"
 #include "DBControls.h"
 #include "DBdelimEdit.h"
 #include "DriveMapping.h"
@@ -38,6 +40,27 @@
 #include "UAddress.h"
 #include "UCommon.h"
 #include "VolumeInfo.h"
+
+namespace {
+
+// The file, keyword and phrase lists sort as the platform's lists do:
+// without regard to case.
+class TNoCaseItem : public QListWidgetItem {
+public:
+    explicit TNoCaseItem(const QString& text) : QListWidgetItem(text) {}
+    bool operator<(const QListWidgetItem& other) const override {
+        static const QCollator collator = [] {
+            QCollator c;
+            c.setCaseSensitivity(Qt::CaseInsensitive);
+            return c;
+        }();
+        return collator.compare(text(), other.text()) < 0;
+    }
+};
+
+void AddListItem(QListWidget* list, const QString& text) { list->addItem(new TNoCaseItem(text)); }
+
+}  // namespace
 
 namespace {
 
@@ -238,7 +261,7 @@ void TFormMain::DS_FileDataChange() {
     const int id03 = Int(TableFile, Fld::Id_03);
     ShowAuthors();
     ListFiles->clear();
-    ListFiles->addItems(MemoLines(Text(TableFile, Fld::FullName_03)));
+    for (const QString& line : MemoLines(Text(TableFile, Fld::FullName_03))) AddListItem(ListFiles, line);
     ListFilesClick();
     FillDetailList(TableKeywords, Fld::Keyword_04, ListKeywords, LabelKWcount);
     FillDetailList(TablePhrases, Fld::Phrase_05, ListPhrases, LabelPHcount);
@@ -289,7 +312,7 @@ void TFormMain::PostAuthors() {
 void TFormMain::FillDetailList(TSqlTable* table, const QString& field, QListWidget* list, QLabel* count) {
     list->clear();
     if (table->Active()) {
-        for (table->First(); !table->Eof(); table->Next()) list->addItem(Text(table, field));
+        for (table->First(); !table->Eof(); table->Next()) AddListItem(list, Text(table, field));
     }
     count->setText(QString::number(list->count()));
 }
@@ -329,6 +352,9 @@ bool TFormMain::EditFile() { return TableFile->IsEditing() || TableFile->Edit();
 
 bool TFormMain::AppendFile() {
     PostAuthors();
+    // A set being edited is stored first, as other commands do; a set that
+    // cannot be stored has said why.
+    if (TableSet->IsEditing() && !TableSet->Post()) return false;
     // A document outside any set could never be shown: a catalogue without
     // sets gets one first.
     if (!EnsureSet() || !TableFile->Append()) return false;
@@ -344,9 +370,14 @@ void TFormMain::I_internalClick() { NewFileSystem(QString(), QString()); }
 
 void TFormMain::NewFileSystem(const QString& dir, const QString& fileName) {
     if (!AppendFile()) return;
-    if (dir.isEmpty())
+    if (dir.isEmpty()) {
         BtnDirSelectClick();
-    else
+        // A cancelled directory choice makes no document.
+        if (Text(TableFile, Fld::Directory_03).isEmpty()) {
+            TableFile->Cancel();
+            return;
+        }
+    } else
         Set(TableFile, Fld::Directory_03, UnmapAddress(dir));
     const QString stored = Text(TableFile, Fld::Directory_03);
     if (!stored.isEmpty())
@@ -390,8 +421,8 @@ void TFormMain::I_addFileClick(bool fromMenu) {
         Set(TableFile, Fld::Directory_03, FolderOf(stored));
     }
     for (;;) {
-        if (ListFiles->findItems(stored, Qt::MatchFixedString | Qt::MatchCaseSensitive).isEmpty())
-            ListFiles->addItem(stored);
+        // Names that differ in case only reach the same file.
+        if (ListFiles->findItems(stored, Qt::MatchFixedString).isEmpty()) AddListItem(ListFiles, stored);
         if (Prompt::MessageBox(Msg(50, lfUpperFirst | lfQuestion), Prompt::DlgType::Confirmation,
                                Prompt::Buttons::YesNo) != Prompt::IdYes)
             break;
@@ -447,6 +478,8 @@ void TFormMain::BtnStdDirSelectClick() {
     if (!FormStandardDirs) FormStandardDirs = new TFormStandardDirs(this);
     if (Prompt::RunModal(FormStandardDirs) != QDialog::Accepted) return;
     const QString macro = FormStandardDirs->SelectedText();
+    // OK with nothing chosen changes nothing.
+    if (macro.isEmpty()) return;
     SetDirectory(macro, ExpandAddress(macro));
 }
 
@@ -565,15 +598,13 @@ void TFormMain::DeleteAllDetails(TSqlTable* table, QListWidget* list, QLabel* co
                            Prompt::Buttons::YesNo) == Prompt::IdNo)
         return;
     if (!table->Active() || TableFile->IsEmpty()) return;
-    // The rows of the current document only: the table's range is that document.
-    DatabaseWords->StartTransaction();
-    bool ok = true;
-    while (ok && !table->IsEmpty()) {
-        table->First();
-        ok = table->Delete();
-    }
-    ok ? DatabaseWords->Commit() : DatabaseWords->Rollback();
-    if (!ok) table->Refresh();
+    // The rows of the current document only, in one statement: all go or,
+    // on an error (the engine's message is shown), none.
+    const QVariant document = TableFile->Value(Fld::Id_03);
+    const bool ok = DatabaseWords->ExecSQL(
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(TDatabase::QuoteName(table->SqlName()), Fld::Id_03), {document});
+    table->Refresh();
+    if (!ok) return;
     list->clear();
     count->setText(QStringLiteral("0"));
 }
@@ -606,8 +637,9 @@ void TFormMain::I_FileViewClick() {
     if (KWSearchActive || ListFiles->count() == 0) return;
     const QList<QListWidgetItem*> selected = ListFiles->selectedItems();
     const QString entry = selected.isEmpty() ? ListFiles->item(0)->text() : selected.constFirst()->text();
-    const QString dirBase = ExpandAddress(Text(TableFile, Fld::Directory_03));
-    const QString path = ExpandAddress(entry.trimmed(), dirBase);
+    // The stored directory is the base: expanding it first would map its
+    // drive a second time.
+    const QString path = ExpandAddress(entry.trimmed(), Text(TableFile, Fld::Directory_03));
     if (!PathUnit::fileExists(path)) {
         Prompt::MessageBox(Msg(750, lfUpperFirst | lfBlankAfter) + path + Msg(530, lfPeriod | lfBlankBefore),
                            Prompt::DlgType::Warning, Prompt::Buttons::OK);

@@ -32,6 +32,8 @@
 #include "PageWidgets.h"
 #include "PathUnit.h"
 #include "Prompt.h"
+#include "SelectionFile.h"
+#include "SettingsStore.h"
 #include "SqlDataSet.h"
 #include "TextFile.h"
 #include "UAddress.h"
@@ -73,14 +75,15 @@ void SetPaneExtent(QSplitter* splitter, int index, int extent) {
 // Top, left, height and width of a window's frame, each only when given.
 void PlaceWindow(QWidget* w, const std::optional<int>& top, const std::optional<int>& left,
                  const std::optional<int>& height, const std::optional<int>& width) {
-    const QRect frame = w->frameGeometry();
+    // The stored values are the frame's, and the window may not have been
+    // shown yet: it gets exactly that frame, so its place does not grow.
+    const QRect frame = WindowFrame(w);
     QRect target = frame;
     if (top) target.moveTop(*top);
     if (left) target.moveLeft(*left);
     if (height) target.setHeight(*height);
     if (width) target.setWidth(*width);
-    if (target.size() != frame.size()) w->resize(w->size() + (target.size() - frame.size()));
-    if (target.topLeft() != frame.topLeft()) w->move(target.topLeft());
+    if (target != frame) PlaceWindowFrame(w, target);
 }
 
 // Notes that a widget has been shown once: a splitter on a page that was
@@ -163,8 +166,10 @@ bool TFormMain::IniNumber(const QString& name, std::optional<int>& value) {
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
     if (!ok) {
-        ShowError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-        return false;
+        // A damaged value costs the user that one setting, not the start.
+        ShowError(QStringLiteral("'%1' is not a valid integer value").arg(text) + QStringLiteral("\n%1: %2")
+                      .arg(QString(BaseDir + MainSettings::FileName), name) + QStringLiteral("\nThe default value is used."));
+        return true;
     }
     value = n;
     return true;
@@ -175,7 +180,8 @@ bool TFormMain::IniNumber(const QString& name, std::optional<int>& value) {
 bool TFormMain::LoadSettings() {
     if (!FormInfo) FormInfo = new TFormInfo(this);
     FormInfo->SetInfo(QString(), QString(), QString(), QString());
-    FormInfo->OpenSettingsKey();
+    if (!FormInfo->OpenSettingsKey())
+        ShowError(QStringLiteral("The settings cannot be saved.\n") + FormInfo->Settings().OpenError());
 
     QString appData = GetAppDataDirectory(QStringLiteral("Lumivardex"));
     if (AppTerminateRequested) {
@@ -344,8 +350,19 @@ bool TFormMain::ChooseTablesDir() {
 // missing tables created and the tables of the main window opened.
 bool TFormMain::OpenCatalogue() {
     if (DatabaseWords->Connected()) DatabaseWords->Close();
-    if (!CatalogueDB::TableFileExists(DatabaseWords, TablesDir + CatalogueDB::SetTable) &&
-        !CatalogueDB::TableFileExists(DatabaseWords, TablesDir + CatalogueDB::FileTable)) {
+    CatalogueDB::CatalogueState catalogue = CatalogueDB::CatalogueState::Missing;
+    // A catalogue that is there but cannot be opened now is never taken for
+    // a missing one: a new table system would empty it.
+    for (QString reason; (catalogue = CatalogueDB::ProbeCatalogue(TablesDir, &reason)) ==
+                         CatalogueDB::CatalogueState::Unavailable;) {
+        const QString question = QStringLiteral("The catalogue cannot be opened now.\n") + reason +
+                                 QStringLiteral("\n\nTry again?");
+        if (Prompt::MessageBox(question, Prompt::DlgType::Error, Prompt::Buttons::YesNo) != Prompt::IdYes) {
+            EndProgram();
+            return false;
+        }
+    }
+    if (catalogue == CatalogueDB::CatalogueState::Missing) {
         if (!StartupNewDatabase()) return false;
     } else {
         DatabaseWords->SetPath(TablesDir);
@@ -382,6 +399,7 @@ bool TFormMain::SetUpImageWindow() {
 // A selection kept from the last session is loaded or deleted on request.
 void TFormMain::OfferStoredSelection() {
     const QString selection = WorkDir + kSelectionFile;
+    SelectionFile::Remember(selection);
     if (PathUnit::fileExists(selection)) {
         if (Prompt::MessageBox(LangMessage(1360, lfUpperFirst | lfQuestion), Prompt::DlgType::Confirmation,
                                Prompt::Buttons::YesNo) == Prompt::IdYes) {
@@ -497,7 +515,7 @@ void TFormMain::FormDestroy() {
 void TFormMain::I_exitClick() {
     if (KWSearchActive && MainHooks::CloseKWSearch) MainHooks::CloseKWSearch();
     if (FormImages) {
-        const QRect frame = FormImages->frameGeometry();
+        const QRect frame = WindowFrame(FormImages);
         SetIniValue(QStringLiteral("ImagesTop"), QString::number(frame.top()));
         SetIniValue(QStringLiteral("ImagesLeft"), QString::number(frame.left()));
         SetIniValue(QStringLiteral("ImagesHeight"), QString::number(frame.height()));

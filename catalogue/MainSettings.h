@@ -29,8 +29,9 @@ bool Read(const QString& fileName, QStringList& mainLines, const std::function<v
 
 // Writes mainLines, then xmlSection (its "[XML]" header included) when it
 // is not empty. Code page 1250 unless a line needs more; then UTF-8 with a
-// byte-order mark, so no path is mangled. The old file stays whole on
-// failure.
+// byte-order mark, so no path is mangled (a file read as UTF-8 or UTF-16
+// stays so). The old file stays whole on failure. Settings that another
+// instance added to the file since this one read it are kept.
 bool Write(const QString& fileName, const QStringList& mainLines, const QStringList& xmlSection,
            QString* error = nullptr);
 

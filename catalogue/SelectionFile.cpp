@@ -1,8 +1,39 @@
 #include "SelectionFile.h"
 
+#include <QHash>
+
+#include "PathUnit.h"
 #include "TextFile.h"
 
 namespace SelectionFile {
+
+namespace {
+
+// The keys each file held when this program read it.
+QHash<QString, QStringList>& remembered() {
+    static QHash<QString, QStringList> files;
+    return files;
+}
+
+QString fileKey(const QString& fileName) { return PathUnit::toNative(fileName); }
+
+// The keys of the lines, malformed lines left out.
+QStringList keysOf(const QStringList& lines, int* skipped = nullptr) {
+    QStringList keys;
+    keys.reserve(lines.size());
+    int bad = 0;
+    QString key;
+    for (const QString& line : lines) {
+        if (KeyOfLine(line, key))
+            keys << key;
+        else if (!line.trimmed().isEmpty())
+            ++bad;
+    }
+    if (skipped) *skipped = bad;
+    return keys;
+}
+
+}  // namespace
 
 bool KeyOfLine(const QString& line, QString& key) {
     if (line.size() < 18) return false;
@@ -20,22 +51,25 @@ bool Load(const QString& fileName, QStringList& keys, QString* error, int* skipp
         if (error) *error = file.error;
         return false;
     }
-    keys.clear();
-    keys.reserve(file.lines.size());
-    int bad = 0;
-    QString key;
-    for (const QString& line : file.lines) {
-        if (KeyOfLine(line, key))
-            keys << key;
-        else if (!line.trimmed().isEmpty())
-            ++bad;
-    }
-    if (skipped) *skipped = bad;
+    keys = keysOf(file.lines, skipped);
+    remembered().insert(fileKey(fileName), keys);
     return true;
 }
 
+void Remember(const QString& fileName) {
+    remembered().insert(fileKey(fileName), keysOf(TextFile::read(fileName).lines));
+}
+
 bool Save(const QString& fileName, const QStringList& keys, QString* error) {
-    return TextFile::writeLines(fileName, keys, error);
+    QStringList lines = keys;
+    const auto known = remembered().constFind(fileKey(fileName));
+    if (known != remembered().constEnd()) {
+        for (const QString& key : keysOf(TextFile::read(fileName).lines))
+            if (!known->contains(key) && !lines.contains(key)) lines << key;
+    }
+    if (!TextFile::writeLines(fileName, lines, error)) return false;
+    remembered().insert(fileKey(fileName), lines);
+    return true;
 }
 
 }  // namespace SelectionFile

@@ -89,6 +89,22 @@ TEST(CreateTables, AStatementCutByAnEmptyLineFailsWithTheEnginesMessage) {
     EXPECT_TRUE(t.db.TableNames().isEmpty());  // the operation stopped there
 }
 
+TEST(CreateTables, ASectionThatFailsTakesBackEveryTableDroppedOrMadeBeforeIt) {
+    TablesDirDb t;
+    const QString script = t.Script("[t01_set.db]\nCREATE TABLE t01_set (Id_01 INTEGER PRIMARY KEY, SetName_01 VARCHAR(128))\n"
+                                    "[new.db]\nCREATE TABLE new (x INTEGER)\n"
+                                    "[bad.db]\nCREATE TABLE bad (\n");
+    Exec(t.db, QStringLiteral("CREATE TABLE t01_set (Id_01 INTEGER PRIMARY KEY, Old INTEGER)"));
+    Exec(t.db, QStringLiteral("INSERT INTO t01_set VALUES (1, 7)"));
+    ScriptedPrompts sp;
+    sp.Message(Prompt::IdYes).Message(Prompt::IdOK);
+    TCreateTables ct(&t.db, script, nullptr);
+    EXPECT_EQ(ct.CreateAll(t.dir.winPath()), -1);
+    EXPECT_EQ(t.db.TableNames(), QStringList{QStringLiteral("t01_set")});
+    EXPECT_EQ(Scalar(t.db, QStringLiteral("SELECT Old FROM t01_set")).toInt(), 7);
+    EXPECT_FALSE(t.db.InTransaction());
+}
+
 TEST(CreateTables, ExistingTablesAreDroppedOnlyWhenTheUserSaysYes) {
     TablesDirDb t;
     const QString script = t.Script("[t01_set.db]\nCREATE TABLE t01_set (Id_01 INTEGER PRIMARY KEY AUTOINCREMENT, SetName_01 VARCHAR(128))\n");

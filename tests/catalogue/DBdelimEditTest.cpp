@@ -79,6 +79,25 @@ TEST(AuthorsField, EditedLinesAreWrittenBackAsRows) {
     }
 }
 
+TEST(AuthorsField, AnErrorPartWayLeavesTheOldNamesWhole) {
+    AuthorsCatalogue c({QStringLiteral("X"), QStringLiteral("Y")});
+    // The engine refuses the third name, after two rows were written.
+    c.Insert(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON t06_author WHEN NEW.Author_06 = 'Gamma C.' "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    ScriptedPrompts sp;
+    sp.Message(Prompt::IdOK);
+    c.TypeAndLeave(QStringLiteral("Alpha A.; Beta B.; Gamma C."));
+    EXPECT_EQ(c.Rows(c.doc), (QStringList{"0:X", "1:Y"}));
+    EXPECT_TRUE(sp.Texts().join(u'\n').contains(QStringLiteral("refused")));
+    TDBdelimEdit* e = c.form.DBEditFileName_;
+    EXPECT_TRUE(e->IsModifiedState());
+    EXPECT_EQ(e->text(), QStringLiteral("Alpha A.; Beta B.; Gamma C."));
+    // Once the engine takes it, the same text is written whole.
+    c.Insert(QStringLiteral("DROP TRIGGER refuse"));
+    EXPECT_TRUE(e->Post());
+    EXPECT_EQ(c.Rows(c.doc), (QStringList{"0:Alpha A.", "1:Beta B.", "2:Gamma C."}));
+}
+
 TEST(AuthorsField, RowsWhosePositionsHaveGapsLoseNoName) {
     // Rows written by other commands may leave gaps in the positions.
     AuthorsCatalogue c({});

@@ -161,13 +161,27 @@ TEST(EditTextFile, TextFilesGoToTheEditorOthersToTheirProgramAndMissingOnesAreRe
     c.form.I_FileViewClick();
     EXPECT_EQ(edited.size(), 2);
 
-    // A place that is no number stops the command with the conversion error.
+    // A place that is no number is named with its key; its default is used.
     KWSearchActive = false;
     c.form.SetIniValue(QStringLiteral("KWsearchLeft"), QStringLiteral("left"));
     sp.Message(Prompt::IdOK);
     c.form.I_FileViewClick();
-    EXPECT_EQ(sp.Texts().value(1), QStringLiteral("'left' is not a valid integer value"));
-    EXPECT_EQ(edited.size(), 2);
+    EXPECT_TRUE(sp.Texts().value(1).startsWith(QStringLiteral("'left' is not a valid integer value")));
+    EXPECT_TRUE(sp.Texts().value(1).contains(QStringLiteral("KWsearchLeft")));
+    EXPECT_EQ(edited.size(), 4);
+    EXPECT_FALSE(place.left.has_value());
+    c.form.SetIniValue(QStringLiteral("KWsearchLeft"), QString());
+
+    // With the drive map on, the "." entry's base is mapped once.
+    PathUnit::setDrive(u'Y', QStringLiteral("/"));
+    DriveMap.Rows = {{QStringLiteral("Z"), QStringLiteral("Y")}};
+    DiskMappingUsed = true;
+    c.form.ListFiles->clearSelection();
+    c.form.I_FileViewClick();
+    DiskMappingUsed = false;
+    DriveMap.Rows.clear();
+    PathUnit::removeDrive(u'Y');
+    EXPECT_EQ(edited.value(4), QStringLiteral("Y") + dir.mid(1) + QStringLiteral("notes.txt"));
     Shell::SetRecorder({});
 }
 

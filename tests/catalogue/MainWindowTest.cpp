@@ -155,10 +155,36 @@ TEST(MainWindowDocuments, DirectoryButtonsSetTheDirectoryAndItsDisk) {
     sp.Folder(QString());  // cancelled: nothing changes
     c.form.BtnDirSelectClick();
     EXPECT_FALSE(c.form.TableFile->IsEditing());
+    // OK with no macro chosen changes nothing either.
+    sp.Modal([](QDialog* d) {
+        static_cast<TFormStandardDirs*>(d)->ListBox1->setCurrentRow(-1);
+        return int(QDialog::Accepted);
+    });
+    c.form.BtnStdDirSelectClick();
+    EXPECT_FALSE(c.form.TableFile->IsEditing());
+    EXPECT_EQ(c.Value(QStringLiteral("SELECT Directory_03 FROM t03_files")).toString(), QStringLiteral("@WorkDir"));
     EXPECT_EQ(sp.Pending(), 0);
     PathUnit::removeDrive(u'Q');
     delete FormStandardDirs;
     WorkDir.clear();
+}
+
+TEST(MainWindowDocuments, NewFileSystemStoresAPendingSetEditAndACancelledChoiceMakesNoDocument) {
+    MainCatalogue c;
+    c.form.I_newSetClick();
+    ASSERT_TRUE(c.form.TableSet->Edit());
+    c.form.TableSet->FieldByName(QStringLiteral("SetName_01"))->SetAsString(QStringLiteral("edited"));
+    ScriptedPrompts sp;
+    sp.Folder(QString());  // the directory choice is cancelled
+    c.form.I_internalClick();
+    EXPECT_EQ(c.Value(QStringLiteral("SELECT SetName_01 FROM t01_set")).toString(), QStringLiteral("edited"));
+    EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM t03_files")).toInt(), 0);
+    EXPECT_FALSE(c.form.TableFile->IsEditing());
+
+    sp.Folder(c.data.winPath());
+    c.form.I_internalClick();
+    EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM t03_files WHERE Date_03 IS NOT NULL AND Id_02 IS NOT NULL")).toInt(), 1);
+    EXPECT_EQ(sp.Pending(), 0);
 }
 
 TEST(MainWindowDocuments, TheDocumentShownFillsItsListsDiskAndRasterType) {
@@ -167,19 +193,24 @@ TEST(MainWindowDocuments, TheDocumentShownFillsItsListsDiskAndRasterType) {
     const int disk = c.Insert(QStringLiteral("INSERT INTO t02_disk (Driver_02, Label_02) VALUES ('E:', 'X')"));
     c.Insert(QStringLiteral("INSERT INTO t02_disk (Driver_02, Label_02) VALUES ('F:', 'Y')"));
     const int doc = c.Insert(QStringLiteral("INSERT INTO t03_files (Id_01, Id_02, Name_03, RastrType_03, FullName_03) "
-                                            "VALUES (%1, 2, 'first', 'JPG', 'E:\\b.txt\r\nE:\\a.txt')")
+                                            "VALUES (%1, 2, 'first', 'JPG', 'E:\\b.txt\r\nE:\\a.txt\r\nE:\\C.txt')")
                                  .arg(set));
     c.Insert(QStringLiteral("INSERT INTO t03_files (Id_01, Id_02, Name_03, RastrType_03) VALUES (%1, 99, 'second', 'PDF')")
                  .arg(set));
-    for (const char* kw : {"beta", "alpha"})
+    for (const char* kw : {"beta", "Gamma", "alpha"})
         c.Insert(QStringLiteral("INSERT INTO t04_keywords (Id_03, Keyword_04) VALUES (%1, '%2')").arg(doc).arg(kw));
     c.Insert(QStringLiteral("INSERT INTO t05_phrases (Id_03, Phrase_05) VALUES (%1, 'a phrase')").arg(doc));
     c.Reload();
 
-    EXPECT_EQ(c.form.ListFiles->item(0)->text(), QStringLiteral("E:\\a.txt"));
-    EXPECT_EQ(c.form.ListFiles->count(), 2);
-    EXPECT_EQ(c.form.ListKeywords->count(), 2);
-    EXPECT_EQ(c.form.LabelKWcount->text(), QStringLiteral("2"));
+    // The lists sort without regard to case, as the platform's lists do.
+    auto texts = [](QListWidget* list) {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+        return out;
+    };
+    EXPECT_EQ(texts(c.form.ListFiles), (QStringList{"E:\\a.txt", "E:\\b.txt", "E:\\C.txt"}));
+    EXPECT_EQ(texts(c.form.ListKeywords), (QStringList{"alpha", "beta", "Gamma"}));
+    EXPECT_EQ(c.form.LabelKWcount->text(), QStringLiteral("3"));
     EXPECT_EQ(c.form.LabelPHcount->text(), QStringLiteral("1"));
     EXPECT_EQ(c.form.TableDisk->FieldByName(QStringLiteral("Id_02"))->AsInteger(), 2);
     EXPECT_EQ(c.form.CB_RastrType->currentText(), QStringLiteral("JPG"));

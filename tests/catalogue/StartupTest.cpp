@@ -7,7 +7,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSplitter>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTabWidget>
 
 #include "../foundation/DialogAnswers.h"
@@ -126,9 +129,6 @@ TEST(Startup, EveryTerminatingChoiceEndsTheProgramWithoutWritingAnything) {
          },
          [](ScriptedPrompts& sp, StartupMachine&) { sp.ModalClick(QStringLiteral("BtnOK")).Message(Prompt::IdOK); },
          "NewCDPath does not exist!"},
-        {"a setting that is not a number", [](StartupMachine& m) { m.WriteSettings("LanguageID=4o5\r\n"); },
-         [](ScriptedPrompts& sp, StartupMachine&) { sp.ModalClick(QStringLiteral("BtnOK")).Message(Prompt::IdOK); },
-         "'4o5' is not a valid integer value"},
         {"no named statements", [](StartupMachine& m) { QFile::remove(m.program.file("selects.sql")); },
          [](ScriptedPrompts& sp, StartupMachine&) { sp.ModalClick(QStringLiteral("BtnOK")).Message(Prompt::IdOK); },
          ""},
@@ -427,4 +427,104 @@ TEST(MainSettingsFile, KeepsPathsThatTheCodePageCannotHold) {
         EXPECT_EQ(xml, QStringList{QStringLiteral("a=b")});
     }
     EXPECT_EQ(MainSettings::HelpFileOf(QStringLiteral("C:\\prog\\bin\\")), QStringLiteral("C:\\prog\\help\\Lumivardex.chm"));
+}
+
+TEST(Startup, ASettingThatIsNoNumberNamesFileAndKeyAndTheDefaultIsUsed) {
+    StartupMachine m;
+    m.Prepared();
+    m.WriteSettings("LanguageID=4o5\r\nImagesLeft=99999999999\r\nViewReference=abc\r\n");
+    auto form = m.NewWindow();
+    ScriptedPrompts sp;
+    sp.ModalClick(QStringLiteral("BtnOK")).Message(Prompt::IdOK).Message(Prompt::IdOK).Message(Prompt::IdOK);
+    ASSERT_TRUE(form->StartUp());
+    ASSERT_EQ(sp.Records().size(), 4);
+    const QString file = m.data.winFile(QStringLiteral("Lumivardex.ini"));
+    const char* expected[][2] = {{"'4o5'", "LanguageID"}, {"'99999999999'", "ImagesLeft"}, {"'abc'", "ViewReference"}};
+    for (int i = 0; i < 3; ++i) {
+        const QString text = sp.Records()[i + 1].text;
+        EXPECT_TRUE(text.startsWith(QLatin1String(expected[i][0]) + QStringLiteral(" is not a valid integer value")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(expected[i][1])) && text.contains(file)) << text.toStdString();
+    }
+    EXPECT_EQ(LanguageCode, 409);
+}
+
+TEST(Startup, ACatalogueThatCannotBeOpenedNowIsNeverTakenForAMissingOne) {
+    CatalogueDB::ProbeBusyTimeout = 50;
+    struct Case {
+        const char* name;
+        bool lock;              // another program holds the database in a write
+        QByteArray replacement;  // else the file's bytes
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"locked", true, {}, "locked"},
+        {"not a database", false, QByteArray(4096, 'x'), "not a database"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartupMachine m;
+        const QString tables = m.Prepared();
+        const QString file = TDatabase::DatabaseFileOf(tables);
+        if (!c.lock) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.replacement);
+        }
+        const QByteArray before = m.data.read(QStringLiteral("Tables/") + QFileInfo(file).fileName());
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(file);
+            if (c.lock) {
+                ASSERT_TRUE(other.open());
+                QSqlQuery q(other);
+                ASSERT_TRUE(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            }
+            auto form = m.NewWindow();
+            ScriptedPrompts sp;
+            // Try again, then give up.
+            sp.ModalClick(QStringLiteral("BtnOK")).Message(Prompt::IdYes).Message(Prompt::IdNo);
+            EXPECT_FALSE(form->StartUp());
+            ASSERT_EQ(sp.Records().size(), 3);
+            for (int i = 1; i < 3; ++i) {
+                EXPECT_TRUE(sp.Records()[i].text.contains(QStringLiteral("cannot be opened now")));
+                EXPECT_TRUE(sp.Records()[i].text.contains(QLatin1String(c.reason))) << sp.Records()[i].text.toStdString();
+            }
+            StartupMachine::CloseBox(form);
+            if (c.lock) QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        EXPECT_EQ(m.data.read(QStringLiteral("Tables/") + QFileInfo(file).fileName()), before);
+        if (c.lock) {
+            // Once the other program is done, the catalogue opens as before.
+            auto form = m.NewWindow();
+            ScriptedPrompts sp;
+            sp.ModalClick(QStringLiteral("BtnOK"));
+            EXPECT_TRUE(form->StartUp());
+            StartupMachine::CloseBox(form);
+        }
+    }
+    CatalogueDB::ProbeBusyTimeout = 5000;
+}
+
+TEST(MainSettingsFile, FilesWrittenAtExitKeepWhatAnotherInstanceAdded) {
+    TestDir dir;
+    const QString ini = dir.winFile(QStringLiteral("Lumivardex.ini"));
+    dir.write(QStringLiteral("Lumivardex.ini"), "Tables=C:\\t\\\r\nOld=1\r\n");
+    QStringList mine;
+    ASSERT_TRUE(MainSettings::Read(ini, mine, nullptr));
+    // The other instance ends first and adds a setting and changes one.
+    dir.write(QStringLiteral("Lumivardex.ini"), "Tables=C:\\other\\\r\nOld=1\r\nOCR=ocr.exe\r\n");
+    mine.removeAll(QStringLiteral("Old=1"));
+    mine << QStringLiteral("TempDir=C:\\tmp\\");
+    ASSERT_TRUE(MainSettings::Write(ini, mine, {}));
+    EXPECT_EQ(dir.read(QStringLiteral("Lumivardex.ini")), QByteArray("Tables=C:\\t\\\r\nTempDir=C:\\tmp\\\r\nOCR=ocr.exe\r\n"));
+
+    const QString sel = dir.winFile(QStringLiteral("sel.dat"));
+    dir.write(QStringLiteral("sel.dat"), "000001000001000001 \r\n");
+    SelectionFile::Remember(sel);
+    dir.write(QStringLiteral("sel.dat"), "000001000001000001 \r\n000002000002000002 \r\n");
+    ASSERT_TRUE(SelectionFile::Save(sel, {QStringLiteral("000003000003000003 ")}));
+    EXPECT_EQ(dir.read(QStringLiteral("sel.dat")), QByteArray("000003000003000003 \r\n000002000002000002 \r\n"));
 }
