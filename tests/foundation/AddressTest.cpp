@@ -163,6 +163,7 @@ TEST(AddressHelpers, AppendBackslash) {
 TEST(AddressHelpers, BrowseForFolderGivesTheShellForm) {
     ScriptedPrompts sp;
     sp.Folder("Z:\\tmp\\a\\").Folder("Z:\\").Folder("");
+    BaseDir = "E:\\data\\";
     QString dir = "C:\\start";
     EXPECT_TRUE(BrowseForFolder(dir, "Pick one"));
     EXPECT_EQ(dir, "Z:\\tmp\\a");
@@ -172,5 +173,8 @@ TEST(AddressHelpers, BrowseForFolderGivesTheShellForm) {
     EXPECT_EQ(dir, "Z:\\");
     ASSERT_EQ(sp.Records().size(), 3);
     EXPECT_EQ(sp.Records()[0].caption, "Pick one");
-    EXPECT_EQ(sp.Records()[0].text, "");  // the incoming directory is not used
+    // The incoming directory is not used: the browser starts in the data
+    // directory, never where the program was started from.
+    EXPECT_EQ(sp.Records()[0].text, "E:\\data\\");
+    BaseDir.clear();
 }
