@@ -249,6 +249,7 @@ void BuildBigCatalogue() {
 }
 
 void BM_Export_MainWindow(benchmark::State& state) {
+    if (!g_big) BuildBigCatalogue();
     auto form = OpenWindow(g_bigWin);
     for (int id : g_selected) form->SelectionList << MakeFSKey((id - 1) / kDocsPerSet + 1, 1, id);
     QTemporaryDir out(QDir::tempPath() + QStringLiteral("/lv-bench-XXXXXX"));
@@ -265,6 +266,7 @@ void BM_Export_MainWindow(benchmark::State& state) {
 }
 
 void BM_Export_Plain(benchmark::State& state) {
+    if (!g_big) BuildBigCatalogue();
     sqlite3* db = nullptr;
     sqlite3_open((g_big->path() + u'/' + TDatabase::DatabaseFileName).toUtf8().constData(), &db);
     auto prep = [&](const char* sql) {
@@ -328,7 +330,6 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    BuildBigCatalogue();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     delete g_big;

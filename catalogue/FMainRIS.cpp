@@ -3,6 +3,7 @@
 // transaction with statements prepared once, and the window's tables are
 // read again once at the end.
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
 #include <QProgressDialog>
 
@@ -67,6 +68,7 @@ int TFormMain::ImportRISFile(const QString& fileName) {
     TRISimport rec;
     int count = 0;
     int lastId01 = 0, lastId02 = 0, lastId03 = 0;
+    QHash<QString, int> diskOfDrive;
     bool askFolder = true;  // until the user cancels the folder dialog once
     QString failure;
     bool open = false;  // a record has begun and no ER has ended it yet
@@ -101,11 +103,18 @@ int TFormMain::ImportRISFile(const QString& fileName) {
         if (!doc.Directory.isEmpty()) {
             const QString path = ExpandAddress(doc.Directory);
             if (!path.isEmpty()) {
-                const TDiskIdentity disk = DiskIdentityOf(path);
-                const int id = writer.DiskId(disk.Drive, disk.Label);
+                // The disk depends on the drive alone: each drive's volume
+                // is looked up once.
+                const QString drive = path.left(2).toUpper();
+                int id = diskOfDrive.value(drive);
                 if (id == 0) {
-                    failure = writer.Error();
-                    break;
+                    const TDiskIdentity disk = DiskIdentityOf(path);
+                    id = writer.DiskId(disk.Drive, disk.Label);
+                    if (id == 0) {
+                        failure = writer.Error();
+                        break;
+                    }
+                    diskOfDrive.insert(drive, id);
                 }
                 doc.Id02 = id;
             }
@@ -167,7 +176,7 @@ int TFormMain::ImportRISFile(const QString& fileName) {
         return -1;
     }
     QString message = QString::number(count) + QStringLiteral(" files were imported from RIS format.");
-    if (open && !rec.IsEmpty())
+    if (open)
         message += QStringLiteral("\r\nThe last reference of the file has no ER line and was not imported.");
     Prompt::MessageBox(message, Prompt::DlgType::Information, Prompt::Buttons::OK);
     return count;

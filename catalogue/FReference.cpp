@@ -63,8 +63,12 @@ TFormReference::TFormReference(QWidget* parent) : QWidget(parent, Qt::Window | Q
     btnHTML->setToolTip(QStringLiteral("Copy as HTML cite"));
 
     auto* bottom = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{btnNameSeparator, btnForenameSeparator, cb_DOI, cbComment, cbKeywords})
+    // The check boxes keep their whole captions; the space between the
+    // two groups gives way first.
+    for (QWidget* w : std::initializer_list<QWidget*>{btnNameSeparator, btnForenameSeparator, cb_DOI, cbComment, cbKeywords}) {
+        w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         bottom->addWidget(w);
+    }
     bottom->addStretch();
     for (QWidget* w : std::initializer_list<QWidget*>{btnRefresh, btnCopy, btnHTML}) bottom->addWidget(w);
     auto* layout = new QVBoxLayout(this);

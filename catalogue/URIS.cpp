@@ -26,6 +26,16 @@ const QHash<QString, QString> kSynonyms{{QStringLiteral("AU"), QStringLiteral("A
                                         {QStringLiteral("PY"), QStringLiteral("Y1")},
                                         {QStringLiteral("ED"), QStringLiteral("A2")}};
 
+// Whether field i keeps one value.
+bool Single(int i) {
+    static const std::array<bool, 34> single = [] {
+        std::array<bool, 34> a{};
+        for (int f = 0; f < kTags.size(); ++f) a[f] = kSingle.contains(kTags[f]);
+        return a;
+    }();
+    return single[i];
+}
+
 bool NeedsQuotes(const QString& item) {
     for (QChar c : item)
         if (c <= u' ' || c == u';' || c == u'"') return true;
@@ -51,7 +61,7 @@ const QStringList& TRISimport::Tags() { return kTags; }
 
 bool TRISimport::IsListTag(const QString& tag) {
     const int i = FieldOfTag(tag);
-    return i >= 0 && !kSingle.contains(kTags[i]);
+    return i >= 0 && !Single(i);
 }
 
 void TRISimport::SplitTag(const QString& line, QString& tag, int& valueStart) {
@@ -65,9 +75,16 @@ void TRISimport::SplitTag(const QString& line, QString& tag, int& valueStart) {
 }
 
 int TRISimport::FieldOfTag(const QString& tag) {
-    const QString t = kSynonyms.value(tag, tag);
-    return static_cast<int>(kTags.indexOf(t));
+    // Every tag and synonym with its field, made once.
+    static const QHash<QString, int> fields = [] {
+        QHash<QString, int> h;
+        for (int i = 0; i < kTags.size(); ++i) h.insert(kTags[i], i);
+        for (auto it = kSynonyms.cbegin(); it != kSynonyms.cend(); ++it) h.insert(it.key(), h.value(it.value()));
+        return h;
+    }();
+    return fields.value(tag, -1);
 }
+
 
 bool TRISimport::AddLine(const QString& line) {
     if (line.isEmpty()) return false;
@@ -101,7 +118,7 @@ bool TRISimport::AddLine(const QString& line) {
     if (i < 0) return false;
     Field& f = fields_[i];
     const QString v = value.trimmed();
-    if (kSingle.contains(kTags[i])) {
+    if (Single(i)) {
         f.text = f.text.isEmpty() ? v : f.text + QStringLiteral("; ") + v;
     } else {
         f.items << v;
@@ -115,7 +132,7 @@ QStringList TRISimport::Items(const QString& tag) const {
     if (i < 0) return {};
     const Field& f = fields_[i];
     QStringList items;
-    if (kSingle.contains(kTags[i])) {
+    if (Single(i)) {
         const QString v = f.text.trimmed();
         if (!v.isEmpty()) items << v;
     } else {
@@ -132,7 +149,7 @@ QString TRISimport::GetText(const QString& tag) const {
     const int i = FieldOfTag(tag);
     if (i < 0) return {};
     const Field& f = fields_[i];
-    const QString own = kSingle.contains(kTags[i]) ? f.text.trimmed() : (f.present ? JoinDelimited(f.items) : QString());
+    const QString own = Single(i) ? f.text.trimmed() : (f.present ? JoinDelimited(f.items) : QString());
     if (own.isEmpty() && default_) return default_->GetText(tag);
     return own;
 }
@@ -142,7 +159,7 @@ QString TRISimport::GetLines(const QString& tag) const {
     if (i < 0) return {};
     const Field& f = fields_[i];
     QString own;
-    if (kSingle.contains(kTags[i]))
+    if (Single(i))
         own = f.text.trimmed();
     else
         for (const QString& s : f.items) own += s + QStringLiteral("\r\n");
