@@ -1,4 +1,4 @@
-// One kept buffer of the largest recently released page.
+// Kept buffers of the largest recently released pages.
 #include "PageImageBuffer.h"
 
 #include <cstdlib>
@@ -12,10 +12,14 @@ namespace {
 // Smaller pages come and go through malloc, which reuses them by itself.
 constexpr std::size_t MinKept = std::size_t(16) << 20;
 
+// Two buffers: a page turned as it is shown needs its decoded form and its
+// turned form at once, and fresh memory costs more than the decode itself.
+constexpr int KeptCount = 2;
+
 struct Kept {
     std::mutex lock;
-    void* data = nullptr;
-    std::size_t size = 0;
+    void* data[KeptCount] = {};
+    std::size_t size[KeptCount] = {};
 };
 
 Kept& kept() {
@@ -33,7 +37,11 @@ void releaseBlock(void* info) {
     if (block->size >= MinKept) {
         Kept& k = kept();
         std::lock_guard<std::mutex> guard(k.lock);
-        if (block->size > k.size) std::swap(block->data, k.data), std::swap(block->size, k.size);
+        // Into an empty place, else in place of the smallest one kept.
+        int slot = 0;
+        for (int i = 1; i < KeptCount; ++i)
+            if (k.size[i] < k.size[slot]) slot = i;
+        if (block->size > k.size[slot]) std::swap(block->data, k.data[slot]), std::swap(block->size, k.size[slot]);
     }
     std::free(block->data);
     delete block;
@@ -61,11 +69,15 @@ QImage NewPageImage(int width, int height, QImage::Format format, QString* error
     if (size >= MinKept) {
         Kept& k = kept();
         std::lock_guard<std::mutex> guard(k.lock);
-        if (k.data && k.size >= size) {
-            block->data = k.data;
-            block->size = k.size;
-            k.data = nullptr;
-            k.size = 0;
+        // The smallest kept buffer that holds the page.
+        int slot = -1;
+        for (int i = 0; i < KeptCount; ++i)
+            if (k.data[i] && k.size[i] >= size && (slot < 0 || k.size[i] < k.size[slot])) slot = i;
+        if (slot >= 0) {
+            block->data = k.data[slot];
+            block->size = k.size[slot];
+            k.data[slot] = nullptr;
+            k.size[slot] = 0;
         }
     }
     if (!block->data) {
@@ -83,9 +95,11 @@ QImage NewPageImage(int width, int height, QImage::Format format, QString* error
 void ReleaseCachedMemory() {
     Kept& k = kept();
     std::lock_guard<std::mutex> guard(k.lock);
-    std::free(k.data);
-    k.data = nullptr;
-    k.size = 0;
+    for (int i = 0; i < KeptCount; ++i) {
+        std::free(k.data[i]);
+        k.data[i] = nullptr;
+        k.size[i] = 0;
+    }
 }
 
 }  // namespace PageDecoder

@@ -1,5 +1,6 @@
-// Pixel memory for decoded pages. A large page's buffer is kept when its
-// image is released and handed to the next page of at most that size:
+// Pixel memory for decoded pages. The buffers of the two largest recent
+// pages are kept when their images are released and handed to the next
+// pages of at most that size (a turned page needs two at once):
 // paging through a document then writes into memory that is already
 // mapped, instead of faulting in a fresh 100 MB for every page.
 #pragma once

@@ -4,6 +4,8 @@
 
 #include <QRandomGenerator>
 
+#include "PageDecoder.h"
+#include "PageImageBuffer.h"
 #include "PageTransform.h"
 
 namespace {
@@ -148,4 +150,29 @@ TEST(PageTransform, Regions) {
         EXPECT_EQ(valueAt(edge, 3, 1), valueAt(page, 28, 10));
         EXPECT_TRUE(PageTransform::Region(page, {30, 0}, {40, 5}).isNull());
     }
+}
+
+// Turning a large page needs two pages of memory at once; both are kept
+// when released, so the next page turned takes no fresh memory.
+TEST(PageTransform, TurningReusesTheMemoryOfThePageBefore) {
+    PageDecoder::ReleaseCachedMemory();
+    QString error;
+    const auto page = [&] {
+        QImage image = PageDecoder::NewPageImage(2600, 3000, QImage::Format_RGB888, &error);
+        image.fill(0);
+        return image;
+    };
+    const uchar *decoded = nullptr, *turned = nullptr;
+    {
+        const QImage a = page();
+        const QImage b = PageTransform::Rotate(a, 2);
+        decoded = a.constBits();
+        turned = b.constBits();
+    }
+    const QImage a = page();
+    const QImage b = PageTransform::Rotate(a, 2);
+    EXPECT_TRUE(a.constBits() == decoded || a.constBits() == turned);
+    EXPECT_TRUE(b.constBits() == decoded || b.constBits() == turned);
+    EXPECT_NE(a.constBits(), b.constBits());
+    PageDecoder::ReleaseCachedMemory();
 }
