@@ -1,5 +1,6 @@
 #include "FCharMap.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@
 #include "Cp1250.h"
 #include "StringGrid.h"
 
-TFormCharMap* FormCharMap = nullptr;
+QPointer<TFormCharMap> FormCharMap;
 
 namespace {
 
@@ -31,6 +32,9 @@ bool isEditControl(const QWidget* w) {
 
 TFormCharMap::TFormCharMap(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormCharMap"));
+    FormCharMap = this;
+    setAttribute(Qt::WA_DeleteOnClose);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &QObject::deleteLater);
     setWindowTitle(QStringLiteral("Map of characters and symbols"));
     setSizeGripEnabled(true);
 
@@ -140,7 +144,7 @@ void TFormCharMap::CharGridDblClick() {
 }
 
 void ShowCharMap() {
-    if (!FormCharMap) FormCharMap = new TFormCharMap;
+    if (!FormCharMap) new TFormCharMap;
     FormCharMap->show();
     FormCharMap->raise();
     FormCharMap->activateWindow();

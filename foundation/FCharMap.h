@@ -36,8 +36,9 @@ private:
     QPointer<QWidget> target_;
 };
 
-// Created and filled by the first ShowCharMap, then kept.
-extern TFormCharMap* FormCharMap;
+// The character map while it exists: set by the window when it is made and
+// emptied when it goes (closing frees it; the program's end frees it too).
+extern QPointer<TFormCharMap> FormCharMap;
 
 // Shows the character map without waiting.
 void ShowCharMap();

@@ -14,7 +14,7 @@
 #include "Prompt.h"
 #include "UCommon.h"
 
-TFormSelectCase* FormSelectCase = nullptr;
+QPointer<TFormSelectCase> FormSelectCase;
 
 namespace {
 
@@ -77,6 +77,8 @@ QString QuotedDelimitedText(const QStringList& items, QChar delimiter, QChar quo
 
 TFormSelectCase::TFormSelectCase(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormSelectCase"));
+    FormSelectCase = this;
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &QObject::deleteLater);
     setMinimumSize(kMinWidth, kMinHeight);
     setSizeGripEnabled(true);
 
@@ -198,7 +200,7 @@ void TFormSelectCase::showEvent(QShowEvent* event) {
 
 int SelectCaseEx(QWidget* parent, const QString& caption, const QString& title, const QString& cases, int def,
                  bool allowAdd) {
-    if (!FormSelectCase) FormSelectCase = new TFormSelectCase;
+    if (!FormSelectCase) new TFormSelectCase;
     TFormSelectCase* f = FormSelectCase;
     f->setWindowTitle(caption);
     f->findChild<QGroupBox*>(QStringLiteral("RadioGroup"))->setTitle(title);

@@ -3,6 +3,7 @@
 // The window is kept after its first use so that the last list can be read.
 #pragma once
 #include <QDialog>
+#include <QPointer>
 #include <QStringList>
 
 class QButtonGroup;
@@ -54,8 +55,9 @@ private:
     int columns_ = 1;
 };
 
-// Kept from the first SelectCaseEx on.
-extern TFormSelectCase* FormSelectCase;
+// Made by the first SelectCaseEx and kept for the next: set by the window
+// when it is made, emptied when it goes (at the program's end at the latest).
+extern QPointer<TFormSelectCase> FormSelectCase;
 
 // The index of the chosen case on OK (-1 when none is selected), or def on
 // Cancel. Parent, when given, is the window the choice is centred over.

@@ -228,3 +228,15 @@ TEST(CharMap, FontOfTheGridAndTheLargeCharacter) {
     EXPECT_EQ(FormCharMap->findChild<TStringGrid*>(QStringLiteral("CharGrid"))->font().pointSize(), 11);
     EXPECT_EQ(FormCharMap->findChild<QLabel*>(QStringLiteral("LabelPom"))->font().pointSize(), 15);
 }
+
+TEST(CharMap, ClosingFreesTheWindowAndEmptiesItsGlobal) {
+    ShowCharMap();
+    QPointer<TFormCharMap> first = FormCharMap;
+    ASSERT_TRUE(first);
+    first->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 1000));
+    EXPECT_TRUE(FormCharMap.isNull());
+    ShowCharMap();
+    EXPECT_TRUE(FormCharMap);
+    FormCharMap->close();
+}
