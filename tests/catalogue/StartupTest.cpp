@@ -302,6 +302,20 @@ TEST(Startup, StoredSelectionIsOfferedAndAnEmptySelectionKeepsTheFile) {
     }
 }
 
+TEST(Startup, StoredSelectionTakesKeysWithoutTheirBlankAndReportsOtherLines) {
+    StartupMachine m;
+    m.Prepared();
+    m.data.write(QStringLiteral("WorkDir/sel.dat"), "000001000002000003\r\ngarbage\r\n000001000002000004 \r\n");
+    ScriptedPrompts sp;
+    sp.ModalClick(QStringLiteral("BtnOK")).Message(Prompt::IdYes).Message(Prompt::IdOK);
+    auto form = m.NewWindow();
+    ASSERT_TRUE(form->StartUp());
+    EXPECT_EQ(form->SelectionList,
+              (QStringList{QStringLiteral("000001000002000003 "), QStringLiteral("000001000002000004 ")}));
+    EXPECT_TRUE(sp.Records().last().text.startsWith(QStringLiteral("1 line(s)")));
+    StartupMachine::CloseBox(form);
+}
+
 TEST(Startup, DriveMapIsLoadedOnlyWhenSwitchedOnAndPresent) {
     struct Case {
         const char* setting;
