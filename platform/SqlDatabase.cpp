@@ -71,7 +71,12 @@ QString TDatabase::DatabaseFileOf(const QString& dir) {
 
 QString TDatabase::ErrorText(const QSqlQuery& query) {
     const QSqlError e = query.lastError();
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    // A statement the driver refuses before SQLite sees it (several
+    // statements at once) carries SQLite's "not an error": the driver's
+    // text is the real reason then.
+    const QString engine = e.databaseText();
+    if (engine.isEmpty() || engine == QLatin1String("not an error")) return e.driverText().isEmpty() ? e.text() : e.driverText();
+    return engine;
 }
 
 bool TDatabase::DirectoryHasTable(const QString& dir, const QString& tableFileName) {

@@ -78,3 +78,14 @@ TEST(FindFieldOrCreate, NoAnswerGivesNoFieldAndTheQuestionComesAgainOnTheNextAcc
     EXPECT_EQ(sp.Records()[3].kind, ScriptedPrompts::Kind::Message);
     EXPECT_EQ(sp.Pending(), 0);
 }
+
+TEST(FindFieldOrCreate, ASpecificationWithSeveralStatementsIsRefusedWithTheRealReason) {
+    DocumentTable d;
+    ScriptedPrompts sp;
+    sp.Input(QStringLiteral("INTEGER; DROP TABLE t01_set")).Message(Prompt::IdOK).Input(QString()).Message(Prompt::IdOK);
+    EXPECT_EQ(FindFieldOrCreate(&d.files, QStringLiteral("Extra_03")), nullptr);
+    const QString reason = sp.Texts().value(1);
+    EXPECT_NE(reason, QStringLiteral("not an error"));
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_TRUE(d.t.db.TableExists(QStringLiteral("t01_set.db")));
+}
