@@ -155,7 +155,7 @@ TEST(RISImport, VariantsOfTheFileGiveTheirRows) {
     }
 }
 
-TEST(RISImport, DISABLED_UTF8WithoutAMark) {
+TEST(RISImport, UTF8WithoutAMark) {
     RISCatalogue m;
     ScriptedPrompts sp;
     sp.Folder(m.files.winPath()).Message(Prompt::IdOK);
