@@ -34,6 +34,7 @@ class TDBNavigator;
 class TDBText;
 class TDBdelimEdit;
 class TField;
+class TKW_search;
 class TPanelButton;
 class TSqlQuery;
 class TSqlTable;
@@ -202,7 +203,10 @@ public:
     QAction* I_Runforselected = nullptr;
     QAction* SearchTextFields2 = nullptr;
     QAction* I_Keywords = nullptr;
+    QAction* I_kwSearch = nullptr;
+    QAction* I_kwSearchInternal = nullptr;
     QAction* I_SaveListofWords = nullptr;
+    QAction* I_OldWordsDelete = nullptr;
     QAction* I_KWDelete = nullptr;
     QAction* I_PHDelete = nullptr;
     QAction* I_find = nullptr;
@@ -423,6 +427,11 @@ public slots:
     // Edit menu.
     void I_RISTagClick();
     // Keywords menu.
+    // Search (the selected file) or Search text fields (title and comment)
+    // in the keyword-search window; the results are stored when saved.
+    void I_kwSearchClick(bool textFields);
+    // Stores the window's keywords, phrases and words for the document.
+    void SaveSearchResults(TKW_search* kw, int id03);
     void I_KWDeleteClick();
     void I_PHDeleteClick();
     // Find menu.
@@ -511,6 +520,8 @@ private:
     // The selection items of the Find menu, their captions and handlers.
     void CreateSelectionMenu();
     void SetSelectionCaptions();
+    void CreateKeywordItems();
+    void CaptionKeywordItems();
     // The smallest size at which every text of the window is whole.
     void FitMinimumSize();
     QWidget* CreateCommonPage();
@@ -522,3 +533,7 @@ private:
 };
 
 extern TFormMain* FormMain;
+
+// The title that the text-field search reads: for a document whose
+// language is set and is not "en", only the part in the first brackets.
+QString TitleForSearch(const QString& title, const QString& language);

@@ -30,6 +30,7 @@ void TFormMain::SetCaptions() {
     };
     for (const auto& [action, id] : items) action->setText(LangCaption(id));
     SetSelectionCaptions();
+    CaptionKeywordItems();
 
     auto up = [](int id) { return LangMessage(id, lfUpperFirst); };
     GroupBoxSet->setTitle(up(1580));

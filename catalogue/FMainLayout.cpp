@@ -554,6 +554,7 @@ void TFormMain::CreateMenus() {
     MenuKeywords->addSeparator();
     I_KWDelete = Item(MenuKeywords, "I_KWDelete", QStringLiteral("Delete all &keywords"));
     I_PHDelete = Item(MenuKeywords, "I_PHDelete", QStringLiteral("Delete all &phrases"));
+    CreateKeywordItems();
 
     MenuFind = TopMenu(bar, "I_find", QStringLiteral("Fi&nd"), &I_find);
     I_findFile = Item(MenuFind, "I_findFile", QStringLiteral("&Find file system"), QKeySequence(Qt::CTRL | Qt::Key_F));

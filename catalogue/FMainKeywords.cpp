@@ -1,0 +1,112 @@
+// The main window's keyword commands: a search of the current document's
+// text file or of its title and comment in the keyword-search window, and
+// the storing of the results it hands back.
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QTextEdit>
+
+#include "CatalogueDB.h"
+#include "CatalogueFields.h"
+#include "DBControls.h"
+#include "FMain.h"
+#include "KeywordStore.h"
+#include "LangVer.h"
+#include "MainHooks.h"
+#include "SqlDataSet.h"
+#include "UAddress.h"
+#include "kwsearch_v2.h"
+
+void TFormMain::CreateKeywordItems() {
+    auto item = [this](const char* name, const QString& text) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    I_kwSearch = item("I_kwSearch", QStringLiteral("&Search"));
+    I_kwSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    I_kwSearchInternal = item("I_kwSearchInternal", QStringLiteral("Search &Text fields"));
+    I_OldWordsDelete = item("I_OldWordsDelete", QStringLiteral("Old list of words for FS delete"));
+    I_OldWordsDelete->setCheckable(true);
+    // Search, Search text fields, Save list of words, Old list of words.
+    MenuKeywords->insertActions(I_SaveListofWords, {I_kwSearch, I_kwSearchInternal});
+    const QList<QAction*> items = MenuKeywords->actions();
+    const qsizetype after = items.indexOf(I_SaveListofWords) + 1;
+    MenuKeywords->insertAction(after < items.size() ? items[after] : nullptr, I_OldWordsDelete);
+    connect(I_kwSearch, &QAction::triggered, this, [this] { I_kwSearchClick(false); });
+    connect(I_kwSearchInternal, &QAction::triggered, this, [this] { I_kwSearchClick(true); });
+}
+
+void TFormMain::CaptionKeywordItems() {
+    I_kwSearch->setText(LangCaption(740));
+    I_kwSearchInternal->setText(LangCaption(741));
+    I_OldWordsDelete->setText(LangCaption(515));
+}
+
+QString TitleForSearch(const QString& title, const QString& language) {
+    // A translated title is written "original [English]": for a document
+    // in another language only the English part is searched.
+    if (language.isEmpty() || language == QLatin1String("en")) return title;
+    const qsizetype open = title.indexOf(u'['), close = title.indexOf(u']');
+    if (open < 0 || close <= open) return title;
+    return title.mid(open + 1, close - open - 1);
+}
+
+void TFormMain::I_kwSearchClick(bool textFields) {
+    if (KWSearchActive) return;
+    if (!TableFile->Active() || TableFile->IsEmpty()) return;
+    // Pending edits of the document first, so that the search and its
+    // results belong to the record as it is stored.
+    if (TableFile->IsEditing() && !TableFile->Post()) return;
+    TField* idField = FindFieldOrCreate(TableFile, Fld::Id_03);
+    if (!idField) return;
+    const int id03 = idField->AsInteger();
+
+    QPointer<TKW_search> kw = new TKW_search(DatabaseWords, this);
+    const QString show = IniValue(QStringLiteral("I_Show_sel_kw1"));
+    if (!show.isEmpty()) {
+        bool number = false;
+        const int n = show.toInt(&number);
+        kw->I_Show_sel_kw1->setChecked(!number || n > 0);
+    }
+    // Every search names its own file: none unless one is selected.
+    QString name;
+    if (!textFields) {
+        const QList<QListWidgetItem*> selected = ListFiles->selectedItems();
+        if (!selected.isEmpty()) {
+            TField* dir = FindFieldOrCreate(TableFile, Fld::Directory_03);
+            const QString dirBase = dir ? ExpandAddress(dir->AsString()) : QString();
+            name = ExpandAddress(selected.constFirst()->text().trimmed(), dirBase);
+        }
+    }
+    kw->SetDocumentName(name);
+    kw->EditorMode = false;
+    kw->MainIniList = nullptr;
+    if (textFields) {
+        TField* lng = FindFieldOrCreate(TableFile, Fld::Lng_03);
+        kw->AddLine(TitleForSearch(DBMemo2->toPlainText(), lng ? lng->AsString() : QString()));
+        kw->AddLine(DBComment->toPlainText());
+    }
+    kw->StartKeywordSearch(id03);
+    if (kw && kw->CloseResult == 1) SaveSearchResults(kw, id03);
+    if (kw) {
+        SetIniValue(QStringLiteral("I_Show_sel_kw1"), kw->I_Show_sel_kw1->isChecked() ? QStringLiteral("1")
+                                                                                        : QStringLiteral("0"));
+        delete kw;
+    }
+    LabelKWcount->setText(QString::number(ListKeywords->count()));
+    LabelPHcount->setText(QString::number(ListPhrases->count()));
+}
+
+void TFormMain::SaveSearchResults(TKW_search* kw, int id03) {
+    KeywordStore::SaveResults(DatabaseWords, id03, kw->KeywordItems(), kw->PhraseItems(), kw->WordList.Items(),
+                              I_OldWordsDelete->isChecked(), I_SaveListofWords->isChecked());
+    // The lists show what the tables hold now: what was committed, nothing
+    // of a save that was undone.
+    for (TSqlTable* t : {TableKeywords, TablePhrases, TableWords})
+        if (t->Active()) t->Refresh();
+    FillDetailList(TableKeywords, Fld::Keyword_04, ListKeywords, LabelKWcount);
+    FillDetailList(TablePhrases, Fld::Phrase_05, ListPhrases, LabelPHcount);
+}

@@ -1,0 +1,564 @@
+#include "kwsearch_v2.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "CatalogueDB.h"
+#include "CatalogueFields.h"
+#include "KeywordStore.h"
+#include "KwDocument.h"
+#include "LangVer.h"
+#include "MainHooks.h"
+#include "Named.h"
+#include "Prompt.h"
+#include "SqlDataSet.h"
+#include "UAddress.h"
+
+TKW_search* KW_search = nullptr;
+bool AllowContinue = false;
+bool NoWordsDialog = false;
+
+namespace KeywordDoors {
+std::function<TReview(TKW_search*, const QStringList&)> Review;
+std::function<void(TKW_search*, TSqlTable*, const QString&)> EditTable;
+std::function<bool(TKW_search*, const TLineRequest&, QString&)> EditLine;
+}  // namespace KeywordDoors
+
+const QString TKW_search::OpenDlgFilter =
+    QStringLiteral("Text file (*.txt);;Rich text (*.rtf);;HTML (*.htm);;Any file (*)");
+
+namespace {
+QString Up(int id, int more = 0) { return LangMessage(id, lfUpperFirst | more); }
+void Warn(const QString& text) { Prompt::MessageBox(text, Prompt::DlgType::Warning, Prompt::Buttons::OK); }
+bool Ask(const QString& text) {
+    return Prompt::MessageBox(text, Prompt::DlgType::Confirmation, Prompt::Buttons::YesNo) != Prompt::IdNo;
+}
+}  // namespace
+
+TKW_search::TKW_search(TDatabase* database, QWidget* parent) : QDialog(parent), database_(database) {
+    setObjectName(QStringLiteral("KW_search"));
+    setWindowTitle(QStringLiteral("Keyword search"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    resize(760, 520);
+    KW_search = this;
+    KWSearchActive = true;
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    MainMenu = Named<QMenuBar>("MainMenu", this);
+    layout->setMenuBar(MainMenu);
+    MainSplitter = Named<QSplitter>("MainSplitter", this);
+    MainSplitter->setOrientation(Qt::Horizontal);
+    layout->addWidget(MainSplitter);
+    RichEdit = Named<QTextEdit>("RichEdit", MainSplitter);
+    RichEdit->setLineWrapMode(QTextEdit::NoWrap);
+    RichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RichEdit->setAcceptRichText(true);
+    kwPanel = Named<QWidget>("kwPanel", MainSplitter);
+    auto* panel = new QVBoxLayout(kwPanel);
+    panel->setContentsMargins(0, 0, 0, 0);
+    Splitter2 = Named<QSplitter>("Splitter2", kwPanel);
+    Splitter2->setOrientation(Qt::Vertical);
+    ListKeywords = Named<QListWidget>("ListKeywords", Splitter2);
+    ListPhrases = Named<QListWidget>("ListPhrases", Splitter2);
+    for (QListWidget* l : {ListKeywords, ListPhrases}) {
+        l->setSortingEnabled(true);
+        connect(l, &QListWidget::itemClicked, this, &TKW_search::ListClick);
+        connect(l, &QListWidget::itemDoubleClicked, this, &TKW_search::ListDblClick);
+    }
+    panel->addWidget(Splitter2, 1);
+    auto* bottom = new QHBoxLayout;
+    BtnClear = Named<QPushButton>("BtnClear", kwPanel);
+    BtnClear->setText(QStringLiteral("Clear all"));
+    BtnKwClose = Named<QPushButton>("BtnKwClose", kwPanel);
+    BtnKwClose->setText(QStringLiteral("Hide panel"));
+    bottom->addWidget(BtnClear);
+    bottom->addWidget(BtnKwClose);
+    panel->addLayout(bottom);
+    MainSplitter->setStretchFactor(0, 1);
+    MainSplitter->setSizes({760 - 209, 209});
+    connect(BtnClear, &QPushButton::clicked, this, &TKW_search::BtnClearClick);
+    connect(BtnKwClose, &QPushButton::clicked, this, &TKW_search::BtnKwCloseClick);
+    connect(MainSplitter, &QSplitter::splitterMoved, RichEdit->viewport(), [this] { RichEdit->viewport()->update(); });
+
+    auto table = [this](const char* name, const QString& file, const QString& index) {
+        auto* t = Named<TSqlTable>(name, this);
+        t->SetDatabase(database_);
+        t->SetTableName(file);
+        t->SetIndexFieldNames(index);
+        return t;
+    };
+    TableKW = table("TableKW", Tbl::keyword, Fld::Kw);
+    TablePH = table("TablePH", Tbl::phrases, Fld::Word + u';' + Fld::Phrase);
+    TableReplace = table("TableReplace", Tbl::kw_replace, Fld::Word);
+    TableOmmit = table("TableOmmit", Tbl::ommit, Fld::Word);
+    CreateMenus();
+}
+
+TKW_search::~TKW_search() {
+    CloseTables();
+    // The name belongs to this window's document; a later search starts
+    // from the file its own command names.
+    KwDocument::CurrentName().clear();
+    if (KW_search == this) KW_search = nullptr;
+    KWSearchActive = false;
+}
+
+void TKW_search::CreateMenus() {
+    auto top = [this](const char* name, const char* text, QAction** action) {
+        QMenu* m = MainMenu->addMenu(QString::fromUtf8(text));
+        m->setObjectName(QString::fromLatin1(name));
+        *action = m->menuAction();
+        (*action)->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+    auto item = [this](QMenu* menu, const char* name, const char* text, const QKeySequence& keys = {}) {
+        QAction* a = menu->addAction(QString::fromUtf8(text));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setParent(this);
+        if (!keys.isEmpty()) a->setShortcut(keys);
+        return a;
+    };
+    QMenu* file = top("I_File", "&File", &I_File);
+    I_open = item(file, "I_open", "&Open");
+    I_close = item(file, "I_close", "&Close");
+    I_Find = item(file, "I_Find", "&Find", QKeySequence(Qt::CTRL | Qt::Key_F));
+    I_search = item(file, "I_search", "&Search", QKeySequence(Qt::CTRL | Qt::Key_K));
+    I_show = item(file, "I_show", "Sho&w results");
+    I_Show_sel_kw1 = item(file, "I_Show_sel_kw1", "Show selected &keyword");
+    I_Show_sel_kw1->setCheckable(true);
+    I_Print = item(file, "I_Print", "&Print");
+    I_allowContinue = item(file, "I_allowContinue", "Continue");
+    I_allowContinue->setCheckable(true);
+    I_allowContinue->setVisible(false);
+    I_save = item(file, "I_save", "Save &results", QKeySequence(Qt::CTRL | Qt::Key_S));
+    I_exit = item(file, "I_exit", "E&xit", QKeySequence(Qt::ALT | Qt::Key_X));
+
+    QMenu* edit = top("I_Edit", "&Edit", &I_Edit);
+    I_Insertlink = item(edit, "I_Insertlink", "&Insert link", QKeySequence(Qt::CTRL | Qt::Key_L));
+    I_Insertopen = item(edit, "I_Insertopen", "Insert &open statement");
+    I_Inserttext = item(edit, "I_Inserttext", "Insert &text statement");
+    I_InsertExecute = item(edit, "I_InsertExecute", "Insert &execute statement");
+    Cut1 = item(edit, "Cut1", "C&ut", QKeySequence(Qt::CTRL | Qt::Key_X));
+    Copy1 = item(edit, "Copy1", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
+    Paste1 = item(edit, "Paste1", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V));
+    I_Protected = item(edit, "I_Protected", "&Protection", QKeySequence(Qt::CTRL | Qt::Key_P));
+    I_Font = item(edit, "I_Font", "&Font");
+    I_RISabbrev = item(edit, "I_RISabbrev", "&RIS tags");
+
+    QMenu* commands = top("I_Commands", "&Commands", &I_Commands);
+    I_Run = item(commands, "I_Run", "&Run", QKeySequence(Qt::CTRL | Qt::Key_R));
+    I_Nextcommand = item(commands, "I_Nextcommand", "Next command", QKeySequence(Qt::CTRL | Qt::Key_N));
+    I_RunScript = item(commands, "I_RunScript", "Run whole script");
+
+    QMenu* keywords = top("I_keyword", "&Keywords", &I_keyword);
+    I_kw_edit = item(keywords, "I_kw_edit", "&Edit");
+    I_kw_add = item(keywords, "I_kw_add", "&Add selected keyword", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K));
+    I_kw_new = item(keywords, "I_kw_new", "&New keyword");
+    QMenu* phrases = top("I_phrase", "&Phrases", &I_phrase);
+    I_ph_edit = item(phrases, "I_ph_edit", "&Edit");
+    I_ph_add = item(phrases, "I_ph_add", "&Add selected phrase", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
+    I_ph_new = item(phrases, "I_ph_new", "&New phrase");
+    QMenu* vocabulary = top("I_vocabulary", "&Vocabulary", &I_vocabulary);
+    I_ommit = item(vocabulary, "I_ommit", "&Ommited words");
+    I_replace = item(vocabulary, "I_replace", "&Replaces");
+
+    // The editor's commands, the find dialog and printing belong to the
+    // editor mode and stay off here.
+    for (QAction* a : {I_Find, I_Print, I_Edit, I_Commands}) a->setEnabled(false);
+
+    connect(I_open, &QAction::triggered, this, &TKW_search::I_openClick);
+    connect(I_close, &QAction::triggered, this, &TKW_search::I_closeClick);
+    connect(I_search, &QAction::triggered, this, &TKW_search::I_searchClick);
+    connect(I_show, &QAction::triggered, this, &TKW_search::ShowResultsPanel);
+    connect(I_save, &QAction::triggered, this, &TKW_search::I_saveClick);
+    connect(I_exit, &QAction::triggered, this, &TKW_search::I_exitClick);
+    connect(I_allowContinue, &QAction::triggered, this, &TKW_search::I_allowContinueClick);
+    connect(I_kw_edit, &QAction::triggered, this, &TKW_search::I_kw_editClick);
+    connect(I_ph_edit, &QAction::triggered, this, &TKW_search::I_ph_editClick);
+    connect(I_ommit, &QAction::triggered, this, &TKW_search::I_ommitClick);
+    connect(I_replace, &QAction::triggered, this, &TKW_search::I_replaceClick);
+    connect(I_kw_add, &QAction::triggered, this, &TKW_search::I_kw_addClick);
+    connect(I_ph_add, &QAction::triggered, this, &TKW_search::I_ph_addClick);
+    connect(I_kw_new, &QAction::triggered, this, &TKW_search::I_kw_newClick);
+    connect(I_ph_new, &QAction::triggered, this, &TKW_search::I_ph_newClick);
+}
+
+void TKW_search::SetCaptions() {
+    const std::pair<QAction*, int> items[] = {
+        {I_File, 310},         {I_open, 530},         {I_close, 120},        {I_Find, 330},
+        {I_search, 750},       {I_show, 800},         {I_Print, 630},        {I_save, EditorMode ? 735 : 730},
+        {I_exit, 280},         {I_Edit, 270},         {I_Insertlink, 390},   {I_Insertopen, 400},
+        {I_Inserttext, 410},   {I_InsertExecute, 412}, {Cut1, 170},          {Copy1, 160},
+        {Paste1, 610},         {I_Protected, 660},    {I_Font, 350},         {I_RISabbrev, 680},
+        {I_Commands, 130},     {I_Run, 700},          {I_Nextcommand, 500},  {I_RunScript, 690},
+        {I_keyword, 420},      {I_kw_edit, 270},      {I_kw_add, 40},        {I_kw_new, 460},
+        {I_phrase, 620},       {I_ph_edit, 270},      {I_ph_add, 50},        {I_ph_new, 470},
+        {I_vocabulary, 830},   {I_ommit, 520},        {I_replace, 670},
+    };
+    for (const auto& [action, id] : items) action->setText(LangCaption(id));
+    setWindowTitle(Up(1390));
+    BtnClear->setText(Up(180));
+    BtnKwClose->setText(Up(857));
+    captionLanguage_ = LanguageCode;
+}
+
+// ----------------------------------------------------------------- life
+
+void TKW_search::StartKeywordSearch(int documentId) {
+    OnFirstActivate = [this] { I_searchClick(); };
+    DocumentId = documentId;
+    if (!NoWordsDialog) {
+        // The first activation runs once the window is up.
+        QTimer::singleShot(0, this, [this] {
+            if (!Initialized) FormActivate();
+        });
+        Prompt::RunModal(this);
+        return;
+    }
+    show();
+    FormActivate();
+    I_saveClick();
+}
+
+void TKW_search::SetDocumentName(const QString& name) { KwDocument::CurrentName() = name; }
+QString TKW_search::DocumentName() const { return KwDocument::CurrentName(); }
+
+void TKW_search::AddLine(const QString& s) {
+    QString text = s;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QTextCursor c(RichEdit->document());
+    c.movePosition(QTextCursor::End);
+    if (HasLines()) c.insertBlock();
+    c.insertText(text);
+}
+
+QStringList TKW_search::KeywordItems() const {
+    QStringList out;
+    for (int i = 0; i < ListKeywords->count(); ++i) out << ListKeywords->item(i)->text();
+    return out;
+}
+
+QStringList TKW_search::PhraseItems() const {
+    QStringList out;
+    for (int i = 0; i < ListPhrases->count(); ++i) out << ListPhrases->item(i)->text();
+    return out;
+}
+
+bool TKW_search::HasLines() const { return !RichEdit->document()->isEmpty(); }
+
+QStringList TKW_search::Lines() const {
+    QStringList out;
+    if (!HasLines()) return out;
+    for (QTextBlock b = RichEdit->document()->begin(); b.isValid(); b = b.next()) out << b.text();
+    return out;
+}
+
+void TKW_search::FormActivate() {
+    if (!placed_) {
+        placed_ = true;
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect s = screen->geometry();
+            QRect g = frameGeometry();
+            if (g.left() < 2) g.moveLeft(2);
+            if (g.right() + 1 > s.width()) g.moveLeft(s.width() - g.width() - 2);
+            if (g.top() < 2) g.moveTop(2);
+            if (g.bottom() + 1 > s.height()) g.moveTop(s.height() - g.height() - 2);
+            move(g.topLeft());
+        }
+    }
+    if (LanguageCode != captionLanguage_) SetCaptions();
+    ListsChanged = false;
+    if (AllowContinue) {
+        I_allowContinue->setVisible(true);
+        I_allowContinue->setChecked(true);
+    }
+    if (!DocumentFolder.isEmpty()) RelativeBaseDir = DocumentFolder;
+    I_Insertlink->setEnabled(false);
+    if (Initialized) return;
+
+    // The first activation.
+    I_Edit->setEnabled(false);
+    setWindowTitle(Up(950));
+    I_save->setText(LangCaption(730));
+    RichEdit->setReadOnly(true);
+    if (!OpenTables()) return;
+    WordList.Clear();
+    Initialized = true;
+    CloseResult = 2;
+    if (KwDocument::CurrentName().isEmpty())
+        RichEdit->setReadOnly(false);
+    else
+        I_openClick();
+    if (OnFirstActivate) OnFirstActivate();
+}
+
+bool TKW_search::OpenTables() {
+    for (TSqlTable* t : {TableKW, TablePH, TableReplace, TableOmmit})
+        if (!t->Active() && !t->Open()) return false;
+    return true;
+}
+
+void TKW_search::CloseTables() {
+    for (TSqlTable* t : {TableKW, TablePH, TableReplace, TableOmmit}) {
+        if (t->IsEditing()) t->Post();
+        t->Close();
+    }
+}
+
+void TKW_search::closeEvent(QCloseEvent* event) {
+    CloseTables();
+    Initialized = false;
+    QDialog::closeEvent(event);
+}
+
+void TKW_search::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && LanguageCode != captionLanguage_)
+        SetCaptions();
+}
+
+void TKW_search::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    RichEdit->viewport()->update();
+}
+
+// ------------------------------------------------------------- commands
+
+void TKW_search::I_openClick() {
+    QString ext;
+    if (!KwDocument::Open(RichEdit, OpenDlgFilter, ext)) return;
+    WordList.Clear();
+    if (EditorMode) I_save->setEnabled(ext == QLatin1String(".txt") || ext == QLatin1String(".rtf"));
+}
+
+void TKW_search::I_closeClick() {
+    if (!HasLines()) {
+        Warn(Up(1130));
+        return;
+    }
+    KwDocument::Clear(RichEdit);
+    ListKeywords->clear();
+    ListPhrases->clear();
+    WordList.Clear();
+}
+
+void TKW_search::I_searchClick() {
+    if (!HasLines()) {
+        Warn(Up(1130));
+        return;
+    }
+    bool fresh = true;
+    if (!WordList.IsEmpty()) {
+        fresh = Prompt::MessageBox(Up(190, lfQuestion), Prompt::DlgType::Confirmation, Prompt::Buttons::YesNo) !=
+                Prompt::IdNo;
+        if (fresh) WordList.Clear();
+    }
+    if (fresh) {
+        const auto dict = KeywordStore::Dictionaries(database_);
+        if (!dict) return;
+        const KeywordEngine::TProposals found = KeywordEngine::Search(*dict, Lines(), WordList);
+        for (const QString& k : found.keywords)
+            if (!AddKeyword(k)) return;
+        for (const QString& p : found.phrases)
+            if (!AddPhrase(p)) return;
+    }
+    Review();
+}
+
+void TKW_search::Review() {
+    KeywordDoors::TReview review;
+    review.words = WordList.Items();
+    if (!NoWordsDialog && KeywordDoors::Review) review = KeywordDoors::Review(this, review.words);
+    if (!review.accepted) {
+        ListKeywords->clear();
+        ListPhrases->clear();
+        return;
+    }
+    if (!KeywordStore::StoreReview(database_, review.omit, review.replace)) return;
+    for (TSqlTable* t : {TableOmmit, TableReplace})
+        if (t->Active()) t->Refresh();
+    WordList.Assign(review.words);
+    if (ListsChanged)
+        for (const QString& k : KeywordItems())
+            if (!AddKeyword(k)) return;
+}
+
+void TKW_search::LocateKeyword(const QString& keyword) {
+    if (TableKW->Active() || TableKW->Open()) TableKW->FindNearest({keyword});
+}
+
+void TKW_search::LocatePhrase(const QString& phrase) {
+    const QString first = phrase.section(u' ', 0, 0);
+    if (TablePH->Active() || TablePH->Open()) TablePH->FindNearest({first, phrase});
+}
+
+namespace {
+// Appends the row when the table's current row is not exactly the text.
+bool AppendUnlessCurrent(TSqlTable* table, const QString& field, const QVariantList& values,
+                         const QStringList& fields) {
+    TField* f = FindFieldOrCreate(table, field);
+    if (!f) return false;
+    if (!table->IsEmpty() && f->AsString() == values.last().toString()) return true;
+    if (!table->Append()) return false;
+    for (int i = 0; i < fields.size(); ++i)
+        if (!table->SetValue(fields[i], values[i])) {
+            table->Cancel();
+            return false;
+        }
+    if (!table->Post()) {
+        table->Cancel();
+        return false;
+    }
+    KeywordStore::Invalidate();
+    return true;
+}
+
+void AddToList(QListWidget* list, const QString& text) {
+    if (list->findItems(text, Qt::MatchFixedString).isEmpty()) list->addItem(text);
+}
+}  // namespace
+
+bool TKW_search::AddKeyword(const QString& keyword) {
+    LocateKeyword(keyword);
+    if (!TableKW->Active() || !AppendUnlessCurrent(TableKW, Fld::Kw, {keyword}, {Fld::Kw})) return false;
+    AddToList(ListKeywords, keyword);
+    return true;
+}
+
+bool TKW_search::AddPhrase(const QString& phrase) {
+    const QString first = phrase.section(u' ', 0, 0);
+    LocatePhrase(phrase);
+    if (!TablePH->Active() ||
+        !AppendUnlessCurrent(TablePH, Fld::Phrase, {first, phrase}, {Fld::Word, Fld::Phrase}))
+        return false;
+    AddToList(ListPhrases, phrase);
+    return true;
+}
+
+void TKW_search::I_saveClick() {
+    if (EditorMode) {
+        MainHooks::NotPresent(QStringLiteral("Saving the text file"));
+        return;
+    }
+    CloseResult = 1;
+    close();
+}
+
+void TKW_search::I_exitClick() {
+    if (MainIniList) {
+        auto set = [this](const QString& name, int value) {
+            const QString prefix = name + u'=';
+            for (QString& line : *MainIniList)
+                if (line.startsWith(prefix, Qt::CaseInsensitive)) {
+                    line = prefix + QString::number(value);
+                    return;
+                }
+            MainIniList->append(prefix + QString::number(value));
+        };
+        set(QStringLiteral("KWsearchTop"), y());
+        set(QStringLiteral("KWsearchLeft"), x());
+        set(QStringLiteral("KWsearchHeight"), height());
+        set(QStringLiteral("KWsearchWidth"), width());
+    }
+    CloseResult = 2;
+    close();
+}
+
+void TKW_search::I_allowContinueClick() {
+    if (!I_allowContinue->isChecked()) AllowContinue = false;
+}
+
+void TKW_search::BtnClearClick() {
+    if (!Ask(Up(170, lfQuestion))) return;
+    ListKeywords->clear();
+    ListPhrases->clear();
+    ListsChanged = true;
+}
+
+void TKW_search::BtnKwCloseClick() { kwPanel->hide(); }
+
+void TKW_search::ShowResultsPanel() {
+    kwPanel->show();
+    const int panel = std::max(209, kwPanel->width());
+    const int rest = std::max(0, MainSplitter->width() - panel - MainSplitter->handleWidth());
+    MainSplitter->setSizes({rest, panel});
+}
+
+void TKW_search::ListClick(QListWidgetItem* item) {
+    if (!item || !I_Show_sel_kw1->isChecked()) return;
+    const qsizetype pos = RichEdit->toPlainText().toLower().indexOf(item->text());
+    if (pos < 0) return;
+    QTextCursor c(RichEdit->document());
+    c.setPosition(static_cast<int>(pos));
+    c.setPosition(static_cast<int>(pos + item->text().size()), QTextCursor::KeepAnchor);
+    RichEdit->setTextCursor(c);
+    RichEdit->setFocus();
+}
+
+void TKW_search::ListDblClick(QListWidgetItem* item) {
+    if (!item) return;
+    QListWidget* list = item->listWidget();
+    const int id = list == ListKeywords ? 1370 : 1380;
+    if (!Ask(Up(id, lfBlankAfter) + item->text())) return;
+    delete list->takeItem(list->row(item));
+    ListsChanged = true;
+}
+
+// ----------------------------------------------------------- dictionaries
+
+void TKW_search::EditDictionary(TSqlTable* table, int caption) {
+    if (!KeywordDoors::EditTable) {
+        MainHooks::NotPresent(QStringLiteral("The table editor"));
+        return;
+    }
+    if (!table->Active() && !table->Open()) return;
+    KeywordDoors::EditTable(this, table, Up(caption));
+    if (table->IsEditing()) table->Post();
+    KeywordStore::Invalidate();
+}
+
+void TKW_search::I_kw_editClick() { EditDictionary(TableKW, 80); }
+void TKW_search::I_ph_editClick() { EditDictionary(TablePH, 90); }
+void TKW_search::I_ommitClick() { EditDictionary(TableOmmit, 1190); }
+void TKW_search::I_replaceClick() { EditDictionary(TableReplace, 940); }
+
+void TKW_search::AddFromSelection(bool keyword, bool fromSelection) {
+    QString text;
+    if (fromSelection) {
+        const QString selected = RichEdit->textCursor().selectedText().replace(QChar::ParagraphSeparator, u' ');
+        if (selected.isEmpty()) return;
+        text = KeywordEngine::NormalizeBlanks(selected, keyword).toLower();
+    }
+    if (!KeywordDoors::EditLine) {
+        MainHooks::NotPresent(QStringLiteral("The one-line edit dialog"));
+        return;
+    }
+    KeywordDoors::TLineRequest request;
+    request.table = keyword ? TableKW : TablePH;
+    request.field = keyword ? Fld::Kw : Fld::Phrase;
+    request.selectCaption = Up(keyword ? 1500 : 1510);
+    request.caption = Up(keyword ? 60 : 70);
+    request.locate = [this, keyword](const QString& s) { keyword ? LocateKeyword(s) : LocatePhrase(s); };
+    if (!OpenTables()) return;
+    if (!KeywordDoors::EditLine(this, request, text) || text.isEmpty()) return;
+    keyword ? AddKeyword(text) : AddPhrase(text);
+}
+
+void TKW_search::I_kw_addClick() { AddFromSelection(true, true); }
+void TKW_search::I_ph_addClick() { AddFromSelection(false, true); }
+void TKW_search::I_kw_newClick() { AddFromSelection(true, false); }
+void TKW_search::I_ph_newClick() { AddFromSelection(false, false); }

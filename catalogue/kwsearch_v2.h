@@ -1,0 +1,170 @@
+// The keyword-search window: it shows a document's text, proposes the
+// keywords and phrases of the dictionaries that occur in it, lets the user
+// review the words and edit the proposals and dictionaries, and hands the
+// results back to the main window, which stores them.
+#pragma once
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+
+#include "KeywordEngine.h"
+
+class QAction;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QSplitter;
+class QTextEdit;
+class QWidget;
+class TDatabase;
+class TSqlTable;
+class TKW_search;
+
+// The window while one exists (none otherwise).
+extern TKW_search* KW_search;
+// Set by the main window's batch run: each search runs without the Words
+// dialog and saves at once; unticking "Continue" clears AllowContinue.
+extern bool AllowContinue;
+extern bool NoWordsDialog;
+
+// Doors to the dialogs that review the words and edit the dictionaries;
+// set by the unit that brings them. While the review is empty, a review
+// counts as Accept with the words unchanged and nothing omitted or
+// replaced; while the editors are empty, the dictionary commands say that
+// they are not present.
+namespace KeywordDoors {
+struct TReview {
+    bool accepted = true;
+    QStringList words;    // the words that remain
+    QStringList omit;     // words to add to the omitted words
+    QStringList replace;  // "word;replacement" lines
+};
+extern std::function<TReview(TKW_search* owner, const QStringList& words)> Review;
+// A dictionary shown in the table editor with the caption.
+extern std::function<void(TKW_search* owner, TSqlTable* table, const QString& caption)> EditTable;
+// The one-line edit dialog for a new keyword or phrase: the table and
+// field its list button selects from (captioned selectCaption), the
+// dialog's caption, the action that positions the table on a text, and
+// the text (in and out). True on OK.
+struct TLineRequest {
+    TSqlTable* table = nullptr;
+    QString field;
+    QString selectCaption;
+    QString caption;
+    std::function<void(const QString&)> locate;
+};
+extern std::function<bool(TKW_search* owner, const TLineRequest& request, QString& text)> EditLine;
+}  // namespace KeywordDoors
+
+class TKW_search : public QDialog {
+    Q_OBJECT
+public:
+    TKW_search(TDatabase* database, QWidget* parent = nullptr);
+    ~TKW_search() override;
+
+    // --- Components.
+    QMenuBar* MainMenu = nullptr;
+    QTextEdit* RichEdit = nullptr;
+    QSplitter* MainSplitter = nullptr;
+    QWidget* kwPanel = nullptr;
+    QListWidget* ListKeywords = nullptr;
+    QSplitter* Splitter2 = nullptr;
+    QListWidget* ListPhrases = nullptr;
+    QPushButton* BtnClear = nullptr;
+    QPushButton* BtnKwClose = nullptr;
+    TSqlTable* TableKW = nullptr;
+    TSqlTable* TablePH = nullptr;
+    TSqlTable* TableReplace = nullptr;
+    TSqlTable* TableOmmit = nullptr;
+    static const QString OpenDlgFilter;
+
+    QAction *I_File, *I_open, *I_close, *I_Find, *I_search, *I_show, *I_Show_sel_kw1, *I_Print, *I_allowContinue,
+        *I_save, *I_exit;
+    QAction *I_Edit, *I_Insertlink, *I_Insertopen, *I_Inserttext, *I_InsertExecute, *Cut1, *Copy1, *Paste1,
+        *I_Protected, *I_Font, *I_RISabbrev;
+    QAction *I_Commands, *I_Run, *I_Nextcommand, *I_RunScript;
+    QAction *I_keyword, *I_kw_edit, *I_kw_add, *I_kw_new;
+    QAction *I_phrase, *I_ph_edit, *I_ph_add, *I_ph_new;
+    QAction *I_vocabulary, *I_ommit, *I_replace;
+
+    // --- State.
+    KeywordEngine::TWordList WordList;
+    bool Initialized = false;
+    std::function<void()> OnFirstActivate;
+    int DocumentId = 0;
+    qint16 CloseResult = 2;
+    bool EditorMode = false;
+    QString DocumentFolder;
+    QStringList* MainIniList = nullptr;
+    bool ListsChanged = false;
+
+    // --- Used by the main window.
+    // Runs the search for the document: shown modally, or, with
+    // NoWordsDialog, searched and saved at once.
+    void StartKeywordSearch(int documentId);
+    // The file the first activation opens ("" for none).
+    void SetDocumentName(const QString& name);
+    QString DocumentName() const;
+    void AddLine(const QString& s);
+    QStringList KeywordItems() const;
+    QStringList PhraseItems() const;
+    // The lines of the text (a line is a paragraph).
+    QStringList Lines() const;
+
+    // Every activation; the first one opens the document and runs
+    // OnFirstActivate. The caller runs it once the window is up.
+    void FormActivate();
+
+    // The dictionary rows: positions the table on the row nearest to the
+    // keyword (phrase), and appends the keyword (phrase) when that row is
+    // not exactly it; the list shows it.
+    void LocateKeyword(const QString& keyword);
+    void LocatePhrase(const QString& phrase);
+    bool AddKeyword(const QString& keyword);
+    bool AddPhrase(const QString& phrase);
+    // The results panel beside the text.
+    void ShowResultsPanel();
+    void SetCaptions();
+
+public slots:
+    void I_openClick();
+    void I_closeClick();
+    void I_searchClick();
+    void I_saveClick();
+    void I_exitClick();
+    void BtnClearClick();
+    void BtnKwCloseClick();
+    void I_kw_editClick();
+    void I_ph_editClick();
+    void I_ommitClick();
+    void I_replaceClick();
+    void I_kw_addClick();
+    void I_ph_addClick();
+    void I_kw_newClick();
+    void I_ph_newClick();
+    void ListClick(QListWidgetItem* item);
+    void ListDblClick(QListWidgetItem* item);
+    void I_allowContinueClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateMenus();
+    bool OpenTables();
+    void CloseTables();
+    void EditDictionary(TSqlTable* table, int caption);
+    void AddFromSelection(bool keyword, bool fromSelection);
+    // Whether the text holds any line.
+    bool HasLines() const;
+    void Review();
+    TDatabase* database_;
+    quint16 captionLanguage_ = 409;
+    bool placed_ = false;
+    QString documentName_;
+};

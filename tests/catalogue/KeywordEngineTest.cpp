@@ -1,0 +1,143 @@
+// The keyword search on texts and dictionaries in memory: words, numbers,
+// blanks, replacement chains and phrases.
+#include <gtest/gtest.h>
+
+#include "KeywordEngine.h"
+#include "MultiMatcher.h"
+#include "QtPrinters.h"
+
+using namespace KeywordEngine;
+
+namespace {
+
+QStringList WordsOf(const QStringList& lines, QChar separator) {
+    SetDecimalSeparator(separator);
+    TWordList list;
+    BuildWordList(lines, list);
+    SetDecimalSeparator(std::nullopt);
+    QStringList items = list.Items();
+    items.sort();  // by code, whatever the locale's order
+    return items;
+}
+
+QStringList L(std::initializer_list<const char*> items) {
+    QStringList out;
+    for (const char* s : items) out << QString::fromUtf8(s);
+    return out;
+}
+
+}  // namespace
+
+TEST(KeywordEngine, WordsOfLines) {
+    struct Case {
+        const char* line;
+        QChar separator;
+        QStringList words;
+    };
+    const Case cases[] = {
+        {"The 4th and 12a, or 1st (see Fig. 5b).", u'.', L({"1st", "and", "fig", "or", "see", "the"})},
+        {"(begins with a bracket", u'.', L({"begins", "bracket", "with"})},
+        {"\tTabbed start", u'.', L({"start", "tabbed"})},
+        {"x", u'.', {}},
+        {"a b c", u'.', {}},
+        {"e-mail in/out x/y", u'.', L({"e-mail", "in", "out"})},
+        {"this is the end.", u'.', L({"end", "is", "the", "this"})},
+        {"3.5 or 2,5", u'.', L({"2,5", "or"})},
+        {"3.5 or 2,5", u',', L({"3.5", "or"})},
+        {"etc..", u'.', L({"etc."})},
+        {"It\u2019s ~home~ \"quoted\" [x] a\\b;semi", u'.', L({"home", "it", "quoted", "semi"})},
+        {"dash - here -2 +3 <5> 12th x12 a1 2nd 3rd 10", u'.', L({"2nd", "3rd", "a1", "dash", "here", "x12"})},
+        {"Why? Yes! Note: done,then", u'.', L({"done,then", "note", "why", "yes"})},
+        {"Čeština ŽLUŤOUČKÝ kůň", u'.', L({"kůň", "čeština", "žluťoučký"})},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WordsOf({QString::fromUtf8(c.line)}, c.separator), c.words) << c.line << " sep " << char(c.separator.unicode());
+}
+
+TEST(KeywordEngine, NumbersAndBlanks) {
+    for (const char* number : {"12a", "5b", "-2", "12th", "4th", "3.5", "<5>", "+1"})
+        EXPECT_TRUE(IsNumberWord(QString::fromLatin1(number), u'.')) << number;
+    for (const char* word : {"1st", "2nd", "3rd", "x12", "a1", "th", "3,5"})
+        EXPECT_FALSE(IsNumberWord(QString::fromLatin1(word), u'.')) << word;
+    EXPECT_TRUE(IsNumberWord(QStringLiteral("3,5"), u','));
+
+    EXPECT_EQ(NormalizeBlanks(QStringLiteral("  a \t\r\n b  c "), false), QStringLiteral("a b c"));
+    EXPECT_EQ(NormalizeBlanks(QStringLiteral("  new   york "), true), QStringLiteral("new_york"));
+    EXPECT_EQ(NormalizeBlanks(QStringLiteral(" \t "), true), QString());
+    EXPECT_EQ(NormalizeBlanks(QStringLiteral("x "), false), QStringLiteral("x"));
+}
+
+TEST(KeywordEngine, WordListIgnoresCaseAndKeepsFirstForm) {
+    TWordList list;
+    EXPECT_TRUE(list.Add(QStringLiteral("Beta")));
+    EXPECT_FALSE(list.Add(QStringLiteral("BETA")));
+    list.Add(QStringLiteral("alpha"));
+    EXPECT_EQ(list.Items(), L({"alpha", "Beta"}));
+    EXPECT_TRUE(list.Remove(QStringLiteral("beta")));
+    EXPECT_EQ(list.Count(), 1);
+}
+
+TEST(KeywordEngine, OmitThenReplacementsInWordOrder) {
+    TDictionaries dict;
+    dict.omit = L({"the"});
+    // Rows come in Word order: alpha→beta is applied before beta→gamma, so
+    // alpha ends as gamma; colour→color meets a color already listed.
+    dict.AddReplace(QStringLiteral("alpha"), QStringLiteral("beta"));
+    dict.AddReplace(QStringLiteral("beta"), QStringLiteral("gamma"));
+    dict.AddReplace(QStringLiteral("colour"), QStringLiteral("color"));
+    dict.AddReplace(QStringLiteral("zeta"), QStringLiteral("alpha"));
+    dict.AddKeyword(QStringLiteral("color"));
+    dict.AddKeyword(QStringLiteral("Gamma"));
+    dict.AddKeyword(QStringLiteral("delta"));
+    TWordList list;
+    const TProposals p = Search(dict, {QStringLiteral("The Alpha, the Colour and the color of Zeta")}, list);
+    EXPECT_EQ(list.Items(), L({"alpha", "and", "color", "gamma", "of"}));
+    // Proposed in the word list's form, in the dictionary's order.
+    EXPECT_EQ(p.keywords, L({"color", "gamma"}));
+}
+
+TEST(KeywordEngine, Phrases) {
+    TDictionaries dict;
+    dict.AddPhrase(QStringLiteral("art"), QStringLiteral("art history"));
+    dict.AddPhrase(QStringLiteral("quantum"), QStringLiteral("quantum field theory"));
+    dict.AddPhrase(QStringLiteral("quantum"), QStringLiteral("quantum Leap"));  // capitals: never found
+    dict.AddPhrase(QStringLiteral("missing"), QStringLiteral("missing link"));
+    dict.AddPhrase(QStringLiteral("theory"), QString());
+    const QStringList lines = {
+        QStringLiteral("We study the Quantum"),
+        QStringLiteral("\tfield   theory. An art"),
+        QStringLiteral("partial"),
+        QStringLiteral("ART  history"),
+        QStringLiteral("quantum leap"),
+    };
+    TWordList list;
+    const TProposals p = Search(dict, lines, list);
+    // "quantum field theory" runs over two lines; "art" occurs first at
+    // the end of line 2 (the window up to "partial" misses the phrase),
+    // then inside "partial", whose window reaches line 4.
+    EXPECT_EQ(p.phrases, L({"art history", "quantum field theory"}));
+}
+
+TEST(KeywordEngine, PhraseNeedsItsWindow) {
+    // The phrase fits in the rest of the first line, so no line is
+    // appended, and the occurrence on the next line is the one found.
+    TDictionaries dict;
+    dict.AddPhrase(QStringLiteral("big"), QStringLiteral("big data"));
+    TWordList list;
+    EXPECT_EQ(Search(dict, {QStringLiteral("a big deal with"), QStringLiteral("data. big data")}, list).phrases,
+              L({"big data"}));
+    list.Clear();
+    EXPECT_TRUE(Search(dict, {QStringLiteral("a big deal with"), QStringLiteral("data")}, list).phrases.isEmpty());
+}
+
+TEST(MultiMatcher, FindsOverlappingPatterns) {
+    TMultiMatcher m;
+    const int he = m.AddPattern(QStringLiteral("he")), she = m.AddPattern(QStringLiteral("she")),
+              hers = m.AddPattern(QStringLiteral("hers")), his = m.AddPattern(QStringLiteral("his"));
+    EXPECT_EQ(m.AddPattern(QStringLiteral("he")), he);
+    m.Build();
+    QList<QPair<int, int>> found;
+    m.Scan(u"ushers this", [&](int id, int start) { found.append({id, start}); });
+    const QList<QPair<int, int>> want = {{she, 1}, {he, 2}, {hers, 2}, {his, 8}};
+    EXPECT_EQ(found, want);
+}
