@@ -12,6 +12,7 @@
 #include "CatalogueFields.h"
 #include "DBControls.h"
 #include "FMain.h"
+#include "FWords_v2.h"
 #include "KeywordStore.h"
 #include "LangVer.h"
 #include "MainHooks.h"
@@ -37,6 +38,7 @@ void TFormMain::CreateKeywordItems() {
     MenuKeywords->insertAction(after < items.size() ? items[after] : nullptr, I_OldWordsDelete);
     connect(I_kwSearch, &QAction::triggered, this, [this] { I_kwSearchClick(false); });
     connect(I_kwSearchInternal, &QAction::triggered, this, [this] { I_kwSearchClick(true); });
+    InstallKeywordDialogs();
 }
 
 void TFormMain::CaptionKeywordItems() {

@@ -1,7 +1,6 @@
 // The document of the keyword-search window: its file name, opening a
-// file into the window's text and emptying it. Plain text is read here;
-// rich text and HTML documents are read by the link-command unit, which
-// this file hands them to once that unit is part of the program.
+// file into the window's text (plain text, RTF, or HTML read as plain
+// lines) and emptying it.
 #pragma once
 #include <QString>
 

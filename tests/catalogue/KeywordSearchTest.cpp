@@ -285,6 +285,30 @@ TEST_F(KeywordSearch, MainWindowItemsAndCaptions) {
     EXPECT_TRUE(reviewed.isEmpty());
 }
 
+TEST_F(KeywordSearch, RichTextAndHtmlFilesAreSearched) {
+    // As Windows writes them: Czech text in code page 1250, bold runs.
+    c.data.write(QStringLiteral("rich/notes.rtf"),
+                 "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fcharset238 Arial;}}\\f0\\fs20 Barva \\'e8ist\\'e1 "
+                 "colour of the \\b quantum\\b0\\par field theory\\par}");
+    c.data.write(QStringLiteral("rich/page.htm"), "<html><body><p>Colour of the</p><p>report</p></body></html>");
+    const int rich = AddDocument(QString(), c.data.winPath() + QStringLiteral("rich\\notes.rtf"));
+    const int html = AddDocument(QString(), c.data.winPath() + QStringLiteral("rich\\page.htm"));
+    GoTo(rich, true);
+    QStringList lines;
+    ScriptWindow(true, [&](TKW_search* kw) { lines = kw->Lines(); });
+    c.form.I_kwSearch->trigger();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0], QStringLiteral("Barva čistá colour of the quantum"));
+    EXPECT_EQ(Stored("t04_keywords", "Keyword_04", rich), (QStringList{"color", "quantum"}));
+    EXPECT_EQ(Stored("t05_phrases", "Phrase_05", rich), QStringList{"quantum field theory"});
+
+    GoTo(html, true);
+    ScriptWindow(true);
+    c.guard.Message(Prompt::IdOK);  // the document is read-only
+    c.form.I_kwSearch->trigger();
+    EXPECT_EQ(Stored("t04_keywords", "Keyword_04", html), (QStringList{"color", "report"}));
+}
+
 // A picture of the window after a search, for a person to look at: runs
 // only when LV_SCREENSHOT names the file, on a real display.
 TEST_F(KeywordSearch, Screenshot) {

@@ -1,0 +1,109 @@
+#include "FTableEd.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "DBControls.h"
+#include "LangVer.h"
+#include "Named.h"
+#include "Prompt.h"
+#include "SqlDataSet.h"
+#include "Transaction.h"
+
+TFormTableEdit::TFormTableEdit(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FormTableEdit"));
+    setWindowTitle(QStringLiteral("FormTableEdit"));
+    resize(420, 460);
+    DataSource = Named<TDataSource>("DataSource", this);
+    auto* layout = new QVBoxLayout(this);
+    DBGrid = Named<TDBGrid>("DBGrid", this);
+    layout->addWidget(DBGrid, 1);
+    auto* buttons = new QHBoxLayout;
+    auto button = [&](const char* name, const char* text) {
+        auto* b = Named<QPushButton>(name, this);
+        b->setText(QString::fromLatin1(text));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    BtnNew = button("BtnNew", "New");
+    BtnDel = button("BtnDel", "Delete");
+    BtnDelAll = button("BtnDelAll", "Del All");
+    BtnSelect = button("BtnSelect", "Select");
+    buttons->addStretch(1);
+    BtnClose = button("BtnClose", "Close");
+    layout->addLayout(buttons);
+    connect(BtnNew, &QPushButton::clicked, this, &TFormTableEdit::BtnNewClick);
+    connect(BtnDel, &QPushButton::clicked, this, &TFormTableEdit::BtnDelClick);
+    connect(BtnDelAll, &QPushButton::clicked, this, &TFormTableEdit::BtnDelAllClick);
+    connect(BtnSelect, &QPushButton::clicked, this, &TFormTableEdit::BtnSelectClick);
+    connect(BtnClose, &QPushButton::clicked, this, &TFormTableEdit::BtnCloseClick);
+}
+
+void TFormTableEdit::SetCaptions() {
+    auto up = [](int id) { return LangMessage(id, lfUpperFirst); };
+    BtnNew->setText(up(1109));
+    BtnDel->setText(up(429));
+    BtnDelAll->setText(up(428));
+    BtnSelect->setText(up(1549));
+    BtnClose->setText(up(230));
+    captionLanguage_ = LanguageCode;
+}
+
+void TFormTableEdit::FormActivate() {
+    if (LanguageCode != captionLanguage_) SetCaptions();
+    DataSource->SetDataSet(TableRef);
+    DBGrid->SetDataSource(DataSource);
+    const bool select = !SelectField.isEmpty();
+    BtnDel->setVisible(!select);
+    BtnDelAll->setVisible(!select);
+    BtnSelect->setVisible(select);
+    SelectedValue.clear();
+}
+
+void TFormTableEdit::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormActivate();
+}
+
+void TFormTableEdit::BtnNewClick() {
+    if (TableRef) TableRef->Append();
+}
+
+void TFormTableEdit::BtnDelClick() {
+    if (!TableRef) return;
+    if (Prompt::MessageBox(QStringLiteral("Delete selected item?"), Prompt::DlgType::Confirmation,
+                           Prompt::Buttons::YesNo) != Prompt::IdYes)
+        return;
+    TableRef->Delete();
+}
+
+void TFormTableEdit::BtnDelAllClick() {
+    if (!TableRef) return;
+    if (Prompt::MessageBox(QStringLiteral("Do you want to delete all records realy?"), Prompt::DlgType::Confirmation,
+                           Prompt::Buttons::YesNo) == Prompt::IdNo)
+        return;
+    // One statement: the dictionary is emptied whole or not at all.
+    TDatabase* db = TableRef->Database();
+    if (TableRef->IsEditing()) TableRef->Cancel();
+    if (!db || !db->ExecSQL(QStringLiteral("DELETE FROM %1").arg(TDatabase::QuoteName(TableRef->SqlName())))) return;
+    TableRef->Refresh();
+}
+
+void TFormTableEdit::BtnSelectClick() {
+    if (TableRef && !SelectField.isEmpty()) {
+        if (TField* f = TableRef->FindField(SelectField)) SelectedValue = f->AsString();
+    }
+    BtnCloseClick();
+}
+
+void TFormTableEdit::BtnCloseClick() { accept(); }
+
+void TFormTableEdit::done(int result) {
+    // However it closes, the grid lets go of the caller's table; a row
+    // left being edited is the caller's to post.
+    DataSource->SetDataSet(nullptr);
+    TableRef = nullptr;
+    QDialog::done(result);
+}

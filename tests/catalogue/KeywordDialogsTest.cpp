@@ -1,0 +1,157 @@
+// The Words dialog, the table editor and the one-line edit dialog behind a
+// keyword-search window on a real catalogue, answered by scripts.
+#include <QListWidget>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QTest>
+
+#include "FEdit.h"
+#include "FTableEd.h"
+#include "FWords_v2.h"
+#include "KeywordStore.h"
+#include "MainWindowFixture.h"
+#include "kwsearch_v2.h"
+
+namespace {
+
+struct KeywordDialogs : ::testing::Test {
+    MainCatalogue c;
+    TKW_search* kw = nullptr;
+
+    void SetUp() override {
+        KeywordDoors::Review = nullptr;
+        KeywordDoors::EditTable = nullptr;
+        KeywordDoors::EditLine = nullptr;
+        InstallKeywordDialogs();
+        c.Insert(QStringLiteral("INSERT INTO keyword (Kw) VALUES ('alpha'), ('color'), ('zeta')"));
+        kw = new TKW_search(c.form.DatabaseWords, &c.form);
+        kw->OnFirstActivate = nullptr;
+        kw->FormActivate();
+    }
+    void TearDown() override { delete kw; }
+
+    QStringList Items(QListWidget* l) {
+        QStringList out;
+        for (int i = 0; i < l->count(); ++i) out << l->item(i)->text();
+        return out;
+    }
+    // Replace on the selected word, typing text into the edit dialog.
+    void ScriptReplace(TFormWords* w, const QString& typed) {
+        c.guard.Modal([typed](QDialog* d) {
+            auto* e = qobject_cast<TFormEdit*>(d);
+            EXPECT_NE(e, nullptr);
+            if (!e) return 0;
+            e->Edit1->clear();
+            QTest::keyClicks(e->Edit1, typed);
+            e->BtnOK->click();
+            return e->result();
+        });
+        w->BtnReplaceClick();
+    }
+};
+
+}  // namespace
+
+TEST_F(KeywordDialogs, WordsDialogDeletesOmitsAndReplaces) {
+    c.guard.Modal([this](QDialog* d) {
+        auto* w = qobject_cast<TFormWords*>(d);
+        EXPECT_NE(w, nullptr);
+        if (!w) return 0;
+        EXPECT_EQ(Items(w->ListWords), (QStringList{"alpha", "beta", "color", "colour", "gamma"}));
+        // Delete on the last word selects the new last word.
+        w->ListWords->setCurrentRow(4);
+        w->BtnDeleteClick();
+        EXPECT_EQ(w->ListWords->currentItem()->text(), QStringLiteral("colour"));
+        // Omit takes the word away and remembers it.
+        w->ListWords->setCurrentRow(1);
+        w->BtnOmmitClick();
+        EXPECT_EQ(w->ListWords->currentItem()->text(), QStringLiteral("color"));
+        // colour by color, which is listed already: colour goes.
+        w->ListWords->setCurrentRow(2);
+        ScriptReplace(w, QStringLiteral("color"));
+        EXPECT_EQ(Items(w->ListWords), (QStringList{"alpha", "color"}));
+        // A replacement typed in capitals is kept in lower case.
+        w->ListWords->setCurrentRow(0);
+        ScriptReplace(w, QStringLiteral("ALFA"));
+        // A double click takes a word over as a keyword proposal.
+        w->ListWordsDblClick(w->ListWords->item(0));
+        w->BtnAccept->click();
+        return w->result();
+    });
+    const KeywordDoors::TReview r =
+        KeywordDoors::Review(kw, {"alpha", "beta", "colour", "color", "gamma"});
+    EXPECT_TRUE(r.accepted);
+    EXPECT_EQ(r.words, (QStringList{"alfa", "color"}));
+    EXPECT_EQ(r.omit, QStringList{"beta"});
+    EXPECT_EQ(r.replace, (QStringList{"colour;color", "alpha;alfa"}));
+    EXPECT_EQ(kw->KeywordItems(), QStringList{"alfa"});
+    EXPECT_TRUE(kw->ListsChanged);
+}
+
+TEST_F(KeywordDialogs, WordsDialogOnlyWordAndCancel) {
+    c.guard.Modal([](QDialog* d) {
+        auto* w = qobject_cast<TFormWords*>(d);
+        w->ListWords->setCurrentRow(0);
+        w->BtnOmmitClick();
+        EXPECT_EQ(w->ListWords->count(), 0);
+        w->BtnDeleteClick();  // nothing selected: nothing happens
+        w->BtnCancel->click();
+        return w->result();
+    });
+    const KeywordDoors::TReview r = KeywordDoors::Review(kw, {"only"});
+    EXPECT_FALSE(r.accepted);
+    EXPECT_TRUE(r.omit.isEmpty());
+}
+
+TEST_F(KeywordDialogs, NewKeywordPickedFromTheDictionaryInSelectMode) {
+    c.guard.Modal([this](QDialog* d) {
+        auto* e = qobject_cast<TFormEdit*>(d);
+        EXPECT_NE(e, nullptr);
+        if (!e) return 0;
+        EXPECT_EQ(e->windowTitle(), QStringLiteral("Add to keywords"));
+        EXPECT_FALSE(e->BtnTableList->isHidden());
+        e->Edit1->setText(QStringLiteral("col"));
+        c.guard.Modal([this](QDialog* t) {
+            auto* table = qobject_cast<TFormTableEdit*>(t);
+            EXPECT_EQ(table->windowTitle(), QStringLiteral("Select new keyword"));
+            EXPECT_EQ(table->TableRef, kw->TableKW);
+            EXPECT_TRUE(table->BtnDelAll->isHidden());
+            EXPECT_FALSE(table->BtnSelect->isHidden());
+            // Positioned on the row nearest to the typed text.
+            EXPECT_EQ(kw->TableKW->FieldByName(QStringLiteral("Kw"))->AsString(), QStringLiteral("color"));
+            table->BtnSelect->click();
+            return table->result();
+        });
+        e->BtnTableListClick();
+        EXPECT_EQ(e->Edit1->text(), QStringLiteral("color"));
+        QTest::keyClicks(e->Edit1, QStringLiteral("FUL"));
+        e->BtnOK->click();
+        return e->result();
+    });
+    kw->I_kw_newClick();
+    EXPECT_EQ(c.Column(QStringLiteral("SELECT Kw FROM keyword ORDER BY Kw")),
+              (QStringList{"alpha", "color", "colorful", "zeta"}));
+    EXPECT_EQ(kw->KeywordItems(), QStringList{"colorful"});
+}
+
+TEST_F(KeywordDialogs, DictionaryEditorDelAll) {
+    auto script = [this](int answer) {
+        c.guard.Modal([this, answer](QDialog* t) {
+            auto* table = qobject_cast<TFormTableEdit*>(t);
+            EXPECT_EQ(table->windowTitle(), QStringLiteral("All keyword table"));
+            EXPECT_TRUE(table->BtnSelect->isHidden());
+            EXPECT_FALSE(table->BtnDelAll->isHidden());
+            c.guard.Message(answer);
+            table->BtnDelAll->click();
+            table->BtnClose->click();
+            return table->result();
+        });
+        kw->I_kw_editClick();
+    };
+    script(Prompt::IdNo);
+    EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM keyword")).toInt(), 3);
+    EXPECT_TRUE(c.guard.Texts().contains(QStringLiteral("Do you want to delete all records realy?")));
+    script(Prompt::IdYes);
+    EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM keyword")).toInt(), 0);
+    EXPECT_EQ(kw->TableKW->RecordCount(), 0);
+}
