@@ -39,6 +39,18 @@ void TFormMain::CreateKeywordItems() {
     connect(I_kwSearch, &QAction::triggered, this, [this] { I_kwSearchClick(false); });
     connect(I_kwSearchInternal, &QAction::triggered, this, [this] { I_kwSearchClick(true); });
     InstallKeywordDialogs();
+    // This window's editor and exit hooks (a window made before stays no
+    // one's concern).
+    MainHooks::EditTextFile = [window = QPointer<TFormMain>(this)](const QString& file, const QString& baseDir,
+                                                                      const MainHooks::WindowPlace& place,
+                                                                      const QStringList&) {
+            if (window) TKW_search::OpenEditor(window->DatabaseWords, window, file, baseDir, place, &window->IniList);
+        };
+    MainHooks::CloseKWSearch = [] {
+            if (!KW_search) return;
+            KW_search->raise();
+            KW_search->I_exitClick();
+        };
 }
 
 void TFormMain::CaptionKeywordItems() {

@@ -22,7 +22,9 @@
 #include "MainHooks.h"
 #include "Named.h"
 #include "Prompt.h"
+#include "Rtf.h"
 #include "SqlDataSet.h"
+#include "TextFile.h"
 #include "UAddress.h"
 
 TKW_search* KW_search = nullptr;
@@ -176,9 +178,15 @@ void TKW_search::CreateMenus() {
     I_ommit = item(vocabulary, "I_ommit", "&Ommited words");
     I_replace = item(vocabulary, "I_replace", "&Replaces");
 
-    // The editor's commands, the find dialog and printing belong to the
-    // editor mode and stay off here.
-    for (QAction* a : {I_Find, I_Print, I_Edit, I_Commands}) a->setEnabled(false);
+    // The Edit menu serves the editor mode; of the editor's commands the
+    // clipboard ones are built, the statements, protection, font, RIS
+    // tags, find, print and the script runner are not.
+    for (QAction* a : {I_Find, I_Print, I_Edit, I_Commands, I_Insertlink, I_Insertopen, I_Inserttext,
+                       I_InsertExecute, I_Protected, I_Font, I_RISabbrev})
+        a->setEnabled(false);
+    connect(Cut1, &QAction::triggered, this, [this] { RichEdit->cut(); });
+    connect(Copy1, &QAction::triggered, this, [this] { RichEdit->copy(); });
+    connect(Paste1, &QAction::triggered, this, [this] { RichEdit->paste(); });
 
     connect(I_open, &QAction::triggered, this, &TKW_search::I_openClick);
     connect(I_close, &QAction::triggered, this, &TKW_search::I_closeClick);
@@ -291,10 +299,16 @@ void TKW_search::FormActivate() {
     if (Initialized) return;
 
     // The first activation.
-    I_Edit->setEnabled(false);
-    setWindowTitle(Up(950));
-    I_save->setText(LangCaption(730));
-    RichEdit->setReadOnly(true);
+    I_Edit->setEnabled(EditorMode);
+    if (EditorMode) {
+        setWindowTitle(Up(1680));
+        I_save->setText(LangCaption(735));
+        BtnKwCloseClick();
+    } else {
+        setWindowTitle(Up(950));
+        I_save->setText(LangCaption(730));
+    }
+    RichEdit->setReadOnly(!EditorMode);
     if (!OpenTables()) return;
     WordList.Clear();
     Initialized = true;
@@ -320,6 +334,13 @@ void TKW_search::CloseTables() {
 }
 
 void TKW_search::closeEvent(QCloseEvent* event) {
+    // The editor's close box goes through Exit, so that no edit is lost
+    // without a question.
+    if (EditorMode && !exiting_) {
+        event->ignore();
+        QTimer::singleShot(0, this, &TKW_search::I_exitClick);
+        return;
+    }
     CloseTables();
     Initialized = false;
     QDialog::closeEvent(event);
@@ -449,9 +470,29 @@ bool TKW_search::AddPhrase(const QString& phrase) {
     return true;
 }
 
+bool TKW_search::SaveFile() {
+    const QString name = KwDocument::CurrentName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString ext = dot >= 0 ? name.mid(dot).toLower() : QString();
+    if (name.isEmpty() || ext == QLatin1String(".htm")) return false;
+    // RTF as the rich edit writes it; anything else as plain text (code
+    // page 1250, or UTF-8 when a character needs it). A failed write
+    // leaves the old file whole and the text modified.
+    QString error;
+    const bool ok = ext == QLatin1String(".rtf") ? Rtf::WriteFile(name, RichEdit->document(), &error)
+                                                 : TextFile::writeLinesLossless(name, Lines(), &error);
+    if (!ok) {
+        Prompt::MessageBox(error, Prompt::DlgType::Error, Prompt::Buttons::OK);
+        return false;
+    }
+    Prompt::MessageBox(Up(740), Prompt::DlgType::Information, Prompt::Buttons::OK);
+    RichEdit->document()->setModified(false);
+    return true;
+}
+
 void TKW_search::I_saveClick() {
     if (EditorMode) {
-        MainHooks::NotPresent(QStringLiteral("Saving the text file"));
+        SaveFile();
         return;
     }
     CloseResult = 1;
@@ -474,8 +515,15 @@ void TKW_search::I_exitClick() {
         set(QStringLiteral("KWsearchHeight"), height());
         set(QStringLiteral("KWsearchWidth"), width());
     }
+    if (EditorMode && RichEdit->document()->isModified() &&
+        Prompt::MessageBox(Up(1450, lfQuestion), Prompt::DlgType::Confirmation, Prompt::Buttons::YesNo) ==
+            Prompt::IdYes &&
+        !SaveFile())
+        return;  // the edits stay with the window
     CloseResult = 2;
+    exiting_ = true;
     close();
+    exiting_ = false;
 }
 
 void TKW_search::I_allowContinueClick() {
@@ -562,3 +610,19 @@ void TKW_search::I_kw_addClick() { AddFromSelection(true, true); }
 void TKW_search::I_ph_addClick() { AddFromSelection(false, true); }
 void TKW_search::I_kw_newClick() { AddFromSelection(true, false); }
 void TKW_search::I_ph_newClick() { AddFromSelection(false, false); }
+
+void TKW_search::OpenEditor(TDatabase* database, QWidget* owner, const QString& file, const QString& baseDir,
+                            const MainHooks::WindowPlace& place, QStringList* settings) {
+    if (KWSearchActive) return;
+    auto* kw = new TKW_search(database, owner);
+    kw->setAttribute(Qt::WA_DeleteOnClose);
+    kw->setModal(false);
+    kw->EditorMode = true;
+    kw->DocumentFolder = baseDir;
+    kw->MainIniList = settings;
+    if (place.left && place.top) kw->move(*place.left, *place.top);
+    if (place.width && place.height) kw->resize(*place.width, *place.height);
+    kw->SetDocumentName(file);
+    kw->show();
+    kw->FormActivate();
+}

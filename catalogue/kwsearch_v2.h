@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "KeywordEngine.h"
+#include "MainHooks.h"
 
 class QAction;
 class QListWidget;
@@ -125,6 +126,13 @@ public:
     void LocatePhrase(const QString& phrase);
     bool AddKeyword(const QString& keyword);
     bool AddPhrase(const QString& phrase);
+    // Editor mode: the text file in a window of its own, not modal, freed
+    // when it closes (nothing while a keyword-search window exists).
+    static void OpenEditor(TDatabase* database, QWidget* owner, const QString& file, const QString& baseDir,
+                           const MainHooks::WindowPlace& place, QStringList* settings);
+    // Saves the text to its file (not an HTML document); false after the
+    // system's message.
+    bool SaveFile();
     // The results panel beside the text.
     void ShowResultsPanel();
     void SetCaptions();
@@ -166,5 +174,6 @@ private:
     TDatabase* database_;
     quint16 captionLanguage_ = 409;
     bool placed_ = false;
+    bool exiting_ = false;
     QString documentName_;
 };

@@ -1,0 +1,96 @@
+// The keyword-search window as the editor of a document's text file,
+// opened through Edit text file of the main window.
+#include <QCoreApplication>
+#include <QTextEdit>
+
+#include "MainWindowFixture.h"
+#include "Rtf.h"
+#include "TextFile.h"
+#include <QFont>
+#include <QTextDocument>
+#include "kwsearch_v2.h"
+
+namespace {
+
+struct TextEditor : ::testing::Test {
+    MainCatalogue c;
+    void TearDown() override {
+        if (KW_search) delete KW_search;
+        MainHooks::CloseKWSearch = nullptr;
+    }
+    TKW_search* Open(const QString& native) {
+        MainHooks::EditTextFile(PathUnit::fromNative(native), c.data.winPath(), {}, c.form.IniList);
+        return KW_search;
+    }
+    void Type(TKW_search* kw, const QString& text) {
+        QTextCursor cur = kw->RichEdit->textCursor();
+        cur.movePosition(QTextCursor::End);
+        cur.insertText(text);
+    }
+    static void Flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+};
+
+}  // namespace
+
+TEST_F(TextEditor, ExitAsksToSaveAndWritesCodePage1250) {
+    const QString file = c.data.write(QStringLiteral("doc/notes.txt"), "P\xf8" "ed\r\n");
+    TKW_search* kw = Open(file);
+    ASSERT_NE(kw, nullptr);
+    EXPECT_EQ(kw->windowTitle(), QStringLiteral("Text file edit"));
+    EXPECT_FALSE(kw->RichEdit->isReadOnly());
+    EXPECT_TRUE(kw->kwPanel->isHidden());
+    EXPECT_EQ(kw->Lines(), QStringList{QStringLiteral("Před")});
+    Type(kw, QStringLiteral(" tím"));
+    c.guard.Message(Prompt::IdYes).Message(Prompt::IdOK);  // save changes? / file was saved
+    kw->I_exitClick();
+    Flush();
+    EXPECT_FALSE(KWSearchActive);
+    EXPECT_EQ(c.data.read(QStringLiteral("doc/notes.txt")), QByteArray("P\xf8" "ed t\xedm\r\n"));
+    EXPECT_EQ(c.guard.Texts(), (QStringList{"Save changes?", "File was saved"}));
+    EXPECT_FALSE(c.form.IniValue(QStringLiteral("KWsearchWidth")).isEmpty());
+}
+
+TEST_F(TextEditor, CloseBoxRunsExitAndNoKeepsTheFile) {
+    const QString file = c.data.write(QStringLiteral("doc/notes.txt"), "old\r\n");
+    TKW_search* kw = Open(file);
+    Type(kw, QStringLiteral(" more"));
+    c.guard.Message(Prompt::IdNo);
+    kw->close();
+    QCoreApplication::processEvents();
+    Flush();
+    EXPECT_FALSE(KWSearchActive);
+    EXPECT_EQ(c.guard.Texts(), QStringList{"Save changes?"});
+    EXPECT_EQ(c.data.read(QStringLiteral("doc/notes.txt")), QByteArray("old\r\n"));
+}
+
+TEST_F(TextEditor, FailedSaveKeepsTheWindowAndTheEdits) {
+    const QString file = c.data.write(QStringLiteral("doc/notes.txt"), "old\r\n");
+    TKW_search* kw = Open(file);
+    Type(kw, QStringLiteral(" more"));
+    // The file's place is taken by a directory: no write can replace it.
+    ASSERT_TRUE(QFile::remove(file));
+    c.data.mkdir(QStringLiteral("doc/notes.txt"));
+    c.guard.Message(Prompt::IdYes).Message(Prompt::IdOK);  // save changes? / the system's message
+    kw->I_exitClick();
+    Flush();
+    ASSERT_EQ(KW_search, kw);
+    EXPECT_TRUE(kw->RichEdit->document()->isModified());
+    EXPECT_EQ(kw->Lines(), QStringList{"old more"});
+}
+
+TEST_F(TextEditor, RichTextRoundTripKeepsBold) {
+    const QString file = c.data.write(QStringLiteral("doc/notes.rtf"),
+                                      "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0\\fcharset238 Arial;}}\\f0 plain "
+                                      "\\b bold\\b0\\par}");
+    TKW_search* kw = Open(file);
+    Type(kw, QStringLiteral("!"));
+    c.guard.Message(Prompt::IdOK);
+    EXPECT_TRUE(kw->SaveFile());
+    delete kw;
+    QTextDocument doc;
+    Rtf::Read(c.data.read(QStringLiteral("doc/notes.rtf")), &doc);
+    EXPECT_TRUE(doc.toPlainText().startsWith(QStringLiteral("plain bold")));
+    QTextCursor cur(&doc);
+    cur.setPosition(8);
+    EXPECT_TRUE(cur.charFormat().fontWeight() >= QFont::Bold);
+}
