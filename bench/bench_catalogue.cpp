@@ -16,6 +16,7 @@
 #include <random>
 
 #include "CatalogueDB.h"
+#include "CatalogueFields.h"
 #include "CatalogueData.h"
 #include "CreateTab.h"
 #include "PathUnit.h"
@@ -33,22 +34,22 @@ struct Catalogue {
     Catalogue() {
         db.SetDatabaseName(CatalogueDB::DatabaseName);
         db.SetPath(g_winDir);
-        auto table = [&](TSqlTable& t, const QString& file, const char* index) {
+        auto table = [&](TSqlTable& t, const QString& file, const QString& index) {
             t.SetDatabase(&db);
             t.SetTableName(file);
-            t.SetIndexFieldNames(QLatin1String(index));
+            t.SetIndexFieldNames(index);
         };
-        table(set, CatalogueDB::SetTable, "Id_01");
+        table(set, CatalogueDB::SetTable, Fld::Id_01);
         dsSet.SetDataSet(&set);
-        table(file, CatalogueDB::FileTable, "Id_01;Id_02;Id_03");
-        file.SetMasterSource(&dsSet, QStringLiteral("Id_01"));
+        table(file, CatalogueDB::FileTable, Fld::Keys({Fld::Id_01, Fld::Id_02, Fld::Id_03}));
+        file.SetMasterSource(&dsSet, Fld::Id_01);
         dsFile.SetDataSet(&file);
-        table(disk, CatalogueDB::DiskTable, "Id_02");
-        table(kw, CatalogueDB::KeywordTable, "Id_03;Keyword_04");
-        table(ph, CatalogueDB::PhraseTable, "Id_03;Phrase_05");
-        table(au, CatalogueDB::AuthorTable, "Id_03;Id_06");
-        table(wd, CatalogueDB::WordTable, "Id_03;Wrd_07");
-        for (TSqlTable* t : {&kw, &ph, &au, &wd}) t->SetMasterSource(&dsFile, QStringLiteral("Id_03"));
+        table(disk, CatalogueDB::DiskTable, Fld::Id_02);
+        table(kw, CatalogueDB::KeywordTable, Fld::Keys({Fld::Id_03, Fld::Keyword_04}));
+        table(ph, CatalogueDB::PhraseTable, Fld::Keys({Fld::Id_03, Fld::Phrase_05}));
+        table(au, CatalogueDB::AuthorTable, Fld::Keys({Fld::Id_03, Fld::Id_06}));
+        table(wd, CatalogueDB::WordTable, Fld::Keys({Fld::Id_03, Fld::Wrd_07}));
+        for (TSqlTable* t : {&kw, &ph, &au, &wd}) t->SetMasterSource(&dsFile, Fld::Id_03);
         file.SetWindowRows(kGridRows);  // what a grid of that many rows tells its data set
     }
     bool Open() {
@@ -106,10 +107,10 @@ void BM_Locate_DataSet(benchmark::State& state) {
         const int setId = (id - 1) / kDocsPerSet + 1;
         // The details follow once, after both moves.
         c.file.DisableControls();
-        c.set.Locate(QStringLiteral("Id_01"), setId);
-        c.file.Locate(QStringLiteral("Id_03"), id);
+        c.set.Locate(Fld::Id_01, setId);
+        c.file.Locate(Fld::Id_03, id);
         c.file.EnableControls();
-        if (c.file.FieldByName(QStringLiteral("Id_03"))->AsInteger() != id) state.SkipWithError("not found");
+        if (c.file.FieldByName(Fld::Id_03)->AsInteger() != id) state.SkipWithError("not found");
         benchmark::DoNotOptimize(c.Show());
     }
 }
@@ -125,8 +126,8 @@ void BM_Append_DataSet(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         c.kw.Append();
-        c.kw.FieldByName(QStringLiteral("Id_03"))->SetAsInteger(1 + (n * 7919) % kDocs);
-        c.kw.FieldByName(QStringLiteral("Keyword_04"))->SetAsString(QStringLiteral("appended%1").arg(n++));
+        c.kw.FieldByName(Fld::Id_03)->SetAsInteger(1 + (n * 7919) % kDocs);
+        c.kw.FieldByName(Fld::Keyword_04)->SetAsString(QStringLiteral("appended%1").arg(n++));
         if (!c.kw.Post()) state.SkipWithError(c.kw.LastError().toUtf8().constData());
     }
     c.db.Rollback();
