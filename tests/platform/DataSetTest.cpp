@@ -1,11 +1,16 @@
 // The data-set layer on a real SQLite file: states, append, the storage
 // rule for empty values, master-detail ranges, locate, errors and events.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <QSignalSpy>
 #include <QSqlError>
 
 #include "DataSetFixture.h"
+#include "Transaction.h"
 #include "ScriptedPrompts.h"
 
 namespace {
@@ -613,4 +618,38 @@ TEST(DataSet, ClosingTheDatabaseClosesItsDataSetsAndTablesAreFoundByDirectory) {
     for (const auto& [file, sql] : {std::pair{"t03_files.db", "t03_files"}, {"'t03_files.db'", "t03_files"},
                                      {"E:\\tab\\sel.db", "sel"}, {"wrds", "wrds"}})
         EXPECT_EQ(TDatabase::SqlTableName(QLatin1String(file)), QLatin1String(sql));
+}
+
+TEST(DataSet, AProgramKilledInAMultiRowWriteLeavesTheOldOrTheNewRows) {
+    SmallCatalogue c;
+    for (int delayUs : {1000, 4000, 12000, 30000}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The other program: rewrites one document's keywords again and
+            // again, each time all of them in one transaction.
+            TDatabase db;
+            db.SetDatabaseName(QStringLiteral("writer"));
+            db.SetPath(c.dir.winPath());
+            db.SetReportErrors(false);
+            for (int round = 0;; ++round) {
+                TTransaction tr(&db);
+                if (!tr.Begun()) continue;
+                bool ok = db.ExecSQL(QStringLiteral("DELETE FROM kw WHERE Id_03 = 1"));
+                for (int i = 0; ok && i < 40; ++i)
+                    ok = db.ExecSQL(QStringLiteral("INSERT INTO kw VALUES (1, ?)"),
+                                    {QStringLiteral("%1%2").arg(QLatin1String(round % 2 ? "a" : "b")).arg(i)});
+                if (ok) tr.Commit();
+            }
+        }
+        usleep(static_cast<useconds_t>(delayUs));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const QString words =
+            c.Scalar(QStringLiteral("SELECT group_concat(substr(Keyword_04, 1, 1), '') FROM kw WHERE Id_03 = 1")).toString();
+        const bool old = words == QStringLiteral("yx") || words == QStringLiteral("xy");
+        const bool whole = words.size() == 40 && (words == QString(40, u'a') || words == QString(40, u'b'));
+        EXPECT_TRUE(old || whole) << delayUs << " us: " << words.toStdString();
+    }
 }
