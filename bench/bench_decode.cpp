@@ -66,8 +66,8 @@ struct Files {
     QTemporaryDir dir;
     QString jpeg, tiff, tiffOut, smallBmp, smallTiff;
     Files() {
-        smallBmp = PageFiles::WriteQt(dir.filePath(QStringLiteral("small.bmp")), ScannedPage(64, 48, true), "BMP");
-        smallTiff = PageFiles::WriteTiff(dir.filePath(QStringLiteral("small.tif")), ScannedPage(64, 48, true),
+        smallBmp = PageFiles::WriteQt(dir.filePath(QStringLiteral("small.bmp")), PageFiles::Quadrants(64, 48), "BMP");
+        smallTiff = PageFiles::WriteTiff(dir.filePath(QStringLiteral("small.tif")), PageFiles::Quadrants(64, 48),
                                          PageFiles::TiffKind::Rgb8);
         jpeg = PageFiles::WriteJpeg(dir.filePath(QStringLiteral("page.jpg")), ScannedPage(6000, 8000, true),
                                     PageFiles::JpegKind::Rgb, 85);
