@@ -102,6 +102,9 @@ private:
     void EndParagraph(bool last);
     void InsertPicture();
     QTextCharFormat FormatOf(const CharState& c) const;
+    // Runs take turns among a few states; their formats are made once.
+    const QTextCharFormat& CachedFormat(const CharState& c);
+    QList<std::pair<CharState, QTextCharFormat>> formats_;
     QStringDecoder* DecoderFor(int codePage);
     int CodePageNow() const;
     QString DecodeBytes(const QByteArray& bytes, int codePage);
@@ -347,6 +350,13 @@ void Reader::HexByte(unsigned char b) {
         break;
     }
     const int cp = CodePageNow();
+    // The single-byte code pages decode byte by byte without a buffer.
+    if (cp == 1250 || cp == 1252) {
+        FlushBytes();
+        Emit(cp == 1250 ? Cp1250::decodeChar(b)
+                        : b >= 0x80 && b < 0xA0 ? QChar(k1252[b - 0x80]) : QChar(char16_t(b)));
+        return;
+    }
     if (!pendingBytes_.isEmpty() && cp != pendingCodePage_) FlushBytes();
     pendingCodePage_ = cp;
     pendingBytes_.append(static_cast<char>(b));
@@ -432,9 +442,17 @@ QTextCharFormat Reader::FormatOf(const CharState& c) const {
     return f;
 }
 
+const QTextCharFormat& Reader::CachedFormat(const CharState& c) {
+    for (const auto& entry : formats_)
+        if (entry.first == c) return entry.second;
+    if (formats_.size() > 64) formats_.clear();
+    formats_.append({c, FormatOf(c)});
+    return formats_.last().second;
+}
+
 void Reader::FlushRun() {
     if (run_.isEmpty()) return;
-    cursor_.insertText(run_, FormatOf(runState_));
+    cursor_.insertText(run_, CachedFormat(runState_));
     run_.clear();
 }
 
@@ -520,10 +538,12 @@ void Reader::ControlSymbol(char c) {
 void Reader::ControlWord(const QByteArray& w, bool hasParam, int param) {
     // Destinations first: they change where the following text goes.
     if (w == "fonttbl") {
+        formats_.clear();
         st_.dest = Dest::FontTable;
         return;
     }
     if (w == "colortbl") {
+        formats_.clear();
         st_.dest = Dest::ColorTable;
         colors_.clear();
         return;
