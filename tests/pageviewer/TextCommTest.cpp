@@ -83,7 +83,9 @@ TEST_F(LinkTest, OpenShowsTheDirectoryWithItsRasterType) {
         if (tc.raster.isEmpty()) sp.Modal([](QDialog*) { return int(Prompt::IdCancel); });
         Follow(4);
         EXPECT_EQ(sp.Pending(), 0);
-        if (!tc.raster.isEmpty()) EXPECT_EQ(panel->RasterType, tc.raster);
+        if (!tc.raster.isEmpty()) {
+            EXPECT_EQ(panel->RasterType, tc.raster);
+        }
         EXPECT_EQ(panel->PageDirectory.toLower(), (dir.winPath() + QStringLiteral("pages\\")).toLower());
     }
     Put(QStringLiteral("[open · '#\\pages\\','JPG']"));
