@@ -71,6 +71,13 @@ CatalogueState ProbeCatalogue(const QString& tablesDir, QString* reason) {
     return state;
 }
 
+bool HasField(TDatabase* database, const QString& sqlTable, const QString& field) {
+    if (!database) return false;
+    for (const TDatabase::ColumnInfo& c : database->TableColumns(sqlTable))
+        if (c.name.compare(field, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 }  // namespace CatalogueDB
 
 TField* FindFieldOrCreate(TDataSet* table, const QString& fieldName) {

@@ -35,6 +35,10 @@ bool SameDirectory(const QString& a, const QString& b);
 // database answers for its own directory.
 bool TableFileExists(TDatabase* database, const QString& path);
 
+// Whether a table of the open database has the field (an optional field
+// such as VlIsPp_03 that the user may have added); names ignore case.
+bool HasField(TDatabase* database, const QString& sqlTable, const QString& field);
+
 // Whether a tables directory holds a catalogue: none there (no database, or
 // one with neither the set nor the file table), one that can be used, or
 // one that cannot be opened now (locked by another program's long write,

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QSqlQuery>
 
+#include "CatalogueDB.h"
 #include "CatalogueFields.h"
 #include "SqlDataSet.h"
 
@@ -25,9 +26,7 @@ bool TDocumentWriter::Prepare() {
         error_ = QStringLiteral("The catalogue is not open.");
         return false;
     }
-    hasVlIsPp_ = false;
-    for (const TDatabase::ColumnInfo& c : db_->TableColumns(Tbl::t03_files))
-        if (c.name.compare(Fld::VlIsPp_03, Qt::CaseInsensitive) == 0) hasVlIsPp_ = true;
+    hasVlIsPp_ = CatalogueDB::HasField(db_, Tbl::t03_files, Fld::VlIsPp_03);
     QStringList fields{Fld::Id_01,        Fld::Id_02,         Fld::Directory_03, Fld::Date_03,
                        Fld::Title_03,     Fld::Periodical_03, Fld::Volume_03,    Fld::Issue_03,
                        Fld::StartPage_03, Fld::EndPage_03,    Fld::Year_03,      Fld::Publisher_03,
