@@ -198,6 +198,9 @@ bool TFormImPanel::LoadPageImage(const QString& Path, const QString& TextSwitch)
         if (!shown.isNull()) decoded.image = shown;
     }
     if (notTurned) Prompt::MessageBox(LangMessage(1730, lfUpperFirst), Prompt::DlgType::Warning);
+    // A damaged page shows what could be decoded, and says so.
+    if (decoded.error.isEmpty() && !decoded.warning.isEmpty())
+        Prompt::MessageBox(decoded.warning, Prompt::DlgType::Warning);
     if (!decoded.error.isEmpty()) {
         Prompt::MessageBox(decoded.error, Prompt::DlgType::Error);
         return false;
