@@ -8,11 +8,6 @@
 QString HelpFileName;
 bool PreferOnlineHelp = false;
 
-QString OnlineHelpAddress(int context) {
-    return QLatin1String(MakerWebAddress) + QStringLiteral("/software/hlp_lumivardex/html/lumivardex") +
-           QStringLiteral("%1").arg(context, 4, 10, QLatin1Char('0')) + QStringLiteral(".htm");
-}
-
 void ShowHelpContext(int context) {
     if (PreferOnlineHelp) {
         Shell::Open(OnlineHelpAddress(context));

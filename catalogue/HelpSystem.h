@@ -3,13 +3,13 @@
 #pragma once
 #include <QString>
 
+#include "OnlineHelp.h"
+
 // The help file, set by the program's start ("help\Lumivardex.chm" in the
 // parent folder of the program folder).
 extern QString HelpFileName;
 // Help requests go on-line while this is set (System, Prefer on-line help).
 extern bool PreferOnlineHelp;
 
-// The on-line page of a help context: the context padded to four digits.
-QString OnlineHelpAddress(int context);
 // Opens the help of a context; a missing help file is reported.
 void ShowHelpContext(int context);

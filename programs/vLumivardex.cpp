@@ -1,13 +1,22 @@
 // vLumivardex: the viewer of a collection prepared for CD or DVD.
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
+
+#include "FLVmain.h"
+
+// The help file the viewer names; every help request goes on-line instead.
+QString ViewerHelpFile;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vLumivardex"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("vLumivardex"));
-    window.resize(800, 600);
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    // "help\Lumivardex.chm" under the parent of the program folder.
+    ViewerHelpFile = QDir::cleanPath(programFolder + QStringLiteral("/..")) + QStringLiteral("/help/Lumivardex.chm");
+    QStringList arguments = app.arguments();
+    arguments.removeFirst();
+    TFormLVmain window(programFolder, arguments);
     window.show();
+    window.FormActivate();
     return app.exec();
 }
