@@ -85,11 +85,7 @@ bool TBiblioReader::Prepare() {
     for (const QString& f : fields) quoted << TDatabase::QuoteName(f);
     if (hasVlIsPp_) quoted << TDatabase::QuoteName(Fld::VlIsPp_03);
     auto prep = [this](std::unique_ptr<QSqlQuery>& q, const QString& sql) {
-        q = std::make_unique<QSqlQuery>(db_->Connection());
-        q->setForwardOnly(true);
-        if (q->prepare(sql)) return true;
-        error_ = TDatabase::ErrorText(*q);
-        return false;
+        return CatalogueDB::PrepareStatement(db_, q, sql, error_);
     };
     const QString id03 = TDatabase::QuoteName(Fld::Id_03);
     auto detail = [&](const QString& table, const QString& field, const QString& order) {

@@ -78,6 +78,14 @@ bool HasField(TDatabase* database, const QString& sqlTable, const QString& field
     return false;
 }
 
+bool PrepareStatement(TDatabase* database, std::unique_ptr<QSqlQuery>& query, const QString& sql, QString& error) {
+    query = std::make_unique<QSqlQuery>(database->Connection());
+    query->setForwardOnly(true);
+    if (query->prepare(sql)) return true;
+    error = TDatabase::ErrorText(*query);
+    return false;
+}
+
 }  // namespace CatalogueDB
 
 TField* FindFieldOrCreate(TDataSet* table, const QString& fieldName) {

@@ -4,12 +4,14 @@
 // table lacks.
 #pragma once
 #include <QString>
+#include <memory>
 
 #include "UAddress.h"
 
 class TDataSet;
 class TDatabase;
 class TField;
+class QSqlQuery;
 
 namespace CatalogueDB {
 
@@ -38,6 +40,10 @@ bool TableFileExists(TDatabase* database, const QString& path);
 // Whether a table of the open database has the field (an optional field
 // such as VlIsPp_03 that the user may have added); names ignore case.
 bool HasField(TDatabase* database, const QString& sqlTable, const QString& field);
+
+// Prepares a forward-only statement of the database into query, for
+// repeated use; false with the engine's message in error when it cannot.
+bool PrepareStatement(TDatabase* database, std::unique_ptr<QSqlQuery>& query, const QString& sql, QString& error);
 
 // Whether a tables directory holds a catalogue: none there (no database, or
 // one with neither the set nor the file table), one that can be used, or

@@ -38,11 +38,7 @@ bool TDocumentWriter::Prepare() {
         marks << QStringLiteral("?");
     }
     auto prep = [this](std::unique_ptr<QSqlQuery>& q, const QString& sql) {
-        q = std::make_unique<QSqlQuery>(db_->Connection());
-        q->setForwardOnly(true);
-        if (q->prepare(sql)) return true;
-        error_ = TDatabase::ErrorText(*q);
-        return false;
+        return CatalogueDB::PrepareStatement(db_, q, sql, error_);
     };
     return prep(doc_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                           .arg(Q(Tbl::t03_files), quoted.join(u','), marks.join(u','))) &&

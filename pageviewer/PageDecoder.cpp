@@ -12,6 +12,10 @@ QString NativePageFile(const QString& path) {
     return native.isEmpty() ? path : native;
 }
 
+QString OpenFailure(const QFile& file) {
+    return file.exists() ? file.errorString() : QObject::tr("No such file or directory");
+}
+
 namespace {
 
 Result DecodeByType(const QString& path, const QString& type, int scaleDivisor) {

@@ -6,6 +6,7 @@
 // Result::error and never ends the program; a page that would take more
 // than MaxPageBytes (PageImageBuffer.h) is refused the same way.
 #pragma once
+#include <QFile>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -56,5 +57,8 @@ void ReleaseCachedMemory();
 
 // The native path of a page file, found without regard to case.
 QString NativePageFile(const QString& path);
+// Why a page file could not be opened: the system's reason, or that the
+// file does not exist.
+QString OpenFailure(const QFile& file);
 
 }  // namespace PageDecoder

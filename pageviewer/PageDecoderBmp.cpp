@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <QFile>
-#include <QFileInfo>
 #include <QObject>
 
 #include "PageDecoder.h"
@@ -106,7 +105,7 @@ Result DecodeBmp(const QString& path) {
     };
     QFile file(NativePageFile(path));
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QFileInfo::exists(file.fileName()) ? file.errorString() : QObject::tr("No such file or directory"));
+        return fail(OpenFailure(file));
     const qint64 fileSize = file.size();
     const QByteArray head = file.read(14 + 124 + 16);
     const auto* h = reinterpret_cast<const uchar*>(head.constData());

@@ -178,7 +178,7 @@ Result DecodeGif(const QString& path) {
     };
     QFile file(NativePageFile(path));
     if (!file.open(QIODevice::ReadOnly))
-        return fail(file.exists() ? file.errorString() : QObject::tr("No such file or directory"));
+        return fail(OpenFailure(file));
     const QByteArray bytes = file.readAll();
     Reader in{reinterpret_cast<const uchar*>(bytes.constData()), bytes.size()};
     if (!in.has(13) || (!bytes.startsWith("GIF87a") && !bytes.startsWith("GIF89a")))

@@ -442,8 +442,7 @@ Result DecodeTiff(const QString& path) {
     Result r;
     QFile file(NativePageFile(path));
     if (!file.open(QIODevice::ReadOnly)) {
-        r.error = QObject::tr("Cannot open %1: %2").arg(path, file.exists() ? file.errorString()
-                                                                             : QObject::tr("No such file or directory"));
+        r.error = QObject::tr("Cannot open %1: %2").arg(path, OpenFailure(file));
         return r;
     }
     // Read rather than mapped: a file cut short by someone else while it is
