@@ -64,12 +64,11 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
     CreateComponents();
     CreateMenus();
+    InstallKeywordHooks();
     ConnectHandlers();
     FitMinimumSize();
     resize(660, 640);
 
-    connect(I_Language, &QAction::triggered, this, &TFormMain::I_LanguageClick);
-    connect(I_NewDB, &QAction::triggered, this, &TFormMain::I_NewDBClick);
 
     InstallReferenceHooks(this);
     MainHooks::ShowRISTags = [owner = QPointer<TFormMain>(this)] {

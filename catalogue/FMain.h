@@ -2,6 +2,7 @@
 // catalogue side by side, bound to the catalogue tables that the window
 // owns, and the menus of the catalogue commands.
 #pragma once
+#include <QHash>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -246,7 +247,10 @@ public:
     QAction* Addfile1 = nullptr;
     QMenu* Popup_Edit = nullptr;
     QAction* Lowercase1 = nullptr;
+    QAction* Find1 = nullptr;
     QMenu* Popup_DOI = nullptr;
+    // Any item of the menu tree by its name; nullptr for another name.
+    QAction* MenuItem(const QString& name) const;
 
     // The main section of "Lumivardex.ini" as name=value lines.
     QStringList IniList;
@@ -421,7 +425,8 @@ public slots:
     void I_internalClick();
     // Add file: from the menu it asks whether the file makes a new
     // document; the file list's context command adds to the current one.
-    void I_addFileClick(bool fromMenu = true);
+    void I_addFileClick(bool fromMenu);
+    void I_addFileClick() { I_addFileClick(true); }
     void Addfile1Click() { I_addFileClick(false); }
     void I_FileViewClick();
     // Edit menu.
@@ -430,6 +435,8 @@ public slots:
     // Search (the selected file) or Search text fields (title and comment)
     // in the keyword-search window; the results are stored when saved.
     void I_kwSearchClick(bool textFields);
+    // The menu items: Search text fields searches the text fields.
+    void I_kwSearchClick();
     // Stores the window's keywords, phrases and words for the document.
     void SaveSearchResults(TKW_search* kw, int id03);
     void I_KWDeleteClick();
@@ -483,6 +490,19 @@ public slots:
     // directory and, when the user agrees, makes it the tables directory.
     void I_NewDBClick();
 
+    // --- The menu tree (FMainMenus.cpp).
+    // The routine of every item whose command this program does not have:
+    // it says so, naming the item's caption.
+    void NotPresentClick();
+    // The Edit menu as it opens: Run for selected needs a selection.
+    void I_EditClick();
+    // The System menu as it opens: Disk mapping is checked while in use.
+    void I_HelpClick();
+    // System, Map of characters and symbols.
+    void I_CharMapClick();
+    // System, Help on-line: the start page of the on-line help.
+    void I_HelponlineClick();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -517,11 +537,19 @@ private:
     void CreateDiskGroup(QWidget* central);
     void CreateSystemGroup(QWidget* central);
     void CreateMenus();
-    // The selection items of the Find menu, their captions and handlers.
-    void CreateSelectionMenu();
-    void SetSelectionCaptions();
-    void CreateKeywordItems();
-    void CaptionKeywordItems();
+    // The menu items' captions in the current language.
+    void MenuCaptions();
+    // F1 in an open menu: help on its highlighted item. True when taken.
+    bool MenuHelpKey(QMenu* menu, QEvent* event);
+    // The text fields that carry the Edit context menu, and the DOI field
+    // its own; Find (F3) works in the former while they have the focus.
+    void AttachContextMenus();
+    QList<QWidget*> PopupEditFields() const;
+    // The window's filter for its menus and those fields; true when taken.
+    bool MenuEvent(QObject* watched, QEvent* event);
+    QHash<QString, QAction*> MenuItems;
+    // The keyword-search window's doors for this window.
+    void InstallKeywordHooks();
     // The smallest size at which every text of the window is whole.
     void FitMinimumSize();
     QWidget* CreateCommonPage();

@@ -17,20 +17,7 @@
 #include "PanelButton.h"
 
 void TFormMain::SetCaptions() {
-    // The menus in the order of the tree: main menu, then the context menus.
-    const std::pair<QAction*, int> items[] = {
-        {I_File, 310},           {I_newSet, 480},          {I_Deleteset, 200},       {I_internal, 450},
-        {I_addFile, 30},         {I_Import, 385},          {I_FileView, 260},        {I_exit, 280},            {I_Edit, 270},
-        {I_RISTag, 680},         {I_Export, 300},         {I_Runforselected, 701},  {SearchTextFields2, 741}, {I_Keywords, 420},
-        {I_SaveListofWords, 715}, {I_KWDelete, 180},       {I_PHDelete, 190},        {I_find, 330},
-        {I_findFile, 320},       {I_Bitmaps, 90},          {I_BView, 80},            {I_Help, 820},
-        {I_RefView, 825},        {I_FilesOfDirectory, 316}, {I_Param, 600},         {I_Language, 0},          {I_PExportfile, 290},          {I_OCR, 510},
-        {I_Diskmapping, 250},    {I_NewDB, 440},           {I_HelpF1, 355},          {I_IsOnline, 625},
-        {I_Info, 10},            {Addfile1, 30},           {Lowercase1, 429},
-    };
-    for (const auto& [action, id] : items) action->setText(LangCaption(id));
-    SetSelectionCaptions();
-    CaptionKeywordItems();
+    MenuCaptions();
 
     auto up = [](int id) { return LangMessage(id, lfUpperFirst); };
     GroupBoxSet->setTitle(up(1580));

@@ -131,25 +131,6 @@ void TFormMain::ConnectHandlers() {
         DBEdit9->setVisible(TableFile->FindField(Fld::VlIsPp_03) != nullptr);
     });
 
-    connect(I_newSet, &QAction::triggered, this, &TFormMain::I_newSetClick);
-    connect(I_Deleteset, &QAction::triggered, this, &TFormMain::I_DeletesetClick);
-    connect(I_internal, &QAction::triggered, this, &TFormMain::I_internalClick);
-    connect(I_addFile, &QAction::triggered, this, [this] { I_addFileClick(true); });
-    connect(Addfile1, &QAction::triggered, this, &TFormMain::Addfile1Click);
-    connect(I_FileView, &QAction::triggered, this, &TFormMain::I_FileViewClick);
-    connect(I_RISTag, &QAction::triggered, this, &TFormMain::I_RISTagClick);
-    connect(I_FromRIS, &QAction::triggered, this, &TFormMain::I_FromRISClick);
-    connect(I_Export, &QAction::triggered, this, &TFormMain::I_ExportClick);
-    connect(I_RefView, &QAction::triggered, this, &TFormMain::I_RefViewClick);
-    connect(I_PExportfile, &QAction::triggered, this, &TFormMain::I_PExportfileClick);
-    connect(I_KWDelete, &QAction::triggered, this, &TFormMain::I_KWDeleteClick);
-    connect(I_PHDelete, &QAction::triggered, this, &TFormMain::I_PHDeleteClick);
-    connect(I_findFile, &QAction::triggered, this, &TFormMain::I_findFileClick);
-    connect(I_BView, &QAction::triggered, this, &TFormMain::I_BViewClick);
-    connect(I_FilesOfDirectory, &QAction::triggered, this, &TFormMain::I_FilesOfDirectoryClick);
-    connect(I_HelpF1, &QAction::triggered, this, &TFormMain::I_HelpF1Click);
-    connect(I_IsOnline, &QAction::triggered, this, &TFormMain::I_IsOnlineClick);
-    connect(Lowercase1, &QAction::triggered, this, &TFormMain::Lowercase1Click);
 
     connect(BtnSelectSet, &QToolButton::clicked, this, &TFormMain::BtnSelectSetClick);
     connect(BtnSelectFile, &QToolButton::clicked, this, &TFormMain::BtnSelectFileClick);
@@ -170,14 +151,7 @@ void TFormMain::ConnectHandlers() {
         const QString t = DBComment->toPlainText();
         LabelCommentLen->setText(QStringLiteral("Length ") + QString::number(t.size() + t.count(u'\n')));
     });
-    // The set comment and the authors field share the Edit context menu.
-    for (QWidget* w : {static_cast<QWidget*>(DBMemo1), static_cast<QWidget*>(DBEditFileName_)}) {
-        w->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint& p) {
-            PopupField = w;
-            Popup_Edit->popup(w->mapToGlobal(p));
-        });
-    }
+    AttachContextMenus();
     // The window writes the authors when the field is left.
     DBEditFileName_->SetOwnExitHandler(true);
     connect(DBEditFileName_, &TDBdelimEdit::Edited, this, &TFormMain::AuthorsEdited);
@@ -188,6 +162,7 @@ void TFormMain::ConnectHandlers() {
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+    if (MenuEvent(watched, event)) return true;
     const QEvent::Type type = event->type();
     if (watched == CB_RastrType && type == QEvent::FocusOut) {
         CB_RastrTypeExit();

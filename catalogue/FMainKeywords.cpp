@@ -20,24 +20,7 @@
 #include "UAddress.h"
 #include "kwsearch_v2.h"
 
-void TFormMain::CreateKeywordItems() {
-    auto item = [this](const char* name, const QString& text) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(QLatin1String(name));
-        return a;
-    };
-    I_kwSearch = item("I_kwSearch", QStringLiteral("&Search"));
-    I_kwSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
-    I_kwSearchInternal = item("I_kwSearchInternal", QStringLiteral("Search &Text fields"));
-    I_OldWordsDelete = item("I_OldWordsDelete", QStringLiteral("Old list of words for FS delete"));
-    I_OldWordsDelete->setCheckable(true);
-    // Search, Search text fields, Save list of words, Old list of words.
-    MenuKeywords->insertActions(I_SaveListofWords, {I_kwSearch, I_kwSearchInternal});
-    const QList<QAction*> items = MenuKeywords->actions();
-    const qsizetype after = items.indexOf(I_SaveListofWords) + 1;
-    MenuKeywords->insertAction(after < items.size() ? items[after] : nullptr, I_OldWordsDelete);
-    connect(I_kwSearch, &QAction::triggered, this, [this] { I_kwSearchClick(false); });
-    connect(I_kwSearchInternal, &QAction::triggered, this, [this] { I_kwSearchClick(true); });
+void TFormMain::InstallKeywordHooks() {
     InstallKeywordDialogs();
     // This window's editor and exit hooks (a window made before stays no
     // one's concern).
@@ -53,12 +36,6 @@ void TFormMain::CreateKeywordItems() {
         };
 }
 
-void TFormMain::CaptionKeywordItems() {
-    I_kwSearch->setText(LangCaption(740));
-    I_kwSearchInternal->setText(LangCaption(741));
-    I_OldWordsDelete->setText(LangCaption(515));
-}
-
 QString TitleForSearch(const QString& title, const QString& language) {
     // A translated title is written "original [English]": for a document
     // in another language only the English part is searched.
@@ -67,6 +44,8 @@ QString TitleForSearch(const QString& title, const QString& language) {
     if (open < 0 || close <= open) return title;
     return title.mid(open + 1, close - open - 1);
 }
+
+void TFormMain::I_kwSearchClick() { I_kwSearchClick(sender() == I_kwSearchInternal); }
 
 void TFormMain::I_kwSearchClick(bool textFields) {
     if (KWSearchActive) return;

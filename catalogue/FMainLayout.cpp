@@ -96,21 +96,6 @@ QStringList LanguageItems() {
             QStringLiteral("sk"), QStringLiteral("sp")};
 }
 
-QAction* Item(QMenu* menu, const char* name, const QString& text, const QKeySequence& key = {}) {
-    QAction* a = menu->addAction(text);
-    a->setObjectName(QLatin1String(name));
-    if (!key.isEmpty()) a->setShortcut(key);
-    return a;
-}
-
-QMenu* TopMenu(QMenuBar* bar, const char* name, const QString& text, QAction** action) {
-    auto* m = bar->addMenu(text);
-    m->setObjectName(QLatin1String(name));
-    *action = m->menuAction();
-    (*action)->setObjectName(QLatin1String(name));
-    return m;
-}
-
 }  // namespace
 
 void TFormMain::CreateComponents() {
@@ -515,74 +500,4 @@ void TFormMain::FitMinimumSize() {
     for (QLayout* l : findChildren<QLayout*>()) l->invalidate();
     if (layout()) layout()->activate();
     setMinimumSize(minimumSizeHint().expandedTo(QSize(650, 580)));
-}
-
-void TFormMain::CreateMenus() {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu1"));
-
-    MenuFile = TopMenu(bar, "I_File", QStringLiteral("&File"), &I_File);
-    I_newSet = Item(MenuFile, "I_newSet", QStringLiteral("New &Set"));
-    I_Deleteset = Item(MenuFile, "I_Deleteset", QStringLiteral("&Delete empty set"));
-    MenuFile->addSeparator();
-    I_internal = Item(MenuFile, "I_internal", QStringLiteral("&New File system"));
-    I_addFile = Item(MenuFile, "I_addFile", QStringLiteral("Add &File"));
-    MenuImport = MenuFile->addMenu(QStringLiteral("&Import"));
-    MenuImport->setObjectName(QStringLiteral("I_Import"));
-    I_Import = MenuImport->menuAction();
-    I_Import->setObjectName(QStringLiteral("I_Import"));
-    I_FromRIS = Item(MenuImport, "I_FromRIS", QStringLiteral("File system from &RIS file"));
-    MenuFile->addSeparator();
-    I_FileView = Item(MenuFile, "I_FileView", QStringLiteral("&Edit text file"), QKeySequence(Qt::CTRL | Qt::Key_E));
-    MenuFile->addSeparator();
-    I_exit = Item(MenuFile, "I_exit", QStringLiteral("E&xit"), QKeySequence(Qt::ALT | Qt::Key_X));
-
-    MenuEdit = TopMenu(bar, "I_Edit", QStringLiteral("&Edit"), &I_Edit);
-    I_RISTag = Item(MenuEdit, "I_RISTag", QStringLiteral("&RIS tags"));
-    I_Export = Item(MenuEdit, "I_Export", QStringLiteral("&Export"));
-    MenuRunforselected = MenuEdit->addMenu(QStringLiteral("Run for &selected"));
-    MenuRunforselected->setObjectName(QStringLiteral("I_Runforselected"));
-    I_Runforselected = MenuRunforselected->menuAction();
-    I_Runforselected->setObjectName(QStringLiteral("I_Runforselected"));
-    I_Runforselected->setEnabled(false);
-    SearchTextFields2 = Item(MenuRunforselected, "SearchTextFields2", QStringLiteral("Search text fields"));
-    SearchTextFields2->setCheckable(true);
-
-    MenuKeywords = TopMenu(bar, "I_Keywords", QStringLiteral("&Keywords"), &I_Keywords);
-    I_SaveListofWords = Item(MenuKeywords, "I_SaveListofWords", QStringLiteral("Save list of words"));
-    I_SaveListofWords->setCheckable(true);
-    MenuKeywords->addSeparator();
-    I_KWDelete = Item(MenuKeywords, "I_KWDelete", QStringLiteral("Delete all &keywords"));
-    I_PHDelete = Item(MenuKeywords, "I_PHDelete", QStringLiteral("Delete all &phrases"));
-    CreateKeywordItems();
-
-    MenuFind = TopMenu(bar, "I_find", QStringLiteral("Fi&nd"), &I_find);
-    I_findFile = Item(MenuFind, "I_findFile", QStringLiteral("&Find file system"), QKeySequence(Qt::CTRL | Qt::Key_F));
-    CreateSelectionMenu();
-
-    MenuBitmaps = TopMenu(bar, "I_Bitmaps", QStringLiteral("&Bitmaps"), &I_Bitmaps);
-    I_BView = Item(MenuBitmaps, "I_BView", QStringLiteral("Bitmap &View"), QKeySequence(Qt::CTRL | Qt::Key_B));
-
-    MenuSystem = TopMenu(bar, "I_Help", QStringLiteral("&System"), &I_Help);
-    I_RefView = Item(MenuSystem, "I_RefView", QStringLiteral("View &reference"));
-    I_FilesOfDirectory = Item(MenuSystem, "I_FilesOfDirectory", QStringLiteral("Files of a directory"));
-    MenuSystem->addSeparator();
-    I_Param = Item(MenuSystem, "I_Param", QStringLiteral("&Parameters"));
-    I_Language = Item(MenuSystem, "I_Language", QStringLiteral("&Language"));
-    I_PExportfile = Item(MenuSystem, "I_PExportfile", QStringLiteral("&Export file"));
-    I_OCR = Item(MenuSystem, "I_OCR", QStringLiteral("&OCR"));
-    I_OCR->setCheckable(true);
-    I_Diskmapping = Item(MenuSystem, "I_Diskmapping", QStringLiteral("&Disk mapping"));
-    I_NewDB = Item(MenuSystem, "I_NewDB", QStringLiteral("&New database"));
-    MenuSystem->addSeparator();
-    I_HelpF1 = Item(MenuSystem, "I_HelpF1", QStringLiteral("&Help"), QKeySequence(Qt::Key_F1));
-    I_IsOnline = Item(MenuSystem, "I_IsOnline", QStringLiteral("Prefer on-line help"));
-    I_IsOnline->setCheckable(true);
-    I_Info = Item(MenuSystem, "I_Info", QStringLiteral("&About Lumivardex"));
-
-    Popup_Files = Named<QMenu>("Popup_Files", this);
-    Addfile1 = Item(Popup_Files, "Addfile1", QStringLiteral("&Add file"));
-    Popup_Edit = Named<QMenu>("Popup_Edit", this);
-    Lowercase1 = Item(Popup_Edit, "Lowercase1", QStringLiteral("&Lower case"));
-    Popup_DOI = Named<QMenu>("Popup_DOI", this);
 }

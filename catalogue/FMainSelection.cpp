@@ -26,55 +26,11 @@ const QStringList kSaveFilters = {
 };
 const QStringList kSaveExts = {QStringLiteral("txt"), QStringLiteral("ris"), QStringLiteral("dat"), QString()};
 
-QAction* Item(QMenu* menu, const char* name, const QString& text, const QKeySequence& key = {}) {
-    QAction* a = menu->addAction(text);
-    a->setObjectName(QLatin1String(name));
-    if (!key.isEmpty()) a->setShortcut(key);
-    return a;
-}
-
 QString Numbered(int id, int number) {
     return LangMessage(id, lfUpperFirst) + QStringLiteral(" (") + QString::number(number) + u')';
 }
 
 }  // namespace
-
-void TFormMain::CreateSelectionMenu() {
-    mFirst1 = Item(MenuFind, "mFirst1", QStringLiteral("First"), QKeySequence(Qt::Key_F9));
-    mPrior1 = Item(MenuFind, "mPrior1", QStringLiteral("Prior"), QKeySequence(Qt::Key_F10));
-    mNext1 = Item(MenuFind, "mNext1", QStringLiteral("Next"), QKeySequence(Qt::Key_F11));
-    mLast1 = Item(MenuFind, "mLast1", QStringLiteral("Last"), QKeySequence(Qt::Key_F12));
-    MenuFind->addSeparator();
-    mClearselection1 = Item(MenuFind, "mClearselection1", QStringLiteral("Clear selection"));
-    I_Saveselectionas = Item(MenuFind, "I_Saveselectionas", QStringLiteral("&Save selection as"));
-    I_Loadselection = Item(MenuFind, "I_Loadselection", QStringLiteral("Load selection"));
-    I_StoreSelection = Item(MenuFind, "I_StoreSelection", QStringLiteral("Store selection into table"));
-
-    connect(MenuFind, &QMenu::aboutToShow, this, &TFormMain::I_findClick);
-    // The menu's state is shown while it is open; the keys work whenever
-    // their command can (each command tests its own condition), so the
-    // items are usable again once the menu closes.
-    connect(MenuFind, &QMenu::aboutToHide, this, [this] {
-        for (QAction* a : {mFirst1, mPrior1, mNext1, mLast1, mClearselection1, I_Saveselectionas, I_StoreSelection})
-            a->setEnabled(true);
-    });
-    connect(mFirst1, &QAction::triggered, this, &TFormMain::mFirst1Click);
-    connect(mPrior1, &QAction::triggered, this, &TFormMain::mPrior1Click);
-    connect(mNext1, &QAction::triggered, this, &TFormMain::mNext1Click);
-    connect(mLast1, &QAction::triggered, this, &TFormMain::mLast1Click);
-    connect(mClearselection1, &QAction::triggered, this, &TFormMain::mClearselection1Click);
-    connect(I_Saveselectionas, &QAction::triggered, this, &TFormMain::I_SaveselectionasClick);
-    connect(I_Loadselection, &QAction::triggered, this, &TFormMain::I_LoadselectionClick);
-    connect(I_StoreSelection, &QAction::triggered, this, &TFormMain::I_StoreSelectionClick);
-}
-
-void TFormMain::SetSelectionCaptions() {
-    const std::pair<QAction*, int> items[] = {
-        {mFirst1, 335}, {mPrior1, 645},           {mNext1, 501},          {mLast1, 422},
-        {mClearselection1, 110}, {I_Saveselectionas, 736}, {I_Loadselection, 428}, {I_StoreSelection, 817},
-    };
-    for (const auto& [action, id] : items) action->setText(LangCaption(id));
-}
 
 void TFormMain::I_findClick() {
     const int count = static_cast<int>(SelectionList.size());

@@ -117,11 +117,6 @@ void TFormMain::FormCreate() {
     ProgramInitialized = false;
     PopupField = nullptr;
     CommonPath = GetCommonFilesDirectory(QCoreApplication::applicationFilePath());
-
-    connect(I_exit, &QAction::triggered, this, &TFormMain::I_exitClick, Qt::UniqueConnection);
-    connect(I_Param, &QAction::triggered, this, &TFormMain::I_ParamClick, Qt::UniqueConnection);
-    connect(I_Diskmapping, &QAction::triggered, this, &TFormMain::I_DiskmappingClick, Qt::UniqueConnection);
-    connect(I_Info, &QAction::triggered, this, &TFormMain::I_InfoClick, Qt::UniqueConnection);
 }
 
 void TFormMain::changeEvent(QEvent* event) {
