@@ -1,0 +1,332 @@
+// The main window's menu tree: built from its table, captioned in Czech and
+// English, every item doing something when chosen, the Edit and System menus
+// prepared as they open, and F1 on a highlighted item.
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+
+#include "DriveMapping.h"
+#include "FCharMap.h"
+#include "FInfo.h"
+#include "HelpSystem.h"
+#include "LangVer.h"
+#include "MainMenuTree.h"
+#include "MainWindowFixture.h"
+#include "OnlineHelp.h"
+#include "Shell.h"
+
+namespace {
+
+QString Name(const char* s) { return QLatin1String(s); }
+
+// The menu (or the menu bar) that holds an action.
+QWidget* Holder(TFormMain& form, QAction* action) {
+    if (form.menuBar()->actions().contains(action)) return form.menuBar();
+    for (QMenu* m : form.findChildren<QMenu*>())
+        if (m->actions().contains(action)) return m;
+    return nullptr;
+}
+
+// The items of a menu in their order, separators left out.
+QStringList Items(const QWidget* menu) {
+    QStringList names;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) names << a->objectName();
+    return names;
+}
+
+// The row names under a parent, in table order.
+QStringList Children(const char* parent) {
+    QStringList names;
+    for (const TMainMenuRow& r : MainMenuTree())
+        if (std::strcmp(r.parent, parent) == 0) names << Name(r.name);
+    return names;
+}
+
+int Subtree(const char* name) {
+    int n = 0;
+    for (const TMainMenuRow& r : MainMenuTree())
+        if (std::strcmp(r.parent, name) == 0) n += 1 + Subtree(r.name);
+    return n;
+}
+
+// The accelerator of a caption, lower case; null when it has none.
+QChar Accelerator(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == u'&') {
+            if (text[i + 1] != u'&') return text[i + 1].toLower();
+            ++i;
+        }
+    return QChar();
+}
+
+struct ShellLog {
+    QStringList opened;
+    ShellLog() {
+        Shell::SetRecorder([this](const Shell::Call& call) {
+            opened << call.target;
+            return true;
+        });
+    }
+    ~ShellLog() { Shell::SetRecorder({}); }
+};
+
+}  // namespace
+
+TEST(MainMenus, EveryRowOfTheTreeStandsUnderItsParentInOrder) {
+    // The window as designed: no catalogue opened, so no item has changed
+    // its state for the current record yet.
+    struct {
+        ScriptedPrompts guard;
+        TFormMain form;
+    } c;
+    const auto tree = MainMenuTree();
+    ASSERT_EQ(tree.size(), 109u);
+    EXPECT_EQ(Subtree("MainMenu1"), 91);
+    EXPECT_EQ(Subtree("Popup_Files"), 7);
+    EXPECT_EQ(Subtree("Popup_Edit"), 9);
+    EXPECT_EQ(Subtree("Popup_DOI"), 2);
+
+    QSet<QString> names;
+    for (const TMainMenuRow& r : tree) {
+        SCOPED_TRACE(r.name);
+        EXPECT_FALSE(names.contains(Name(r.name)));
+        names << Name(r.name);
+        QAction* a = c.form.MenuItem(Name(r.name));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(c.form.findChild<QAction*>(Name(r.name)), a);
+        QWidget* holder = Holder(c.form, a);
+        ASSERT_NE(holder, nullptr);
+        EXPECT_EQ(holder->objectName(), Name(r.parent));
+        EXPECT_EQ(a->text(), QString::fromUtf8(r.caption));
+        EXPECT_EQ(a->shortcut(), r.key ? QKeySequence(r.key) : QKeySequence());
+        EXPECT_EQ(a->property("HelpContext").toInt(), r.helpContext);
+        EXPECT_EQ(a->isCheckable(), (r.state & TMainMenuRow::Check) != 0);
+        EXPECT_EQ(a->isEnabled(), (r.state & TMainMenuRow::Disabled) == 0);
+        EXPECT_FALSE(a->isChecked());
+        const QStringList children = Children(r.name);
+        if (!children.isEmpty()) {
+            ASSERT_NE(a->menu(), nullptr);
+            EXPECT_EQ(Items(a->menu()), children);
+        } else {
+            EXPECT_EQ(a->menu(), nullptr);
+        }
+    }
+    EXPECT_EQ(Items(c.form.menuBar()), Children("MainMenu1"));
+    for (QMenu* popup : {c.form.Popup_Files, c.form.Popup_Edit, c.form.Popup_DOI})
+        EXPECT_EQ(Items(popup), Children(popup->objectName().toLatin1().constData()));
+
+    // Rows as the window's design gives them.
+    struct Case {
+        const char *name, *parent;
+        int captionId;
+        QKeySequence key;
+        int help;
+    };
+    const Case cases[] = {
+        {"I_FromRIS", "I_Import", TMainMenuRow::NoCaption, {}, 0},
+        {"I_BrowseAddSelected", "I_Browse", 35, {}, 0},
+        {"I_exit", "I_File", 280, QKeySequence(Qt::ALT | Qt::Key_X), 0},
+        {"SearchTextFields2", "I_Runforselected", 741, {}, 0},
+        {"mLast1", "I_find", 422, QKeySequence(Qt::Key_F12), 0},
+        {"I_Language", "I_Help", 0, {}, 17},
+        {"I_TBKeywords", "I_EditDBtables", 420, {}, 950},
+        {"ITBPeriodicals_Edit", "I_TBPeriodicals", TMainMenuRow::NoCaption, {}, 0},
+        {"I_HelpF1", "I_Help", 355, QKeySequence(Qt::Key_F1), 0},
+        {"Find1", "Popup_Edit", 330, QKeySequence(Qt::Key_F3), 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const TMainMenuRow* r = MainMenuRow(k.name);
+        ASSERT_NE(r, nullptr);
+        EXPECT_STREQ(r->parent, k.parent);
+        EXPECT_EQ(r->captionId, k.captionId);
+        EXPECT_EQ(c.form.MenuItem(Name(k.name))->shortcut(), k.key);
+        EXPECT_EQ(r->helpContext, k.help);
+    }
+    EXPECT_FALSE(c.form.I_Runforselected->isEnabled());
+    EXPECT_FALSE(c.form.MenuItem(QStringLiteral("ITBPeriodicals_Edit"))->isEnabled());
+    for (const char* check : {"I_SaveListofWords", "I_OldWordsDelete", "Standardizename2", "TitleSimplify2",
+                              "Exploreperiodical2", "SearchTextFields2", "I_OCR", "I_Diskmapping", "I_IsOnline"})
+        EXPECT_TRUE(c.form.MenuItem(Name(check))->isCheckable()) << check;
+}
+
+TEST(MainMenus, CaptionsInCzechAndBackInEnglish) {
+    MainCatalogue c;
+    LanguageCode = 405;
+    c.form.SetCaptions();
+    for (const TMainMenuRow& r : MainMenuTree()) {
+        const QString text = c.form.MenuItem(Name(r.name))->text();
+        const QString expected =
+            r.captionId == TMainMenuRow::NoCaption ? QString::fromUtf8(r.caption) : LangCaption(r.captionId);
+        EXPECT_EQ(text, expected) << r.name;
+    }
+    EXPECT_NE(c.form.I_File->text(), QStringLiteral("&File"));
+    EXPECT_EQ(c.form.MenuItem(QStringLiteral("I_CharMap"))->text(), QStringLiteral("Map of characters and symbols"));
+
+    // In Czech no two items of one menu share an accelerator.
+    QList<QWidget*> menus{c.form.menuBar()};
+    for (QMenu* m : c.form.findChildren<QMenu*>()) menus << m;
+    for (QWidget* m : menus) {
+        QHash<QChar, QString> taken;
+        for (QAction* a : m->actions()) {
+            const QChar key = Accelerator(a->text());
+            if (a->isSeparator() || key.isNull()) continue;
+            EXPECT_FALSE(taken.contains(key)) << m->objectName().toStdString() << ": " << a->text().toStdString()
+                                              << " and " << taken.value(key).toStdString();
+            taken.insert(key, a->text());
+        }
+    }
+
+    LanguageCode = 409;
+    c.form.SetCaptions();
+    EXPECT_EQ(c.form.I_Info->text(), QStringLiteral("&About"));
+    EXPECT_EQ(c.form.MenuItem(QStringLiteral("I_BrowseAddSelected"))->text(), QStringLiteral("Add selecte&d FSs"));
+    EXPECT_EQ(c.form.I_File->text(), QStringLiteral("&File"));
+    EXPECT_EQ(c.form.I_FromRIS->text(), QStringLiteral("File system from &RIS file"));
+    EXPECT_EQ(c.form.SystemPageControl->tabText(1), QStringLiteral("Files"));
+}
+
+TEST(MainMenus, ChoosingTheCurrentLanguageChangesNothing) {
+    MainCatalogue c;
+    LanguageCode = 409;
+    c.form.I_File->setText(QStringLiteral("marker"));
+    ScriptedPrompts sp;
+    sp.ModalClick(QStringLiteral("BtnOK"));
+    c.form.I_Language->trigger();
+    EXPECT_EQ(sp.Pending(), 0);
+    EXPECT_EQ(LanguageCode, 409);
+    EXPECT_EQ(c.form.I_File->text(), QStringLiteral("marker"));
+}
+
+// Every item whose command is not in this program says so with its caption,
+// in the current language; a check item keeps its mark.
+TEST(MainMenus, ItemsWithoutTheirCommandSaySo) {
+    MainCatalogue c;
+    for (quint16 code : {quint16(409), quint16(405)}) {
+        LanguageCode = code;
+        c.form.SetCaptions();
+        int count = 0;
+        for (const TMainMenuRow& r : MainMenuTree()) {
+            if (r.handler != &TFormMain::NotPresentClick) continue;
+            QAction* a = c.form.MenuItem(Name(r.name));
+            a->setEnabled(true);
+            const bool mark = a->isChecked();
+            ScriptedPrompts sp;
+            sp.Message(Prompt::IdOK);
+            a->trigger();
+            EXPECT_EQ(sp.Texts(), QStringList(StripAccelerators(a->text()) +
+                                              QStringLiteral(" is not present in this program.")))
+                << r.name;
+            EXPECT_EQ(a->isChecked(), mark) << r.name;
+            ++count;
+        }
+        EXPECT_GT(count, 0);
+    }
+    LanguageCode = 409;
+
+    // OCR keeps the mark its setting gave.
+    c.form.I_OCR->setChecked(true);
+    ScriptedPrompts sp;
+    sp.Message(Prompt::IdOK);
+    c.form.I_OCR->trigger();
+    EXPECT_TRUE(c.form.I_OCR->isChecked());
+}
+
+// The items whose commands are here: no row is left without one unless it
+// opens a submenu or only carries a check mark.
+TEST(MainMenus, EveryItemHasACommandOrASubmenuOrAMark) {
+    for (const TMainMenuRow& r : MainMenuTree()) {
+        const bool submenu = !Children(r.name).isEmpty();
+        const bool check = (r.state & TMainMenuRow::Check) != 0;
+        if (!submenu && !check) {
+            EXPECT_NE(r.handler, nullptr) << r.name;
+        }
+        if (check && !r.handler) {
+            // A mark that only toggles, for the batch run or the keyword search.
+            EXPECT_TRUE(QStringList({"I_SaveListofWords", "I_OldWordsDelete", "Standardizename2", "TitleSimplify2",
+                                     "Exploreperiodical2", "SearchTextFields2"})
+                            .contains(Name(r.name)))
+                << r.name;
+        }
+    }
+    MainCatalogue c;
+    QAction* mark = c.form.MenuItem(QStringLiteral("TitleSimplify2"));
+    mark->trigger();
+    EXPECT_TRUE(mark->isChecked());
+    mark->trigger();
+    EXPECT_FALSE(mark->isChecked());
+}
+
+TEST(MainMenus, OpeningEditAndSystemPreparesTheirItems) {
+    MainCatalogue c;
+    auto open = [](QMenu* m) {
+        m->popup(QPoint(0, 0));
+        QApplication::processEvents();
+        m->hide();
+    };
+    open(c.form.MenuEdit);
+    EXPECT_FALSE(c.form.I_Runforselected->isEnabled());
+    c.form.SelectionList = QStringList{QStringLiteral("1-1-1")};
+    open(c.form.MenuEdit);
+    EXPECT_TRUE(c.form.I_Runforselected->isEnabled());
+    c.form.SelectionList.clear();
+    open(c.form.MenuEdit);
+    EXPECT_FALSE(c.form.I_Runforselected->isEnabled());
+
+    DiskMappingUsed = true;
+    open(c.form.MenuSystem);
+    EXPECT_TRUE(c.form.I_Diskmapping->isChecked());
+    DiskMappingUsed = false;
+    open(c.form.MenuSystem);
+    EXPECT_FALSE(c.form.I_Diskmapping->isChecked());
+}
+
+TEST(MainMenus, CharacterMapAndOnLineHelpFromTheSystemMenu) {
+    MainCatalogue c;
+    c.form.MenuItem(QStringLiteral("I_CharMap"))->trigger();
+    ASSERT_FALSE(FormCharMap.isNull());
+    EXPECT_TRUE(FormCharMap->isVisible());
+    QPointer<TFormCharMap> first = FormCharMap;
+    c.form.MenuItem(QStringLiteral("I_CharMap"))->trigger();
+    EXPECT_EQ(FormCharMap, first);
+    delete FormCharMap.data();
+
+    ShellLog shell;
+    c.form.MenuItem(QStringLiteral("I_Helponline"))->trigger();
+    EXPECT_EQ(shell.opened,
+              QStringList(QLatin1String(MakerWebAddress) + QStringLiteral("/software/hlp_lumivardex/lumivardex.htm")));
+}
+
+// F1 in an open menu: the highlighted item's help context, else that of the
+// nearest menu above it, else the main window's.
+TEST(MainMenus, F1OnAHighlightedItemOpensItsHelpContext) {
+    MainCatalogue c;
+    c.form.show();
+    PreferOnlineHelp = true;
+    struct Case {
+        const char* item;  // nullptr: the menu's own
+        const char* menu;
+        int context;
+    };
+    const Case cases[] = {
+        {"I_Param", "I_Help", 12},        {"I_Language", "I_Help", 17},     {"I_RefView", "I_Help", 49},
+        {"I_newSet", "I_File", 41},       {"I_FromRIS", "I_Import", 41},    {"I_TBPhrases", "I_EditDBtables", 950},
+        {"ITBPeriodicals_Edit", "I_TBPeriodicals", 950}, {"SearchTextFields2", "I_Runforselected", 42},
+        {"mNext1", "I_find", 46},         {nullptr, "I_Keywords", 44},      {"I_BView", "I_Bitmaps", 47},
+        {"Addfile1", "Popup_Files", 30},  {"Find1", "Popup_Edit", 30},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.item ? k.item : k.menu);
+        QMenu* menu = c.form.findChild<QMenu*>(Name(k.menu));
+        ASSERT_NE(menu, nullptr);
+        menu->popup(QPoint(10, 10));
+        QApplication::processEvents();
+        menu->setActiveAction(k.item ? c.form.MenuItem(Name(k.item)) : nullptr);
+        ShellLog shell;
+        QTest::keyClick(menu, Qt::Key_F1);
+        EXPECT_EQ(shell.opened, QStringList(OnlineHelpAddress(k.context)));
+        menu->hide();
+    }
+    PreferOnlineHelp = false;
+}
