@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Lumivardex"));
     HelpFileName =
         MainSettings::HelpFileOf(AddBackslash(PathUnit::fromNative(QCoreApplication::applicationDirPath())));
+    InstallHelpKey();
 
     auto* formMain = new TFormMain;
     formMain->FormCreate();

@@ -1,6 +1,9 @@
 // The main window's menu tree: built from its table, captioned in Czech and
 // English, every item doing something when chosen, the Edit and System menus
 // prepared as they open, and F1 on a highlighted item.
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -10,6 +13,8 @@
 #include "FInfo.h"
 #include "HelpSystem.h"
 #include "LangVer.h"
+#include "MainSettings.h"
+#include "UCommon.h"
 #include "MainMenuTree.h"
 #include "MainWindowFixture.h"
 #include "OnlineHelp.h"
@@ -328,5 +333,77 @@ TEST(MainMenus, F1OnAHighlightedItemOpensItsHelpContext) {
         EXPECT_EQ(shell.opened, QStringList(OnlineHelpAddress(k.context)));
         menu->hide();
     }
+    PreferOnlineHelp = false;
+}
+
+// The help pages lie in "help" beside the programs' folder, one for every
+// help context of the menus and windows; F1 opens them through the shell.
+TEST(HelpPages, EveryHelpContextHasItsPageBesideThePrograms) {
+    const QString programs = AddBackslash(PathUnit::fromNative(QCoreApplication::applicationDirPath()));
+    HelpFileName = MainSettings::HelpFileOf(programs);
+    QList<int> contexts{10, 30, 50, 60, 90, 100, 601};
+    for (const TMainMenuRow& r : MainMenuTree())
+        if (r.helpContext) contexts << r.helpContext;
+    for (int context : contexts) {
+        const QString page = HelpPageOf(context);
+        ASSERT_TRUE(PathUnit::fileExists(page)) << page.toStdString();
+        QFile f(PathUnit::toNative(page));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        EXPECT_TRUE(text.startsWith("<!DOCTYPE html>")) << context;
+        EXPECT_TRUE(text.contains("</html>")) << context;
+    }
+    ShellLog shell;
+    ScriptedPrompts sp;
+    ShowHelpContext(41);
+    EXPECT_EQ(shell.opened, QStringList(HelpPageOf(41)));
+    EXPECT_TRUE(HelpPageOf(41).endsWith(QLatin1String("\\help\\lumivardex0041.htm")));
+    HelpFileName.clear();
+}
+
+TEST(HelpPages, AMissingPageGivesTheContentsAndNoPagesAMessage) {
+    MainCatalogue c;
+    ShellLog shell;
+    const QString folder = c.data.winPath() + QStringLiteral("help\\");
+    HelpFileName = folder + QStringLiteral("Lumivardex.chm");
+    c.data.write(QStringLiteral("help/lumivardex0010.htm"), "<html></html>");
+    c.data.write(QStringLiteral("help/lumivardex0012.htm"), "<html></html>");
+
+    c.form.I_HelpF1->trigger();                 // the Help item: context 10
+    ShowHelpContext(12);
+    ShowHelpContext(77);                         // no page of its own
+    EXPECT_EQ(shell.opened, (QStringList{folder + QStringLiteral("lumivardex0010.htm"),
+                                         folder + QStringLiteral("lumivardex0012.htm"),
+                                         folder + QStringLiteral("lumivardex0010.htm")}));
+
+    TestDir empty;
+    HelpFileName = empty.winPath() + QStringLiteral("help\\Lumivardex.chm");
+    ScriptedPrompts sp;
+    sp.Message(Prompt::IdOK);
+    ShowHelpContext(41);
+    EXPECT_EQ(sp.Texts(), QStringList(QStringLiteral("Help file ") + empty.winPath() +
+                                      QStringLiteral("help\\lumivardex0041.htm does not exist.")));
+    EXPECT_EQ(shell.opened.size(), 3);
+    HelpFileName.clear();
+}
+
+// F1 in another window of the main program: that window's help context.
+TEST(HelpPages, F1InAWindowOpensItsContext) {
+    InstallHelpKey();
+    PreferOnlineHelp = true;
+    MainCatalogue c;
+    QDialog reference;
+    reference.setObjectName(QStringLiteral("FormReference"));
+    QDialog plain;
+    plain.setObjectName(QStringLiteral("FormNoHelp"));
+    ShellLog shell;
+    QTest::keyClick(&reference, Qt::Key_F1);
+    QTest::keyClick(&plain, Qt::Key_F1);
+    c.form.setProperty("HelpContext", 30);
+    QDialog own(&c.form);
+    own.setProperty("HelpContext", 12);
+    QTest::keyClick(&own, Qt::Key_F1);
+    EXPECT_EQ(shell.opened, (QStringList{OnlineHelpAddress(100), OnlineHelpAddress(12)}));
+    EXPECT_EQ(WindowHelpContext(&plain), 0);
     PreferOnlineHelp = false;
 }
