@@ -245,6 +245,7 @@ public:
     // Context menus of the file list, the text fields and the DOI field.
     QMenu* Popup_Files = nullptr;
     QAction* Addfile1 = nullptr;
+    QAction* Newtextfile1 = nullptr;
     QMenu* Popup_Edit = nullptr;
     QAction* Lowercase1 = nullptr;
     QAction* Find1 = nullptr;
@@ -429,6 +430,9 @@ public slots:
     void I_addFileClick() { I_addFileClick(true); }
     void Addfile1Click() { I_addFileClick(false); }
     void I_FileViewClick();
+    // The file list's New text file: proposes "New<n>.rtf" in the
+    // document's directory, lists the name and opens it in the editor.
+    void Newtextfile1Click();
     // Edit menu.
     void I_RISTagClick();
     // Keywords menu.
@@ -513,6 +517,9 @@ private:
     TField* FileField(const QString& name);
     // Puts the document record into the edit state when it is not.
     bool EditFile();
+    // The keyword-search window as the editor of a text file, placed as
+    // the settings say.
+    void OpenTextEditor(const QString& path, const QString& folder);
     // Writes a changed authors line to the document it was read for.
     void PostAuthors();
     // Reads the authors of the current document into the authors field.

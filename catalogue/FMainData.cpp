@@ -626,6 +626,10 @@ void TFormMain::I_FileViewClick() {
         Shell::Open(path);
         return;
     }
+    OpenTextEditor(path, FolderOf(path));
+}
+
+void TFormMain::OpenTextEditor(const QString& path, const QString& folder) {
     MainHooks::WindowPlace place;
     if (!IniNumber(QStringLiteral("KWsearchTop"), place.top) || !IniNumber(QStringLiteral("KWsearchLeft"), place.left) ||
         !IniNumber(QStringLiteral("KWsearchHeight"), place.height) ||
@@ -635,7 +639,35 @@ void TFormMain::I_FileViewClick() {
         MainHooks::NotPresent(QStringLiteral("The keyword-search window"));
         return;
     }
-    MainHooks::EditTextFile(path, FolderOf(path), place, IniList);
+    MainHooks::EditTextFile(path, folder, place, IniList);
+}
+
+void TFormMain::Newtextfile1Click() {
+    if (KWSearchActive || !TableFile->Active() || TableFile->IsEmpty()) return;
+    QString dir = ExpandAddress(Text(TableFile, Fld::Directory_03).trimmed());
+    // A document without a directory gets its new file in the work
+    // directory rather than wherever the program happens to run.
+    if (dir.isEmpty()) dir = WorkDir;
+    if (!dir.isEmpty()) dir = AddBackslash(dir);
+    QString name;
+    for (int n = 1;; ++n) {
+        name = dir + QStringLiteral("New") + QString::number(n) + QStringLiteral(".rtf");
+        if (!PathUnit::fileExists(name)) break;
+    }
+    if (!Prompt::InputQuery(Msg(1100, lfUpperFirst), Msg(550, lfUpperFirst), name)) return;
+    name = name.trimmed();
+    if (name.isEmpty()) return;
+    const QString stored = UnmapAddress(name);
+    PostAuthors();
+    if (ListFiles->findItems(stored, Qt::MatchFixedString).isEmpty()) {
+        if (!EditFile()) return;
+        AddListItem(ListFiles, stored);
+        StoreFileList();
+        if (!TableFile->Post()) return;
+        LabelFileCount->setText(QString::number(FileCount()));
+    }
+    ListFilesClick();
+    OpenTextEditor(name, FolderOf(stored));
 }
 
 void TFormMain::I_FilesOfDirectoryClick() {

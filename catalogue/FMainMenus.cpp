@@ -153,7 +153,7 @@ const TMainMenuRow kTree[] = {
     {"Renamefile1", "Popup_Files", "&Change file link", 370, 0, 0, 0, &TFormMain::NotPresentClick},
     {"Movefile1", "Popup_Files", "&Rename/move file", 667, 0, 0, 0, &TFormMain::NotPresentClick},
     {"Edit1", "Popup_Files", "&Edit text", 260, 0, 0, Sep, &TFormMain::NotPresentClick},
-    {"Newtextfile1", "Popup_Files", "&New text file", 490, 0, 0, 0, &TFormMain::NotPresentClick},
+    {"Newtextfile1", "Popup_Files", "&New text file", 490, 0, 0, 0, &TFormMain::Newtextfile1Click},
     {"AssociatedProg1", "Popup_Files", "Associated &program", 65, 0, 0, 0, &TFormMain::NotPresentClick},
 
     // Context menu of the text fields
@@ -279,6 +279,7 @@ void TFormMain::CreateMenus() {
     I_IsOnline = item("I_IsOnline");
     I_Info = item("I_Info");
     Addfile1 = item("Addfile1");
+    Newtextfile1 = item("Newtextfile1");
     Lowercase1 = item("Lowercase1");
     Find1 = item("Find1");
     MenuFile = menu("I_File");

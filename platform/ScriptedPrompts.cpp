@@ -55,6 +55,11 @@ ScriptedPrompts& ScriptedPrompts::InputCancel() {
     return *this;
 }
 
+ScriptedPrompts& ScriptedPrompts::InputKeep() {
+    answers_.append(Answer{Kind::Input, 1, std::nullopt, {}, {}});
+    return *this;
+}
+
 ScriptedPrompts& ScriptedPrompts::OpenFile(const QString& fileName) {
     answers_.append(Answer{Kind::OpenFile, 1, fileName, {}, {}});
     return *this;
@@ -125,8 +130,8 @@ int ScriptedPrompts::MessageBox(const QString& caption, const QString& text, Pro
 
 bool ScriptedPrompts::InputQuery(const QString& caption, const QString& prompt, QString& value) {
     const auto a = take(Kind::Input, caption, prompt);
-    if (!a || !a->text) return false;
-    value = *a->text;
+    if (!a || a->result != 1) return false;
+    if (a->text) value = *a->text;
     return true;
 }
 

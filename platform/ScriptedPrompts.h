@@ -33,6 +33,8 @@ public:
     // Input box: the text typed, or Cancel.
     ScriptedPrompts& Input(const QString& text);
     ScriptedPrompts& InputCancel();
+    // Input box: OK on the text it was opened with.
+    ScriptedPrompts& InputKeep();
     // File pickers: the chosen name(s), or Cancel.
     ScriptedPrompts& OpenFile(const QString& fileName);
     ScriptedPrompts& OpenFiles(const QStringList& fileNames);

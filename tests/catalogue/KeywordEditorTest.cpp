@@ -1,6 +1,7 @@
 // The keyword-search window as the editor of a document's text file,
 // opened through Edit text file of the main window.
 #include <QCoreApplication>
+#include <QListWidget>
 #include <QTextEdit>
 
 #include "MainWindowFixture.h"
@@ -93,4 +94,40 @@ TEST_F(TextEditor, RichTextRoundTripKeepsBold) {
     QTextCursor cur(&doc);
     cur.setPosition(8);
     EXPECT_TRUE(cur.charFormat().fontWeight() >= QFont::Bold);
+}
+
+TEST_F(TextEditor, NewTextFileProposesTheFirstFreeNameListsItAndOpensTheEditor) {
+    c.data.write(QStringLiteral("doc/New1.rtf"), "{\\rtf1 one}");
+    c.data.write(QStringLiteral("doc/New2.rtf"), "{\\rtf1 two}");
+    const QString dir = c.data.winPath() + QStringLiteral("doc\\");
+    c.Insert(QStringLiteral("INSERT INTO t01_set (SetName_01) VALUES ('s')"));
+    c.Insert(QStringLiteral("INSERT INTO t03_files (Id_01, Directory_03, FullName_03) VALUES (1, '%1', '%1New1.rtf')")
+                 .arg(dir));
+    c.Reload();
+
+    // Cancel: nothing listed, stored or opened.
+    c.guard.InputCancel();
+    c.form.Newtextfile1Click();
+    EXPECT_EQ(KW_search, nullptr);
+    EXPECT_EQ(c.Value(QStringLiteral("SELECT FullName_03 FROM t03_files")).toString(), dir + QStringLiteral("New1.rtf"));
+
+    c.guard.InputKeep();
+    c.form.Newtextfile1Click();
+    ASSERT_EQ(c.guard.Records().size(), 2);
+    EXPECT_EQ(c.guard.Records()[1].caption, QStringLiteral("New text file"));
+    EXPECT_EQ(c.guard.Records()[1].text, QStringLiteral("Edit file name and location"));
+    const QString made = dir + QStringLiteral("New3.rtf");
+    EXPECT_EQ(c.Value(QStringLiteral("SELECT FullName_03 FROM t03_files")).toString(),
+              dir + QStringLiteral("New1.rtf\r\n") + made);
+    EXPECT_EQ(c.form.ListFiles->count(), 2);
+    ASSERT_NE(KW_search, nullptr);
+    EXPECT_TRUE(KW_search->EditorMode);
+    EXPECT_EQ(KW_search->DocumentName(), made);
+    EXPECT_EQ(KW_search->DocumentFolder, dir);
+    EXPECT_TRUE(KW_search->RichEdit->document()->isModified());
+    EXPECT_FALSE(QFile::exists(c.data.file(QStringLiteral("doc/New3.rtf"))));
+
+    // While the editor is open the command does nothing.
+    c.form.Newtextfile1Click();
+    EXPECT_EQ(c.guard.Records().size(), 2);
 }
