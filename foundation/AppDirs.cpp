@@ -55,14 +55,18 @@ QString GetShellFolderPath(int csidl) {
     return AddBackslash(PathUnit::fromNative(QDir::cleanPath(native)));
 }
 
+QString FindAppDataDirectory(const QString& subDir) {
+    const QString def = GetShellFolderPath(CSIDL_LOCAL_APPDATA) + subDir + u'\\';
+    const QString targetFile = def + QStringLiteral("target.dir");
+    if (!PathUnit::fileExists(targetFile)) return def;
+    const QStringList lines = TextFile::readLines(targetFile);
+    return AddBackslash(lines.isEmpty() ? QString() : lines.constFirst());
+}
+
 QString GetAppDataDirectory(const QString& subDir) {
     const QString def = GetShellFolderPath(CSIDL_LOCAL_APPDATA) + subDir + u'\\';
     const QString targetFile = def + QStringLiteral("target.dir");
-    QString candidate = def;
-    if (PathUnit::fileExists(targetFile)) {
-        const QStringList lines = TextFile::readLines(targetFile);
-        candidate = AddBackslash(lines.isEmpty() ? QString() : lines.constFirst());
-    }
+    QString candidate = FindAppDataDirectory(subDir);
     while (!PathUnit::directoryExists(candidate)) {
         Prompt::MessageBox(kAppDataCaption + u' ' + candidate + QStringLiteral(" does not exist."));
         QStringList cases = {QStringLiteral("Create"), QStringLiteral("Select"),

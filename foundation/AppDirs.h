@@ -30,6 +30,11 @@ enum ShellFolder : int {
 // Local application data is the user's data directory.
 QString GetShellFolderPath(int csidl);
 
+// The application data directory of SubDir as it stands, with "\": the
+// default one, or the one that its "target.dir" names. Nothing is asked or
+// created; the directory need not exist.
+QString FindAppDataDirectory(const QString& subDir);
+
 // The application data directory of SubDir, asked for until it exists or
 // the user ends the program (then AppTerminateRequested is set and the
 // unresolved candidate comes back).

@@ -58,8 +58,6 @@ void TFormImPanel::RBhalfroundDblClick() { rotationDblClick(3, RBhalfround); }
 
 // ---- Page text
 
-std::function<std::unique_ptr<IPageTextView>()> PageTextView::Create;
-
 void TFormImPanel::Text1Click() {
     // Without a page there is no text file to name.
     const QString name = selectedName();

@@ -17,9 +17,12 @@ public:
     virtual void CloseText() = 0;
     virtual bool IsVisible() const = 0;
     virtual void TakeFocus() = 0;
+    // For printing: whether a page text file is set, and the text shown.
+    virtual bool HasPageText() const { return false; }
+    virtual QString PageText() const { return {}; }
 };
 
 namespace PageTextView {
-// Makes the window; empty while the page text unit is not in the program.
+// Makes the window; set by the page text unit, empty where it is missing.
 extern std::function<std::unique_ptr<IPageTextView>()> Create;
 }  // namespace PageTextView

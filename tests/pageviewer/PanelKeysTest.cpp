@@ -83,7 +83,6 @@ TEST_F(ViewerTest, KeyTable) {
         {Qt::Key_W, Qt::NoModifier, "Set as wallpaper is not present in this program."},
         {Qt::Key_R, Qt::NoModifier, "Bitmap rename is not present in this program."},
         {Qt::Key_Delete, Qt::ControlModifier, "Page delete is not present in this program."},
-        {Qt::Key_T, Qt::NoModifier, "The page text window is not present in this program."},
     };
     for (const Letter& l : letters) {
         sp.Message(Prompt::IdOK);
@@ -98,6 +97,10 @@ TEST_F(ViewerTest, KeyTable) {
         EXPECT_TRUE(sp.Texts().last().endsWith(QStringLiteral(" is not present in this program."))) << a->objectName().toStdString();
     }
     EXPECT_EQ(sp.Pending(), 0);
+    // T opens the page text window.
+    EXPECT_EQ(Press(panel, Qt::Key_T), 0);
+    ASSERT_TRUE(panel->TextView);
+    EXPECT_TRUE(panel->TextView->IsVisible());
 
     // H hides the panel; F5 brings it back with the activity menu open.
     EXPECT_EQ(Press(panel, Qt::Key_H), 0);
