@@ -46,6 +46,10 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     DS_File = source("DS_File", TableFile);
     TableDisk = table("TableDisk", CatalogueDB::DiskTable, Fld::Id_02);
     DS_Disk = source("DS_Disk", TableDisk);
+    // Documents and disks come from the commands that give them their set,
+    // date, directory and drive; typing into an empty page makes none.
+    DS_File->SetAutoAppend(false);
+    DS_Disk->SetAutoAppend(false);
     TableKeywords = table("TableKeywords", CatalogueDB::KeywordTable, Fld::Keys({Fld::Id_03, Fld::Keyword_04}));
     TableKeywords->SetMasterSource(DS_File, Fld::Id_03);
     DSkw = source("DSkw", TableKeywords);

@@ -236,6 +236,7 @@ bool TDataSource::Edit() {
     if (!dataSet_ || !dataSet_->Active()) return false;
     if (dataSet_->IsEditing()) return true;
     if (!autoEdit_) return false;
+    if (!autoAppend_ && dataSet_->IsEmpty()) return false;
     return dataSet_->Edit();
 }
 

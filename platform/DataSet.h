@@ -132,6 +132,11 @@ public:
     // Typing into a control puts the data set into the edit state.
     bool AutoEdit() const { return autoEdit_; }
     void SetAutoEdit(bool on) { autoEdit_ = on; }
+    // Whether typing into a control of an empty data set appends a record
+    // (on by default). Off where records are made only by commands: typing
+    // then changes nothing.
+    bool AutoAppend() const { return autoAppend_; }
+    void SetAutoAppend(bool on) { autoAppend_ = on; }
     // Edit() of the data set when AutoEdit allows it and it is browsing.
     bool Edit();
 
@@ -149,6 +154,7 @@ private:
     QPointer<TDataSet> dataSet_;
     QList<TDataLink*> links_;
     bool autoEdit_ = true;
+    bool autoAppend_ = true;
 };
 
 class TDataSet : public QObject {

@@ -187,6 +187,39 @@ TEST(MainWindowDocuments, NewFileSystemStoresAPendingSetEditAndACancelledChoiceM
     EXPECT_EQ(sp.Pending(), 0);
 }
 
+TEST(MainWindowDocuments, TypingIntoAnEmptyDocumentOrDiskPageMakesNoRecord) {
+    MainCatalogue c;
+    c.form.show();
+    c.form.I_newSetClick();
+    ASSERT_EQ(c.form.TableFile->RecordCount(), 0);
+    ASSERT_EQ(c.form.TableDisk->RecordCount(), 0);
+    QWidget* fields[] = {c.form.DBEdit2, c.form.DBMemo2, c.form.DBEditFileName_, c.form.DBEditDgroup};
+    for (QWidget* field : fields) {
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("1999"));
+        c.form.DBEditFileName->setFocus();  // leaving the field posts what it holds
+        QApplication::processEvents();
+        EXPECT_FALSE(c.form.TableFile->IsEditing()) << field->objectName().toStdString();
+        EXPECT_FALSE(c.form.TableDisk->IsEditing()) << field->objectName().toStdString();
+    }
+    EXPECT_TRUE(c.form.PostAndCloseTables());
+    for (const char* table : {"t03_files", "t02_disk", "t06_author"})
+        EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toInt(), 0) << table;
+
+    // A document made by its command takes what is typed.
+    EXPECT_TRUE(c.form.OpenCatalogueTables());
+    ScriptedPrompts sp;
+    sp.Folder(c.data.winPath());
+    c.form.I_internalClick();
+    ASSERT_EQ(c.form.TableFile->RecordCount(), 1);
+    c.form.DBEdit2->setFocus();
+    QTest::keyClicks(c.form.DBEdit2, QStringLiteral("1999"));
+    EXPECT_TRUE(c.form.TableFile->IsEditing());
+    EXPECT_TRUE(c.form.PostAndCloseTables());
+    EXPECT_EQ(c.Value(QStringLiteral("SELECT Year_03 FROM t03_files")).toString(), QStringLiteral("1999"));
+    EXPECT_EQ(sp.Pending(), 0);
+}
+
 TEST(MainWindowDocuments, TheDocumentShownFillsItsListsDiskAndRasterType) {
     MainCatalogue c;
     const int set = c.Insert(QStringLiteral("INSERT INTO t01_set (SetName_01) VALUES ('s')"));
