@@ -229,6 +229,7 @@ TFormTextView::TFormTextView(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
 
     // FormCreate.
     pageTextFile_.clear();
+    Memo1->setReadOnly(true);
     fixedButtonCount_ = ControlCount();
     loadMemoPanel();
     FormTextView = this;
@@ -274,7 +275,7 @@ void TFormTextView::replaceSelection(const QString& text) {
 // ---- Showing, closing and saving
 
 void TFormTextView::ShowPageText(int X, int Y, const QString& FileName) {
-    if (Modified()) {
+    if (Modified() && HasPageText()) {
         CloseText();
         // A text that could not be saved stays here rather than being lost.
         if (Modified()) {
@@ -321,7 +322,8 @@ void TFormTextView::CloseText() {
     if (pageTextFile_.isEmpty()) return;
     if (Modified() && !SaveText()) return;
     setText(QString());
-    Memo1->setReadOnly(false);
+    // Without a file nothing typed here could be saved.
+    Memo1->setReadOnly(true);
     pageTextFile_.clear();
 }
 

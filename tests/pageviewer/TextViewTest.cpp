@@ -201,6 +201,10 @@ TEST_F(TextView, APageWithoutTextStartsEmpty) {
     view->CloseText();
     EXPECT_EQ(dir.read(QStringLiteral("p2.txt")), QByteArray("second\r\n"));
     EXPECT_EQ(dir.read(QStringLiteral("p1.txt")), QByteArray("first page\r\n"));
+    // Closed, the window has no file: nothing can be typed that would be lost.
+    EXPECT_TRUE(view->Memo1->isReadOnly());
+    EXPECT_EQ(Show(QStringLiteral("p1.txt")), QStringLiteral("first page"));
+    EXPECT_FALSE(view->Memo1->isReadOnly());
 }
 
 // Esc saves a changed text after asking, hides the window and gives the
