@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScreen>
+#include <QThread>
 #include <QMenuBar>
 #include <QSet>
 
@@ -406,4 +408,86 @@ TEST(HelpPages, F1InAWindowOpensItsContext) {
     EXPECT_EQ(shell.opened, (QStringList{OnlineHelpAddress(100), OnlineHelpAddress(12)}));
     EXPECT_EQ(WindowHelpContext(&plain), 0);
     PreferOnlineHelp = false;
+}
+
+// For a person to look at: with LV_SCREENSHOT_MENUS naming a directory, on
+// a real display (xvfb-run with QT_QPA_PLATFORM=xcb), the File, Edit and
+// System menus are captured open in Czech as menu-file-cz.png,
+// menu-edit-cz.png and menu-system-cz.png.
+TEST(MainMenus, ScreenshotsOfTheMenusInCzech) {
+    const QString dir = qEnvironmentVariable("LV_SCREENSHOT_MENUS");
+    if (dir.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "LV_SCREENSHOT_MENUS is not set or there is no X display";
+    MainCatalogue c;
+    LanguageCode = 405;
+    c.form.SetCaptions();
+    c.form.SelectionList = QStringList{QStringLiteral("1-1-1")};  // Run for selected enabled
+    c.form.move(0, 0);
+    c.form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&c.form));
+    auto settle = [] {
+        for (int i = 0; i < 15; ++i) {
+            QApplication::processEvents();
+            QThread::msleep(40);
+        }
+    };
+    const std::pair<QMenu*, const char*> shots[] = {
+        {c.form.MenuFile, "menu-file-cz.png"}, {c.form.MenuEdit, "menu-edit-cz.png"},
+        {c.form.MenuSystem, "menu-system-cz.png"}};
+    for (const auto& [menu, file] : shots) {
+        c.form.activateWindow();
+        settle();
+        c.form.menuBar()->setActiveAction(menu->menuAction());
+        settle();
+        ASSERT_TRUE(menu->isVisible()) << file;
+        // The submenu under the item that opens one, as a user sees it.
+        for (QAction* a : menu->actions())
+            if (a->menu() && a->isEnabled() && a != c.form.MenuItem(QStringLiteral("I_Import"))) {
+                menu->setActiveAction(a);
+                a->menu()->popup(menu->actionGeometry(a).topRight() + menu->pos());
+                break;
+            }
+        settle();
+        QRect area = c.form.frameGeometry().united(menu->geometry());
+        for (QMenu* sub : menu->findChildren<QMenu*>())
+            if (sub->isVisible()) area = area.united(sub->geometry());
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
+                                                                          area.height());
+        EXPECT_TRUE(shot.save(QDir(dir).filePath(QLatin1String(file)))) << file;
+        for (QMenu* sub : menu->findChildren<QMenu*>()) sub->hide();
+        menu->hide();
+        settle();
+    }
+    LanguageCode = 409;
+}
+
+// F3 works in the fields that carry the Edit context menu, on the field that
+// has the focus; elsewhere it does nothing.
+TEST(MainMenus, F3FindsInTheFieldThatHasTheFocus) {
+    MainCatalogue c;
+    c.form.show();
+    c.form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&c.form));
+    int finds = 0;
+    QWidget* field = nullptr;
+    QObject::connect(c.form.Find1, &QAction::triggered, &c.form, [&] {
+        ++finds;
+        field = c.form.PopupField;
+    });
+    for (QWidget* w : {static_cast<QWidget*>(c.form.DBMemo2), static_cast<QWidget*>(c.form.DBEditFileName),
+                       static_cast<QWidget*>(c.form.DBComment)}) {
+        c.form.SystemPageControl->setCurrentWidget(w == c.form.DBComment ? c.form.SheetText : c.form.SheetCommon);
+        w->setFocus();
+        QApplication::processEvents();
+        ScriptedPrompts sp;
+        sp.Message(Prompt::IdOK);
+        QTest::keyClick(w, Qt::Key_F3);
+        EXPECT_EQ(field, w) << w->objectName().toStdString();
+        EXPECT_EQ(sp.Texts(), QStringList(QStringLiteral("Find is not present in this program.")));
+    }
+    EXPECT_EQ(finds, 3);
+    c.form.SystemPageControl->setCurrentWidget(c.form.SheetCommon);
+    c.form.DBEdit2->setFocus();  // the year: no Edit context menu
+    QTest::keyClick(c.form.DBEdit2, Qt::Key_F3);
+    EXPECT_EQ(finds, 3);
 }
