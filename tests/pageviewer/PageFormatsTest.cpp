@@ -444,6 +444,47 @@ TEST(PageFormats, GifFramesAreComposed) {
     EXPECT_TRUE(SamePixels(f.image, noiseImage));
 }
 
+// Damage after a whole block keeps that block; damage inside a block keeps
+// its rows before it. Either way the page says it is damaged.
+TEST(PageFormats, DamagedGifKeepsWhatCameBefore) {
+    TestDir dir;
+    const int w = 16, h = 8;
+    std::vector<uchar> left(std::size_t(8 * h)), right(std::size_t(8 * h));
+    for (std::size_t i = 0; i < left.size(); ++i) left[i] = uchar(10 + i), right[i] = uchar(200 - i);
+    GifWriter g;
+    g.screen(w, h, Greys(), 255);
+    g.image(0, 0, 8, h, left);
+    const qsizetype secondAt = g.bytes.size();
+    g.image(8, 0, 8, h, right);
+    g.end();
+    const QImage whole = PageDecoder::DecodeGif(dir.write(QStringLiteral("w.gif"), g.bytes)).image;
+    ASSERT_FALSE(whole.isNull());
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QRect kept;  // drawn as in the whole file
+    };
+    QByteArray badCode = g.bytes;
+    badCode[secondAt + 10 + 1 + 1] = char(0xff);  // the second block's first codes point past the table
+    QByteArray badSize = g.bytes;
+    badSize[secondAt + 10] = char(12);  // LZW code size beyond 8 bits
+    const Case cases[] = {
+        {"cut in the second block", g.bytes.left(secondAt + 14), QRect(0, 0, 8, h)},
+        {"bad code in the second block", badCode, QRect(0, 0, 8, h)},
+        {"bad code size", badSize, QRect(0, 0, 8, h)},
+        {"cut before the trailer", g.bytes.chopped(1), QRect(0, 0, w, h)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = PageDecoder::DecodeGif(dir.write(QStringLiteral("d.gif"), c.bytes));
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_TRUE(r.warning.contains(QStringLiteral("damaged"))) << r.warning.toStdString();
+        ASSERT_EQ(r.image.size(), whole.size());
+        EXPECT_TRUE(SamePixels(r.image.copy(c.kept), whole.copy(c.kept)));
+    }
+}
+
 namespace {
 
 void Put(QByteArray& b, qsizetype at, quint32 v, int bytes) {
