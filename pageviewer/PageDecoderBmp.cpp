@@ -23,20 +23,28 @@ int le16(const uchar* p) { return p[0] | p[1] << 8; }
 
 enum Compression { Rgb = 0, Rle8 = 1, Rle4 = 2, BitFields = 3, Jpeg = 4, Png = 5, AlphaBitFields = 6 };
 
-// One channel of a bit-field mask, widened to 0..255 by rounding.
+// One channel of a bit-field mask, widened to 0..255 by rounding: an
+// 8-bit channel by its shift alone, a narrower one through a table of its
+// few levels, a wider one by division.
 struct Channel {
     quint32 mask = 0;
     int shift = 0;
     quint64 top = 0;
+    uchar levels[256] = {};
 
     explicit Channel(quint32 m = 0) : mask(m) {
         if (!m) return;
         shift = std::countr_zero(m);
         top = quint64(m) >> shift;
+        if (top < 255)
+            for (quint64 v = 0; v <= top; ++v) levels[v] = uchar((v * 255 + top / 2) / top);
     }
     uchar level(quint32 pixel, uchar none) const {
         if (!mask) return none;
-        return uchar(((quint64(pixel & mask) >> shift) * 255 + top / 2) / top);
+        const quint64 v = quint64(pixel & mask) >> shift;
+        if (top == 255) return uchar(v);
+        if (top < 255) return levels[v];
+        return uchar((v * 255 + top / 2) / top);
     }
 };
 
@@ -195,30 +203,40 @@ Result DecodeBmp(const QString& path) {
             if (qGray(palette[i]) > qGray(palette[blank])) blank = uchar(i);
         r.image.setColorTable(table);
         if (bits == 1) blank = blank ? 0xff : 0;
-        r.image.fill(bits == 1 ? uint(blank & 1) : uint(blank));
-    } else {
-        r.image.fill(0xffffffffu);
     }
+    // A scan line left blank: rows the file does not hold.
+    const auto blankRow = [&](int y) {
+        uchar* line = r.image.scanLine(y);
+        if (bits <= 8) std::memset(line, blank, std::size_t(r.image.bytesPerLine()));
+        else std::fill_n(reinterpret_cast<QRgb*>(line), r.image.width(), 0xffffffffu);
+    };
 
     QString damage;
     file.seek(pixelsAt);
     if (rle) {
-        if (bits == 8 || bits == 4) r.image.fill(0u);
+        // Pixels that runs skip over take index 0.
+        r.image.fill(0u);
         const QByteArray data = file.read(std::max<qint64>(0, fileSize - pixelsAt));
         decodeRle(reinterpret_cast<const uchar*>(data.constData()), data.size(), bits == 4, r.image, topDown, &damage);
     } else {
         const qsizetype rowBytes = qsizetype((width * bits + 31) / 32 * 4);
         std::vector<uchar> row(std::size_t(rowBytes), 0);
         const Channel red(masks[0]), green(masks[1]), blue(masks[2]), alpha(masks[3]);
+        // The usual masks of 24 and 32 bits are bytes taken as they stand.
+        const bool plainBytes = (bits == 24 || bits == 32) && masks[0] == 0xff0000 && masks[1] == 0x00ff00 &&
+                                masks[2] == 0x0000ff && masks[3] == 0;
         bool anyAlpha = false;
-        for (qint64 i = 0; i < height; ++i) {
+        qint64 i = 0;
+        for (; i < height; ++i) {
             const qint64 got = file.read(reinterpret_cast<char*>(row.data()), rowBytes);
+            const int y = int(topDown ? i : height - 1 - i);
             if (got < rowBytes) {
                 damage = QObject::tr("the file is cut short");
                 if (got <= 0) break;
                 std::fill(row.begin() + got, row.end(), bits <= 8 ? uchar(0) : uchar(0xff));
+                blankRow(y);
             }
-            uchar* out = r.image.scanLine(int(topDown ? i : height - 1 - i));
+            uchar* out = r.image.scanLine(y);
             const int w = int(width);
             const int visible = got < rowBytes ? int(std::min<qint64>(w, got * 8 / bits)) : w;
             switch (bits) {
@@ -233,6 +251,12 @@ Result DecodeBmp(const QString& path) {
             default: {
                 auto* px = reinterpret_cast<QRgb*>(out);
                 const int step = bits / 8;
+                if (plainBytes) {
+                    const uchar* s = row.data();
+                    for (int x = 0; x < visible; ++x, s += step)
+                        px[x] = 0xff000000u | quint32(s[2]) << 16 | quint32(s[1]) << 8 | s[0];
+                    break;
+                }
                 for (int x = 0; x < visible; ++x) {
                     const uchar* s = row.data() + std::size_t(x) * std::size_t(step);
                     const quint32 v = step == 2 ? quint32(s[0] | s[1] << 8)
@@ -244,8 +268,13 @@ Result DecodeBmp(const QString& path) {
                 }
             }
             }
-            if (got < rowBytes) break;
+            if (got < rowBytes) {
+                ++i;
+                break;
+            }
         }
+        // Rows after a cut stay blank.
+        for (; i < height; ++i) blankRow(int(topDown ? i : height - 1 - i));
         // An alpha mask whose every value is 0 is a writer's slip: other
         // viewers show such a bitmap opaque.
         if (format == QImage::Format_ARGB32 && !anyAlpha)
