@@ -1,15 +1,26 @@
-// Page decoding against the libraries' own command-line tools on the same
-// files in the same run: a 6,000 x 8,000 JPEG page at 1/1, 1/4 and 1/8
-// beside "djpeg -scale", and an A4 600 dpi bilevel CCITT G4 TIFF beside
-// "tiffcp" reading it; and small BMP and TIFF files beside Qt's own image
-// reader, where the cost of a call is what counts. The files are made
-// here, in a temporary directory.
+// Page decoding against the libraries' own decoding loops in the same
+// process, on the same files, in the same run: a 6,000 x 8,000 JPEG page at
+// 1/1, 1/4 and 1/8 beside libjpeg-turbo's own API driven as its tjbench
+// drives it (file in memory, RGB out, accurate DCT, smooth upsampling), and
+// an A4 600 dpi bilevel CCITT G4 TIFF beside a plain libtiff strip-reading
+// loop; small BMP and TIFF files beside Qt's own image reader, where the
+// cost of a call is what counts. The files are made here, in a temporary
+// directory.
+//
+// Each large case runs twice: "Next" decodes page after page as the viewer
+// pages (the last page's memory is at hand), "First" into fresh memory, as
+// the first page of a document is decoded. Every case runs for at least
+// two seconds and is repeated, so that a result is many decodes, not one.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <algorithm>
-#include <sys/wait.h>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include <jpeglib.h>
+#include <tiffio.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,8 +32,6 @@
 
 #include "PageDecoder.h"
 #include "PageFiles.h"
-
-extern char** environ;
 
 namespace {
 
@@ -64,7 +73,7 @@ QImage ScannedPage(int width, int height, bool colour) {
 
 struct Files {
     QTemporaryDir dir;
-    QString jpeg, tiff, tiffOut, smallBmp, smallTiff;
+    QString jpeg, tiff, smallBmp, smallTiff;
     Files() {
         smallBmp = PageFiles::WriteQt(dir.filePath(QStringLiteral("small.bmp")), PageFiles::Quadrants(64, 48), "BMP");
         smallTiff = PageFiles::WriteTiff(dir.filePath(QStringLiteral("small.tif")), PageFiles::Quadrants(64, 48),
@@ -73,7 +82,6 @@ struct Files {
                                     PageFiles::JpegKind::Rgb, 85);
         tiff = PageFiles::WriteTiff(dir.filePath(QStringLiteral("page.tif")), ScannedPage(4960, 7016, false),
                                     PageFiles::TiffKind::BilevelG4);
-        tiffOut = dir.filePath(QStringLiteral("copy.tif"));
     }
 };
 
@@ -82,72 +90,138 @@ Files& TheFiles() {
     return files;
 }
 
-// Runs a tool with its output thrown away and waits for it.
-void Run(benchmark::State& state, std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) < 0 ||
-        !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        state.SkipWithError("the tool did not run");
-    posix_spawn_file_actions_destroy(&actions);
-}
+enum Memory { Next = 0, First = 1 };
 
-// Decoding page after page, as the viewer does (each page's image is
-// released before the next is decoded).
-void BM_DecodeJpeg(benchmark::State& state) {
-    const QString file = TheFiles().jpeg;
-    const int divisor = int(state.range(0));
-    for (auto _ : state) {
-        PageDecoder::Result r = PageDecoder::DecodeJpeg(file, divisor);
-        if (!r.ok()) state.SkipWithError(qPrintable(r.error));
-        benchmark::DoNotOptimize(r.image.constBits());
+// Memory for one decoded page: kept from page to page, or fresh (given back
+// to the system, so that its pages are faulted in again) for a first page.
+class PageMemory {
+public:
+    uchar* Get(std::size_t size, Memory memory) {
+        if (memory == First || size > size_) {
+            std::free(data_);
+            data_ = static_cast<uchar*>(std::malloc(size));
+            size_ = size;
+        }
+        return data_;
     }
+    void Release() {
+        std::free(data_);
+        data_ = nullptr;
+        size_ = 0;
+    }
+    ~PageMemory() { Release(); }
+
+private:
+    uchar* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// libjpeg-turbo on its own, as tjbench decodes: the whole file read into
+// memory, RGB scan lines at the chosen scale into one buffer.
+bool LibjpegDecode(const QString& path, int divisor, PageMemory& memory, Memory kind) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = unsigned(divisor);
+    cinfo.dct_method = JDCT_ISLOW;
+    cinfo.do_fancy_upsampling = TRUE;
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    const std::size_t stride = std::size_t(cinfo.output_width) * 3;
+    uchar* out = memory.Get(stride * cinfo.output_height, kind);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW rows[16];
+        const unsigned n = std::min(16u, cinfo.output_height - cinfo.output_scanline);
+        for (unsigned i = 0; i < n; ++i) rows[i] = out + stride * (cinfo.output_scanline + i);
+        jpeg_read_scanlines(&cinfo, rows, n);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
 }
 
-// The same into fresh memory, as the first page of a run is decoded.
-void BM_DecodeJpegFirst(benchmark::State& state) {
-    const QString file = TheFiles().jpeg;
-    const int divisor = int(state.range(0));
+// libtiff on its own: the first directory's strips decoded into one buffer.
+bool LibtiffDecode(const QString& path, PageMemory& memory, Memory kind) {
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tif) return false;
+    const tstrip_t strips = TIFFNumberOfStrips(tif);
+    const tmsize_t stripSize = TIFFStripSize(tif);
+    uchar* out = memory.Get(std::size_t(stripSize) * strips, kind);
+    bool ok = true;
+    for (tstrip_t s = 0; s < strips && ok; ++s)
+        ok = TIFFReadEncodedStrip(tif, s, out + std::size_t(stripSize) * s, stripSize) >= 0;
+    TIFFClose(tif);
+    return ok;
+}
+
+// Our decoder: the page's image is released before the next is decoded; for
+// a first page the kept buffers are given back too.
+void DecodeLoop(benchmark::State& state, const std::function<PageDecoder::Result()>& decode, Memory kind) {
     for (auto _ : state) {
-        state.PauseTiming();
-        PageDecoder::ReleaseCachedMemory();
-        state.ResumeTiming();
-        PageDecoder::Result r = PageDecoder::DecodeJpeg(file, divisor);
+        if (kind == First) {
+            state.PauseTiming();
+            PageDecoder::ReleaseCachedMemory();
+            state.ResumeTiming();
+        }
+        PageDecoder::Result r = decode();
         if (!r.ok()) state.SkipWithError(qPrintable(r.error));
         benchmark::DoNotOptimize(r.image.constBits());
         state.PauseTiming();
         r = {};
         state.ResumeTiming();
     }
+    PageDecoder::ReleaseCachedMemory();
 }
 
-void BM_Djpeg(benchmark::State& state) {
-    const std::string file = QFile::encodeName(TheFiles().jpeg).toStdString();
-    const std::string scale = "1/" + std::to_string(state.range(0));
-    for (auto _ : state) Run(state, {"djpeg", "-scale", scale, "-outfile", "/dev/null", file});
+void BM_DecodeJpeg(benchmark::State& state) {
+    const QString file = TheFiles().jpeg;
+    const int divisor = int(state.range(0));
+    DecodeLoop(state, [&] { return PageDecoder::DecodeJpeg(file, divisor); }, Memory(state.range(1)));
+}
+
+void BM_LibjpegTurbo(benchmark::State& state) {
+    const QString file = TheFiles().jpeg;
+    const int divisor = int(state.range(0));
+    const Memory kind = Memory(state.range(1));
+    PageMemory memory;
+    for (auto _ : state) {
+        if (kind == First) {
+            state.PauseTiming();
+            memory.Release();
+            state.ResumeTiming();
+        }
+        if (!LibjpegDecode(file, divisor, memory, kind)) state.SkipWithError("libjpeg-turbo did not decode");
+    }
 }
 
 void BM_DecodeTiffG4(benchmark::State& state) {
     const QString file = TheFiles().tiff;
-    for (auto _ : state) {
+    DecodeLoop(state, [&] {
         PageDecoder::Result r = PageDecoder::DecodeTiff(file);
-        if (!r.ok() || r.image.format() != QImage::Format_Mono) state.SkipWithError("not decoded as one bit");
-        benchmark::DoNotOptimize(r.image.constBits());
-    }
+        if (r.ok() && r.image.format() != QImage::Format_Mono) r.error = QStringLiteral("not decoded as one bit");
+        return r;
+    }, Memory(state.range(0)));
 }
 
-// tiffcp decodes the G4 strips and writes them out uncompressed.
-void BM_TiffcpG4(benchmark::State& state) {
-    const std::string in = QFile::encodeName(TheFiles().tiff).toStdString();
-    const std::string out = QFile::encodeName(TheFiles().tiffOut).toStdString();
-    for (auto _ : state) Run(state, {"tiffcp", "-c", "none", in, out});
+void BM_LibtiffG4(benchmark::State& state) {
+    const QString file = TheFiles().tiff;
+    const Memory kind = Memory(state.range(0));
+    PageMemory memory;
+    for (auto _ : state) {
+        if (kind == First) {
+            state.PauseTiming();
+            memory.Release();
+            state.ResumeTiming();
+        }
+        if (!LibtiffDecode(file, memory, kind)) state.SkipWithError("libtiff did not decode");
+    }
 }
 
 // Small files: our decoder and Qt's reader, one call a file.
@@ -172,15 +246,20 @@ void BM_QtSmall(benchmark::State& state) {
     }
 }
 
+// Large cases: at least two seconds each, three times, with the mean,
+// median and spread of the three.
+void Large(benchmark::internal::Benchmark* b) {
+    b->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 }  // namespace
 
-BENCHMARK(BM_DecodeSmall)->ArgName("tiff")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_QtSmall)->ArgName("tiff")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_DecodeJpeg)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DecodeJpegFirst)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Djpeg)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DecodeTiffG4)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TiffcpG4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeSmall)->ArgName("tiff")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_QtSmall)->ArgName("tiff")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_DecodeJpeg)->ArgNames({"scale", "first"})->ArgsProduct({{1, 4, 8}, {Next, First}})->Apply(Large);
+BENCHMARK(BM_LibjpegTurbo)->ArgNames({"scale", "first"})->ArgsProduct({{1, 4, 8}, {Next, First}})->Apply(Large);
+BENCHMARK(BM_DecodeTiffG4)->ArgName("first")->Arg(Next)->Arg(First)->Apply(Large);
+BENCHMARK(BM_LibtiffG4)->ArgName("first")->Arg(Next)->Arg(First)->Apply(Large);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
