@@ -6,6 +6,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "CatalogueFields.h"
+#include "DriveMapping.h"
 #include "PathUnit.h"
 #include "Prompt.h"
 #include "SqlDataSet.h"
@@ -29,6 +31,25 @@ bool TableFileExists(TDatabase* database, const QString& path) {
     if (dir.isEmpty()) return false;
     return TDatabase::DirectoryHasTable(dir, file);
 }
+
+bool RecordedDrives(QStringList* drives, QString* error) {
+    QSqlDatabase db = QSqlDatabase::database(DatabaseName, false);
+    if (!db.isOpen()) {
+        *error = QStringLiteral("The database is not open.");
+        return false;
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT DISTINCT %1 FROM %2 ORDER BY %1").arg(Fld::Driver_02, Tbl::t02_disk))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    drives->clear();
+    while (q.next()) drives->append(q.value(0).toString());
+    return true;
+}
+
+void ServeDriveMap() { SetRecordedDrivesReader(RecordedDrives); }
 
 int ProbeBusyTimeout = 5000;
 

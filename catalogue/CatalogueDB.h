@@ -4,6 +4,7 @@
 // table lacks.
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "UAddress.h"
@@ -44,6 +45,12 @@ bool HasField(TDatabase* database, const QString& sqlTable, const QString& field
 // Prepares a forward-only statement of the database into query, for
 // repeated use; false with the engine's message in error when it cannot.
 bool PrepareStatement(TDatabase* database, std::unique_ptr<QSqlQuery>& query, const QString& sql, QString& error);
+
+// The distinct recorded drives of the disk table, in order; false with the
+// engine's message in *error when the table cannot be read.
+bool RecordedDrives(QStringList* drives, QString* error);
+// Makes RecordedDrives the drive map's reader of recorded drives.
+void ServeDriveMap();
 
 // Whether a tables directory holds a catalogue: none there (no database, or
 // one with neither the set nor the file table), one that can be used, or

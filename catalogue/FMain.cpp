@@ -26,6 +26,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
     DatabaseWords = Named<TDatabase>("DatabaseWords", this);
     DatabaseWords->SetDatabaseName(CatalogueDB::DatabaseName);
+    CatalogueDB::ServeDriveMap();
 
     auto table = [this](const char* name, const QString& file, const QString& index) {
         auto* t = Named<TSqlTable>(name, this);

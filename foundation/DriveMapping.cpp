@@ -1,9 +1,5 @@
 #include "DriveMapping.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-
 #include "ProcessState.h"
 #include "TextFile.h"
 
@@ -15,6 +11,11 @@ static const ProcessState::Resetter resetDriveMap([] {
 });
 
 namespace {
+
+RecordedDrivesReader& recordedDrives() {
+    static RecordedDrivesReader reader;
+    return reader;
+}
 
 // Stored paths that are relative, macros or "@" texts have no drive to
 // replace; touching their first character would corrupt them.
@@ -45,18 +46,20 @@ QString TDriveMap::UnmapDrive(const QString& path) const {
     return path;
 }
 
+void SetRecordedDrivesReader(RecordedDrivesReader reader) { recordedDrives() = std::move(reader); }
+
 bool TDriveMap::FillOriginalDrives(QString* error) {
-    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("kw_database"));
-    QSqlQuery q(db);
-    if (!db.isOpen() || !q.exec(QStringLiteral("select distinct Driver_02 from t02_disk order by Driver_02"))) {
-        if (error) *error = db.isOpen() ? q.lastError().text() : db.lastError().text();
-        if (error && error->trimmed().isEmpty()) *error = QStringLiteral("The database is not open.");
-        return false;
+    QStringList drives;
+    QString why;
+    const RecordedDrivesReader& read = recordedDrives();
+    if (read && read(&drives, &why)) {
+        QList<TDriveMapRow> rows;
+        for (const QString& d : drives) rows.append(TDriveMapRow{d.left(1), QString()});
+        Rows = rows;
+        return true;
     }
-    QList<TDriveMapRow> rows;
-    while (q.next()) rows.append(TDriveMapRow{q.value(0).toString().left(1), QString()});
-    Rows = rows;
-    return true;
+    if (error) *error = why.trimmed().isEmpty() ? QStringLiteral("The database is not open.") : why;
+    return false;
 }
 
 QStringList TDriveMap::MapFileLines() const {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The map is applied only while this is set.
 extern bool DiskMappingUsed;
@@ -30,10 +31,10 @@ public:
     // without a pair stays.
     QString UnmapDrive(const QString& path) const;
 
-    // One row per distinct recorded drive of the disk table of the
-    // catalogue ("kw_database"), the current letters empty. False with the
-    // database's message in *error when the table cannot be read; the rows
-    // are then unchanged.
+    // One row per distinct recorded drive of the catalogue, the current
+    // letters empty, read through the catalogue's reader (below). False
+    // with the reader's message in *error when the drives cannot be read or
+    // no catalogue serves them; the rows are then unchanged.
     bool FillOriginalDrives(QString* error = nullptr);
 
     // The lines of the map file, one per row.
@@ -46,3 +47,10 @@ public:
 
 // The map that the lookups read.
 extern TDriveMap DriveMap;
+
+// The catalogue's recorded drives (each as stored, distinct, in order);
+// false with the database's message in *error. The catalogue layer, which
+// owns its tables and their SQL, sets the reader; until then the map has
+// no drives to read.
+using RecordedDrivesReader = std::function<bool(QStringList* drives, QString* error)>;
+void SetRecordedDrivesReader(RecordedDrivesReader reader);

@@ -7,8 +7,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 
 #include "FDiskMapping.h"
@@ -25,27 +23,16 @@ void freeDeferred() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The catalogue database with a disk table in a temporary SQLite file.
-class Catalogue {
+// The catalogue's recorded drives, as its layer would read them.
+class RecordedDrives {
 public:
-    Catalogue(const TestDir& dir, const QStringList& drives) {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "kw_database");
-        db.setDatabaseName(dir.file("catalogue.sqlite"));
-        db.open();
-        QSqlQuery q(db);
-        if (drives.isEmpty()) return;
-        q.exec("create table t02_disk (Id_02 integer primary key autoincrement, Driver_02 varchar(2), "
-               "Label_02 varchar(20))");
-        for (const QString& d : drives) {
-            q.prepare("insert into t02_disk (Driver_02, Label_02) values (?, 'L')");
-            q.addBindValue(d);
-            q.exec();
-        }
+    explicit RecordedDrives(const QStringList& drives) {
+        SetRecordedDrivesReader([drives](QStringList* out, QString*) {
+            *out = drives;
+            return true;
+        });
     }
-    ~Catalogue() {
-        QSqlDatabase::database("kw_database").close();
-        QSqlDatabase::removeDatabase("kw_database");
-    }
+    ~RecordedDrives() { SetRecordedDrivesReader(nullptr); }
 };
 
 QStringList gridRows(const TStringGrid& g) {
@@ -86,23 +73,30 @@ TEST(DriveMap, LoadSplitsAtTheFirstSemicolon) {
     EXPECT_TRUE(map.Rows.isEmpty());
 }
 
-TEST(DriveMap, FillOriginalDrivesReadsTheDiskTable) {
-    TestDir dir;
-    Catalogue cat(dir, {"E:", "F:", "E:", "D:"});
+// The drives come through the catalogue's reader; without one, or when it
+// fails, the map stays as it was and the window shows the reason.
+TEST(DriveMap, FillOriginalDrivesTakesTheRecordedLetters) {
     TDriveMap map;
     map.Rows = {{"Z", "Y"}};
-    ASSERT_TRUE(map.FillOriginalDrives());
-    EXPECT_EQ(map.MapFileLines(), QStringList({"D;", "E;", "F;"}));
-}
-
-TEST(DriveMap, FillOriginalDrivesReportsAMissingTable) {
-    TestDir dir;
-    Catalogue cat(dir, {});
+    QString error;
+    EXPECT_FALSE(map.FillOriginalDrives(&error));
+    EXPECT_EQ(error, "The database is not open.");
+    EXPECT_EQ(map.MapFileLines(), QStringList({"Z;Y"}));
+    {
+        const RecordedDrives drives({"D:", "E:", "F:\\x"});
+        ASSERT_TRUE(map.FillOriginalDrives());
+        EXPECT_EQ(map.MapFileLines(), QStringList({"D;", "E;", "F;"}));
+    }
+    SetRecordedDrivesReader([](QStringList*, QString* why) {
+        *why = "no such table: t02_disk";
+        return false;
+    });
     ScriptedPrompts sp;
     sp.Message(Prompt::IdOK);
     TFormDiskMapping form;
     DriveMap.Rows = {{"Z", "Y"}};
     form.FillOriginalDrives();
+    SetRecordedDrivesReader(nullptr);
     ASSERT_EQ(sp.Records().size(), 1);
     EXPECT_TRUE(sp.Records()[0].text.contains("t02_disk")) << sp.Records()[0].text.toStdString();
     EXPECT_EQ(DriveMap.MapFileLines(), QStringList({"Z;Y"}));
@@ -110,7 +104,7 @@ TEST(DriveMap, FillOriginalDrivesReportsAMissingTable) {
 
 TEST(DiskMappingWindow, EditsTheMapAndSwitchesIt) {
     TestDir dir;
-    Catalogue cat(dir, {"E:", "F:"});
+    const RecordedDrives drives({"E:", "F:"});
     DiskMappingUsed = true;
     auto* form = new TFormDiskMapping;
     EXPECT_FALSE(DiskMappingUsed);  // creating the window switches mapping off
