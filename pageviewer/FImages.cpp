@@ -87,30 +87,31 @@ TFormImages::TFormImages(QWidget* parent) : QMainWindow(parent) {
     // The viewer program opens its pages over the whole screen.
     if (ProgramFileName() == QLatin1String("VLUMIVARDEX")) setWindowState(Qt::WindowMaximized);
 
-    auto* panel = new TFormImPanel(this);
-    panel->ClearSelection = [this] { ClearSelection(); };
+    makePanel();
 }
 
 TFormImages::~TFormImages() {
     // Its own panel goes first, while the window it works on is whole; the
     // panel of another image window stays.
-    if (FormImPanel && FormImPanel->parentWidget() == this) delete FormImPanel;
+    delete Panel.data();
     if (FormImages == this) FormImages = nullptr;
+}
+
+void TFormImages::makePanel() {
+    Panel = new TFormImPanel(this);
+    Panel->ClearSelection = [this] { ClearSelection(); };
 }
 
 // ---- Entry points
 
 void TFormImages::PrepareViewer() {
-    if (!FormImPanel) {
-        auto* panel = new TFormImPanel(this);
-        panel->ClearSelection = [this] { ClearSelection(); };
-    }
+    if (!Panel) makePanel();
     if (isVisible()) return;
-    FormImPanel->setWindowTitle(QString());
-    FormImPanel->MainForm = MainForm;
-    FormImPanel->Image = Image1;
-    FormImPanel->ImageWindow = this;
-    FormImPanel->ScrollBox = ScrollBox1;
+    Panel->setWindowTitle(QString());
+    Panel->MainForm = MainForm;
+    Panel->Image = Image1;
+    Panel->ImageWindow = this;
+    Panel->ScrollBox = ScrollBox1;
     show();
     // A stored place from another screen or a larger one must not put the
     // window, or the panel on its corner, out of reach.
@@ -125,14 +126,15 @@ void TFormImages::PrepareViewer() {
         const int top = std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
         if (left != frame.left() || top != frame.top()) move(left, top);
     }
-    FormImPanel->move(std::max(x(), 1), std::max(y(), 1));
+    Panel->move(std::max(x(), 1), std::max(y(), 1));
 }
 
 void TFormImages::showPages(const QString& Dir, const QString& RasterType, QWidget* Caller, bool Quiet) {
     PrepareViewer();
-    FormImPanel->RasterType = RasterType;
-    FormImPanel->CallerForm = Caller;
-    FormImPanel->SetPageDirectory(Dir, Quiet);
+    if (!Panel) return;
+    Panel->RasterType = RasterType;
+    Panel->CallerForm = Caller;
+    Panel->SetPageDirectory(Dir, Quiet);
 }
 
 void TFormImages::ShowPages(const QString& Dir, const QString& RasterType, QWidget* Caller) {
@@ -144,39 +146,41 @@ void TFormImages::ShowPagesQuiet(const QString& Dir, const QString& RasterType, 
 }
 
 void TFormImages::GoToPage(const QString& PageName) {
+    if (!Panel) return;
     QStringList items;
-    for (int i = 0; i < FormImPanel->PageList->count(); ++i) items << FormImPanel->PageList->itemText(i);
+    for (int i = 0; i < Panel->PageList->count(); ++i) items << Panel->PageList->itemText(i);
     const int index = PageName.isEmpty() ? -1 : PageList::IndexOfText(items, PageName);
     if (index < 0) {
         Prompt::MessageBox(LangMessage(750, lfUpperFirst | lfBlankAfter) + PageName + LangMessage(880, lfBlankBefore),
                            Prompt::DlgType::Warning, Prompt::Buttons::OK);
         return;
     }
-    FormImPanel->PageList->setCurrentIndex(index);
-    FormImPanel->PageListChange(FormImPanel->PageList);
+    Panel->PageList->setCurrentIndex(index);
+    Panel->PageListChange(Panel->PageList);
 }
 
 QString TFormImages::CurrentPageName() const {
-    return FormImPanel && FormImPanel->PageList->currentIndex() >= 0 ? FormImPanel->PageList->currentText() : QString();
+    return Panel && Panel->PageList->currentIndex() >= 0 ? Panel->PageList->currentText() : QString();
 }
 
 void TFormImages::SetCaller(QWidget* Caller) {
-    FormImPanel->CallerForm = Caller;
-    FormImPanel->FTPSession = LinkedSession;
+    if (!Panel) return;
+    Panel->CallerForm = Caller;
+    Panel->FTPSession = LinkedSession;
 }
 
 #ifndef LUMIVARDEX_VIEWER
 QString TFormImages::CallerClassName() const {
-    return FormImPanel && FormImPanel->CallerForm ? QString::fromLatin1(FormImPanel->CallerForm->metaObject()->className())
+    return Panel && Panel->CallerForm ? QString::fromLatin1(Panel->CallerForm->metaObject()->className())
                                                   : QString();
 }
 #endif
 
 void TFormImages::SetEditable(bool Value) {
     Createdetail1->setVisible(Value);
-    if (FormImPanel)
-        for (QAction* a : {FormImPanel->Rename1, FormImPanel->Savescript, FormImPanel->DeleteScript,
-                           FormImPanel->PageDelete1, FormImPanel->Text1})
+    if (Panel)
+        for (QAction* a : {Panel->Rename1, Panel->Savescript, Panel->DeleteScript,
+                           Panel->PageDelete1, Panel->Text1})
             a->setVisible(Value);
     Editable = Value;
 }
@@ -200,16 +204,16 @@ bool TFormImages::FormCloseQuery() {
 
 void TFormImages::FormClose() {
     // A hidden panel is closed too: closing it keeps its options.
-    if (FormImPanel) {
-        FormImPanel->TextView.reset();
-        FormImPanel->close();
+    if (Panel) {
+        Panel->TextView.reset();
+        Panel->close();
     }
 }
 
 bool TFormImages::pageShown() const { return !CurrentPageName().isEmpty(); }
 
 void TFormImages::FormResize() {
-    if (FormImPanel) FormImPanel->move(std::max(x(), 1), std::max(y(), 1));
+    if (Panel) Panel->move(std::max(x(), 1), std::max(y(), 1));
     if (!pageShown()) return;
     const int cw = ScrollBox1->width(), ch = ScrollBox1->height();
     Image1->move(cw > Image1->width() ? (cw - Image1->width()) / 2 : 0,
@@ -219,19 +223,19 @@ void TFormImages::FormResize() {
 }
 
 void TFormImages::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift) {
-    if (FormImPanel) FormImPanel->FormKeyDown(Key, Shift);
+    if (Panel) Panel->FormKeyDown(Key, Shift);
 }
 
 void TFormImages::FormMouseMove() {
-    if (FormImPanel && FormImPanel->Timer1->isActive()) FormImPanel->SlideMouseCheck();
+    if (Panel && Panel->Timer1->isActive()) Panel->SlideMouseCheck();
 }
 
 void TFormImages::FormMouseWheelDown() {
-    if (FormImPanel) FormImPanel->ZoomStep(-5);
+    if (Panel) Panel->ZoomStep(-5);
 }
 
 void TFormImages::FormMouseWheelUp() {
-    if (FormImPanel) FormImPanel->ZoomStep(5);
+    if (Panel) Panel->ZoomStep(5);
 }
 
 bool TFormImages::eventFilter(QObject* watched, QEvent* event) {
@@ -294,17 +298,17 @@ void TFormImages::ScrollBox1MouseDown(Qt::MouseButton Button, int, int) {
         if (Prompt::RunModal(ColorDialog1) == QDialog::Accepted) ScrollBox1->SetColor(ColorDialog1->currentColor());
         return;
     }
-    if (!FormImPanel) return;
-    if (FormImPanel->isHidden()) FormImPanel->show();
-    FormImPanel->activateWindow();
-    FormImPanel->PageList->setFocus();
+    if (!Panel) return;
+    if (Panel->isHidden()) Panel->show();
+    Panel->activateWindow();
+    Panel->PageList->setFocus();
 }
 
 void TFormImages::Image1MouseDown(Qt::MouseButton Button, int X, int Y) {
-    if (!pageShown()) return;
+    if (!pageShown() || !Panel) return;
     if (Button == Qt::RightButton) {
         const QRect f = frameGeometry();
-        FormImPanel->RenamePageDialog(QPoint(f.left() + f.width() / 2, f.top() + f.height() / 2));
+        Panel->RenamePageDialog(QPoint(f.left() + f.width() / 2, f.top() + f.height() / 2));
         return;
     }
     PressPoint = QPoint(X, Y);
@@ -403,16 +407,17 @@ void TFormImages::Maximize1Click() { SelRectangle->setGeometry(Image1->geometry(
 
 QPoint TFormImages::SelectionToBitmap(int X, int Y) const {
     const QImage& bitmap = Image1->Picture();
-    const double scale = FormImPanel && FormImPanel->Zoom > 0 ? FormImPanel->Zoom : 1.0;
+    const double scale = Panel && Panel->Zoom > 0 ? Panel->Zoom : 1.0;
     const auto clamp = [](int v, int size) { return v < 0 ? 0 : (v >= size ? std::max(size - 1, 0) : v); };
     return QPoint(clamp(int(X / scale), bitmap.width()), clamp(int(Y / scale), bitmap.height()));
 }
 
 void TFormImages::regionCommand(bool SaveToFile) {
+    if (!Panel) return;
     const QRect r = SelRectangle->geometry();
     const QPoint topLeft(r.x() - Image1->x(), r.y() - Image1->y());
     const QPoint bottomRight = topLeft + QPoint(r.width(), r.height());
-    FormImPanel->CopyRegion(SelectionToBitmap(topLeft.x(), topLeft.y()),
+    Panel->CopyRegion(SelectionToBitmap(topLeft.x(), topLeft.y()),
                             SelectionToBitmap(bottomRight.x(), bottomRight.y()), SaveToFile);
 }
 
@@ -420,7 +425,8 @@ void TFormImages::SaveasbitmapClick() { regionCommand(true); }
 void TFormImages::CopytoclipboardClick() { regionCommand(false); }
 
 void TFormImages::Createdetail1Click() {
+    if (!Panel) return;
     const QRect r = SelRectangle->geometry();
-    FormImPanel->CreateDetail(r.x(), r.y(), r.height(), r.width());
+    Panel->CreateDetail(r.x(), r.y(), r.height(), r.width());
     ClearSelection();
 }

@@ -9,6 +9,7 @@
 class QAction;
 class QColorDialog;
 class QMenu;
+class TFormImPanel;
 class TImage;
 class TPageSession;
 class TScrollBox;
@@ -38,6 +39,8 @@ public:
     QPoint GrabOffset;
     QPointer<QWidget> MainForm;
     TPageSession* LinkedSession = nullptr;
+    // The control panel this window made and owns; null once it is gone.
+    QPointer<TFormImPanel> Panel;
 
     // Entry points.
     void ShowPages(const QString& Dir, const QString& RasterType, QWidget* Caller);
@@ -85,6 +88,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void makePanel();
     void showPages(const QString& Dir, const QString& RasterType, QWidget* Caller, bool Quiet);
     bool pageShown() const;
     void regionCommand(bool SaveToFile);

@@ -243,6 +243,40 @@ TEST(ImagesLifetime, FreeingAWindowLeavesAnotherWindowsPanel) {
     EXPECT_EQ(FormImages, &second);
 }
 
+// Each window commands its own panel, whichever panel was made last, and a
+// window whose panel is gone leaves it alone.
+TEST(ImagesLifetime, EachWindowWorksOnItsOwnPanel) {
+    TFormImages first;
+    QPointer<TFormImPanel> firstPanel = first.Panel;
+    auto second = std::make_unique<TFormImages>();
+    ASSERT_TRUE(firstPanel && second->Panel);
+    ASSERT_NE(second->Panel.data(), firstPanel.data());
+    QWidget caller;
+    first.SetCaller(&caller);
+    first.SetEditable(false);
+    EXPECT_EQ(firstPanel->CallerForm, &caller);
+    EXPECT_FALSE(firstPanel->Rename1->isVisible());
+    EXPECT_EQ(second->Panel->CallerForm, nullptr);
+    EXPECT_TRUE(second->Panel->Rename1->isVisible());
+
+    second.reset();
+    first.SetEditable(true);
+    EXPECT_TRUE(firstPanel->Rename1->isVisible());
+
+    delete firstPanel.data();
+    EXPECT_TRUE(first.Panel.isNull());
+    first.SetCaller(&caller);
+    first.GoToPage(QStringLiteral("p1.jpg"));
+    first.Createdetail1Click();
+    first.CopytoclipboardClick();
+    first.FormClose();
+    EXPECT_EQ(first.CurrentPageName(), QString());
+    // Shown again, it makes itself a new panel.
+    first.PrepareViewer();
+    EXPECT_TRUE(first.Panel);
+    first.hide();
+}
+
 // A left click on the background brings the hidden panel back; a right
 // click changes the background colour only.
 TEST_F(ShownPage, BackgroundClicks) {
