@@ -507,6 +507,19 @@ public slots:
     // System, Help on-line: the start page of the on-line help.
     void I_HelponlineClick();
 
+    // The directory of the catalogue's database with a trailing "\" (empty
+    // when it has none).
+    QString DatabasePath() const;
+    // Opens a table of the catalogue ("t01_set.db", or with its directory)
+    // in a new table browser, in the current language.
+    void ShowTableFile(const QString& tableName);
+    // Edit database tables: the set, disk, document, keyword and phrase tables.
+    void I_TBSetClick();
+    void I_TBDiskClick();
+    void I_TBFilesystemClick();
+    void I_TBKeywordsClick();
+    void I_TBPhrasesClick();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -21,13 +21,28 @@ QString UniqueConnectionName(const QString& base) {
     return base + QStringLiteral("#probe") + QString::number(++counter);
 }
 
+QList<TDatabase*>& Instances() {
+    static QList<TDatabase*> list;
+    return list;
+}
+
 }  // namespace
 
 const QString TDatabase::DatabaseFileName = QStringLiteral("catalogue.sqlite");
 
-TDatabase::TDatabase(QObject* parent) : QObject(parent) {}
+TDatabase::TDatabase(QObject* parent) : QObject(parent) { Instances().append(this); }
 
-TDatabase::~TDatabase() { Close(); }
+TDatabase::~TDatabase() {
+    Instances().removeAll(this);
+    Close();
+}
+
+TDatabase* TDatabase::Find(const QString& name) {
+    if (name.isEmpty()) return nullptr;
+    for (TDatabase* db : Instances())
+        if (db->name_.compare(name, Qt::CaseInsensitive) == 0) return db;
+    return nullptr;
+}
 
 void TDatabase::SetDatabaseName(const QString& name) {
     if (!Connected()) name_ = name;

@@ -23,6 +23,9 @@ public:
 
     // The connection name ("kw_database").
     QString DatabaseName() const { return name_; }
+    // The database object of that name (case ignored), null when none
+    // exists; tools that are handed a database by name find it here.
+    static TDatabase* Find(const QString& name);
     void SetDatabaseName(const QString& name);
 
     // Parameters, of which "PATH" (the directory, stored form) counts.

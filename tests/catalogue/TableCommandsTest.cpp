@@ -1,0 +1,74 @@
+// Edit database tables: the catalogue's tables in the table browser, in
+// the current language, through the main window's menu.
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+#include "FTable.h"
+#include "LangVer.h"
+#include "LngModule.h"
+#include "MainWindowFixture.h"
+
+namespace {
+
+struct TableCommands : MainCatalogue, ::testing::Test {
+    TableCommands() {
+        oldFolder_ = LngProgramFolder;
+        oldLang_ = LanguageCode;
+        LngProgramFolder = PathUnit::fromNative(QStringLiteral(LV_DATA_DIR));
+        const int set = Insert(QStringLiteral("INSERT INTO t01_set (SetName_01) VALUES ('s')"));
+        Insert(QStringLiteral("INSERT INTO t03_files (Id_01, Name_03) VALUES (%1, 'first')").arg(set));
+        Insert(QStringLiteral("INSERT INTO t03_files (Id_01, Name_03) VALUES (%1, 'second')").arg(set));
+        Reload();
+    }
+    ~TableCommands() override {
+        for (TFormTable* f : OpenTableForms()) delete f;
+        LngProgramFolder = oldFolder_;
+        LanguageCode = oldLang_;
+    }
+    QString oldFolder_;
+    quint16 oldLang_;
+};
+
+TEST_F(TableCommands, DatabasePathEndsWithBackslash) {
+    EXPECT_EQ(form.DatabasePath(), TablesDir);
+    form.DatabaseWords->SetPath(TablesDir.chopped(1));
+    EXPECT_EQ(form.DatabasePath(), TablesDir);
+}
+
+TEST_F(TableCommands, FileSystemItemOpensTheDocumentsInTheCurrentLanguage) {
+    LanguageCode = 405;
+    form.SetCaptions();
+    QAction* item = form.MenuItem(QStringLiteral("I_TBFilesystem"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(), LangCaption(314));
+    ASSERT_TRUE(form.MenuItem(QStringLiteral("I_EditDBtables")));
+    EXPECT_TRUE(form.MenuItem(QStringLiteral("I_EditDBtables"))->menu()->actions().contains(item));
+    item->trigger();
+    TFormTable* t = FormTable;
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->windowTitle(), QStringLiteral("Table ") + TablesDir + QStringLiteral("t03_files.db"));
+    EXPECT_EQ(t->LblCount->text(), QStringLiteral("2"));
+    EXPECT_EQ(t->BtnExport->text(), QStringLiteral("Uložit jako text"));
+    // The browser reads the catalogue's own database and shows its edits.
+    TDataSet* ds = t->DataSet();
+    ASSERT_TRUE(ds->Edit());
+    ASSERT_TRUE(ds->FieldByName(QStringLiteral("Name_03"))->SetAsString(QStringLiteral("renamed")));
+    t->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM t03_files WHERE Name_03 = 'renamed'")).toInt(), 1);
+
+    const std::pair<const char*, const char*> items[] = {{"I_TBSet", "t01_set.db"}, {"I_TBDisk", "t02_disk.db"},
+                                                         {"I_TBKeywords", "t04_keywords.db"},
+                                                         {"I_TBPhrases", "t05_phrases.db"}};
+    for (const auto& [name, table] : items) {
+        form.MenuItem(QLatin1String(name))->trigger();
+        ASSERT_TRUE(FormTable) << name;
+        EXPECT_TRUE(FormTable->windowTitle().endsWith(QLatin1String(table))) << name;
+        EXPECT_TRUE(FormTable->DataSet()->Active()) << name;
+    }
+}
+
+}  // namespace
