@@ -8,6 +8,7 @@
 
 #include "FTable.h"
 #include "LangVer.h"
+#include "AppDirs.h"
 #include "LngModule.h"
 #include "MainWindowFixture.h"
 
@@ -16,6 +17,8 @@ namespace {
 struct TableCommands : MainCatalogue, ::testing::Test {
     TableCommands() {
         oldFolder_ = LngProgramFolder;
+        oldCommon_ = CommonPath;
+        CommonPath.clear();  // the hints then come from the program folder
         oldLang_ = LanguageCode;
         LngProgramFolder = PathUnit::fromNative(QStringLiteral(LV_DATA_DIR));
         const int set = Insert(QStringLiteral("INSERT INTO t01_set (SetName_01) VALUES ('s')"));
@@ -26,9 +29,10 @@ struct TableCommands : MainCatalogue, ::testing::Test {
     ~TableCommands() override {
         for (TFormTable* f : OpenTableForms()) delete f;
         LngProgramFolder = oldFolder_;
+        CommonPath = oldCommon_;
         LanguageCode = oldLang_;
     }
-    QString oldFolder_;
+    QString oldFolder_, oldCommon_;
     quint16 oldLang_;
 };
 

@@ -18,6 +18,7 @@
 #include "DBControls.h"
 #include "FFieldWindows.h"
 #include "FTable.h"
+#include "AppDirs.h"
 #include "LngModule.h"
 #include "PathUnit.h"
 
@@ -26,11 +27,14 @@ namespace {
 struct TableBrowser : ::testing::Test {
     TableBrowser() {
         oldFolder_ = LngProgramFolder;
+        oldCommon_ = CommonPath;
+        CommonPath.clear();  // the hints then come from the program folder
         LngProgramFolder = PathUnit::fromNative(QStringLiteral(LV_DATA_DIR));
     }
     ~TableBrowser() override {
         for (TFormTable* f : OpenTableForms()) delete f;
         LngProgramFolder = oldFolder_;
+        CommonPath = oldCommon_;
     }
     TFormTable* Browser(const QString& table) {
         auto* f = new TFormTable;
@@ -41,7 +45,7 @@ struct TableBrowser : ::testing::Test {
     QString Count(TFormTable* f) { return f->LblCount->text(); }
 
     BrowserDb base;
-    QString oldFolder_;
+    QString oldFolder_, oldCommon_;
 };
 
 TEST_F(TableBrowser, CountFollowsTheDataSet) {
