@@ -6,7 +6,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
-#include <QTextEdit>
+#include "RichEdit.h"
 
 #include "CatalogueDB.h"
 #include "CatalogueFields.h"

@@ -10,20 +10,20 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTextBlock>
-#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "CatalogueDB.h"
 #include "CatalogueFields.h"
 #include "KeywordStore.h"
-#include "KwDocument.h"
 #include "LangVer.h"
 #include "MainHooks.h"
 #include "Named.h"
 #include "Prompt.h"
+#include "RichEdit.h"
 #include "Rtf.h"
 #include "SqlDataSet.h"
+#include "TextComm.h"
 #include "TextFile.h"
 #include "UAddress.h"
 
@@ -64,11 +64,11 @@ TKW_search::TKW_search(TDatabase* database, QWidget* parent) : QDialog(parent), 
     MainSplitter = Named<QSplitter>("MainSplitter", this);
     MainSplitter->setOrientation(Qt::Horizontal);
     layout->addWidget(MainSplitter);
-    RichEdit = Named<QTextEdit>("RichEdit", MainSplitter);
+    RichEdit = Named<TRichEdit>("RichEdit", MainSplitter);
+    UseLinkProtection(RichEdit);
     RichEdit->setLineWrapMode(QTextEdit::NoWrap);
     RichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    RichEdit->setAcceptRichText(true);
     kwPanel = Named<QWidget>("kwPanel", MainSplitter);
     auto* panel = new QVBoxLayout(kwPanel);
     panel->setContentsMargins(0, 0, 0, 0);
@@ -114,7 +114,7 @@ TKW_search::~TKW_search() {
     CloseTables();
     // The name belongs to this window's document; a later search starts
     // from the file its own command names.
-    KwDocument::CurrentName().clear();
+    CurrentDocumentName.clear();
     if (KW_search == this) KW_search = nullptr;
     KWSearchActive = false;
 }
@@ -184,9 +184,9 @@ void TKW_search::CreateMenus() {
     for (QAction* a : {I_Find, I_Print, I_Edit, I_Commands, I_Insertlink, I_Insertopen, I_Inserttext,
                        I_InsertExecute, I_Protected, I_Font, I_RISabbrev})
         a->setEnabled(false);
-    connect(Cut1, &QAction::triggered, this, [this] { RichEdit->cut(); });
+    connect(Cut1, &QAction::triggered, this, [this] { RichEdit->Cut(); });
     connect(Copy1, &QAction::triggered, this, [this] { RichEdit->copy(); });
-    connect(Paste1, &QAction::triggered, this, [this] { RichEdit->paste(); });
+    connect(Paste1, &QAction::triggered, this, [this] { RichEdit->Paste(); });
 
     connect(I_open, &QAction::triggered, this, &TKW_search::I_openClick);
     connect(I_close, &QAction::triggered, this, &TKW_search::I_closeClick);
@@ -242,8 +242,8 @@ void TKW_search::StartKeywordSearch(int documentId) {
     I_saveClick();
 }
 
-void TKW_search::SetDocumentName(const QString& name) { KwDocument::CurrentName() = name; }
-QString TKW_search::DocumentName() const { return KwDocument::CurrentName(); }
+void TKW_search::SetDocumentName(const QString& name) { CurrentDocumentName = name; }
+QString TKW_search::DocumentName() const { return CurrentDocumentName; }
 
 void TKW_search::AddLine(const QString& s) {
     QString text = s;
@@ -268,12 +268,7 @@ QStringList TKW_search::PhraseItems() const {
 
 bool TKW_search::HasLines() const { return !RichEdit->document()->isEmpty(); }
 
-QStringList TKW_search::Lines() const {
-    QStringList out;
-    if (!HasLines()) return out;
-    for (QTextBlock b = RichEdit->document()->begin(); b.isValid(); b = b.next()) out << b.text();
-    return out;
-}
+QStringList TKW_search::Lines() const { return HasLines() ? RichEdit->Lines() : QStringList(); }
 
 void TKW_search::FormActivate() {
     if (!placed_) {
@@ -313,7 +308,7 @@ void TKW_search::FormActivate() {
     WordList.Clear();
     Initialized = true;
     CloseResult = 2;
-    if (KwDocument::CurrentName().isEmpty())
+    if (CurrentDocumentName.isEmpty())
         RichEdit->setReadOnly(false);
     else
         I_openClick();
@@ -361,7 +356,9 @@ void TKW_search::resizeEvent(QResizeEvent* event) {
 
 void TKW_search::I_openClick() {
     QString ext;
-    if (!KwDocument::Open(RichEdit, OpenDlgFilter, ext)) return;
+    Prompt::FileRequest request;
+    request.filter = OpenDlgFilter;
+    if (!OpenTextDocument(RichEdit, &request, ext)) return;
     WordList.Clear();
     if (EditorMode) I_save->setEnabled(ext == QLatin1String(".txt") || ext == QLatin1String(".rtf"));
 }
@@ -371,7 +368,7 @@ void TKW_search::I_closeClick() {
         Warn(Up(1130));
         return;
     }
-    KwDocument::Clear(RichEdit);
+    ClearDocument(RichEdit);
     ListKeywords->clear();
     ListPhrases->clear();
     WordList.Clear();
@@ -471,7 +468,7 @@ bool TKW_search::AddPhrase(const QString& phrase) {
 }
 
 bool TKW_search::SaveFile() {
-    const QString name = KwDocument::CurrentName();
+    const QString name = CurrentDocumentName;
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString ext = dot >= 0 ? name.mid(dot).toLower() : QString();
     if (name.isEmpty() || ext == QLatin1String(".htm")) return false;
@@ -479,7 +476,7 @@ bool TKW_search::SaveFile() {
     // page 1250, or UTF-8 when a character needs it). A failed write
     // leaves the old file whole and the text modified.
     QString error;
-    const bool ok = ext == QLatin1String(".rtf") ? Rtf::WriteFile(name, RichEdit->document(), &error)
+    const bool ok = ext == QLatin1String(".rtf") ? RichEdit->SaveToFile(name, &error)
                                                  : TextFile::writeLinesLossless(name, Lines(), &error);
     if (!ok) {
         Prompt::MessageBox(error, Prompt::DlgType::Error, Prompt::Buttons::OK);

@@ -18,7 +18,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QSplitter;
-class QTextEdit;
+class TRichEdit;
 class QWidget;
 class TDatabase;
 class TSqlTable;
@@ -68,7 +68,7 @@ public:
 
     // --- Components.
     QMenuBar* MainMenu = nullptr;
-    QTextEdit* RichEdit = nullptr;
+    TRichEdit* RichEdit = nullptr;
     QSplitter* MainSplitter = nullptr;
     QWidget* kwPanel = nullptr;
     QListWidget* ListKeywords = nullptr;

@@ -2,7 +2,7 @@
 // opened through Edit text file of the main window.
 #include <QCoreApplication>
 #include <QListWidget>
-#include <QTextEdit>
+#include "RichEdit.h"
 
 #include "MainWindowFixture.h"
 #include "Rtf.h"

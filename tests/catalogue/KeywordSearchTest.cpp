@@ -6,7 +6,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QScreen>
-#include <QTextEdit>
+#include "RichEdit.h"
 #include <QThread>
 
 #include "KeywordStore.h"
