@@ -1,7 +1,15 @@
 #include "kwsearch_v2.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFontDialog>
+#include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -15,6 +23,10 @@
 
 #include "CatalogueDB.h"
 #include "CatalogueFields.h"
+#include "FFind.h"
+#include "FImages.h"
+#include "FInput.h"
+#include "FRastrType.h"
 #include "KeywordStore.h"
 #include "LangVer.h"
 #include "MainHooks.h"
@@ -37,12 +49,32 @@ std::function<void(TKW_search*, TSqlTable*, const QString&)> EditTable;
 std::function<bool(TKW_search*, const TLineRequest&, QString&)> EditLine;
 }  // namespace KeywordDoors
 
+std::function<qint64()> TKW_search::ScriptClock = [] {
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    return clock.elapsed();
+};
+std::function<QPoint()> TKW_search::ScriptPointer = [] { return QCursor::pos(); };
+int TKW_search::ScriptPollMs = 50;
+
 const QString TKW_search::OpenDlgFilter =
     QStringLiteral("Text file (*.txt);;Rich text (*.rtf);;HTML (*.htm);;Any file (*)");
 
 namespace {
 QString Up(int id, int more = 0) { return LangMessage(id, lfUpperFirst | more); }
 void Warn(const QString& text) { Prompt::MessageBox(text, Prompt::DlgType::Warning, Prompt::Buttons::OK); }
+void Inform(const QString& text) { Prompt::MessageBox(text, Prompt::DlgType::Information, Prompt::Buttons::OK); }
+
+constexpr QChar kDot(0x00B7);
+// "[word · " as the editor writes a statement's head.
+QString Head(const char* word) { return u'[' + QString::fromLatin1(word) + u' ' + kDot + u' '; }
+
+QString AsciiLower(const QString& s) {
+    QString r = s;
+    for (QChar& c : r)
+        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
+    return r;
+}
 bool Ask(const QString& text) {
     return Prompt::MessageBox(text, Prompt::DlgType::Confirmation, Prompt::Buttons::YesNo) != Prompt::IdNo;
 }
@@ -66,6 +98,7 @@ TKW_search::TKW_search(TDatabase* database, QWidget* parent) : QDialog(parent), 
     layout->addWidget(MainSplitter);
     RichEdit = Named<TRichEdit>("RichEdit", MainSplitter);
     UseLinkProtection(RichEdit);
+    RichEdit->viewport()->installEventFilter(this);
     RichEdit->setLineWrapMode(QTextEdit::NoWrap);
     RichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -178,12 +211,21 @@ void TKW_search::CreateMenus() {
     I_ommit = item(vocabulary, "I_ommit", "&Ommited words");
     I_replace = item(vocabulary, "I_replace", "&Replaces");
 
-    // The Edit menu serves the editor mode; of the editor's commands the
-    // clipboard ones are built, the statements, protection, font, RIS
-    // tags, find, print and the script runner are not.
-    for (QAction* a : {I_Find, I_Print, I_Edit, I_Commands, I_Insertlink, I_Insertopen, I_Inserttext,
-                       I_InsertExecute, I_Protected, I_Font, I_RISabbrev})
-        a->setEnabled(false);
+    // The Edit menu serves the editor mode; the first activation enables it.
+    I_Edit->setEnabled(false);
+    I_Insertlink->setEnabled(false);
+    connect(I_Insertlink, &QAction::triggered, this, &TKW_search::I_InsertlinkClick);
+    connect(I_Insertopen, &QAction::triggered, this, &TKW_search::I_InsertopenClick);
+    connect(I_Inserttext, &QAction::triggered, this, &TKW_search::I_InserttextClick);
+    connect(I_InsertExecute, &QAction::triggered, this, &TKW_search::I_InsertExecuteClick);
+    connect(I_Protected, &QAction::triggered, this, &TKW_search::I_ProtectedClick);
+    connect(I_Font, &QAction::triggered, this, &TKW_search::I_FontClick);
+    connect(I_RISabbrev, &QAction::triggered, this, &TKW_search::I_RISabbrevClick);
+    connect(I_Find, &QAction::triggered, this, &TKW_search::I_FindClick);
+    connect(I_Print, &QAction::triggered, this, &TKW_search::I_PrintClick);
+    connect(I_Run, &QAction::triggered, this, &TKW_search::I_RunClick);
+    connect(I_Nextcommand, &QAction::triggered, this, &TKW_search::I_NextcommandClick);
+    connect(I_RunScript, &QAction::triggered, this, &TKW_search::I_RunScriptClick);
     connect(Cut1, &QAction::triggered, this, [this] { RichEdit->Cut(); });
     connect(Copy1, &QAction::triggered, this, [this] { RichEdit->copy(); });
     connect(Paste1, &QAction::triggered, this, [this] { RichEdit->Paste(); });
@@ -290,7 +332,8 @@ void TKW_search::FormActivate() {
         I_allowContinue->setChecked(true);
     }
     if (!DocumentFolder.isEmpty()) RelativeBaseDir = DocumentFolder;
-    I_Insertlink->setEnabled(false);
+    AllowProtectChange = false;
+    I_Insertlink->setEnabled(EditorMode && FormImages && FormImages->isVisible());
     if (Initialized) return;
 
     // The first activation.
@@ -308,8 +351,10 @@ void TKW_search::FormActivate() {
     WordList.Clear();
     Initialized = true;
     CloseResult = 2;
-    if (CurrentDocumentName.isEmpty())
+    if (CurrentDocumentName.isEmpty()) {
         RichEdit->setReadOnly(false);
+        I_Edit->setEnabled(true);
+    }
     else
         I_openClick();
     if (OnFirstActivate) OnFirstActivate();
@@ -343,8 +388,10 @@ void TKW_search::closeEvent(QCloseEvent* event) {
 
 void TKW_search::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && LanguageCode != captionLanguage_)
-        SetCaptions();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (LanguageCode != captionLanguage_) SetCaptions();
+        I_Insertlink->setEnabled(EditorMode && FormImages && FormImages->isVisible());
+    }
 }
 
 void TKW_search::resizeEvent(QResizeEvent* event) {
@@ -622,4 +669,188 @@ void TKW_search::OpenEditor(TDatabase* database, QWidget* owner, const QString& 
     kw->SetDocumentName(file);
     kw->show();
     kw->FormActivate();
+}
+
+// ----------------------------------------------------------------- editor
+
+bool TKW_search::InsertStatement(const QString& statement, bool collapse) {
+    if (RichEdit->isReadOnly()) return false;
+    const int p = RichEdit->SelStart();
+    const int expected = RichEdit->TextLength() - RichEdit->SelLength() + static_cast<int>(statement.size());
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(statement);
+    RichEdit->Paste();
+    if (RichEdit->TextLength() != expected) {
+        // A display without a clipboard leaves it empty: the statement goes
+        // in directly. Anything else means protected text refused it.
+        if (clipboard->text() == statement || !RichEdit->SetSelText(statement)) return false;
+    }
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    RichEdit->SetSel(p + 1, 6);
+    RichEdit->MergeSelFormat(bold);
+    RichEdit->SetSel(p, static_cast<int>(statement.size()));
+    RichEdit->SetSelProtected(true);
+    RichEdit->SetModified(true);
+    if (collapse) RichEdit->SetSel(p + static_cast<int>(statement.size()), 0);
+    return true;
+}
+
+void TKW_search::I_InsertlinkClick() {
+    if (!EditorMode || !FormImages || !FormImages->isVisible()) return;
+    InsertStatement(Head("scan") + FormImages->CurrentPageName() + u']', false);
+}
+
+void TKW_search::I_InsertopenClick() {
+    if (!EditorMode) return;
+    const qsizetype slash = CurrentDocumentName.lastIndexOf(u'\\');
+    const QString start = slash >= 0 ? CurrentDocumentName.left(slash + 1) : DocumentFolder;
+    QString dir = Prompt::SelectFolder(LangCaption(400).remove(u'&'), start);
+    if (dir.isEmpty()) return;
+    AppendBackslash(dir);
+    dir = UnmapAddress(dir);
+    const QString raster = SelectRasterType(false);
+    const QString statement = raster.isEmpty() ? Head("open") + u'\'' + dir + QStringLiteral("']")
+                                               : Head("open") + u'\'' + dir + QStringLiteral("','") + raster +
+                                                     QStringLiteral("']");
+    InsertStatement(statement, true);
+}
+
+QString TKW_search::ChooseStatementFile() {
+    Prompt::FileRequest request;
+    request.filter = OpenDlgFilter;
+    request.selectedFilter = OpenDlgFilter.section(QStringLiteral(";;"), -1);
+    const qsizetype slash = CurrentDocumentName.lastIndexOf(u'\\');
+    request.initialDir = slash >= 0 ? CurrentDocumentName.left(slash + 1) : DocumentFolder;
+    QString file;
+    if (!Prompt::OpenFile(request, file) || file.isEmpty()) return QString();
+    return UnmapAddress(file);
+}
+
+void TKW_search::I_InserttextClick() {
+    if (!EditorMode) return;
+    const QString file = ChooseStatementFile();
+    if (!file.isEmpty()) InsertStatement(Head("text") + u'\'' + file + QStringLiteral("']"), true);
+}
+
+void TKW_search::I_InsertExecuteClick() {
+    if (!EditorMode) return;
+    const QString file = ChooseStatementFile();
+    if (!file.isEmpty()) InsertStatement(Head("exec") + u'\'' + file + QStringLiteral("']"), true);
+}
+
+void TKW_search::I_ProtectedClick() {
+    if (!EditorMode || RichEdit->SelLength() == 0) return;
+    const int answer =
+        Prompt::MessageBox(Up(1330, lfQuestion), Prompt::DlgType::Confirmation, Prompt::Buttons::YesNoCancel);
+    if (answer != Prompt::IdYes && answer != Prompt::IdNo) return;
+    // The permission covers this one change; a selection without protected
+    // text never asks for it, so it is taken back here.
+    AllowProtectChange = true;
+    const bool done = RichEdit->SetSelProtected(answer == Prompt::IdYes);
+    AllowProtectChange = false;
+    if (done) RichEdit->SetModified(true);
+}
+
+void TKW_search::I_FontClick() {
+    if (!EditorMode) return;
+    QFontDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("FontDialog"));
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    dialog.setCurrentFont(RichEdit->currentCharFormat().font());
+    if (Prompt::RunModal(&dialog) != QDialog::Accepted) return;
+    QTextCharFormat format;
+    // The font on show when OK was pressed.
+    const QFont chosen = dialog.currentFont();
+    format.setFont(chosen);
+    if (RichEdit->SelLength() > 0) {
+        if (!RichEdit->MergeSelFormat(format)) return;
+    } else {
+        RichEdit->document()->setDefaultFont(chosen);
+        RichEdit->mergeCurrentCharFormat(format);
+    }
+    RichEdit->SetModified(true);
+}
+
+void TKW_search::I_RISabbrevClick() {
+    if (MainHooks::ShowRISTags)
+        MainHooks::ShowRISTags();
+    else
+        MainHooks::NotPresent(QStringLiteral("The RIS tag window"));
+}
+
+void TKW_search::I_FindClick() { ShowFindDialog(RichEdit); }
+
+void TKW_search::I_PrintClick() {
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    if (Prompt::RunModal(&dialog) != QDialog::Accepted) return;
+    printer.setDocName(LangMessage(720, lfUpperFirst | lfColon | lfBlankAfter) + CurrentDocumentName);
+    RichEdit->document()->print(&printer);
+}
+
+// ----------------------------------------------------------------- runner
+
+void TKW_search::I_RunClick() { FollowLink(RichEdit, false, this); }
+
+bool TKW_search::SelectNextCommand() { return FindNextLink(RichEdit); }
+
+void TKW_search::I_NextcommandClick() {
+    if (!SelectNextCommand()) Inform(Up(1720));
+}
+
+void TKW_search::I_RunScriptClick() {
+    QPointer<TKW_search> self(this);
+    // Hiding a modal search window would end its search: that one steps
+    // aside as an icon instead.
+    const bool modal = isModal();
+    if (modal)
+        showMinimized();
+    else
+        hide();
+    const std::optional<int> pause = InputIntegerValue(Up(1820), 2);
+    // Cancel and a text that is no number end the command; a typed
+    // negative number counts by its size.
+    if (pause) RunScript(*pause == 0 ? 2 : std::abs(*pause));
+    if (!self) return;
+    if (modal)
+        showNormal();
+    else
+        show();
+}
+
+void TKW_search::RunScript(int pause) {
+    QPointer<TKW_search> self(this);
+    while (self && SelectNextCommand()) {
+        const qint64 t0 = ScriptClock();
+        FollowLink(RichEdit, true, this);
+        if (!self) return;
+        if (AsciiLower(RichEdit->SelText().left(7)) != Head("scan").left(7)) continue;
+        const QPoint m0 = ScriptPointer();
+        for (;;) {
+            const qint64 elapsed = (ScriptClock() - t0) / 1000;
+            const QPoint m = ScriptPointer();
+            if (std::abs(m.x() - m0.x()) + std::abs(m.y() - m0.y()) > 30) return;
+            if (elapsed > pause) break;
+            // The page stays on screen and answers while the script waits.
+            QEventLoop wait;
+            QTimer::singleShot(ScriptPollMs, &wait, &QEventLoop::quit);
+            wait.exec();
+            if (!self) return;
+        }
+    }
+}
+
+bool TKW_search::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == RichEdit->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            RichEdit->setTextCursor(RichEdit->cursorForPosition(mouse->position().toPoint()));
+            FollowLink(RichEdit, false, this);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

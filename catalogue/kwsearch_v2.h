@@ -4,6 +4,7 @@
 // results back to the main window, which stores them.
 #pragma once
 #include <QDialog>
+#include <QPoint>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
@@ -135,6 +136,23 @@ public:
     bool SaveFile();
     // The results panel beside the text.
     void ShowResultsPanel();
+
+    // --- Editor mode.
+    // Puts a link statement at the caret as the editor writes one: through
+    // the clipboard, its command word bold, the whole of it protected.
+    // Collapse leaves the caret after it. False when protected text at the
+    // caret refused it.
+    bool InsertStatement(const QString& statement, bool collapse);
+    // Selects the inside of the next statement (the link commands' routine).
+    bool SelectNextCommand();
+    // Runs the statements from the caret on, waiting Pause seconds on each
+    // page statement; a move of the pointer by more than 30 pixels ends it.
+    void RunScript(int pause);
+    // The runner's clock in milliseconds, the pointer's place and how often
+    // the wait looks at them; tests put their own in place.
+    static std::function<qint64()> ScriptClock;
+    static std::function<QPoint()> ScriptPointer;
+    static int ScriptPollMs;
     void SetCaptions();
 
 public slots:
@@ -156,11 +174,24 @@ public slots:
     void ListClick(QListWidgetItem* item);
     void ListDblClick(QListWidgetItem* item);
     void I_allowContinueClick();
+    void I_InsertlinkClick();
+    void I_InsertopenClick();
+    void I_InserttextClick();
+    void I_InsertExecuteClick();
+    void I_ProtectedClick();
+    void I_FontClick();
+    void I_RISabbrevClick();
+    void I_FindClick();
+    void I_PrintClick();
+    void I_RunClick();
+    void I_NextcommandClick();
+    void I_RunScriptClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateMenus();
@@ -171,6 +202,9 @@ private:
     // Whether the text holds any line.
     bool HasLines() const;
     void Review();
+    // The file chosen in the window's open dialog, prepared for storing;
+    // empty on Cancel.
+    QString ChooseStatementFile();
     TDatabase* database_;
     quint16 captionLanguage_ = 409;
     bool placed_ = false;

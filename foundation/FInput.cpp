@@ -32,18 +32,20 @@ TFormInput::TFormInput(QWidget* parent) : QDialog(parent) {
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-int InputInteger(const QString& caption, int def) {
+int InputInteger(const QString& caption, int def) { return InputIntegerValue(caption, def).value_or(-1); }
+
+std::optional<int> InputIntegerValue(const QString& caption, int def) {
     auto form = std::make_unique<TFormInput>(Prompt::ParentWindow());
     form->setWindowTitle(caption);
     form->Edit1->setText(QString::number(def));
-    if (Prompt::RunModal(form.get()) != QDialog::Accepted) return -1;
+    if (Prompt::RunModal(form.get()) != QDialog::Accepted) return std::nullopt;
     const QString text = form->Edit1->text();
     form.reset();
     bool ok = false;
     const int value = text.trimmed().toInt(&ok, 10);
     if (!ok) {
         Prompt::MessageBox(QStringLiteral("'%1' is not a valid integer value").arg(text), Prompt::DlgType::Error);
-        return -1;
+        return std::nullopt;
     }
     return value;
 }

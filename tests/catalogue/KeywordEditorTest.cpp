@@ -2,10 +2,12 @@
 // opened through Edit text file of the main window.
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QTest>
 #include "RichEdit.h"
 
 #include "MainWindowFixture.h"
 #include "Rtf.h"
+#include "TextComm.h"
 #include "TextFile.h"
 #include <QFont>
 #include <QTextDocument>
@@ -130,4 +132,49 @@ TEST_F(TextEditor, NewTextFileProposesTheFirstFreeNameListsItAndOpensTheEditor) 
     // While the editor is open the command does nothing.
     c.form.Newtextfile1Click();
     EXPECT_EQ(c.guard.Records().size(), 2);
+}
+
+TEST_F(TextEditor, FromTheMainWindowEditInsertSaveAndRunKeepsBoldAndProtection) {
+    c.data.write(QStringLiteral("doc/notes.rtf"), "{\\rtf1\\ansi Intro}");
+    c.data.write(QStringLiteral("doc/other.txt"), "the other text");
+    const QString dir = c.data.winPath() + QStringLiteral("doc\\");
+    c.Insert(QStringLiteral("INSERT INTO t01_set (SetName_01) VALUES ('s')"));
+    c.Insert(QStringLiteral("INSERT INTO t03_files (Id_01, Directory_03, FullName_03) VALUES (1, '%1', '.\\notes.rtf')")
+                 .arg(dir));
+    c.Reload();
+    c.form.I_FileViewClick();
+    TKW_search* kw = KW_search;
+    ASSERT_NE(kw, nullptr);
+    EXPECT_TRUE(kw->I_Edit->isEnabled());
+    EXPECT_TRUE(kw->I_save->isEnabled());
+
+    kw->RichEdit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(kw->RichEdit, QStringLiteral(" see "));
+    const QString other = dir + QStringLiteral("other.txt");
+    c.guard.OpenFile(other);
+    kw->I_Inserttext->trigger();
+    const QString statement = QStringLiteral("[text ") + QChar(0x00B7) + QStringLiteral(" '") + other + QStringLiteral("']");
+    EXPECT_EQ(kw->Lines(), QStringList{QStringLiteral("Intro see ") + statement});
+
+    c.guard.Message(Prompt::IdOK);  // file was saved
+    kw->I_save->trigger();
+    EXPECT_FALSE(kw->RichEdit->Modified());
+    TRichEdit reread;
+    ASSERT_TRUE(reread.LoadFromFile(dir + QStringLiteral("notes.rtf")));
+    ASSERT_EQ(reread.Lines(), kw->Lines());
+    const int at = 10;  // the statement's "["
+    for (int i = at; i < reread.TextLength(); ++i) {
+        reread.SetSel(i, 1);
+        QTextCursor cur = reread.textCursor();
+        EXPECT_TRUE(cur.charFormat().boolProperty(Rtf::ProtectedProperty)) << i;
+        EXPECT_EQ(cur.charFormat().fontWeight() >= QFont::Bold, i > at && i <= at + 6) << i;
+    }
+    reread.SetSel(at - 1, 1);
+    EXPECT_FALSE(reread.textCursor().charFormat().boolProperty(Rtf::ProtectedProperty));
+
+    // Run on the statement opens the text it names in the editor.
+    kw->RichEdit->SetSel(at + 3, 0);
+    kw->I_Run->trigger();
+    EXPECT_EQ(kw->Lines(), QStringList{QStringLiteral("the other text")});
+    EXPECT_EQ(CurrentDocumentName, other);
 }
