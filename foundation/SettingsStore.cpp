@@ -1,6 +1,8 @@
 #include "SettingsStore.h"
 
 #include <QApplication>
+#include <QBasicTimer>
+#include <QTimerEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -26,6 +28,80 @@ QMargins FrameMargins(const QWidget* form) {
     return {};
 }
 
+// Gives a window that was placed before any frame was known the frame it
+// was meant to have once the window manager has framed it: the inner size
+// is the wanted frame less the frame's own margins. Without a window
+// manager the window keeps its place and the watcher leaves.
+class FramePlacer : public QObject {
+public:
+    static void Watch(QWidget* form, const QRect& frame) {
+        // The latest placing counts.
+        for (QObject* old : form->findChildren<QObject*>(Name(), Qt::FindDirectChildrenOnly)) delete old;
+        auto* placer = new FramePlacer(form, frame);
+        placer->setObjectName(Name());
+        form->installEventFilter(placer);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Show:
+                if (!timer_.isActive()) {
+                    // Placed again by the program meanwhile: that place holds.
+                    if (form_->geometry() != placed_) {
+                        Leave();
+                        return false;
+                    }
+                    // Long enough for any window manager to have framed it.
+                    timer_.start(3000, this);
+                }
+                [[fallthrough]];
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Expose:
+            case QEvent::WindowActivate:
+            case QEvent::UpdateRequest:
+                Check();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+    void timerEvent(QTimerEvent*) override {
+        Check();
+        Leave();
+    }
+
+private:
+    static QString Name() { return QStringLiteral("FramePlacer"); }
+    FramePlacer(QWidget* form, const QRect& frame)
+        : QObject(form), form_(form), frame_(frame), placed_(form->geometry()) {}
+    void Leave() {
+        done_ = true;
+        timer_.stop();
+        form_->removeEventFilter(this);
+        deleteLater();
+    }
+    void Check() {
+        if (done_ || !form_->isVisible() || form_->isMaximized() || form_->isFullScreen()) return;
+        const QRect f = form_->frameGeometry();
+        const QRect g = form_->geometry();
+        if (f == g) return;  // not framed (yet)
+        done_ = true;
+        const QMargins m(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+        const QSize inner = frame_.marginsRemoved(m).size();
+        if (g.size() != inner) form_->resize(inner);
+        if (f.topLeft() != frame_.topLeft()) form_->move(frame_.topLeft());
+        Leave();
+    }
+    QWidget* form_;
+    QRect frame_;
+    QRect placed_;
+    QBasicTimer timer_;
+    bool done_ = false;
+};
+
 }  // namespace
 
 QRect WindowFrame(const QWidget* form) {
@@ -38,6 +114,9 @@ void PlaceWindowFrame(QWidget* form, const QRect& frame) {
     form->resize(frame.marginsRemoved(m).size());
     // A window's position is that of its frame.
     form->move(frame.topLeft());
+    // Before it is shown the frame may be a guess (or unknown): the window
+    // is placed again when its own frame is known.
+    if (!form->isVisible()) FramePlacer::Watch(form, frame);
 }
 
 TSettingsStore::TSettingsStore() = default;
@@ -147,6 +226,8 @@ bool TSettingsStore::RegLoadFormPos(const QString& prefix, QWidget* form) const 
     const QRect g = WindowFrame(form);
     FormPlace place{g.top(), g.left(), g.height(), g.width(), false};
     const bool ok = LoadPlace(prefix, place, s.width(), s.height());
+    // Nothing (usable) stored: the window keeps the place it has.
+    if (!ok && !place.maximized) return false;
     if (place.maximized) {
         form->setWindowState(form->windowState() | Qt::WindowMaximized);
         return ok;

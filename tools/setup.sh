@@ -15,7 +15,7 @@ packages=(
   libxlsxwriter-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pyftpdlib
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core xdotool openbox x11-utils
 )
 
 missing=()

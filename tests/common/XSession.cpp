@@ -1,0 +1,143 @@
+#include "XSession.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace {
+
+// Polls a condition every 50 ms until it holds or the time is up.
+template <class Condition>
+bool WaitUntil(int timeoutMs, Condition condition) {
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        if (condition()) return true;
+        if (t.elapsed() > timeoutMs) return false;
+        QThread::msleep(50);
+    }
+}
+
+void Stop(std::unique_ptr<QProcess>& p) {
+    if (!p || p->state() == QProcess::NotRunning) return;
+    p->terminate();
+    if (!p->waitForFinished(5000)) {
+        p->kill();
+        p->waitForFinished(5000);
+    }
+}
+
+}  // namespace
+
+QString XSession::MissingTool(bool windowManager) {
+    QStringList tools{QStringLiteral("xvfb-run"), QStringLiteral("Xvfb"), QStringLiteral("xdotool")};
+    if (windowManager) tools << QStringLiteral("openbox") << QStringLiteral("xprop");
+    for (const QString& tool : tools)
+        if (QStandardPaths::findExecutable(tool).isEmpty()) return tool;
+    return {};
+}
+
+XSession::XSession(bool windowManager) {
+    const QString missing = MissingTool(windowManager);
+    if (!missing.isEmpty()) {
+        failure_ = missing + QStringLiteral(" is not installed (tools/setup.sh installs it)");
+        return;
+    }
+    if (!StartServer()) return;
+    if (windowManager) StartWindowManager();
+}
+
+XSession::~XSession() {
+    Stop(manager_);
+    if (server_ && server_->state() != QProcess::NotRunning) {
+        // The command under xvfb-run ends with its input; xvfb-run then
+        // stops the server and removes its files.
+        server_->closeWriteChannel();
+        if (!server_->waitForFinished(10000)) Stop(server_);
+    }
+}
+
+bool XSession::StartServer() {
+    // Sessions of tests run side by side pick their display numbers at the
+    // same moment now and then: xvfb-run then fails and is tried again.
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        server_ = std::make_unique<QProcess>();
+        server_->setProcessChannelMode(QProcess::SeparateChannels);
+        server_->start(QStringLiteral("xvfb-run"),
+                       {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
+                        QStringLiteral("sh"), QStringLiteral("-c"),
+                        QStringLiteral("printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\"; exec cat >/dev/null")});
+        if (!server_->waitForStarted(10000)) continue;
+        QByteArray out;
+        WaitUntil(20000, [&] {
+            server_->waitForReadyRead(50);
+            out += server_->readAllStandardOutput();
+            return out.count('\n') >= 2 || server_->state() == QProcess::NotRunning;
+        });
+        const QList<QByteArray> lines = out.split('\n');
+        if (lines.size() >= 3 && lines[0].startsWith(':')) {
+            display_ = QString::fromLocal8Bit(lines[0]);
+            authority_ = QString::fromLocal8Bit(lines[1]);
+            return true;
+        }
+        Stop(server_);
+        QThread::msleep(100 + 150 * attempt);
+    }
+    failure_ = QStringLiteral("xvfb-run could not start a server");
+    return false;
+}
+
+bool XSession::StartWindowManager() {
+    manager_ = std::make_unique<QProcess>();
+    manager_->setProcessEnvironment(Environment());
+    manager_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    manager_->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    // A window manager that has taken the screen names its check window on
+    // the root window.
+    QString out;
+    const bool up = manager_->waitForStarted(10000) && WaitUntil(20000, [&] {
+                        return manager_->state() == QProcess::Running &&
+                               Run(QStringLiteral("xprop"),
+                                   {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &out, 5000) &&
+                               out.contains(QLatin1String("window id"));
+                    });
+    if (!up) failure_ = QStringLiteral("openbox did not start on the display");
+    return up;
+}
+
+QProcessEnvironment XSession::Environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    env.insert(QStringLiteral("XAUTHORITY"), authority_);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return env;
+}
+
+bool XSession::Run(const QString& program, const QStringList& arguments, QString* output, int timeoutMs) const {
+    QProcess p;
+    p.setProcessEnvironment(Environment());
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(program, arguments);
+    if (!p.waitForStarted(10000)) return false;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return false;
+    }
+    if (output) *output = QString::fromLocal8Bit(p.readAllStandardOutput());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QString XSession::WaitForWindow(const QString& namePattern, int timeoutMs) const {
+    QString id;
+    WaitUntil(timeoutMs, [&] {
+        QString out;
+        Run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), namePattern}, &out,
+            5000);
+        id = out.section(u'\n', 0, 0).trimmed();
+        return !id.isEmpty();
+    });
+    return id;
+}

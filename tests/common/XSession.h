@@ -1,0 +1,40 @@
+// An X display of a test's own: xvfb-run starts a virtual X server, with a
+// window manager when asked, and programs started with Environment() draw
+// on it. Tests that need one skip, saying why, when a tool is missing.
+#pragma once
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class XSession {
+public:
+    // windowManager: openbox runs on the display, so windows get frames.
+    explicit XSession(bool windowManager);
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    // Empty when the display is up; otherwise why it is not.
+    QString Failure() const { return failure_; }
+    // The caller's environment with DISPLAY, XAUTHORITY and the xcb platform.
+    QProcessEnvironment Environment() const;
+    // Runs a program on the display: true when it ends within timeoutMs
+    // with exit code 0; its standard output goes to output when given.
+    bool Run(const QString& program, const QStringList& arguments, QString* output = nullptr,
+             int timeoutMs = 20000) const;
+    // The id of a visible window whose name matches the pattern (a regular
+    // expression), waiting for it up to timeoutMs; empty when none came.
+    QString WaitForWindow(const QString& namePattern, int timeoutMs = 20000) const;
+
+    // The program missing for a session of this kind, or empty.
+    static QString MissingTool(bool windowManager);
+
+private:
+    bool StartServer();
+    bool StartWindowManager();
+    QString failure_;
+    QString display_, authority_;
+    std::unique_ptr<QProcess> server_, manager_;
+};

@@ -1,0 +1,91 @@
+// A window's stored place under a real window manager, session after
+// session: each session is a process of its own on one X display with
+// openbox, placing the window from the settings store before showing it
+// and storing its place when it ends.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QThread>
+#include <QVBoxLayout>
+#include <cstdio>
+
+#include "Registry.h"
+#include "SettingsStore.h"
+#include "TestSupport.h"
+#include "XSession.h"
+
+namespace {
+
+const char* const kStoreVariable = "LV_WINDOW_PLACE_STORE";
+
+QString FrameText(const QRect& r) {
+    return QStringLiteral("%1 %2 %3 %4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
+}
+
+}  // namespace
+
+// One session; runs only as the child of the test below.
+TEST(WindowPlaceSession, PlaceShowAndStore) {
+    const QString store = qEnvironmentVariable(kStoreVariable);
+    if (store.isEmpty()) GTEST_SKIP() << "a session of WindowPlace.IsRestoredExactlyAcrossSessionsUnderAWindowManager";
+    RegistryKey::SetRootDirectory(RegistryKey::LocalMachine, store);
+    TSettingsStore settings;
+    ASSERT_TRUE(settings.OpenKey(QStringLiteral("PlaceProbe"), QStringLiteral("1.0.0.0")));
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Place probe"));
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(new QLabel(QStringLiteral("A window whose place is kept")));
+    const bool stored = settings.RegLoadFormPos(QStringLiteral("Probe"), &window);
+    if (!stored) {
+        window.resize(470, 330);
+        window.move(130, 90);
+    }
+    window.show();
+    // Framed by the window manager, and placed again if that was needed.
+    QElapsedTimer t;
+    t.start();
+    QRect frame;
+    int steady = 0;
+    while (t.elapsed() < 15000 && steady < 10) {
+        QApplication::processEvents();
+        QThread::msleep(50);
+        const QRect now = window.frameGeometry();
+        steady = window.frameGeometry() != window.geometry() && now == frame ? steady + 1 : 0;
+        frame = now;
+    }
+    ASSERT_NE(window.frameGeometry(), window.geometry()) << "the window manager gave no frame";
+    ASSERT_TRUE(settings.RegSaveFormPos(QStringLiteral("Probe"), &window));
+    std::printf("FRAME %s %s\n", stored ? "restored" : "first", qPrintable(FrameText(window.frameGeometry())));
+    std::fflush(stdout);
+}
+
+TEST(WindowPlace, IsRestoredExactlyAcrossSessionsUnderAWindowManager) {
+    XSession x(true);
+    if (!x.Failure().isEmpty()) GTEST_SKIP() << x.Failure().toStdString();
+    TestDir store;
+    QStringList frames;
+    for (int session = 0; session < 3; ++session) {
+        QProcess child;
+        QProcessEnvironment env = x.Environment();
+        env.insert(QLatin1String(kStoreVariable), store.path());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=WindowPlaceSession.PlaceShowAndStore")});
+        ASSERT_TRUE(child.waitForFinished(60000)) << "session " << session << " did not end";
+        const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+        ASSERT_EQ(child.exitCode(), 0) << out.toStdString() << child.readAllStandardError().toStdString();
+        const qsizetype at = out.indexOf(QLatin1String("FRAME "));
+        ASSERT_GE(at, 0) << out.toStdString();
+        const QString line = out.mid(at).section(u'\n', 0, 0);
+        EXPECT_TRUE(line.contains(session == 0 ? QLatin1String("first") : QLatin1String("restored"))) << line.toStdString();
+        frames << line.section(u' ', 2);
+    }
+    // The place saved by the first session is where the later ones stand.
+    EXPECT_EQ(frames[1], frames[0]);
+    EXPECT_EQ(frames[2], frames[0]);
+}
