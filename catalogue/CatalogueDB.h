@@ -27,6 +27,8 @@ inline const QString AuthorTable = QStringLiteral("t06_author.db");
 inline const QString WordTable = QStringLiteral("t07_wrds.db");
 inline const QString SelectionTable = QStringLiteral("sel.db");
 inline const QString WordListTable = QStringLiteral("wrds.db");
+// Made by its own statement when first activated, not by the table script.
+inline const QString PeriodicalTable = QStringLiteral("periodicals.db");
 inline const QString ScriptFileName = QStringLiteral("tables.sql");
 
 // Whether two directories (stored or native form) are the same one.

@@ -44,6 +44,9 @@ inline const QString SavePr_02 = QStringLiteral("SavePr_02");
 inline const QString Id_03 = QStringLiteral("Id_03");
 inline const QString Name_03 = QStringLiteral("Name_03");
 inline const QString Periodical_03 = QStringLiteral("Periodical_03");
+// The periodicals table: Periodical_03 with these two.
+inline const QString Abbrev = QStringLiteral("Abbrev");
+inline const QString FileName = QStringLiteral("FileName");
 inline const QString Year_03 = QStringLiteral("Year_03");
 inline const QString Volume_03 = QStringLiteral("Volume_03");
 inline const QString Issue_03 = QStringLiteral("Issue_03");

@@ -71,6 +71,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreateMenus();
     InstallKeywordHooks();
     ConnectHandlers();
+    InstallTextFieldCommands();
     FitMinimumSize();
     resize(660, 640);
 
@@ -82,6 +83,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 TFormMain::~TFormMain() {
+    FreePeriodicalsTable();
     // Tables go before the database they read.
     for (TSqlTable* t : {TableKeywords, TablePhrases, TableAuthors, TableWords, TableFile, TableSet, TableDisk,
                          TableSel, TableWrdList})

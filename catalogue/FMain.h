@@ -4,6 +4,8 @@
 #pragma once
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
+#include <functional>
 #include <QStringList>
 
 #include "KeyList.h"
@@ -34,6 +36,7 @@ class TDBMemo;
 class TDBNavigator;
 class TDBText;
 class TDBdelimEdit;
+class TFindDialog;
 class TField;
 class TKW_search;
 class TPanelButton;
@@ -353,6 +356,51 @@ public:
     // "Lumivardex.ini" are saved. The program runs it once, at its end.
     void FormDestroy();
 
+    // --- The periodicals table (FMainPeriodicals.cpp): null until first
+    // activated, then open or closed until the window goes.
+    TSqlTable* PeriodicalsTable = nullptr;
+    // Creates the table when the database lacks it, makes the table object
+    // when there is none and opens it; false (reported) when it failed.
+    bool ActivatePeriodicals();
+    void DeactivatePeriodicals();
+    // Closes and frees the table object (nothing when there is none).
+    void FreePeriodicalsTable();
+    bool CreatePeriodicalsTable();
+    // Adds every periodical name of the documents that the table lacks, in
+    // one transaction, after telling how many there are; the number of
+    // rows added, -1 when it failed (reported).
+    int ActualizePeriodicals();
+    // The first periodical whose abbreviation is Abbrev exactly; "" when
+    // none (or, with a warning, when the table was never activated).
+    QString PeriodicalFullName(const QString& abbrev);
+    // The file-name stem of a periodical, its name found without regard to
+    // case; the periodical itself when it has none.
+    QString PeriodicalFileName(const QString& periodical);
+
+    // --- Text-field commands (FMainTextFields.cpp).
+    // The standard file name of the current document for the file-name
+    // dialog: stem, volume and start page ("JApplPhys_05_012").
+    QString BuildStandardFileName(int volumeDigits, int pageDigits);
+    // Simplify: the memo's lines joined into one, and the record posted.
+    void JoinLines(TDBMemo* memo);
+    // The clipboard's text cleaned before a paste (digits too on request).
+    void CleanClipboardText(bool digitsToo);
+    // The keys of the fields and lists (sender: the control); a key the
+    // handler consumed is 0 afterwards.
+    void FormKeyDown(QWidget* sender, int& key, Qt::KeyboardModifiers shift);
+    // Focus and double clicks of the fields, from their shared filter.
+    void FieldEnter(QWidget* w);
+    void FieldExit(QWidget* w);
+    void FieldDblClick(QWidget* w);
+    // The controls that share the key handler.
+    QList<QWidget*> KeyControls() const;
+    // Find in a memo: where the next search begins, the memo's length when
+    // the search started, the memo searched, and the find dialog.
+    int FindStart = 0;
+    int FindEnd = 0;
+    QPointer<TDBMemo> FindMemo;
+    QPointer<TFindDialog> FindDlg;
+
     // --- References, RIS import and export (FMainRIS.cpp, FMainExport.cpp).
     // Imports the references of a RIS file as new documents of the current
     // set; the number imported, or -1 when nothing was (the user was told).
@@ -465,6 +513,26 @@ public slots:
     void I_IsOnlineClick();
     // Context menu Edit.
     void Lowercase1Click();
+    // Enables the items by the class of PopupField.
+    void Popup_EditPopup();
+    void Exploreperiodical1Click();
+    void Periodicalfullname1Click();
+    void Standardizename1Click();
+    void Simplify1Click();
+    void FirstCapital1Click();
+    void DeleteBlanks1Click();
+    void TextComment1Click();
+    void Find1Click();
+    // The find dialog's Find Next.
+    void FindDlgFind();
+    // Context menu of the DOI.
+    void doiCopyClick();
+    void doiCopyasHTMLClick();
+    // Periodicals menu.
+    void I_TBPeriodicalsClick();
+    void ITBPeriodicals_ActualizeClick();
+    void ITBPeriodicals_ActivateClick();
+    void ITBPeriodicals_EditClick();
 
     // Buttons and fields of the document page.
     void BtnSelectSetClick();
@@ -526,6 +594,15 @@ protected:
 private:
     void RestoreDatabase(const QString& oldPath);
     void ConnectHandlers();
+    // The key filter of the fields, the Edit menu's state and the doors of
+    // the text commands and periodicals.
+    void InstallTextFieldCommands();
+    bool SetControlText(QWidget* control, const QString& text);
+    void ChangeFieldSelection(QWidget* field, const std::function<QString(const QString&)>& change, bool wholeEdit);
+    void EndPopupCommand();
+    void FindInMemo(TDBMemo* memo);
+    void PreparePaste(QWidget* sender);
+    void StepFieldValue(TDBEdit* edit, int step);
     // The current document's field, offered for creation when missing.
     TField* FileField(const QString& name);
     // Puts the document record into the edit state when it is not.

@@ -132,10 +132,10 @@ const TMainMenuRow kTree[] = {
     {"I_TBPhrases", "I_EditDBtables", "&Phrases", 620, 0, 0, 0, &TFormMain::I_TBPhrasesClick},
     {"I_DeleteWords", "I_EditDBtables", "Delete old Words", 225, 0, 0, Sep, &TFormMain::NotPresentClick},
     {"I_WordListActualize", "I_EditDBtables", "Word list actualize", 850, 0, 0, 0, &TFormMain::NotPresentClick},
-    {"I_TBPeriodicals", "I_EditDBtables", "Periodicals", None, 0, 0, 0, nullptr},
-    {"ITBPeriodicals_Actualize", "I_TBPeriodicals", "Create / Actualize", None, 0, 0, 0, &TFormMain::NotPresentClick},
-    {"ITBPeriodicals_Activate", "I_TBPeriodicals", "Activate", None, 0, 0, 0, &TFormMain::NotPresentClick},
-    {"ITBPeriodicals_Edit", "I_TBPeriodicals", "Edit", None, 0, 0, Dis, &TFormMain::NotPresentClick},
+    {"I_TBPeriodicals", "I_EditDBtables", "Periodicals", None, 0, 0, 0, &TFormMain::I_TBPeriodicalsClick},
+    {"ITBPeriodicals_Actualize", "I_TBPeriodicals", "Create / Actualize", None, 0, 0, 0, &TFormMain::ITBPeriodicals_ActualizeClick},
+    {"ITBPeriodicals_Activate", "I_TBPeriodicals", "Activate", None, 0, 0, 0, &TFormMain::ITBPeriodicals_ActivateClick},
+    {"ITBPeriodicals_Edit", "I_TBPeriodicals", "Edit", None, 0, 0, Dis, &TFormMain::ITBPeriodicals_EditClick},
     {"I_AnotherTable", "I_EditDBtables", "&Another table", 62, 0, 0, Sep, &TFormMain::NotPresentClick},
     {"I_SQLcommand", "I_EditDBtables", "SQL command", 812, 0, 0, 0, &TFormMain::NotPresentClick},
     {"I_NewDB", "I_Help", "&New database", 440, 0, 0, 0, &TFormMain::I_NewDBClick},
@@ -157,19 +157,19 @@ const TMainMenuRow kTree[] = {
     {"AssociatedProg1", "Popup_Files", "Associated &program", 65, 0, 0, 0, &TFormMain::NotPresentClick},
 
     // Context menu of the text fields
-    {"Exploreperiodical1", "Popup_Edit", "Explore &Periodical", 285, 0, 0, 0, &TFormMain::NotPresentClick},
-    {"Periodicalfullname1", "Popup_Edit", "Periodical f&ull name", None, 0, 0, 0, &TFormMain::NotPresentClick},
-    {"Standardizename1", "Popup_Edit", "Standardize &Name", 815, 0, 0, 0, &TFormMain::NotPresentClick},
-    {"Simplify1", "Popup_Edit", "&Simplify (Ctrl-S)", 805, 0, 0, Sep, &TFormMain::NotPresentClick},
-    {"FirstCapital1", "Popup_Edit", "First &Capital", 336, 0, 0, 0, &TFormMain::NotPresentClick},
+    {"Exploreperiodical1", "Popup_Edit", "Explore &Periodical", 285, 0, 0, 0, &TFormMain::Exploreperiodical1Click},
+    {"Periodicalfullname1", "Popup_Edit", "Periodical f&ull name", None, 0, 0, 0, &TFormMain::Periodicalfullname1Click},
+    {"Standardizename1", "Popup_Edit", "Standardize &Name", 815, 0, 0, 0, &TFormMain::Standardizename1Click},
+    {"Simplify1", "Popup_Edit", "&Simplify (Ctrl-S)", 805, 0, 0, Sep, &TFormMain::Simplify1Click},
+    {"FirstCapital1", "Popup_Edit", "First &Capital", 336, 0, 0, 0, &TFormMain::FirstCapital1Click},
     {"Lowercase1", "Popup_Edit", "&Lower case", 429, 0, 0, 0, &TFormMain::Lowercase1Click},
-    {"DeleteBlanks1", "Popup_Edit", "Delete all &Blanks", None, 0, 0, 0, &TFormMain::NotPresentClick},
-    {"TextComment1", "Popup_Edit", "[***] Co&mment", 1, 0, 0, 0, &TFormMain::NotPresentClick},
-    {"Find1", "Popup_Edit", "&Find", 330, Key(Qt::Key_F3), 0, Sep, &TFormMain::NotPresentClick},
+    {"DeleteBlanks1", "Popup_Edit", "Delete all &Blanks", None, 0, 0, 0, &TFormMain::DeleteBlanks1Click},
+    {"TextComment1", "Popup_Edit", "[***] Co&mment", 1, 0, 0, 0, &TFormMain::TextComment1Click},
+    {"Find1", "Popup_Edit", "&Find", 330, Key(Qt::Key_F3), 0, Sep, &TFormMain::Find1Click},
 
     // Context menu of the DOI field
-    {"doiCopy", "Popup_DOI", "Copy", None, 0, 0, 0, &TFormMain::NotPresentClick},
-    {"doiCopyasHTML", "Popup_DOI", "Copy as HTML", None, 0, 0, 0, &TFormMain::NotPresentClick},
+    {"doiCopy", "Popup_DOI", "Copy", None, 0, 0, 0, &TFormMain::doiCopyClick},
+    {"doiCopyasHTML", "Popup_DOI", "Copy as HTML", None, 0, 0, 0, &TFormMain::doiCopyasHTMLClick},
 };
 
 bool HasChildren(const TMainMenuRow& row) {

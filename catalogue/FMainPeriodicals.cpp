@@ -1,0 +1,164 @@
+// The periodicals table of the main window: every periodical name the
+// documents use, with an abbreviation and a file-name stem the user enters;
+// filled from the documents, switched on and off, looked up by name and by
+// abbreviation.
+#include <QAction>
+#include <QMenu>
+#include <QSqlQuery>
+
+#include "CatalogueDB.h"
+#include "CatalogueFields.h"
+#include "FInfo.h"
+#include "FMain.h"
+#include "MainHooks.h"
+#include "Prompt.h"
+#include "SqlDataSet.h"
+#include "Transaction.h"
+
+namespace {
+QAction* Item(TFormMain* form, const char* name) { return form->findChild<QAction*>(QLatin1String(name)); }
+}  // namespace
+
+bool TFormMain::CreatePeriodicalsTable() {
+    const QString sql = QStringLiteral("CREATE TABLE ") + TDatabase::QuoteName(TDatabase::SqlTableName(CatalogueDB::PeriodicalTable)) +
+                        QStringLiteral("\n(") + Fld::Periodical_03 + QStringLiteral(" CHAR(128),\n") + Fld::Abbrev +
+                        QStringLiteral(" CHAR(64),\n") + Fld::FileName + QStringLiteral(" CHAR(64),\nPRIMARY KEY (") +
+                        Fld::Periodical_03 + QStringLiteral("))");
+    return DatabaseWords->ExecSQL(sql);
+}
+
+bool TFormMain::ActivatePeriodicals() {
+    if (!DatabaseWords->Connected()) return false;
+    if (!DatabaseWords->TableNames().contains(TDatabase::SqlTableName(CatalogueDB::PeriodicalTable), Qt::CaseInsensitive) &&
+        !CreatePeriodicalsTable())
+        return false;
+    if (!PeriodicalsTable) {
+        PeriodicalsTable = new TSqlTable(this);
+        PeriodicalsTable->setObjectName(QStringLiteral("PeriodicalsTable"));
+        PeriodicalsTable->SetDatabase(DatabaseWords);
+        PeriodicalsTable->SetTableName(CatalogueDB::PeriodicalTable);
+        PeriodicalsTable->SetIndexFieldNames(Fld::Periodical_03);
+    }
+    const bool open = PeriodicalsTable->Active() || PeriodicalsTable->Open();
+    if (QAction* a = Item(this, "ITBPeriodicals_Activate"); a && open) a->setText(QStringLiteral("Deactivate"));
+    return open;
+}
+
+void TFormMain::DeactivatePeriodicals() {
+    if (PeriodicalsTable) PeriodicalsTable->Close();
+    if (QAction* a = Item(this, "ITBPeriodicals_Activate")) a->setText(QStringLiteral("Activate"));
+}
+
+void TFormMain::FreePeriodicalsTable() {
+    if (!PeriodicalsTable) return;
+    PeriodicalsTable->Close();
+    delete PeriodicalsTable;
+    PeriodicalsTable = nullptr;
+}
+
+int TFormMain::ActualizePeriodicals() {
+    if (!ActivatePeriodicals()) return -1;
+    const QString files = TDatabase::QuoteName(TDatabase::SqlTableName(CatalogueDB::FileTable));
+    const QString periodicals = TDatabase::QuoteName(TDatabase::SqlTableName(CatalogueDB::PeriodicalTable));
+    const QString& p = Fld::Periodical_03;
+    QSqlQuery q(DatabaseWords->Connection());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT DISTINCT a.%1 FROM %2 a WHERE NOT EXISTS (SELECT b.%1 FROM %3 b WHERE a.%1=b.%1)")
+                    .arg(p, files, periodicals))) {
+        Prompt::MessageBox(TDatabase::ErrorText(q), Prompt::DlgType::Error);
+        return -1;
+    }
+    QStringList names;
+    while (q.next()) names << q.value(0).toString();
+    q.finish();
+    Prompt::MessageBox(QString::number(names.size()) + QStringLiteral(" new records:") + names.value(0),
+                       Prompt::DlgType::Information);
+
+    int added = 0;
+    {
+        TTransaction tr(DatabaseWords);
+        if (!tr.Begun()) {
+            Prompt::MessageBox(DatabaseWords->LastError(), Prompt::DlgType::Error);
+            return -1;
+        }
+        QSqlQuery insert(DatabaseWords->Connection());
+        if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, '', '')")
+                                .arg(periodicals, p, Fld::Abbrev, Fld::FileName))) {
+            Prompt::MessageBox(TDatabase::ErrorText(insert), Prompt::DlgType::Error);
+            return -1;
+        }
+        for (const QString& name : names) {
+            if (name.isEmpty()) continue;
+            insert.addBindValue(name);
+            if (!insert.exec()) {
+                Prompt::MessageBox(TDatabase::ErrorText(insert), Prompt::DlgType::Error);
+                return -1;
+            }
+            ++added;
+        }
+        insert.finish();
+        if (!tr.Commit()) {
+            Prompt::MessageBox(DatabaseWords->LastError(), Prompt::DlgType::Error);
+            return -1;
+        }
+    }
+    PeriodicalsTable->Refresh();
+    return added;
+}
+
+QString TFormMain::PeriodicalFullName(const QString& abbrev) {
+    if (!PeriodicalsTable) {
+        Prompt::MessageBox(QStringLiteral("Table of periodicals is not available/accessed!"), Prompt::DlgType::Warning);
+        return QString();
+    }
+    // The look-up reads the table itself: a deactivated table answers too,
+    // and stays deactivated, as its menu item says.
+    QSqlQuery q(DatabaseWords->Connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %1 LIMIT 1")
+                  .arg(Fld::Periodical_03, TDatabase::QuoteName(PeriodicalsTable->SqlName()), Fld::Abbrev));
+    q.addBindValue(abbrev);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+QString TFormMain::PeriodicalFileName(const QString& periodical) {
+    if (!PeriodicalsTable) return periodical;
+    // SQLite folds the case of ASCII letters only; "ČS. ČAS. FYZ." must find
+    // "Čs. čas. fyz.". Only rows with a stem can answer, and there are few.
+    QSqlQuery q(DatabaseWords->Connection());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %2 <> ''")
+                    .arg(Fld::Periodical_03, Fld::FileName, TDatabase::QuoteName(PeriodicalsTable->SqlName()))))
+        return periodical;
+    // An exact match wins over one that differs in case only.
+    QString found;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        if (name == periodical) return q.value(1).toString();
+        if (found.isEmpty() && name.compare(periodical, Qt::CaseInsensitive) == 0) found = q.value(1).toString();
+    }
+    return found.isEmpty() ? periodical : found;
+}
+
+void TFormMain::I_TBPeriodicalsClick() {
+    if (QAction* a = Item(this, "ITBPeriodicals_Edit")) a->setEnabled(PeriodicalsTable != nullptr);
+}
+
+void TFormMain::ITBPeriodicals_ActualizeClick() {
+    if (ActualizePeriodicals() < 0) return;
+    Prompt::MessageBox(QStringLiteral("The table of periodicals was actualized."), Prompt::DlgType::Information);
+}
+
+void TFormMain::ITBPeriodicals_ActivateClick() {
+    if (!PeriodicalsTable || !PeriodicalsTable->Active())
+        ActivatePeriodicals();
+    else
+        DeactivatePeriodicals();
+    if (FormInfo)
+        FormInfo->RegWriteBool(QStringLiteral("UsePeriodicalTable"), PeriodicalsTable && PeriodicalsTable->Active());
+}
+
+void TFormMain::ITBPeriodicals_EditClick() {
+    if (!PeriodicalsTable) return;
+    MainHooks::NotPresent(QStringLiteral("The table browser"));
+}
