@@ -521,13 +521,10 @@ void TFormMain::BtnExploreClick() {
 }
 
 void TFormMain::Lowercase1Click() {
-    TField* field = nullptr;
-    if (auto* edit = qobject_cast<TDBEdit*>(PopupField)) field = edit->Field();
-    if (auto* memo = qobject_cast<TDBMemo*>(PopupField)) field = memo->Field();
-    if (field && field->DataSet()) {
-        TDataSet* ds = field->DataSet();
-        const QString name = field->FieldName();
-        if (ds->IsEditing() || ds->Edit()) ds->FieldByName(name)->SetAsString(ds->FieldByName(name)->AsString().toLower());
+    // An edit is lower-cased whole, a memo in its selection (whole when
+    // nothing is selected).
+    if (qobject_cast<TDBEdit*>(PopupField) || qobject_cast<TDBMemo*>(PopupField)) {
+        ChangeFieldSelection(PopupField, [](const QString& s) { return QLocale().toLower(s); }, true);
     } else if (auto* authors = qobject_cast<TDBdelimEdit*>(PopupField); authors && !authors->isReadOnly()) {
         authors->setText(authors->text().toLower());
         authors->SetModifiedState(true);

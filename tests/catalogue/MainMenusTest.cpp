@@ -18,6 +18,7 @@
 #include "MainSettings.h"
 #include "UCommon.h"
 #include "MainMenuTree.h"
+#include "FindDlg.h"
 #include "MainWindowFixture.h"
 #include "OnlineHelp.h"
 #include "Shell.h"
@@ -469,23 +470,28 @@ TEST(MainMenus, F3FindsInTheFieldThatHasTheFocus) {
     c.form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&c.form));
     int finds = 0;
-    QWidget* field = nullptr;
-    QObject::connect(c.form.Find1, &QAction::triggered, &c.form, [&] {
-        ++finds;
-        field = c.form.PopupField;
-    });
+    QObject::connect(c.form.Find1, &QAction::triggered, &c.form, [&] { ++finds; });
+    // A memo is searched in the find dialog; a one-line field has nothing to find in.
     for (QWidget* w : {static_cast<QWidget*>(c.form.DBMemo2), static_cast<QWidget*>(c.form.DBEditFileName),
                        static_cast<QWidget*>(c.form.DBComment)}) {
+        // The find dialog of the last field takes the focus: the window gets it back.
+        if (c.form.FindDlg) c.form.FindDlg->hide();
+        c.form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&c.form));
         c.form.SystemPageControl->setCurrentWidget(w == c.form.DBComment ? c.form.SheetText : c.form.SheetCommon);
         w->setFocus();
         QApplication::processEvents();
-        ScriptedPrompts sp;
-        sp.Message(Prompt::IdOK);
+        c.form.FindMemo = nullptr;
         QTest::keyClick(w, Qt::Key_F3);
-        EXPECT_EQ(field, w) << w->objectName().toStdString();
-        EXPECT_EQ(sp.Texts(), QStringList(QStringLiteral("Find is not present in this program.")));
+        EXPECT_EQ(c.form.FindMemo.data(), w == c.form.DBEditFileName ? nullptr : w) << w->objectName().toStdString();
+        EXPECT_EQ(c.form.PopupField, nullptr);
     }
     EXPECT_EQ(finds, 3);
+    ASSERT_TRUE(c.form.FindDlg);
+    EXPECT_TRUE(c.form.FindDlg->isVisible());
+    c.form.FindDlg->hide();
+    c.form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&c.form));
     c.form.SystemPageControl->setCurrentWidget(c.form.SheetCommon);
     c.form.DBEdit2->setFocus();  // the year: no Edit context menu
     QTest::keyClick(c.form.DBEdit2, Qt::Key_F3);

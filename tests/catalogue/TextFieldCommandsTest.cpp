@@ -15,6 +15,7 @@
 
 #include "CatalogueFields.h"
 #include "FAuthorMod.h"
+#include "FCharMap.h"
 #include "FInfo.h"
 #include "FNameEdit.h"
 #include "FPerExplore.h"
@@ -251,11 +252,39 @@ TEST(TextFieldCommands, KeysOfTheFields) {
     EXPECT_NE(c.FileInt("Id_03"), first);
     QTest::keyClick(c.form.DBEdit1, Qt::Key_F6);
     EXPECT_EQ(c.form.SystemPageControl->currentIndex(), 1);
+    // Up and Down step an integer field; a text field does not react.
+    c.form.TableSet->Edit();
+    c.form.TableSet->FieldByName(Fld::Year_01)->SetAsInteger(1999);
+    QTest::keyClick(c.form.DBEditYear, Qt::Key_Up);
+    QTest::keyClick(c.form.DBEditYear, Qt::Key_Up);
+    QTest::keyClick(c.form.DBEditYear, Qt::Key_Down);
+    ASSERT_TRUE(c.form.TableSet->Post());
+    EXPECT_EQ(c.Value(QStringLiteral("SELECT Year_01 FROM t01_set")).toInt(), 2000);
+    QTest::keyClick(c.form.DBEdit3, Qt::Key_Up);
+    EXPECT_FALSE(c.form.TableFile->IsEditing());
     // Esc deselects a list.
     c.form.ListKeywords->addItem(QStringLiteral("k"));
     c.form.ListKeywords->item(0)->setSelected(true);
     QTest::keyClick(c.form.ListKeywords, Qt::Key_Escape);
     EXPECT_TRUE(c.form.ListKeywords->selectedItems().isEmpty());
+}
+
+TEST(TextFieldCommands, CharacterMapTargetFollowsTheFocus) {
+    Docs c({""});
+    ShowCharMap();
+    ASSERT_TRUE(FormCharMap);
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason), out(QEvent::FocusOut, Qt::TabFocusReason),
+        away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(c.form.DBEdit1, &in);
+    EXPECT_EQ(FormCharMap->TargetControl(), c.form.DBEdit1);
+    // Going over to the character map's window keeps the target.
+    QApplication::sendEvent(c.form.DBEdit1, &away);
+    EXPECT_EQ(FormCharMap->TargetControl(), c.form.DBEdit1);
+    QApplication::sendEvent(c.form.DBEdit1, &out);
+    EXPECT_EQ(FormCharMap->TargetControl(), nullptr);
+    QApplication::sendEvent(c.form.DBComment, &in);
+    EXPECT_EQ(FormCharMap->TargetControl(), c.form.DBComment);
+    delete FormCharMap.data();
 }
 
 TEST(TextFieldCommands, FindInAMemoUpToItsEnd) {
