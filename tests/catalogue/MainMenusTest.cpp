@@ -342,6 +342,7 @@ TEST(MainMenus, F1OnAHighlightedItemOpensItsHelpContext) {
 // The help pages lie in "help" beside the programs' folder, one for every
 // help context of the menus and windows; F1 opens them through the shell.
 TEST(HelpPages, EveryHelpContextHasItsPageBesideThePrograms) {
+    PreferOnlineHelp = false;
     const QString programs = AddBackslash(PathUnit::fromNative(QCoreApplication::applicationDirPath()));
     HelpFileName = MainSettings::HelpFileOf(programs);
     QList<int> contexts{10, 30, 50, 60, 90, 100, 601};
@@ -366,6 +367,7 @@ TEST(HelpPages, EveryHelpContextHasItsPageBesideThePrograms) {
 
 TEST(HelpPages, AMissingPageGivesTheContentsAndNoPagesAMessage) {
     MainCatalogue c;
+    PreferOnlineHelp = false;
     ShellLog shell;
     const QString folder = c.data.winPath() + QStringLiteral("help\\");
     HelpFileName = folder + QStringLiteral("Lumivardex.chm");
@@ -496,4 +498,65 @@ TEST(MainMenus, F3FindsInTheFieldThatHasTheFocus) {
     c.form.DBEdit2->setFocus();  // the year: no Edit context menu
     QTest::keyClick(c.form.DBEdit2, Qt::Key_F3);
     EXPECT_EQ(finds, 3);
+}
+
+namespace {
+
+// Declines every question and dialog, and counts them.
+struct Declining : Prompt::Responder {
+    int asked = 0;
+    Prompt::Responder* previous = Prompt::CurrentResponder();
+    Declining() { Prompt::SetResponder(this); }
+    ~Declining() override { Prompt::SetResponder(previous); }
+    int MessageBox(const QString&, const QString&, Prompt::DlgType, Prompt::Buttons buttons) override {
+        ++asked;
+        return buttons == Prompt::Buttons::OK ? Prompt::IdOK
+               : buttons == Prompt::Buttons::YesNo ? Prompt::IdNo
+                                                   : Prompt::IdCancel;
+    }
+    bool InputQuery(const QString&, const QString&, QString&) override { return ++asked, false; }
+    bool OpenFile(const Prompt::FileRequest&, QString&) override { return ++asked, false; }
+    bool OpenFiles(const Prompt::FileRequest&, QStringList&) override { return ++asked, false; }
+    bool SaveFile(const Prompt::FileRequest&, QString&) override { return ++asked, false; }
+    QString SelectFolder(const QString&, const QString&) override { return ++asked, QString(); }
+    int RunModal(QDialog*) override { return ++asked, 0; }
+};
+
+}  // namespace
+
+// Every item of the tree, chosen on a catalogue of one document with every
+// question declined, runs without harm; the catalogue keeps its rows.
+TEST(MainMenus, EveryItemRunsOnACatalogueWithEveryQuestionDeclined) {
+    MainCatalogue c;
+    c.Insert(QStringLiteral("INSERT INTO t01_set (SetName_01) VALUES ('maps')"));
+    c.Insert(QStringLiteral("INSERT INTO t02_disk (Driver_02, Label_02) VALUES ('E:', 'SCANS')"));
+    c.Insert(QStringLiteral("INSERT INTO t03_files (Id_01, Id_02, Name_03, Title_03, Date_03) VALUES "
+                            "(1, 1, 'Novak1998', 'Granite bodies', '2024-03-01')"));
+    c.Insert(QStringLiteral("INSERT INTO t04_keywords VALUES (1, 'granite')"));
+    c.Reload();
+    c.form.show();
+    ShellLog shell;
+    const QWidgetList shown = QApplication::topLevelWidgets();
+    const QSet<QWidget*> before(shown.cbegin(), shown.cend());
+    for (const TMainMenuRow& r : MainMenuTree()) {
+        // Exit ends the program; its own tests run it.
+        if (!Children(r.name).isEmpty() || std::strcmp(r.name, "I_exit") == 0) continue;
+        SCOPED_TRACE(r.name);
+        QAction* a = c.form.MenuItem(Name(r.name));
+        a->setEnabled(true);
+        Declining declining;
+        a->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(c.form.TableFile->Active());
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!before.contains(w) && w->isVisible() && !qobject_cast<QMenu*>(w)) w->close();
+    // What the toggles set for the whole program.
+    PreferOnlineHelp = false;
+    DiskMappingUsed = false;
+    delete FormCharMap.data();
+    EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM t03_files")).toInt(), 1);
+    EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM t04_keywords")).toInt(), 1);
+    // New Set asks nothing: its set is the one row added.
+    EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM t01_set")).toInt(), 2);
 }
