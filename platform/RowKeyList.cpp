@@ -4,26 +4,28 @@
 
 namespace {
 
-constexpr int kBlock = 1024;  // a block is split when it reaches twice this
+// A block is split when it reaches twice this: small enough that finding
+// an id inside its block is quick, large enough that the blocks are few.
+constexpr int kBlock = 256;
 
 }  // namespace
 
 void TRowKeyList::clear() {
     blocks_.clear();
+    starts_.clear();
     count_ = 0;
     blockOf_.clear();
     indexed_ = false;
 }
 
 int TRowKeyList::BlockOf(int row) const {
-    auto it = std::upper_bound(blocks_.begin(), blocks_.end(), row,
-                               [](int r, const std::unique_ptr<Block>& b) { return r < b->start; });
-    return static_cast<int>(it - blocks_.begin()) - 1;
+    const auto it = std::upper_bound(starts_.begin(), starts_.end(), row);
+    return static_cast<int>(it - starts_.begin()) - 1;
 }
 
 qint64 TRowKeyList::operator[](int row) const {
-    const Block& b = *blocks_[BlockOf(row)];
-    return b.keys[row - b.start];
+    const int bi = BlockOf(row);
+    return blocks_[static_cast<size_t>(bi)]->keys[row - starts_[static_cast<size_t>(bi)]];
 }
 
 void TRowKeyList::Index() const {
@@ -37,9 +39,9 @@ void TRowKeyList::Index() const {
 
 int TRowKeyList::indexOf(qint64 key) const {
     if (count_ <= 64) {
-        for (const auto& b : blocks_) {
-            const qsizetype i = b->keys.indexOf(key);
-            if (i >= 0) return b->start + static_cast<int>(i);
+        for (size_t bi = 0; bi < blocks_.size(); ++bi) {
+            const qsizetype i = blocks_[bi]->keys.indexOf(key);
+            if (i >= 0) return starts_[bi] + static_cast<int>(i);
         }
         return -1;
     }
@@ -47,25 +49,29 @@ int TRowKeyList::indexOf(qint64 key) const {
     const Block* b = blockOf_.value(key, nullptr);
     if (!b) return -1;
     const qsizetype i = b->keys.indexOf(key);
-    return i < 0 ? -1 : b->start + static_cast<int>(i);
+    return i < 0 ? -1 : starts_[static_cast<size_t>(b->index)] + static_cast<int>(i);
 }
 
-void TRowKeyList::Renumber(int fromBlock) {
-    int start = fromBlock > 0 ? blocks_[fromBlock - 1]->start + static_cast<int>(blocks_[fromBlock - 1]->keys.size()) : 0;
-    for (size_t i = static_cast<size_t>(fromBlock); i < blocks_.size(); ++i) {
-        blocks_[i]->start = start;
-        start += static_cast<int>(blocks_[i]->keys.size());
-    }
+void TRowKeyList::Shift(int fromBlock, int by) {
+    for (size_t i = static_cast<size_t>(fromBlock); i < starts_.size(); ++i) starts_[i] += by;
+}
+
+void TRowKeyList::Reindex(int fromBlock) {
+    for (size_t i = static_cast<size_t>(fromBlock); i < blocks_.size(); ++i) blocks_[i]->index = static_cast<int>(i);
 }
 
 void TRowKeyList::insert(int row, qint64 key) {
     row = std::clamp(row, 0, count_);
-    if (blocks_.empty()) blocks_.push_back(std::make_unique<Block>());
-    int bi = row == count_ ? static_cast<int>(blocks_.size()) - 1 : BlockOf(row);
-    Block* b = blocks_[bi].get();
-    b->keys.insert(row - b->start, key);
+    if (blocks_.empty()) {
+        blocks_.push_back(std::make_unique<Block>());
+        starts_.push_back(0);
+    }
+    const int bi = row == count_ ? static_cast<int>(blocks_.size()) - 1 : BlockOf(row);
+    Block* b = blocks_[static_cast<size_t>(bi)].get();
+    b->keys.insert(row - starts_[static_cast<size_t>(bi)], key);
     ++count_;
     if (indexed_) blockOf_.insert(key, b);
+    Shift(bi + 1, 1);
     if (b->keys.size() >= 2 * kBlock) {
         auto tail = std::make_unique<Block>();
         tail->keys = b->keys.mid(kBlock);
@@ -73,22 +79,23 @@ void TRowKeyList::insert(int row, qint64 key) {
         if (indexed_)
             for (qint64 k : tail->keys) blockOf_.insert(k, tail.get());
         blocks_.insert(blocks_.begin() + bi + 1, std::move(tail));
+        starts_.insert(starts_.begin() + bi + 1, starts_[static_cast<size_t>(bi)] + kBlock);
+        Reindex(bi + 1);
     }
-    Renumber(bi + 1);
 }
 
 void TRowKeyList::remove(int row) {
     if (row < 0 || row >= count_) return;
     const int bi = BlockOf(row);
-    Block* b = blocks_[bi].get();
-    const qint64 key = b->keys[row - b->start];
-    b->keys.remove(row - b->start);
+    Block* b = blocks_[static_cast<size_t>(bi)].get();
+    const qint64 key = b->keys[row - starts_[static_cast<size_t>(bi)]];
+    b->keys.remove(row - starts_[static_cast<size_t>(bi)]);
     --count_;
     if (indexed_) blockOf_.remove(key);
+    Shift(bi + 1, -1);
     if (b->keys.isEmpty()) {
         blocks_.erase(blocks_.begin() + bi);
-        Renumber(bi);
-    } else {
-        Renumber(bi + 1);
+        starts_.erase(starts_.begin() + bi);
+        Reindex(bi);
     }
 }

@@ -26,14 +26,20 @@ public:
 private:
     struct Block {
         QVector<qint64> keys;
-        int start = 0;  // the row of its first key
+        int index = 0;  // its place in blocks_
     };
     // The block holding a row (the last block for the row after the end).
     int BlockOf(int row) const;
-    void Renumber(int fromBlock);
+    // The first rows of the blocks from that one on moved by `by`.
+    void Shift(int fromBlock, int by);
+    // Blocks from that one on told their places again.
+    void Reindex(int fromBlock);
     void Index() const;
 
     std::vector<std::unique_ptr<Block>> blocks_;
+    // The row of each block's first key, side by side so that a change
+    // moves them in one pass over memory.
+    std::vector<int> starts_;
     int count_ = 0;
     // Which block holds an id; made on the first look-up and kept up after.
     mutable QHash<qint64, Block*> blockOf_;

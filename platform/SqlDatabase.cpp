@@ -133,6 +133,10 @@ bool TDatabase::Open() {
         QSqlDatabase::removeDatabase(name_);
         return Fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), e));
     }
+    // A page cache that holds the indexes a long table is placed by: the
+    // engine's default of 2 MB rereads them from the file for every row
+    // appended. Memory is taken only as pages are read.
+    if (sqlite3* h = Handle()) sqlite3_exec(h, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
     emit connectedChanged(true);
     return true;
 }

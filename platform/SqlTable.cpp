@@ -100,7 +100,13 @@ TSqliteStatement* TSqlTable::Statement(const QString& sql) {
     return statements_.insert(sql, q)->get();
 }
 
-void TSqlTable::DropStatements() { statements_.clear(); }
+void TSqlTable::DropStatements() {
+    statements_.clear();
+    insertSql_.clear();
+    positionSql_.clear();
+    orderColumnsOf_.clear();
+    selectRow_.clear();
+}
 
 QStringList TSqlTable::LinkFields() const { return indexFields_.isEmpty() ? TDataSet::LinkFields() : indexFields_; }
 
@@ -137,6 +143,10 @@ bool TSqlTable::InternalOpen(QList<TFieldDef>& defs) {
         }
     }
     selectRows_ = QStringLiteral("SELECT rowid, %1 FROM %2").arg(columns_.join(u','), TDatabase::QuoteName(table));
+    insertSql_.clear();
+    positionSql_.clear();
+    orderColumnsOf_.clear();
+    selectRow_.clear();
     Register();
     return true;
 }
@@ -245,27 +255,39 @@ int TSqlTable::PositionOf(qint64 key, const QVector<QVariant>& values) {
     // The row before it, found through the table's index in one step: its
     // order fields and row id compared as one value.
     QVariantList binds;
-    QString where = WhereClause(binds);
-    QStringList cols, desc, marks;
-    for (const QString& f : indexFields_) {
-        const int i = static_cast<int>(std::find_if(Defs().begin(), Defs().end(), [&](const TFieldDef& d) {
-                                           return d.name.compare(f, Qt::CaseInsensitive) == 0;
-                                       }) - Defs().begin());
+    const QString where = WhereClause(binds);
+    if (orderColumnsOf_ != indexFields_ || orderColumns_.size() != indexFields_.size()) {
+        orderColumns_.clear();
+        for (const QString& f : indexFields_)
+            orderColumns_ << static_cast<int>(std::find_if(Defs().begin(), Defs().end(), [&](const TFieldDef& d) {
+                                                   return d.name.compare(f, Qt::CaseInsensitive) == 0;
+                                               }) - Defs().begin());
+        orderColumnsOf_ = indexFields_;
+        positionSql_.clear();
+    }
+    for (const int i : orderColumns_) {
         // NULL sorts first but compares as unknown: such a row is placed by
         // reading the rows again.
         if (i >= values.size() || values[i].isNull()) return -1;
-        cols << TDatabase::QuoteName(f);
-        marks << QStringLiteral("?");
         binds << BindForm(values[i]);
     }
-    cols << QStringLiteral("rowid");
-    marks << QStringLiteral("?");
     binds << key;
-    for (const QString& c : cols) desc << c + QStringLiteral(" DESC");
-    where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) +
-             QStringLiteral("(%1) < (%2)").arg(cols.join(u','), marks.join(u','));
-    TSqliteStatement* q = Statement(QStringLiteral("SELECT rowid FROM ") + TDatabase::QuoteName(SqlName()) + where +
-                                    QStringLiteral(" ORDER BY ") + desc.join(u',') + QStringLiteral(" LIMIT 1"));
+    QString& sql = positionSql_[where];
+    if (sql.isEmpty()) {
+        QStringList cols, desc, marks;
+        for (const QString& f : indexFields_) {
+            cols << TDatabase::QuoteName(f);
+            marks << QStringLiteral("?");
+        }
+        cols << QStringLiteral("rowid");
+        marks << QStringLiteral("?");
+        for (const QString& c : cols) desc << c + QStringLiteral(" DESC");
+        sql = QStringLiteral("SELECT rowid FROM ") + TDatabase::QuoteName(SqlName()) + where +
+              (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) +
+              QStringLiteral("(%1) < (%2)").arg(cols.join(u','), marks.join(u',')) + QStringLiteral(" ORDER BY ") +
+              desc.join(u',') + QStringLiteral(" LIMIT 1");
+    }
+    TSqliteStatement* q = Statement(sql);
     if (!q) return -1;
     for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds[i]);
     if (!Check(*q, q->exec())) return -1;
@@ -301,7 +323,8 @@ bool TSqlTable::FetchKeys(const QVector<qint64>& keys) {
     if (cache_.size() > kCacheLimit) cache_.clear();
     TSqliteStatement* q = nullptr;
     if (keys.size() == 1) {
-        q = Statement(selectRows_ + QStringLiteral(" WHERE rowid = ?"));
+        if (selectRow_.isEmpty()) selectRow_ = selectRows_ + QStringLiteral(" WHERE rowid = ?");
+        q = Statement(selectRow_);
         if (!q) return false;
         q->bindValue(0, keys[0]);
     } else {
@@ -364,19 +387,30 @@ bool TSqlTable::Run(const QString& sql, const QVariantList& binds, int* affected
 }
 
 bool TSqlTable::InternalInsert(QVector<QVariant>& values, int& row) {
-    QStringList names, marks;
+    // The statement's text is made once for each set of columns given.
     QVariantList binds;
+    quint64 given = 0;
     for (int i = 0; i < Defs().size(); ++i) {
         const TFieldDef& d = Defs()[i];
         if (d.readOnly || (d.autoInc && values[i].isNull())) continue;
-        names << columns_[i];
-        marks << QStringLiteral("?");
         binds << values[i];
+        if (i < 64) given |= quint64(1) << i;
     }
-    const QString table = TDatabase::QuoteName(SqlName());
-    const QString sql = names.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u','));
+    const bool cached = Defs().size() <= 64;
+    QString sql = cached ? insertSql_.value(given) : QString();
+    if (sql.isEmpty()) {
+        QStringList names, marks;
+        for (int i = 0; i < Defs().size(); ++i) {
+            const TFieldDef& d = Defs()[i];
+            if (d.readOnly || (d.autoInc && values[i].isNull())) continue;
+            names << columns_[i];
+            marks << QStringLiteral("?");
+        }
+        const QString table = TDatabase::QuoteName(SqlName());
+        sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u','));
+        if (cached) insertSql_.insert(given, sql);
+    }
     if (!Run(sql, binds)) return false;
     const qint64 key = lastInsert_;
     if (!ReadRow(key, values)) return false;

@@ -92,6 +92,15 @@ private:
     bool hasRange_ = false;
     QString selectRows_;  // SELECT rowid, <every column> FROM <table>
     QString orderTest_;   // compares two rows in the table's order
+    // Statement texts kept while the table is open: INSERTs by the set of
+    // columns they give (bit i: field i), the search for the row before a
+    // new one by the range's condition, the read of one row.
+    QHash<quint64, QString> insertSql_;
+    QHash<QString, QString> positionSql_;
+    QString selectRow_;
+    // The fields of the table's order as field numbers, for these names.
+    QStringList orderColumnsOf_;
+    QVector<int> orderColumns_;
     QHash<QString, std::shared_ptr<TSqliteStatement>> statements_;
     qint64 lastInsert_ = -1;
 };
