@@ -1,7 +1,9 @@
 // The catalogue's data-set layer against plain SQLite statements doing the
 // same reads, on a catalogue of 100,000 documents in 1,000 sets: opening
 // the tables, moving from set to set with its documents shown, going to a
-// document by its Id_03, and appending rows to a long table.
+// document by its Id_03, and appending rows to a long table (the whole
+// keyword table of 500,000 rows, and a copy of the catalogue that keeps
+// 50,000 of them).
 //
 // Each pair of benchmarks reads the same records: the set, the number of
 // its documents, a grid window of 25 of them, the current document whole,
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <random>
 
@@ -20,6 +23,7 @@
 #include "CatalogueData.h"
 #include "CreateTab.h"
 #include "PathUnit.h"
+#include "SqlDatabase.h"
 #include "SqlDataSet.h"
 
 namespace {
@@ -30,10 +34,34 @@ using namespace BenchData;
 // ------------------------------------------------------------ data sets
 
 // The main window's tables and links, as the catalogue window sets them up.
+// The catalogue whose keyword table keeps its first `rows` rows: the whole
+// one, or a copy of it made once (stored-form directory).
+QString CatalogueWithKeywords(int rows) {
+    static QTemporaryDir* copies = nullptr;
+    static QHash<int, QString> made;
+    if (rows >= kDocs * 5) return g_winDir;
+    if (made.contains(rows)) return made[rows];
+    if (!copies) copies = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/lv-bench-XXXXXX"));
+    const QString dir = copies->filePath(QString::number(rows));
+    QDir().mkpath(dir);
+    const QString file = dir + u'/' + TDatabase::DatabaseFileName;
+    QFile::copy(QString::fromStdString(g_file), file);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const std::string keep = "DELETE FROM t04_keywords WHERE rowid NOT IN (SELECT rowid FROM t04_keywords ORDER BY rowid LIMIT " +
+                             std::to_string(rows) + ")";
+    Check(sqlite3_exec(db, keep.c_str(), nullptr, nullptr, nullptr), db, "keep keywords");
+    Check(sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr), db, "vacuum");
+    sqlite3_close(db);
+    return made[rows] = PathUnit::fromNative(dir) + u'\\';
+}
+
+std::string NativeFile(const QString& winDir) { return TDatabase::DatabaseFileOf(winDir).toStdString(); }
+
 struct Catalogue {
-    Catalogue() {
+    explicit Catalogue(const QString& dir = g_winDir) {
         db.SetDatabaseName(CatalogueDB::DatabaseName);
-        db.SetPath(g_winDir);
+        db.SetPath(dir);
         auto table = [&](TSqlTable& t, const QString& file, const QString& index) {
             t.SetDatabase(&db);
             t.SetTableName(file);
@@ -115,11 +143,11 @@ void BM_Locate_DataSet(benchmark::State& state) {
     }
 }
 
-// Appending keywords to the whole keyword table (500,000 rows, no range),
-// as a command that stores many rows does: each row takes its place among
-// the rows held. Rolled back afterwards.
+// Appending keywords to the whole keyword table (500,000 or 50,000 rows,
+// no range), as a command that stores many rows does: each row takes its
+// place among the rows held. Rolled back afterwards.
 void BM_Append_DataSet(benchmark::State& state) {
-    Catalogue c;
+    Catalogue c(CatalogueWithKeywords(int(state.range(0))));
     c.kw.SetMasterSource(nullptr, QString());
     if (!c.kw.Open() || !c.db.StartTransaction()) state.SkipWithError("open failed");
     const TSqlTable::QuietErrors quiet(&c.kw);
@@ -136,8 +164,11 @@ void BM_Append_DataSet(benchmark::State& state) {
 // ------------------------------------------------------------ plain SQLite
 
 struct Plain {
-    Plain() {
-        sqlite3_open_v2(g_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // `cached`: with the page cache the catalogue's own connection has,
+    // else with the engine's default.
+    explicit Plain(const std::string& file = g_file, bool cached = false) {
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        if (cached) sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
         setIds = Prep("SELECT rowid FROM t01_set ORDER BY Id_01, rowid");
         setRow = Prep("SELECT * FROM t01_set WHERE Id_01 = ?");
         docCount = Prep("SELECT count(*) FROM t03_files WHERE Id_01 = ?");
@@ -214,7 +245,7 @@ void BM_SetToSet_Plain(benchmark::State& state) {
 }
 
 void BM_Append_Plain(benchmark::State& state) {
-    Plain p;
+    Plain p(NativeFile(CatalogueWithKeywords(int(state.range(0)))), state.range(1) != 0);
     sqlite3_exec(p.db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* add = p.Prep("INSERT INTO t04_keywords (Id_03, Keyword_04) VALUES (?, ?)");
     int n = 0;
@@ -249,8 +280,8 @@ BENCHMARK(BM_SetToSet_DataSet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetToSet_Plain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Locate_DataSet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Locate_Plain)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Append_DataSet)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Append_Plain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Append_DataSet)->ArgName("rows")->Arg(50000)->Arg(500000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Append_Plain)->ArgNames({"rows", "cached"})->ArgsProduct({{50000, 500000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
