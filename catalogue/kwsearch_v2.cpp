@@ -407,7 +407,13 @@ void TKW_search::I_openClick() {
     request.filter = OpenDlgFilter;
     if (!OpenTextDocument(RichEdit, &request, ext)) return;
     WordList.Clear();
-    if (EditorMode) I_save->setEnabled(ext == QLatin1String(".txt") || ext == QLatin1String(".rtf"));
+    if (EditorMode) {
+        // Only text and rich text are written back; anything else (an HTML
+        // page read as text) is shown read-only, so no edit of it is lost.
+        const bool writable = ext == QLatin1String(".txt") || ext == QLatin1String(".rtf");
+        I_save->setEnabled(writable);
+        RichEdit->setReadOnly(!writable);
+    }
 }
 
 void TKW_search::I_closeClick() {
@@ -416,6 +422,7 @@ void TKW_search::I_closeClick() {
         return;
     }
     ClearDocument(RichEdit);
+    RichEdit->setReadOnly(!EditorMode);
     ListKeywords->clear();
     ListPhrases->clear();
     WordList.Clear();
@@ -741,7 +748,7 @@ void TKW_search::I_InsertExecuteClick() {
 }
 
 void TKW_search::I_ProtectedClick() {
-    if (!EditorMode || RichEdit->SelLength() == 0) return;
+    if (!EditorMode || RichEdit->isReadOnly() || RichEdit->SelLength() == 0) return;
     const int answer =
         Prompt::MessageBox(Up(1330, lfQuestion), Prompt::DlgType::Confirmation, Prompt::Buttons::YesNoCancel);
     if (answer != Prompt::IdYes && answer != Prompt::IdNo) return;
@@ -754,7 +761,7 @@ void TKW_search::I_ProtectedClick() {
 }
 
 void TKW_search::I_FontClick() {
-    if (!EditorMode) return;
+    if (!EditorMode || RichEdit->isReadOnly()) return;
     QFontDialog dialog(this);
     dialog.setObjectName(QStringLiteral("FontDialog"));
     dialog.setOption(QFontDialog::DontUseNativeDialog);

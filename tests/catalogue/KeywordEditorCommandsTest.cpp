@@ -420,3 +420,22 @@ TEST_F(EditorCommands, ScreenshotOfTheWordsDialog) {
     KeywordDoors::EditTable = nullptr;
     KeywordDoors::EditLine = nullptr;
 }
+
+TEST_F(Runner, InsertLinkWritesThePageOnShowWhileTheImageWindowIsVisible) {
+    Open(QStringLiteral("doc/links.rtf"));
+    FormImages->GoToPage(QStringLiteral("p002.jpg"));
+    kw->FormActivate();
+    EXPECT_TRUE(kw->I_Insertlink->isEnabled());
+    kw->I_Insertlink->trigger();
+    const QString statement = St("scan", "p002.jpg");
+    EXPECT_EQ(Text(), statement);
+    EXPECT_EQ(kw->RichEdit->SelText(), statement);  // left selected
+    EXPECT_TRUE(Protected(kw->RichEdit->document(), 0));
+
+    FormImages->hide();
+    kw->FormActivate();
+    EXPECT_FALSE(kw->I_Insertlink->isEnabled());
+    kw->RichEdit->moveCursor(QTextCursor::End);
+    kw->I_InsertlinkClick();
+    EXPECT_EQ(Text(), statement);
+}

@@ -178,3 +178,21 @@ TEST_F(TextEditor, FromTheMainWindowEditInsertSaveAndRunKeepsBoldAndProtection) 
     EXPECT_EQ(kw->Lines(), QStringList{QStringLiteral("the other text")});
     EXPECT_EQ(CurrentDocumentName, other);
 }
+
+TEST_F(TextEditor, HtmlPageIsShownReadOnlyAndExitAsksNothing) {
+    const QString file = c.data.write(QStringLiteral("doc/page.htm"), "<html><body><p>Web page</p></body></html>");
+    c.guard.Message(Prompt::IdOK);  // the page is read-only
+    TKW_search* kw = Open(file);
+    ASSERT_NE(kw, nullptr);
+    EXPECT_TRUE(c.guard.Texts().value(0).endsWith(QStringLiteral("is read-only")));
+    EXPECT_TRUE(kw->Lines().join(u' ').contains(QStringLiteral("Web page")));
+    EXPECT_FALSE(kw->I_save->isEnabled());
+    EXPECT_TRUE(kw->RichEdit->isReadOnly());
+    Type(kw, QString());
+    QTest::keyClicks(kw->RichEdit, QStringLiteral("typed"));
+    EXPECT_FALSE(kw->RichEdit->Modified());
+    kw->I_exitClick();
+    Flush();
+    EXPECT_FALSE(KWSearchActive);
+    EXPECT_EQ(c.guard.Pending(), 0);
+}
