@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTimer>
@@ -830,11 +831,19 @@ void TKW_search::I_RunScriptClick() {
 
 void TKW_search::RunScript(int pause) {
     QPointer<TKW_search> self(this);
+    // The statements run since a page was last shown: text statements that
+    // lead round to one of them again would go on for ever with nothing on
+    // screen and no pause in which the pointer could stop them.
+    QSet<QPair<QString, int>> sincePage;
     while (self && SelectNextCommand()) {
+        const QPair<QString, int> statement(CurrentDocumentName, RichEdit->SelStart());
+        if (sincePage.contains(statement)) return;
+        sincePage.insert(statement);
         const qint64 t0 = ScriptClock();
         FollowLink(RichEdit, true, this);
         if (!self) return;
         if (AsciiLower(RichEdit->SelText().left(7)) != Head("scan").left(7)) continue;
+        sincePage.clear();
         const QPoint m0 = ScriptPointer();
         for (;;) {
             const qint64 elapsed = (ScriptClock() - t0) / 1000;

@@ -439,3 +439,13 @@ TEST_F(Runner, InsertLinkWritesThePageOnShowWhileTheImageWindowIsVisible) {
     kw->I_InsertlinkClick();
     EXPECT_EQ(Text(), statement);
 }
+
+TEST_F(Runner, TextStatementsLeadingRoundWithoutAPageEndTheScript) {
+    const QString a = c.data.winPath() + QStringLiteral("doc\\a.txt"), b = c.data.winPath() + QStringLiteral("doc\\b.txt");
+    c.data.write(QStringLiteral("doc/a.txt"), (QStringLiteral("a ") + St("text", u'\'' + b + u'\'')).toUtf8());
+    c.data.write(QStringLiteral("doc/b.txt"), (QStringLiteral("b ") + St("text", u'\'' + a + u'\'')).toUtf8());
+    Script(St("text", u'\'' + a + u'\''));
+    RunWith(QStringLiteral("1"));
+    EXPECT_TRUE(CurrentDocumentName == a || CurrentDocumentName == b);
+    EXPECT_TRUE(kw->isVisible());
+}
