@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -259,6 +260,8 @@ bool TFormInfo::ShowFor(int seconds) {
     }
     Timer1->setInterval(time * 1000);
     Timer1->start();
+    // Staying on top, the notice would hide what start-up asks next.
+    qApp->installEventFilter(this);
     show();
     raise();
     repaint();
@@ -277,15 +280,43 @@ void TFormInfo::showEvent(QShowEvent* event) {
 void TFormInfo::FormActivate() {
     BtnAppDataDir->setVisible(!InfoValue(QStringLiteral("AppDataDirectory")).isEmpty());
     const int left = LblTitle->mapTo(this, QPoint(0, 0)).x();
+    // The room is the label's own once the layout has given it one: the
+    // picture column beside it takes the rest of the window.
+    int room = width() - left - 5;
+    if (LblTitle->width() > 0) room = qMin(room, LblTitle->width());
     QFont f = LblTitle->font();
-    while (width() - left - 5 < QFontMetrics(f).horizontalAdvance(LblTitle->text()) && f.pointSize() >= 9)
+    while (room < LblTitle->minimumSizeHint().width() && f.pointSize() >= 9) {
         f.setPointSize(f.pointSize() - 1);
-    LblTitle->setFont(f);
+        LblTitle->setFont(f);
+    }
 }
 
 void TFormInfo::BtnOKClick() {
     Timer1->stop();
+    qApp->removeEventFilter(this);
     accept();
+}
+
+void TFormInfo::StepAside(const QWidget* other) {
+    const QRect them = other->frameGeometry();
+    const QRect me = frameGeometry();
+    if (!me.intersects(them)) return;
+    const QScreen* screen = other->screen() ? other->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    constexpr int gap = 4;
+    const QPoint places[] = {
+        {me.x(), them.top() - gap - me.height()},
+        {me.x(), them.bottom() + 1 + gap},
+        {them.left() - gap - me.width(), me.y()},
+        {them.right() + 1 + gap, me.y()},
+    };
+    for (const QPoint& p : places) {
+        if (area.contains(QRect(p, me.size()))) {
+            move(p);
+            return;
+        }
+    }
+    BtnOKClick();
 }
 
 void TFormInfo::Timer1Timer() { BtnOKClick(); }
@@ -313,6 +344,16 @@ void TFormInfo::LblAddressClick() {
 void TFormInfo::LabelWebClick() { Shell::Open(QLatin1String(MakerWebAddress)); }
 
 bool TFormInfo::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched != this && watched->isWidgetType() && Timer1->isActive() &&
+        isVisible()) {
+        const auto* w = static_cast<const QWidget*>(watched);
+        const Qt::WindowType type = w->windowType();
+        // Once the window has its place (a dialog is centred after its show).
+        if (w->isWindow() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen)
+            QTimer::singleShot(0, this, [this, other = QPointer<const QWidget>(w)] {
+                if (other && other->isVisible() && Timer1->isActive() && isVisible()) StepAside(other);
+            });
+    }
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == LblAddress) LblAddressClick();

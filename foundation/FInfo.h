@@ -75,6 +75,9 @@ protected:
 
 private:
     int scaled(int pixels) const;
+    // The notice moves off a window that opens under it, or closes when
+    // the screen has no room beside that window.
+    void StepAside(const QWidget* other);
 
     QLabel* Image1;
     QLabel* Image2;

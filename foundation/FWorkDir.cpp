@@ -27,6 +27,7 @@ TFormWorkDir::TFormWorkDir(QWidget* parent) : QDialog(parent) {
     GridDirs->SetCells(1, 0, QStringLiteral("Name"));
     GridDirs->setColumnWidth(0, 216);
     GridDirs->setColumnWidth(1, 216);
+    GridDirs->SetColSizing(true);
     GridDirs->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridDirs->setSelectionMode(QAbstractItemView::SingleSelection);
     GridDirs->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,6 +1,7 @@
 #include "StringGrid.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 
 TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
     horizontalHeader()->hide();
@@ -80,4 +81,58 @@ void TStringGrid::restyle() {
             styleCell(c, r);
         }
     }
+}
+
+void TStringGrid::SetColSizing(bool on) {
+    colSizing_ = on;
+    viewport()->setMouseTracking(on);
+    if (!on) {
+        sizingCol_ = -1;
+        viewport()->unsetCursor();
+    }
+}
+
+int TStringGrid::sizingEdgeAt(const QPoint& p) const {
+    const int row = rowAt(p.y());
+    if (row < 0 || row >= fixedRows_) return -1;
+    constexpr int grip = 3;
+    for (int c = 0; c < columnCount(); ++c) {
+        const int right = columnViewportPosition(c) + columnWidth(c);
+        if (qAbs(p.x() - right) <= grip) return c;
+    }
+    return -1;
+}
+
+bool TStringGrid::viewportEvent(QEvent* event) {
+    if (!colSizing_) return QTableWidget::viewportEvent(event);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* me = static_cast<QMouseEvent*>(event);
+            const int col = me->button() == Qt::LeftButton ? sizingEdgeAt(me->position().toPoint()) : -1;
+            if (col < 0) break;
+            sizingCol_ = col;
+            sizingFromX_ = me->position().toPoint().x();
+            sizingFromWidth_ = columnWidth(col);
+            return true;
+        }
+        case QEvent::MouseMove: {
+            const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+            if (sizingCol_ >= 0) {
+                setColumnWidth(sizingCol_, qMax(8, sizingFromWidth_ + p.x() - sizingFromX_));
+                return true;
+            }
+            if (sizingEdgeAt(p) >= 0)
+                viewport()->setCursor(Qt::SplitHCursor);
+            else
+                viewport()->unsetCursor();
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            if (sizingCol_ < 0) break;
+            sizingCol_ = -1;
+            return true;
+        default:
+            break;
+    }
+    return QTableWidget::viewportEvent(event);
 }

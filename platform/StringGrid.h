@@ -33,7 +33,22 @@ public:
 
     bool IsFixed(int col, int row) const { return row < fixedRows_ || col < fixedCols_; }
 
+    // Columns are widened and narrowed by dragging the right edge of a
+    // heading cell (a cell of the fixed rows).
+    bool ColSizing() const { return colSizing_; }
+    void SetColSizing(bool on);
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+
 private:
+    // The column whose right edge lies at p in a heading row; -1 if none.
+    int sizingEdgeAt(const QPoint& p) const;
+    bool colSizing_ = false;
+    int sizingCol_ = -1;
+    int sizingFromX_ = 0;
+    int sizingFromWidth_ = 0;
+
     void styleCell(int col, int row);
     void restyle();
     int fixedRows_ = 0;

@@ -1,5 +1,6 @@
 // The main window's layout in both languages: at its smallest size every
-// label, check box and button shows its whole text. With LV_SCREENSHOT_DIR
+// label, check box and button shows its whole text; so do the windows of
+// the start-up, which the start-up notice leaves uncovered. With LV_SCREENSHOT_DIR
 // set (under an X server) the window is also captured as
 // mainwin-en.png and mainwin-cz.png in that directory.
 #include <QAbstractButton>
@@ -11,6 +12,9 @@
 #include <QTabWidget>
 #include <QThread>
 
+#include "FInfo.h"
+#include "FSelectCase.h"
+#include "FWorkDir.h"
 #include "LangVer.h"
 #include "MainWindowFixture.h"
 
@@ -98,4 +102,28 @@ TEST(MainLayout, EveryTextFitsAtTheSmallestSizeInBothLanguages) {
         }
     }
     LanguageCode = 409;
+}
+
+TEST(MainLayout, StartupWindowsShowTheirWholeTextsAndTheNoticeCoversNone) {
+    const QString appData = QStringLiteral("/home/reader/.local/share/Lumivardex/");
+    TFormInfo info;
+    info.SetInfo(QString(), QString(), QString(), QString());
+    info.SetInfoValue(QStringLiteral("AppDataDirectory"), appData);
+    ASSERT_TRUE(info.ShowFor(30));
+    QApplication::processEvents();
+    EXPECT_TRUE(Cramped(&info).isEmpty()) << Cramped(&info).join(u' ').toStdString();
+
+    TFormWorkDir chooser;
+    chooser.SetLines({appData + QStringLiteral(";original location"), QStringLiteral("/srv/scans;Scans")});
+    TFormSelectCase cases;
+    cases.setWindowTitle(QStringLiteral("Application data directory"));
+    cases.SetItems({QStringLiteral("Create"), QStringLiteral("Select"), QStringLiteral("Application terminate"), appData});
+    for (QDialog* d : std::initializer_list<QDialog*>{&chooser, &cases}) {
+        d->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(Cramped(d).isEmpty()) << d->objectName().toStdString() << ": " << Cramped(d).join(u' ').toStdString();
+        EXPECT_FALSE(info.isVisible() && info.frameGeometry().intersects(d->frameGeometry()))
+            << d->objectName().toStdString() << " lies under the notice";
+        d->hide();
+    }
 }

@@ -1,6 +1,8 @@
 // The start directory chooser over "workdirs.ini", answered by script.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -172,4 +174,37 @@ TEST(SelectWorkDir, ARelativeEntryLiesBesideTheListNotInTheWorkingDirectory) {
         SelectWorkDir(app.list, dir);
         EXPECT_EQ(dir, c.expected);
     }
+}
+
+TEST(SelectWorkDir, TheColumnsAreWidenedByDraggingTheirHeadingEdge) {
+    TFormWorkDir form;
+    form.SetLines({QStringLiteral("/srv/a/rather/long/path/to/the/data/directory/of/one/project;Project")});
+    form.show();
+    TStringGrid* grid = gridOf(&form);
+    QWidget* view = grid->viewport();
+    const int before = grid->columnWidth(0);
+    const int y = grid->rowViewportPosition(0) + grid->rowHeight(0) / 2;
+    const QPoint edge(grid->columnViewportPosition(0) + before, y);
+    auto send = [&](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, view->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view, &e);
+    };
+    send(QEvent::MouseMove, edge, Qt::NoButton);
+    EXPECT_EQ(view->cursor().shape(), Qt::SplitHCursor);
+    send(QEvent::MouseButtonPress, edge, Qt::LeftButton);
+    send(QEvent::MouseMove, edge + QPoint(120, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, edge + QPoint(120, 0), Qt::NoButton);
+    EXPECT_EQ(grid->columnWidth(0), before + 120);
+    send(QEvent::MouseButtonPress, edge + QPoint(120, 0), Qt::LeftButton);
+    send(QEvent::MouseMove, edge + QPoint(-400, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, edge + QPoint(-400, 0), Qt::NoButton);
+    EXPECT_GT(grid->columnWidth(0), 0);
+    EXPECT_LT(grid->columnWidth(0), before);
+
+    // A press inside a data row selects it as before.
+    const QPoint inRow(grid->columnViewportPosition(1) + 10, grid->rowViewportPosition(1) + grid->rowHeight(1) / 2);
+    send(QEvent::MouseButtonPress, inRow, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, inRow, Qt::NoButton);
+    EXPECT_EQ(grid->Row(), 1);
+    EXPECT_EQ(grid->columnWidth(1), 216);
 }
