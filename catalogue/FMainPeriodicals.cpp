@@ -57,23 +57,29 @@ void TFormMain::FreePeriodicalsTable() {
 }
 
 int TFormMain::ActualizePeriodicals() {
-    if (!ActivatePeriodicals()) return -1;
+    if (!DatabaseWords->Connected()) return -1;
+    const bool exists =
+        DatabaseWords->TableNames().contains(TDatabase::SqlTableName(CatalogueDB::PeriodicalTable), Qt::CaseInsensitive);
     const QString files = TDatabase::QuoteName(TDatabase::SqlTableName(CatalogueDB::FileTable));
     const QString periodicals = TDatabase::QuoteName(TDatabase::SqlTableName(CatalogueDB::PeriodicalTable));
     const QString& p = Fld::Periodical_03;
+    QString select = QStringLiteral("SELECT DISTINCT a.%1 FROM %2 a").arg(p, files);
+    if (exists) select += QStringLiteral(" WHERE NOT EXISTS (SELECT b.%1 FROM %2 b WHERE a.%1=b.%1)").arg(p, periodicals);
     QSqlQuery q(DatabaseWords->Connection());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT DISTINCT a.%1 FROM %2 a WHERE NOT EXISTS (SELECT b.%1 FROM %3 b WHERE a.%1=b.%1)")
-                    .arg(p, files, periodicals))) {
+    if (!q.exec(select)) {
         Prompt::MessageBox(TDatabase::ErrorText(q), Prompt::DlgType::Error);
         return -1;
     }
     QStringList names;
     while (q.next()) names << q.value(0).toString();
     q.finish();
+    // Told before anything is written: no write waits for the user.
     Prompt::MessageBox(QString::number(names.size()) + QStringLiteral(" new records:") + names.value(0),
                        Prompt::DlgType::Information);
 
+    // A new table is made and filled in the one transaction: a failure
+    // leaves no table, or the rows it had.
     int added = 0;
     {
         TTransaction tr(DatabaseWords);
@@ -81,6 +87,7 @@ int TFormMain::ActualizePeriodicals() {
             Prompt::MessageBox(DatabaseWords->LastError(), Prompt::DlgType::Error);
             return -1;
         }
+        if (!exists && !CreatePeriodicalsTable()) return -1;
         QSqlQuery insert(DatabaseWords->Connection());
         if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, '', '')")
                                 .arg(periodicals, p, Fld::Abbrev, Fld::FileName))) {
@@ -102,7 +109,9 @@ int TFormMain::ActualizePeriodicals() {
             return -1;
         }
     }
-    PeriodicalsTable->Refresh();
+    const bool wasOpen = PeriodicalsTable && PeriodicalsTable->Active();
+    if (!ActivatePeriodicals()) return -1;
+    if (wasOpen) PeriodicalsTable->Refresh();
     return added;
 }
 
@@ -160,5 +169,5 @@ void TFormMain::ITBPeriodicals_ActivateClick() {
 
 void TFormMain::ITBPeriodicals_EditClick() {
     if (!PeriodicalsTable) return;
-    MainHooks::NotPresent(QStringLiteral("The table browser"));
+    ShowTableFile(DatabasePath() + CatalogueDB::PeriodicalTable);
 }

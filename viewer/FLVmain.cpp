@@ -23,6 +23,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include "FindDlg.h"
 #include "FImPanel.h"
 #include "FImages.h"
 #include "FInfo.h"
@@ -301,34 +302,11 @@ bool TFormLVmain::Close1Click() {
 
 void TFormLVmain::Find1Click() {
     if (!FindDlg) {
-        auto* dlg = new QDialog(this);
-        dlg->setObjectName(QStringLiteral("FindDlg"));
-        dlg->setWindowTitle(QStringLiteral("Find"));
-        findText_ = new QLineEdit(dlg);
-        findText_->setObjectName(QStringLiteral("FindText"));
-        findCase_ = new QCheckBox(QStringLiteral("Match &case"), dlg);
-        findCase_->setObjectName(QStringLiteral("MatchCase"));
-        findWord_ = new QCheckBox(QStringLiteral("Match &whole word only"), dlg);
-        findWord_->setObjectName(QStringLiteral("WholeWord"));
-        auto* next = new QPushButton(QStringLiteral("Find &Next"), dlg);
-        next->setObjectName(QStringLiteral("BtnFindNext"));
-        next->setDefault(true);
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), dlg);
-        cancel->setObjectName(QStringLiteral("BtnCancel"));
-        connect(next, &QPushButton::clicked, this, &TFormLVmain::FindDlgFind);
-        connect(cancel, &QPushButton::clicked, dlg, &QDialog::hide);
-        auto* layout = new QVBoxLayout(dlg);
-        auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel(QStringLiteral("Fi&nd what:"), dlg));
-        row->addWidget(findText_, 1);
-        layout->addLayout(row);
-        layout->addWidget(findCase_);
-        layout->addWidget(findWord_);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(next);
-        buttons->addWidget(cancel);
-        layout->addLayout(buttons);
+        auto* dlg = new TFindDialog(this, true);
+        findText_ = dlg->FindText;
+        findCase_ = dlg->MatchCase;
+        findWord_ = dlg->WholeWord;
+        connect(dlg, &TFindDialog::FindNext, this, &TFormLVmain::FindDlgFind);
         FindDlg = dlg;
     }
     FindDlg->show();

@@ -18,7 +18,11 @@
 #include "FCharMap.h"
 #include "FInfo.h"
 #include "FNameEdit.h"
+#include "AppDirs.h"
 #include "FPerExplore.h"
+#include "FTable.h"
+#include "LangVer.h"
+#include "LngModule.h"
 #include "FindDlg.h"
 #include "MainWindowFixture.h"
 #include "PanelButton.h"
@@ -211,6 +215,37 @@ TEST(TextFieldCommands, PeriodicalsTableActualizedActivatedAndLookedUp) {
     EXPECT_TRUE(info.RegReadBool(QStringLiteral("UsePeriodicalTable"), on));
     EXPECT_TRUE(on);
     FormInfo = nullptr;
+}
+
+TEST(TextFieldCommands, PeriodicalsEditAndActualizeInOneTransaction) {
+    Docs c({"Nature", "Science"});
+    const QString oldFolder = LngProgramFolder, oldCommon = CommonPath;
+    const quint16 oldLang = LanguageCode;
+    LngProgramFolder = PathUnit::fromNative(QStringLiteral(LV_DATA_DIR));
+    CommonPath.clear();
+    LanguageCode = 405;  // the browser's language files that the data folder holds
+    ScriptedPrompts sp;
+    QAction* edit = c.form.MenuItem(QStringLiteral("ITBPeriodicals_Edit"));
+    c.form.I_TBPeriodicalsClick();
+    EXPECT_FALSE(edit->isEnabled());
+    c.form.ITBPeriodicals_ActivateClick();
+    c.form.I_TBPeriodicalsClick();
+    EXPECT_TRUE(edit->isEnabled());
+    edit->trigger();
+    ASSERT_TRUE(FormTable);
+    EXPECT_TRUE(FormTable->windowTitle().endsWith(QStringLiteral("periodicals.db")));
+    for (TFormTable* f : OpenTableForms()) delete f;
+    LngProgramFolder = oldFolder;
+    CommonPath = oldCommon;
+    LanguageCode = oldLang;
+
+    // A row the database refuses: no row of this run stays.
+    c.Insert(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON periodicals WHEN NEW.Periodical_03 = 'Science' "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    sp.Message(Prompt::IdOK).Message(Prompt::IdOK);
+    EXPECT_EQ(c.form.ActualizePeriodicals(), -1);
+    EXPECT_TRUE(sp.Records().last().text.contains(QStringLiteral("refused")));
+    EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM periodicals")).toInt(), 0);
 }
 
 TEST(TextFieldCommands, StandardNameInTheFileNameDialog) {
