@@ -102,6 +102,42 @@ bool decodeRle(const uchar* data, qsizetype size, bool four, QImage& image, bool
     return true;
 }
 
+// The file's bytes: a small file read whole in one call (a call per scan
+// line costs more than the decoding of a small page), a large one read as
+// it is decoded.
+class Source {
+public:
+    explicit Source(QFile& file) : file_(file) {
+        if (file.size() <= (qint64(1) << 22)) {
+            all_ = file.readAll();
+            whole_ = true;
+        }
+    }
+    void seek(qint64 at) {
+        if (whole_) pos_ = at;
+        else file_.seek(at);
+    }
+    QByteArray read(qint64 n) {
+        if (!whole_) return file_.read(n);
+        const QByteArray part = pos_ < all_.size() ? all_.mid(pos_, n) : QByteArray();
+        pos_ += part.size();
+        return part;
+    }
+    qint64 read(char* to, qint64 n) {
+        if (!whole_) return file_.read(to, n);
+        const qint64 got = std::clamp<qint64>(all_.size() - pos_, 0, n);
+        if (got > 0) std::memcpy(to, all_.constData() + pos_, std::size_t(got));
+        pos_ += got;
+        return got;
+    }
+
+private:
+    QFile& file_;
+    QByteArray all_;
+    bool whole_ = false;
+    qint64 pos_ = 0;
+};
+
 }  // namespace
 
 Result DecodeBmp(const QString& path) {
@@ -115,7 +151,8 @@ Result DecodeBmp(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return fail(OpenFailure(file));
     const qint64 fileSize = file.size();
-    const QByteArray head = file.read(14 + 124 + 16);
+    Source in(file);
+    const QByteArray head = in.read(14 + 124 + 16);
     const auto* h = reinterpret_cast<const uchar*>(head.constData());
     if (head.size() < 26 || !head.startsWith("BM")) return fail(QObject::tr("not a BMP file"));
     const quint32 offBits = le32(h + 10), infoSize = le32(h + 14);
@@ -161,8 +198,8 @@ Result DecodeBmp(const QString& path) {
             m = head.mid(54, infoSize >= 56 ? 16 : 12);
         } else {
             const int n = compression == AlphaBitFields ? 16 : 12;
-            file.seek(tableAt);
-            m = file.read(n);
+            in.seek(tableAt);
+            m = in.read(n);
             tableAt += n;
         }
         for (int i = 0; i + 4 <= m.size(); i += 4) masks[i / 4] = le32(reinterpret_cast<const uchar*>(m.constData()) + i);
@@ -180,8 +217,8 @@ Result DecodeBmp(const QString& path) {
         const int entrySize = core ? 3 : 4;
         qint64 count = (used > 0 && used < (1u << bits)) ? used : (1 << bits);
         if (offBits > tableAt) count = std::min<qint64>(count, (qint64(offBits) - tableAt) / entrySize);
-        file.seek(tableAt);
-        const QByteArray t = file.read(count * entrySize);
+        in.seek(tableAt);
+        const QByteArray t = in.read(count * entrySize);
         const auto* e = reinterpret_cast<const uchar*>(t.constData());
         for (qint64 i = 0; i + 1 <= t.size() / entrySize; ++i, e += entrySize) palette.append(qRgb(e[2], e[1], e[0]));
     }
@@ -212,11 +249,11 @@ Result DecodeBmp(const QString& path) {
     };
 
     QString damage;
-    file.seek(pixelsAt);
+    in.seek(pixelsAt);
     if (rle) {
         // Pixels that runs skip over take index 0.
         r.image.fill(0u);
-        const QByteArray data = file.read(std::max<qint64>(0, fileSize - pixelsAt));
+        const QByteArray data = in.read(std::max<qint64>(0, fileSize - pixelsAt));
         decodeRle(reinterpret_cast<const uchar*>(data.constData()), data.size(), bits == 4, r.image, topDown, &damage);
     } else {
         const qsizetype rowBytes = qsizetype((width * bits + 31) / 32 * 4);
@@ -228,7 +265,7 @@ Result DecodeBmp(const QString& path) {
         bool anyAlpha = false;
         qint64 i = 0;
         for (; i < height; ++i) {
-            const qint64 got = file.read(reinterpret_cast<char*>(row.data()), rowBytes);
+            const qint64 got = in.read(reinterpret_cast<char*>(row.data()), rowBytes);
             const int y = int(topDown ? i : height - 1 - i);
             if (got < rowBytes) {
                 damage = QObject::tr("the file is cut short");
