@@ -449,3 +449,23 @@ TEST_F(Runner, TextStatementsLeadingRoundWithoutAPageEndTheScript) {
     EXPECT_TRUE(CurrentDocumentName == a || CurrentDocumentName == b);
     EXPECT_TRUE(kw->isVisible());
 }
+
+TEST_F(EditorCommands, FindSearchesThisEditorAndRisTagsGoThroughTheirDoor) {
+    Open(QStringLiteral("doc/find.txt"), "alpha beta\r\n");
+    kw->I_Find->trigger();
+    const QList<TFormFind*> finds = kw->findChildren<TFormFind*>();
+    ASSERT_EQ(finds.size(), 1);
+    EXPECT_EQ(finds.first()->Editor(), kw->RichEdit);
+    delete finds.first();
+
+    int shown = 0;
+    const auto saved = MainHooks::ShowRISTags;
+    MainHooks::ShowRISTags = [&] { ++shown; };
+    kw->I_RISabbrev->trigger();
+    EXPECT_EQ(shown, 1);
+    MainHooks::ShowRISTags = nullptr;
+    c.guard.Message(Prompt::IdOK);
+    kw->I_RISabbrevClick();
+    EXPECT_EQ(c.guard.Texts().last(), QStringLiteral("The RIS tag window is not present in this program."));
+    MainHooks::ShowRISTags = saved;
+}
