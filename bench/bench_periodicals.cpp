@@ -1,6 +1,7 @@
 // Create / Actualize of the periodicals table on a catalogue of 100,000
 // documents (300 periodicals), beside one plain INSERT ... SELECT DISTINCT
-// that fills the same new table. Each run starts without the table.
+// that fills the same new table in one transaction, as Actualize does.
+// Each run starts without the table.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -61,10 +62,12 @@ void BM_Actualize_Plain(benchmark::State& state) {
         DropPeriodicals(db);
         state.ResumeTiming();
         Check(sqlite3_exec(db,
+                           "BEGIN;"
                            "CREATE TABLE periodicals (Periodical_03 CHAR(128), Abbrev CHAR(64), FileName CHAR(64), "
                            "PRIMARY KEY (Periodical_03));"
                            "INSERT INTO periodicals (Periodical_03, Abbrev, FileName) SELECT DISTINCT Periodical_03, '', '' "
-                           "FROM t03_files WHERE Periodical_03 <> ''",
+                           "FROM t03_files WHERE Periodical_03 <> '';"
+                           "COMMIT",
                            nullptr, nullptr, nullptr),
               db, "insert select");
         rows = sqlite3_changes(db);
