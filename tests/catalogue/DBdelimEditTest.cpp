@@ -1,6 +1,13 @@
 // The authors field: one delimited line over the author rows of the
 // current document, edited in the main window and written back as rows.
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <QApplication>
+#include <QSqlDriver>
 #include <QToolButton>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -241,4 +248,79 @@ TEST(AuthorsField, TheDocumentShownAfterTheStartUpShowsItsAuthors) {
     EXPECT_EQ(form->DBEditFileName_->MasterValue(), 1);
     EXPECT_FALSE(form->DBEditFileName_->isReadOnly());
     StartupMachine::CloseBox(form);
+}
+
+namespace {
+
+// The engine's own handle of a catalogue connection.
+sqlite3* EngineOf(TDatabase* db) {
+    const QVariant v = db->Connection().driver()->handle();
+    return v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(v.constData())
+                                                                  : nullptr;
+}
+
+// Kills this process with SIGKILL at the n-th row the engine changes or
+// the n-th commit it begins, whichever comes first.
+int killCountdown = 0;
+void KillAtPoint(sqlite3* engine, int n) {
+    killCountdown = n;
+    sqlite3_update_hook(
+        engine,
+        [](void*, int, const char*, const char*, sqlite3_int64) {
+            if (--killCountdown == 0) raise(SIGKILL);
+        },
+        nullptr);
+    sqlite3_commit_hook(
+        engine,
+        [](void*) {
+            if (--killCountdown == 0) raise(SIGKILL);
+            return 0;
+        },
+        nullptr);
+}
+
+}  // namespace
+
+// A program killed (kill -9) at any row of an authors change, or as it
+// commits, leaves the document with its old authors or its new ones.
+TEST(AuthorsField, AProgramKilledAtAnyPointOfAChangeLeavesTheOldOrTheNewAuthors) {
+    AuthorsCatalogue c({QStringLiteral("Alpha A."), QStringLiteral("Beta B."), QStringLiteral("Gamma C.")});
+    const QStringList oldRows = c.Rows(c.doc);
+    const QStringList newRows = {QStringLiteral("0:Delta D."), QStringLiteral("1:Beta B."), QStringLiteral("2:Eta E."),
+                                 QStringLiteral("3:Theta T."), QStringLiteral("4:Iota I.")};
+    ASSERT_TRUE(c.form.PostAndCloseTables());
+    c.form.DatabaseWords->Close();
+    int point = 1, old = 0;
+    for (; point < 40; ++point) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The program: opens the catalogue and changes the authors.
+            if (!c.form.DatabaseWords->Open() || !c.form.OpenCatalogueTables()) _exit(2);
+            sqlite3* engine = EngineOf(c.form.DatabaseWords);
+            if (!engine) _exit(3);
+            KillAtPoint(engine, point);
+            c.TypeAndLeave(QStringLiteral("Delta D.; Beta B.; Eta E.; Theta T.; Iota I."));
+            _exit(c.form.DBEditFileName_->IsModifiedState() ? 4 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(c.form.DatabaseWords->Open());
+        const QStringList rows = c.Rows(c.doc);
+        c.form.DatabaseWords->Close();
+        if (WIFEXITED(status)) {
+            // The change ran whole before this point.
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(rows, newRows);
+            break;
+        }
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "point " << point;
+        // Later points lie in what follows the authors' commit.
+        EXPECT_TRUE(rows == oldRows || rows == newRows) << "killed at point " << point << ": "
+                                                        << rows.join(u',').toStdString();
+        if (rows == oldRows) ++old;
+    }
+    // The kills fell on the rows of the change and on its commit.
+    EXPECT_GE(old, 4);
+    ASSERT_TRUE(c.form.DatabaseWords->Open());
 }
