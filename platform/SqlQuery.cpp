@@ -12,6 +12,8 @@ using Sqlite::BindForm;
 namespace {
 
 constexpr int kQueryBlock = 256;
+// Blocks kept at most: the rows on screen and a bounded cache around them.
+constexpr int kMaxBlocks = 16;
 
 TFieldType TypeOfMeta(int typeId) {
     switch (typeId) {
@@ -38,9 +40,11 @@ TFieldType TypeOfMeta(int typeId) {
 
 TSqlQuery::TSqlQuery(QObject* parent) : TSqlDataSet(parent) {}
 
-bool TSqlQuery::Prepare(QSqlQuery& q) {
+QString TSqlQuery::Statement() const { return sql_.join(u'\n'); }
+
+bool TSqlQuery::Prepare(QSqlQuery& q, const QString& text) {
     q.setForwardOnly(true);
-    if (!q.prepare(sql_.join(u'\n'))) {
+    if (!q.prepare(text)) {
         SetError(TDatabase::ErrorText(q));
         return false;
     }
@@ -58,7 +62,7 @@ bool TSqlQuery::ExecSQL() {
     ClearError();
     if (!ConnectDatabase()) return Fail(LastError());
     QSqlQuery q(database_->Connection());
-    if (!Prepare(q)) return Fail(LastError());
+    if (!Prepare(q, Statement())) return Fail(LastError());
     if (!q.exec()) {
         const QString e = TDatabase::ErrorText(q);
         q.finish();
@@ -69,15 +73,31 @@ bool TSqlQuery::ExecSQL() {
     return true;
 }
 
-bool TSqlQuery::InternalOpen(QList<TFieldDef>& defs) {
-    if (!ConnectDatabase()) return false;
+bool TSqlQuery::Restart() {
     query_ = std::make_unique<QSqlQuery>(database_->Connection());
-    if (!Prepare(*query_)) return false;
+    cursorRow_ = 0;
+    done_ = false;
+    if (!Prepare(*query_, Statement())) {
+        query_.reset();
+        done_ = true;
+        return false;
+    }
     if (!query_->exec()) {
         SetError(TDatabase::ErrorText(*query_));
         query_.reset();
+        done_ = true;
         return false;
     }
+    return true;
+}
+
+bool TSqlQuery::InternalOpen(QList<TFieldDef>& defs) {
+    if (!ConnectDatabase()) return false;
+    blocks_.clear();
+    recent_.clear();
+    count_ = -1;
+    offsetReads_ = -1;
+    if (!Restart()) return false;
     if (!query_->isSelect()) {
         rowsAffected_ = query_->numRowsAffected();
         query_.reset();
@@ -85,6 +105,7 @@ bool TSqlQuery::InternalOpen(QList<TFieldDef>& defs) {
         return false;
     }
     const QSqlRecord rec = query_->record();
+    columns_ = rec.count();
     defs.clear();
     for (int i = 0; i < rec.count(); ++i) {
         TFieldDef d;
@@ -93,73 +114,139 @@ bool TSqlQuery::InternalOpen(QList<TFieldDef>& defs) {
         d.readOnly = true;
         defs.append(d);
     }
-    rows_.clear();
-    done_ = false;
-    count_ = -1;
     Register();
-    return FetchUpTo(0) || LastError().isEmpty();
+    LoadBlock(0);
+    return !readFailed_;
 }
 
 void TSqlQuery::InternalClose() {
     query_.reset();
-    rows_.clear();
+    blocks_.clear();
+    recent_.clear();
     done_ = true;
     count_ = -1;
     Unregister();
 }
 
 bool TSqlQuery::InternalRequery() {
-    if (!query_) {
-        // Reopened for a refresh: run the statement again.
-        query_ = std::make_unique<QSqlQuery>(database_->Connection());
-        if (!Prepare(*query_)) return false;
-        if (!query_->exec()) {
-            SetError(TDatabase::ErrorText(*query_));
-            return false;
-        }
-        rows_.clear();
-        done_ = false;
-        count_ = -1;
-        FetchUpTo(0);
-        return true;
-    }
-    if (!rows_.isEmpty() || done_) {
-        query_.reset();
-        return InternalRequery();
-    }
-    return true;
+    // The statement runs again: rows read before may have changed.
+    blocks_.clear();
+    recent_.clear();
+    count_ = -1;
+    if (!Restart()) return false;
+    LoadBlock(0);
+    return !readFailed_;
 }
 
-bool TSqlQuery::FetchUpTo(int row) {
-    if (!query_) return false;
-    const int cols = query_->record().count();
-    while (!done_ && rows_.size() <= row) {
-        for (int k = 0; k < kQueryBlock; ++k) {
+void TSqlQuery::Touch(int block) {
+    recent_.removeOne(block);
+    recent_.append(block);
+}
+
+void TSqlQuery::Keep(int block, Block rows) {
+    if (rows.size() < kQueryBlock) count_ = block * kQueryBlock + static_cast<int>(rows.size());
+    if (rows.isEmpty()) return;
+    blocks_.insert(block, std::move(rows));
+    Touch(block);
+    while (recent_.size() > kMaxBlocks) blocks_.remove(recent_.takeFirst());
+}
+
+bool TSqlQuery::ReadFromCursor(int block) {
+    const int first = block * kQueryBlock;
+    // Rows passed on the way are kept too: reading in order needs no second look.
+    while (!done_ && cursorRow_ < first + kQueryBlock) {
+        const int at = cursorRow_ / kQueryBlock;
+        Block rows;
+        rows.reserve(kQueryBlock);
+        while (cursorRow_ < (at + 1) * kQueryBlock) {
             if (!query_->next()) {
                 done_ = true;
-                if (query_->lastError().isValid()) SetError(TDatabase::ErrorText(*query_));
+                if (query_->lastError().isValid()) {
+                    SetError(TDatabase::ErrorText(*query_));
+                    readFailed_ = true;
+                }
                 query_->finish();
-                count_ = static_cast<int>(rows_.size());
                 break;
             }
-            QVector<QVariant> values(cols);
-            for (int i = 0; i < cols; ++i) values[i] = query_->value(i);
-            rows_.append(values);
+            QVector<QVariant> values(columns_);
+            for (int i = 0; i < columns_; ++i) values[i] = query_->value(i);
+            rows.append(std::move(values));
+            ++cursorRow_;
+        }
+        if (readFailed_) return false;
+        Keep(at, std::move(rows));
+    }
+    return blocks_.contains(block);
+}
+
+bool TSqlQuery::ReadWithOffset(int block) {
+    QString text = Statement().trimmed();
+    while (text.endsWith(u';')) text.chop(1);
+    QSqlQuery q(database_->Connection());
+    if (!Prepare(q, QStringLiteral("SELECT * FROM (\n%1\n) LIMIT %2 OFFSET %3").arg(text).arg(kQueryBlock).arg(block * kQueryBlock)) ||
+        !q.exec()) {
+        q.finish();
+        offsetReads_ = 0;
+        return false;
+    }
+    offsetReads_ = 1;
+    Block rows;
+    rows.reserve(kQueryBlock);
+    while (q.next()) {
+        QVector<QVariant> values(columns_);
+        for (int i = 0; i < columns_; ++i) values[i] = q.value(i);
+        rows.append(std::move(values));
+    }
+    if (q.lastError().isValid()) {
+        SetError(TDatabase::ErrorText(q));
+        readFailed_ = true;
+    }
+    q.finish();
+    if (readFailed_) return false;
+    Keep(block, std::move(rows));
+    return blocks_.contains(block);
+}
+
+bool TSqlQuery::LoadBlock(int block) {
+    readFailed_ = false;
+    if (blocks_.contains(block)) {
+        Touch(block);
+        return true;
+    }
+    if (count_ >= 0 && block * kQueryBlock >= count_) return false;
+    const int first = block * kQueryBlock;
+    // The cursor serves a block at or just after its place; a jump goes
+    // straight to its block, so that nothing between is read or held.
+    const bool cursorNear = query_ && !done_ && cursorRow_ <= first && first - cursorRow_ <= kQueryBlock;
+    if (!cursorNear && offsetReads_ != 0) {
+        if (ReadWithOffset(block)) return true;
+        if (offsetReads_ == 1) return false;  // the read worked: the row lies past the end
+    }
+    if (!query_ || done_ || cursorRow_ > first) {
+        if (!Restart()) {
+            readFailed_ = true;
+            return false;
         }
     }
-    return row < rows_.size();
+    return ReadFromCursor(block);
 }
 
 bool TSqlQuery::FetchAll() {
-    FetchUpTo(std::numeric_limits<int>::max() - 1);
-    return done_;
+    InternalRecordCount();
+    return count_ >= 0;
+}
+
+int TSqlQuery::RowsHeld() const {
+    int n = 0;
+    for (const Block& b : blocks_) n += static_cast<int>(b.size());
+    return n;
 }
 
 int TSqlQuery::InternalRecordCount() const {
-    if (done_) return static_cast<int>(rows_.size());
     if (count_ >= 0) return count_;
+    if (!database_) return 0;
     // Count without reading every row: the statement wrapped in COUNT(*).
-    QString text = sql_.join(u'\n').trimmed();
+    QString text = Statement().trimmed();
     while (text.endsWith(u';')) text.chop(1);
     QSqlQuery q(database_->Connection());
     q.setForwardOnly(true);
@@ -174,14 +261,26 @@ int TSqlQuery::InternalRecordCount() const {
         return count_;
     }
     q.finish();
-    const_cast<TSqlQuery*>(this)->FetchAll();
-    return static_cast<int>(rows_.size());
+    // Counted by stepping to the end, holding no more than the cache.
+    auto* self = const_cast<TSqlQuery*>(this);
+    for (int b = self->cursorRow_ / kQueryBlock; count_ < 0; ++b)
+        if (!self->LoadBlock(b) && count_ < 0) count_ = b * kQueryBlock;
+    return count_;
+}
+
+const QVector<QVariant>* TSqlQuery::InternalCachedRow(int row) const {
+    if (row < 0) return nullptr;
+    auto it = blocks_.constFind(row / kQueryBlock);
+    if (it == blocks_.constEnd() || row % kQueryBlock >= it->size()) return nullptr;
+    return &it->at(row % kQueryBlock);
 }
 
 TDataSet::FetchResult TSqlQuery::InternalFetch(int row, QVector<QVariant>& values, int ahead) {
+    Q_UNUSED(ahead);
     if (row < 0) return FetchResult::Missing;
-    FetchUpTo(row + ahead);
-    if (row >= rows_.size()) return FetchResult::Missing;
-    values = rows_[row];
+    if (!LoadBlock(row / kQueryBlock)) return readFailed_ ? FetchResult::Error : FetchResult::Missing;
+    const QVector<QVariant>* r = InternalCachedRow(row);
+    if (!r) return FetchResult::Missing;
+    values = *r;
     return FetchResult::Ok;
 }

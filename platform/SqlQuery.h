@@ -1,6 +1,10 @@
 // The result of a statement on a directory's database, read through Qt SQL
-// in blocks as the cursor advances.
+// in blocks as the cursor or a grid asks for them. Only a bounded number of
+// blocks is kept: rows read in order come from one cursor; a jump far ahead
+// or back reads the block it lands in with LIMIT and OFFSET.
 #pragma once
+#include <QHash>
+#include <QList>
 #include <QMap>
 #include <QSqlQuery>
 #include <QStringList>
@@ -27,8 +31,10 @@ public:
     bool ExecSQL();
     int RowsAffected() const { return rowsAffected_; }
     bool CanModify() const override { return false; }
-    // Reads the rest of the result now.
+    // Reads to the end of the result now, so that its count is known.
     bool FetchAll();
+    // How many rows of the result are held in memory now.
+    int RowsHeld() const;
 
 protected:
     bool InternalOpen(QList<TFieldDef>& defs) override;
@@ -36,18 +42,34 @@ protected:
     bool InternalRequery() override;
     int InternalRecordCount() const override;
     FetchResult InternalFetch(int row, QVector<QVariant>& values, int ahead) override;
+    const QVector<QVariant>* InternalCachedRow(int row) const override;
 
 private:
-    bool Prepare(QSqlQuery& q);
+    using Block = QVector<QVector<QVariant>>;
+    bool Prepare(QSqlQuery& q, const QString& text);
     void BindParams(QSqlQuery& q) const;
-    bool FetchUpTo(int row);
+    QString Statement() const;
+    // Runs the statement from its first row on the cursor.
+    bool Restart();
+    // Makes the block holding row present; false when the row lies past
+    // the end or the read failed (the error is set then).
+    bool LoadBlock(int block);
+    bool ReadFromCursor(int block);
+    bool ReadWithOffset(int block);
+    void Keep(int block, Block rows);
+    void Touch(int block);
 
     QStringList sql_;
     QMap<QString, QVariant> params_;  // by position, key = index
     QMap<QString, QVariant> named_;
-    std::unique_ptr<QSqlQuery> query_;
-    QVector<QVector<QVariant>> rows_;
-    bool done_ = true;
+    std::unique_ptr<QSqlQuery> query_;  // the cursor, rows read in order
+    int cursorRow_ = 0;                 // the row the cursor gives next
+    bool done_ = true;                  // the cursor has passed the last row
+    int columns_ = 0;
+    QHash<int, Block> blocks_;
+    QList<int> recent_;  // blocks, most recently used last
     mutable int count_ = -1;
+    int offsetReads_ = -1;
+    bool readFailed_ = false;  // the last block read met an engine error  // whether LIMIT/OFFSET reads work: -1 not tried, 0 no, 1 yes
     int rowsAffected_ = 0;
 };

@@ -13,6 +13,11 @@ constexpr int kWindow = 64;  // most rows read at once when the cursor or a grid
 constexpr int kNarrowColumns = 8;  // detail rows this narrow are read whole with their keys
 constexpr int kNarrowRows = 256;   // ... up to this many
 constexpr int kCacheLimit = 4096;
+// A table in its own order reads the row ids of its first rows in row id
+// order (the pages of those rows only); any row after them has every id
+// read at once through the table's narrowest index, which costs less than
+// walking the table's own pages.
+constexpr int kFirstKeyStep = 256;
 
 // The declared column type decides the field type; the width of a text
 // field comes from its "(n)".
@@ -193,6 +198,8 @@ QString TSqlTable::OrderClause() const {
 bool TSqlTable::InternalRequery() {
     keys_.clear();
     cache_.clear();
+    keysComplete_ = true;
+    count_ = 0;
     if (linkNoRows_) return true;
     QVariantList binds;
     const QString rest = WhereClause(binds) + OrderClause();
@@ -218,6 +225,22 @@ bool TSqlTable::InternalRequery() {
         q->finish();
         return !q->failed() || Check(*q, false);
     }
+    if (indexFields_.isEmpty()) {
+        // In row id order the ids come in steps from where the last step
+        // ended; the count comes first, so that a grid knows its rows.
+        QVariantList countBinds;
+        TSqliteStatement* c =
+            Statement(QStringLiteral("SELECT COUNT(*) FROM ") + TDatabase::QuoteName(SqlName()) + WhereClause(countBinds));
+        if (!c) return false;
+        for (int i = 0; i < countBinds.size(); ++i) c->bindValue(i, countBinds[i]);
+        if (!Check(*c, c->exec())) return false;
+        count_ = c->next() ? static_cast<int>(c->key(0)) : 0;
+        c->finish();
+        if (c->failed()) return Check(*c, false);
+        keysComplete_ = false;
+        lastKey_ = std::numeric_limits<qint64>::min();
+        return MoreKeys(0);
+    }
     TSqliteStatement* q = Statement(QStringLiteral("SELECT rowid FROM ") + TDatabase::QuoteName(SqlName()) + rest);
     if (!q) return false;
     for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds[i]);
@@ -227,7 +250,64 @@ bool TSqlTable::InternalRequery() {
     return !q->failed() || Check(*q, false);
 }
 
-int TSqlTable::RowOfKey(qint64 key) { return keys_.indexOf(key); }
+bool TSqlTable::MoreKeys(int row) {
+    while (!keysComplete_ && keys_.size() <= row) {
+        if (!keys_.isEmpty()) return ReadAllKeys();
+        QVariantList binds;
+        QString where = WhereClause(binds);
+        where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + QStringLiteral("rowid > ?");
+        binds << lastKey_;
+        const int want = qMax(kFirstKeyStep, row + 1);
+        TSqliteStatement* q = Statement(QStringLiteral("SELECT rowid FROM ") + TDatabase::QuoteName(SqlName()) + where +
+                                        QStringLiteral(" ORDER BY rowid LIMIT ?"));
+        if (!q) return false;
+        binds << want;
+        for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds[i]);
+        if (!Check(*q, q->exec())) return false;
+        int got = 0;
+        while (q->next()) {
+            lastKey_ = q->key(0);
+            keys_.append(lastKey_);
+            ++got;
+        }
+        q->finish();
+        if (q->failed()) return Check(*q, false);
+        if (got < want) {
+            // All read: the ids are the count now, whatever changed since it was taken.
+            keysComplete_ = true;
+            count_ = keys_.size();
+        }
+    }
+    return true;
+}
+
+bool TSqlTable::ReadAllKeys() {
+    // In no order the ids come from the narrowest index that holds them
+    // (a few pages, not the whole table); sorted here.
+    QVariantList binds;
+    TSqliteStatement* q = Statement(QStringLiteral("SELECT rowid FROM ") + TDatabase::QuoteName(SqlName()) + WhereClause(binds));
+    if (!q) return false;
+    for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds[i]);
+    if (!Check(*q, q->exec())) return false;
+    std::vector<qint64> ids;
+    ids.reserve(static_cast<size_t>(qMax(count_, 0)));
+    while (q->next()) ids.push_back(q->key(0));
+    q->finish();
+    if (q->failed()) return Check(*q, false);
+    std::sort(ids.begin(), ids.end());
+    keys_.clear();
+    cache_.clear();
+    for (qint64 id : ids) keys_.append(id);
+    keysComplete_ = true;
+    count_ = keys_.size();
+    return true;
+}
+
+int TSqlTable::RowOfKey(qint64 key) {
+    int row = keys_.indexOf(key);
+    if (row < 0 && !keysComplete_ && AllKeys()) row = keys_.indexOf(key);
+    return row;
+}
 
 int TSqlTable::Precedes(qint64 a, qint64 b) {
     if (orderTest_.isEmpty()) {
@@ -359,6 +439,7 @@ bool TSqlTable::ReadRow(qint64 key, QVector<QVariant>& values) {
 }
 
 TDataSet::FetchResult TSqlTable::InternalFetch(int row, QVector<QVariant>& values, int ahead) {
+    if (row >= 0 && !MoreKeys(row + qMin(ahead, kWindow - 1))) return FetchResult::Error;
     if (row < 0 || row >= keys_.size() || selectRows_.isEmpty()) return FetchResult::Missing;
     const qint64 key = keys_[row];
     auto it = cache_.constFind(key);
@@ -387,6 +468,8 @@ bool TSqlTable::Run(const QString& sql, const QVariantList& binds, int* affected
 }
 
 bool TSqlTable::InternalInsert(QVector<QVariant>& values, int& row) {
+    // The new row is placed among all the ids.
+    if (!AllKeys()) return false;
     // The statement's text is made once for each set of columns given.
     QVariantList binds;
     quint64 given = 0;
@@ -432,6 +515,7 @@ bool TSqlTable::InternalInsert(QVector<QVariant>& values, int& row) {
 }
 
 bool TSqlTable::InternalUpdate(int& row, QVector<QVariant>& values, const QVector<bool>& changed) {
+    if (!MoreKeys(row)) return false;
     if (row < 0 || row >= keys_.size()) {
         SetError(QStringLiteral("%1: Record not found").arg(objectName()));
         return false;
@@ -486,10 +570,12 @@ bool TSqlTable::InternalUpdate(int& row, QVector<QVariant>& values, const QVecto
 }
 
 bool TSqlTable::InternalDelete(int row) {
+    if (row >= 0 && !MoreKeys(row)) return false;
     if (row < 0 || row >= keys_.size()) return true;
     const qint64 key = keys_[row];
     if (!Run(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(TDatabase::QuoteName(SqlName())), {key})) return false;
     keys_.remove(row);
+    if (!keysComplete_) --count_;
     cache_.remove(key);
     return true;
 }
@@ -507,7 +593,7 @@ qint64 TSqlTable::FirstKey(const QString& where, const QVariantList& binds) {
 
 int TSqlTable::InternalLocate(const QVector<int>& fields, const QVariantList& values, int options) {
     if (options != 0) return TDataSet::InternalLocate(fields, values, options);
-    if (linkNoRows_ || keys_.isEmpty()) return -1;
+    if (linkNoRows_ || InternalRecordCount() == 0) return -1;
     // The id a table numbers itself is the row's key: the rows at hand say
     // whether it is in range.
     if (fields.size() == 1 && Defs()[fields[0]].autoInc && !values[0].isNull()) {
@@ -546,7 +632,7 @@ bool TSqlTable::FindKey(const QVariantList& values) {
 void TSqlTable::FindNearest(const QVariantList& values) {
     if (!CheckBrowseMode()) return;
     const int n = qMin<int>(static_cast<int>(values.size()), static_cast<int>(indexFields_.size()));
-    if (n == 0 || keys_.isEmpty()) {
+    if (n == 0 || InternalRecordCount() == 0) {
         First();
         return;
     }

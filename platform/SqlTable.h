@@ -1,10 +1,13 @@
 // A table of a directory's database in the order of its index fields,
 // with key and link ranges. It keeps only the row ids of its range and
-// reads the rows one at a time or in small windows.
+// reads the rows one at a time or in small windows. A table in its own
+// order (no index fields) counts its rows at once and reads their ids in
+// steps as the cursor or a grid gets to them.
 #pragma once
 #include <QHash>
 #include <QStringList>
 #include <QVector>
+#include <limits>
 #include <memory>
 
 #include "RowKeyList.h"
@@ -41,7 +44,7 @@ protected:
     bool InternalOpen(QList<TFieldDef>& defs) override;
     void InternalClose() override;
     bool InternalRequery() override;
-    int InternalRecordCount() const override { return keys_.size(); }
+    int InternalRecordCount() const override { return keysComplete_ ? keys_.size() : count_; }
     FetchResult InternalFetch(int row, QVector<QVariant>& values, int ahead) override;
     void InternalForget(int row) override { cache_.remove(keys_.value(row, -1)); }
     const QVector<QVariant>* InternalCachedRow(int row) const override {
@@ -54,7 +57,10 @@ protected:
     int InternalLocate(const QVector<int>& fields, const QVariantList& values, int options) override;
     QStringList LinkFields() const override;
     void InternalSetLinkRange(const QStringList& fields, const QVariantList& values, bool noRows) override;
-    QVariant InternalBookmark(int row) const override { return keys_.value(row, -1); }
+    QVariant InternalBookmark(int row) const override {
+        const_cast<TSqlTable*>(this)->MoreKeys(row);
+        return keys_.value(row, -1);
+    }
     int InternalBookmarkRow(const QVariant& bookmark) override { return RowOfKey(bookmark.toLongLong()); }
 
 private:
@@ -76,6 +82,11 @@ private:
     // Whether a row falls in the rows' range: 1 yes, 0 no, -1 on an error.
     int InRange(qint64 key);
     bool FetchKeys(const QVector<qint64>& keys);
+    // Reads further row ids until row is held or none are left; false on
+    // an engine error.
+    bool MoreKeys(int row);
+    bool AllKeys() { return keysComplete_ || ReadAllKeys(); }
+    bool ReadAllKeys();
     bool ReadRow(qint64 key, QVector<QVariant>& values);
     void DropStatements();
 
@@ -83,6 +94,11 @@ private:
     QStringList indexFields_;
     QStringList columns_;  // quoted, in field order
     TRowKeyList keys_;
+    // While keys_ holds only the first ids of the rows: their count, and
+    // the last id read (the next step starts after it).
+    bool keysComplete_ = true;
+    int count_ = 0;
+    qint64 lastKey_ = 0;
     QHash<qint64, QVector<QVariant>> cache_;
     // Link range (master-detail) and key range.
     QStringList linkFields_;

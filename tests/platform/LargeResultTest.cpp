@@ -1,0 +1,95 @@
+// A table in its own order and a query result larger than what either
+// keeps at once: counts, rows far apart and back, writes part-way.
+#include "DataSetFixture.h"
+
+namespace {
+
+struct LargeResult : ::testing::Test {
+    LargeResult() {
+        base.Exec("CREATE TABLE big (n INTEGER, t VARCHAR(20))");
+        base.Exec("CREATE INDEX big_n ON big (n)");
+        // Row ids with gaps: every third id is left out.
+        base.Exec("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 15000) "
+                  "INSERT INTO big (rowid, n, t) SELECT i, i, 'row ' || i FROM s WHERE i % 3 <> 0");
+    }
+    static int Nth(int row) { return row + row / 2 + 1; }  // the n of the row'th row (0-based)
+    SmallCatalogue base;
+};
+
+TEST_F(LargeResult, QueryHoldsABoundedCacheAndReadsAnyRow) {
+    for (const char* sql : {"SELECT n, t FROM big ORDER BY n", "SELECT n, t FROM big ORDER BY n;"}) {
+        TSqlQuery q;
+        q.SetDatabase(&base.db);
+        q.SetSQL(QString::fromLatin1(sql));
+        ASSERT_TRUE(q.Open());
+        EXPECT_EQ(q.RecordCount(), 10000);
+        for (int row : {0, 9999, 5000, 17, 8191, 8192, 300, 9998})
+            EXPECT_EQ(q.RowValue(row, 0).toInt(), Nth(row)) << sql << " " << row;
+        q.First();
+        int n = 0;
+        while (!q.Eof()) {
+            if (q.FieldByName(QStringLiteral("n"))->AsInteger() != Nth(n)) ADD_FAILURE() << "row " << n;
+            ++n;
+            q.Next();
+        }
+        EXPECT_EQ(n, 10000);
+        EXPECT_LE(q.RowsHeld(), 4096);
+        EXPECT_EQ(q.RowValue(10000, 0), QVariant());
+    }
+}
+
+TEST_F(LargeResult, QueryThatCannotBeWrappedStillReadsBackwards) {
+    TSqlQuery q;
+    q.SetDatabase(&base.db);
+    q.SetSQL(QStringLiteral("PRAGMA table_info(big)"));
+    ASSERT_TRUE(q.Open());
+    EXPECT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.RowValue(1, 1).toString(), QStringLiteral("t"));
+    EXPECT_EQ(q.RowValue(0, 1).toString(), QStringLiteral("n"));
+}
+
+TEST_F(LargeResult, TableInItsOwnOrderCountsFirstAndFindsFarRows) {
+    TSqlTable t;
+    t.SetDatabase(&base.db);
+    t.SetTableName(QStringLiteral("big.db"));
+    ASSERT_TRUE(t.Open());
+    EXPECT_EQ(t.RecordCount(), 10000);
+    EXPECT_EQ(t.RowValue(9000, 0).toInt(), Nth(9000));
+    EXPECT_EQ(t.RowValue(3, 0).toInt(), Nth(3));
+    t.Last();
+    EXPECT_EQ(t.FieldByName(QStringLiteral("n"))->AsInteger(), Nth(9999));
+    EXPECT_TRUE(t.Locate(QStringLiteral("n"), 14999));
+    EXPECT_EQ(t.RecNo(), 10000);
+}
+
+TEST_F(LargeResult, TableWritesBeforeEveryIdIsRead) {
+    TSqlTable t;
+    t.SetDatabase(&base.db);
+    t.SetTableName(QStringLiteral("big"));
+    ASSERT_TRUE(t.Open());
+    // A delete near the start keeps the count and the rows after it right.
+    t.SetRecNo(2);
+    ASSERT_TRUE(t.Delete());
+    EXPECT_EQ(t.RecordCount(), 9999);
+    EXPECT_EQ(t.RowValue(1, 0).toInt(), Nth(2));
+    EXPECT_EQ(t.RowValue(9998, 0).toInt(), Nth(9999));
+
+    TSqlTable fresh;
+    fresh.SetDatabase(&base.db);
+    fresh.SetTableName(QStringLiteral("big"));
+    ASSERT_TRUE(fresh.Open());
+    // A row removed elsewhere, then one appended: it takes the last place
+    // in row id order.
+    base.Exec("DELETE FROM big WHERE rowid = 1");
+    ASSERT_TRUE(fresh.Refresh());
+    EXPECT_EQ(fresh.RecordCount(), 9998);
+    ASSERT_TRUE(fresh.Append());
+    fresh.FieldByName(QStringLiteral("n"))->SetAsInteger(-1);
+    ASSERT_TRUE(fresh.Post());
+    EXPECT_EQ(fresh.RecordCount(), 9999);
+    EXPECT_EQ(fresh.RecNo(), 9999);
+    EXPECT_EQ(fresh.RowValue(9998, 0).toInt(), -1);
+    EXPECT_EQ(fresh.RowValue(0, 0).toInt(), 4);  // ids 1 and 2 are gone, 3 never was
+}
+
+}  // namespace
