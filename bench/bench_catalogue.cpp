@@ -22,6 +22,8 @@
 #include "CatalogueFields.h"
 #include "CatalogueData.h"
 #include "CreateTab.h"
+#include "FMain.h"
+#include "Prompt.h"
 #include "PathUnit.h"
 #include "SqlDatabase.h"
 #include "SqlDataSet.h"
@@ -272,8 +274,60 @@ void BM_Locate_Plain(benchmark::State& state) {
     }
 }
 
+// ------------------------------------------------------------ files of all sets
+
+// Answers the extension question with Cancel (all files), as a user who
+// wants every file does.
+struct NoFilter : Prompt::Responder {
+    NoFilter() { Prompt::SetResponder(this); }
+    ~NoFilter() override { Prompt::SetResponder(nullptr); }
+    int MessageBox(const QString&, const QString& text, Prompt::DlgType, Prompt::Buttons) override {
+        fprintf(stderr, "%s\n", qPrintable(text));
+        std::exit(1);
+    }
+    bool InputQuery(const QString&, const QString&, QString&) override { return false; }
+    bool OpenFile(const Prompt::FileRequest&, QString&) override { return false; }
+    bool OpenFiles(const Prompt::FileRequest&, QStringList&) override { return false; }
+    bool SaveFile(const Prompt::FileRequest&, QString&) override { return false; }
+    QString SelectFolder(const QString&, const QString&) override { return {}; }
+    int RunModal(QDialog*) override { return Prompt::IdCancel; }
+};
+
+// Files of all sets: every file name of every document, each once, sorted,
+// with the documents that list it.
+void BM_FilesOfAllSets(benchmark::State& state) {
+    NoFilter answers;
+    TFormMain form;
+    form.DatabaseWords->SetPath(g_winDir);
+    if (!form.DatabaseWords->Open()) state.SkipWithError("open");
+    qsizetype files = 0;
+    for (auto _ : state) {
+        bool ok = false;
+        const TItemList list = form.BuildFileList(Fld::FullName_03, QString(), true, &ok);
+        if (!ok) state.SkipWithError("list");
+        files = list.Items.size();
+    }
+    state.counters["files"] = static_cast<double>(files);
+}
+
+// The same rows read plainly: the memo and the three ids of every document.
+void BM_FilesOfAllSets_PlainRead(benchmark::State& state) {
+    Plain p;
+    sqlite3_stmt* s = p.Prep("SELECT FullName_03, Id_01, Id_02, Id_03 FROM t03_files");
+    for (auto _ : state) {
+        size_t sum = 0;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            sum += static_cast<size_t>(sqlite3_column_bytes(s, 0)) + static_cast<size_t>(sqlite3_column_int(s, 3));
+        sqlite3_reset(s);
+        benchmark::DoNotOptimize(sum);
+    }
+    sqlite3_finalize(s);
+}
+
 }  // namespace
 
+BENCHMARK(BM_FilesOfAllSets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilesOfAllSets_PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open_DataSet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Open_Plain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetToSet_DataSet)->Unit(benchmark::kMicrosecond);

@@ -14,6 +14,7 @@
 #include "PathUnit.h"
 #include "Named.h"
 #include "Prompt.h"
+#include "Similarity.h"
 #include "SqlDataSet.h"
 #include "UCommon.h"
 
@@ -24,6 +25,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     if (!FormMain) FormMain = this;
     ProgramFolder = AddBackslash(PathUnit::fromNative(QCoreApplication::applicationDirPath()));
 
+    // The shipped statements read the similarity functions on the catalogue's connection.
+    Similarity::InstallOnConnections();
     DatabaseWords = Named<TDatabase>("DatabaseWords", this);
     DatabaseWords->SetDatabaseName(CatalogueDB::DatabaseName);
     CatalogueDB::ServeDriveMap();

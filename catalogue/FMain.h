@@ -8,6 +8,7 @@
 #include <functional>
 #include <QStringList>
 
+#include "FileSetList.h"
 #include "KeyList.h"
 #include <optional>
 
@@ -588,6 +589,50 @@ public slots:
     void I_TBKeywordsClick();
     void I_TBPhrasesClick();
 
+    // --- Word lists and similarity (FMainSimilar.cpp).
+    // File, Browse, Similar texts: the documents sharing most words with
+    // the current one, stored in "similar.db" and listed in the browse
+    // window down to a dissimilarity the user gives.
+    void I_BrowseSimilarTextsClick();
+    // Find, Similarity matrix for selected: the shared words of every pair
+    // of the stored selection in a table browser.
+    void I_SimilarityMatrixClick();
+    // Edit database tables, Word list actualize: the global word list with
+    // its counts and weights, then shown.
+    void I_WordListActualizeClick();
+    // Edit database tables, Delete old Words: empties every document's
+    // word list (the word table is made anew).
+    void I_DeleteWordsClick();
+
+    // --- File links and file lists (FMainFiles.cpp).
+    // The context commands of the file list, on the selected line (the
+    // first, selected, when none is).
+    void Deletefile1Click();
+    void Renamefile1Click();
+    void Movefile1Click();
+    void AssociatedProg1Click();
+    // Replaces line index of the file list by newName (stored form), keeps
+    // the document's directory in step (asking before it changes one) and
+    // posts the document; false when the post failed (reported).
+    bool SetFileLink(int index, const QString& newName);
+    // The file names of a memo field of the documents meeting a condition
+    // written by the program (no user text), each once, sorted; with sets,
+    // after asking for extensions to keep, each with the documents that
+    // list it.
+    TItemList BuildFileList(const QString& fieldName, const QString& where, bool withSets, bool* ok = nullptr);
+    // That list with sets in the item list window.
+    void ShowFileList(const QString& fieldName, const QString& where, const QString& caption);
+    // Adds a document's key to the selection when it is not there.
+    void AddToSelection(int id01, int id02, int id03);
+    // The "selected" box: the current document into or out of the selection.
+    void CB_SelectedClick();
+    // A page of the document turned to: the Files page opens its only file
+    // when "Open" is checked.
+    void SystemPageControlChange();
+    // Edit, List: files of all sets, files of the current set.
+    void I_ListFilesClick();
+    void I_ListFilesActualSetClick();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -621,6 +666,13 @@ private:
     void DeleteListEntry(TSqlTable* table, const QString& field, QListWidget* list, QLabel* count, int question);
     void DeleteAllDetails(TSqlTable* table, QListWidget* list, QLabel* count, int question);
     void StoreFileList();
+    // The line the file commands work on: the selected one, else the first
+    // (then selected); -1 for an empty list.
+    int FileCommandLine();
+    // The file-name dialog for the file commands; false on Cancel.
+    bool AskFileName(QString& name);
+    // The current document's fields as a browse row (Add actual FS).
+    void AddActualToBrowse();
     void PlaceSelectList(QWidget* over);
     void SetDirectory(const QString& stored, const QString& diskPath);
     // The lists and the authors field when the set has no document.

@@ -145,6 +145,8 @@ void TFormMain::ConnectHandlers() {
     connect(CB_Lng, &QComboBox::activated, this, &TFormMain::CB_LngChange);
     connect(CB_CommLng, &QComboBox::activated, this, &TFormMain::CB_CommLngChange);
     connect(ListFiles, &QListWidget::itemSelectionChanged, this, &TFormMain::ListFilesClick);
+    connect(CB_Selected, &QCheckBox::clicked, this, &TFormMain::CB_SelectedClick);
+    connect(SystemPageControl, &QTabWidget::currentChanged, this, &TFormMain::SystemPageControlChange);
     connect(ListFiles, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { Popup_Files->popup(ListFiles->viewport()->mapToGlobal(p)); });
     connect(DBComment, &QPlainTextEdit::textChanged, this, [this] {

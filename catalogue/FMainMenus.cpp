@@ -59,7 +59,7 @@ const TMainMenuRow kTree[] = {
     {"I_BrowseShow", "I_Browse", "Show", 801, 0, 0, 0, &TFormMain::NotPresentClick},
     {"I_BrowseAddActualFS", "I_Browse", "Add actual FS", 34, 0, 0, 0, &TFormMain::NotPresentClick},
     {"I_BrowseAddSelected", "I_Browse", "Add selected FS", 35, 0, 0, 0, &TFormMain::NotPresentClick},
-    {"I_BrowseSimilarTexts", "I_Browse", "Similar texts", 803, 0, 0, 0, &TFormMain::NotPresentClick},
+    {"I_BrowseSimilarTexts", "I_Browse", "Similar texts", 803, 0, 0, 0, &TFormMain::I_BrowseSimilarTextsClick},
     {"I_FileView", "I_File", "&Edit text file", 260, Ctrl(Qt::Key_E), 0, Sep, &TFormMain::I_FileViewClick},
     {"I_Copymove", "I_File", "&Copy and move", 140, 0, 0, 0, &TFormMain::NotPresentClick},
     {"I_exit", "I_File", "E&xit", 280, Alt(Qt::Key_X), 0, Sep, &TFormMain::I_exitClick},
@@ -76,8 +76,8 @@ const TMainMenuRow kTree[] = {
     {"I_ActualFS_HTML", "I_HTMLcontents", "Actual &File system", 20, 0, 0, 0, &TFormMain::NotPresentClick},
     {"I_Selected_HTML", "I_HTMLcontents", "&Selected", 760, 0, 0, 0, &TFormMain::NotPresentClick},
     {"I_List", "I_Edit", "&List", 425, 0, 0, 0, nullptr},
-    {"I_ListFiles", "I_List", "&Files of all sets", 312, 0, 0, 0, &TFormMain::NotPresentClick},
-    {"I_ListFilesActualSet", "I_List", "Files of the actual &Set", 313, 0, 0, 0, &TFormMain::NotPresentClick},
+    {"I_ListFiles", "I_List", "&Files of all sets", 312, 0, 0, 0, &TFormMain::I_ListFilesClick},
+    {"I_ListFilesActualSet", "I_List", "Files of the actual &Set", 313, 0, 0, 0, &TFormMain::I_ListFilesActualSetClick},
     {"I_Runforselected", "I_Edit", "Run for &selected", 701, 0, 0, Dis | Sep, nullptr},
     {"Standardizename2", "I_Runforselected", "Standardize &name", 815, 0, 0, Chk, nullptr},
     {"TitleSimplify2", "I_Runforselected", "Title simplify", None, 0, 0, Chk, nullptr},
@@ -105,7 +105,7 @@ const TMainMenuRow kTree[] = {
     {"I_Saveselectionas", "I_find", "&Save selection as", 736, 0, 0, 0, &TFormMain::I_SaveselectionasClick},
     {"I_Loadselection", "I_find", "Load selection", 428, 0, 0, 0, &TFormMain::I_LoadselectionClick},
     {"I_StoreSelection", "I_find", "Store selection into table", 817, 0, 0, 0, &TFormMain::I_StoreSelectionClick},
-    {"I_SimilarityMatrix", "I_find", "Similarity matrix for selected", None, 0, 0, Sep, &TFormMain::NotPresentClick},
+    {"I_SimilarityMatrix", "I_find", "Similarity matrix for selected", None, 0, 0, Sep, &TFormMain::I_SimilarityMatrixClick},
     {"I_findAll", "I_find", "Select all", 755, 0, 0, 0, &TFormMain::NotPresentClick},
 
     // Bitmaps
@@ -130,8 +130,8 @@ const TMainMenuRow kTree[] = {
     {"I_TBFilesystem", "I_EditDBtables", "&File system", 314, 0, 950, 0, &TFormMain::I_TBFilesystemClick},
     {"I_TBKeywords", "I_EditDBtables", "&Keywords", 420, 0, 950, 0, &TFormMain::I_TBKeywordsClick},
     {"I_TBPhrases", "I_EditDBtables", "&Phrases", 620, 0, 0, 0, &TFormMain::I_TBPhrasesClick},
-    {"I_DeleteWords", "I_EditDBtables", "Delete old Words", 225, 0, 0, Sep, &TFormMain::NotPresentClick},
-    {"I_WordListActualize", "I_EditDBtables", "Word list actualize", 850, 0, 0, 0, &TFormMain::NotPresentClick},
+    {"I_DeleteWords", "I_EditDBtables", "Delete old Words", 225, 0, 0, Sep, &TFormMain::I_DeleteWordsClick},
+    {"I_WordListActualize", "I_EditDBtables", "Word list actualize", 850, 0, 0, 0, &TFormMain::I_WordListActualizeClick},
     {"I_TBPeriodicals", "I_EditDBtables", "Periodicals", None, 0, 0, 0, &TFormMain::I_TBPeriodicalsClick},
     {"ITBPeriodicals_Actualize", "I_TBPeriodicals", "Create / Actualize", None, 0, 0, 0, &TFormMain::ITBPeriodicals_ActualizeClick},
     {"ITBPeriodicals_Activate", "I_TBPeriodicals", "Activate", None, 0, 0, 0, &TFormMain::ITBPeriodicals_ActivateClick},
@@ -149,12 +149,12 @@ const TMainMenuRow kTree[] = {
 
     // Context menu of the file list
     {"Addfile1", "Popup_Files", "&Add file", 30, 0, 0, 0, &TFormMain::Addfile1Click},
-    {"Deletefile1", "Popup_Files", "&Delete file link", 210, 0, 0, 0, &TFormMain::NotPresentClick},
-    {"Renamefile1", "Popup_Files", "&Change file link", 370, 0, 0, 0, &TFormMain::NotPresentClick},
-    {"Movefile1", "Popup_Files", "&Rename/move file", 667, 0, 0, 0, &TFormMain::NotPresentClick},
-    {"Edit1", "Popup_Files", "&Edit text", 260, 0, 0, Sep, &TFormMain::NotPresentClick},
+    {"Deletefile1", "Popup_Files", "&Delete file link", 210, 0, 0, 0, &TFormMain::Deletefile1Click},
+    {"Renamefile1", "Popup_Files", "&Change file link", 370, 0, 0, 0, &TFormMain::Renamefile1Click},
+    {"Movefile1", "Popup_Files", "&Rename/move file", 667, 0, 0, 0, &TFormMain::Movefile1Click},
+    {"Edit1", "Popup_Files", "&Edit text", 260, 0, 0, Sep, &TFormMain::I_FileViewClick},
     {"Newtextfile1", "Popup_Files", "&New text file", 490, 0, 0, 0, &TFormMain::Newtextfile1Click},
-    {"AssociatedProg1", "Popup_Files", "Associated &program", 65, 0, 0, 0, &TFormMain::NotPresentClick},
+    {"AssociatedProg1", "Popup_Files", "Associated &program", 65, 0, 0, 0, &TFormMain::AssociatedProg1Click},
 
     // Context menu of the text fields
     {"Exploreperiodical1", "Popup_Edit", "Explore &Periodical", 285, 0, 0, 0, &TFormMain::Exploreperiodical1Click},

@@ -52,6 +52,14 @@ std::function<void()> ShowRISTags;
 std::function<void()> StandardizeName;
 std::function<void()> ExplorePeriodical;
 
+std::function<void(bool)> ShowBrowse;
+std::function<int()> BrowseCount;
+std::function<void(int, int, double, const QString&, const QString&, const QString&, int, int)> BrowseAddRow;
+std::function<void()> BrowseClearAll;
+std::function<void()> BrowseAddActualFS;
+std::function<void(const QString&, const TItemList&, bool)> ShowItemList;
+std::function<bool(QWidget*, const QPoint&, QString&)> EditFileName;
+
 void NotPresent(const QString& what) {
     Prompt::MessageBox(what + QStringLiteral(" is not present in this program."), Prompt::DlgType::Information,
                        Prompt::Buttons::OK);

@@ -4,12 +4,14 @@
 // that window (or by the program's start-up); while one is empty the
 // command that needs it tells the user that the window is not present.
 #pragma once
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
 
 class QWidget;
+struct TItemList;
 
 // True while a keyword-search window exists; the keyword-search window
 // sets and clears it.
@@ -63,6 +65,27 @@ extern std::function<void()> ExplorePeriodical;
 // The RIS tag window: created on first use and shown without waiting. Set
 // by the unit of the RIS import.
 extern std::function<void()> ShowRISTags;
+
+// --- The browse window (TFormBrowse) and the item list (TFormItemList).
+// ShowBrowse(show): creates the browse window when missing, and shows it
+// when show is true. BrowseCount: its number of document rows.
+extern std::function<void(bool show)> ShowBrowse;
+extern std::function<int()> BrowseCount;
+// TFormBrowse.AddRow; a value of -9999.0 means none.
+extern std::function<void(int id01, int id02, double value, const QString& periodical, const QString& title,
+                          const QString& name, int year, int id03)>
+    BrowseAddRow;
+extern std::function<void()> BrowseClearAll;
+// Browse, Add actual FS: the main window's current document as a row.
+extern std::function<void()> BrowseAddActualFS;
+// The item list: the texts with their documents' sets (taken over by the
+// window), with or without its check-files button.
+extern std::function<void(const QString& caption, const TItemList& items, bool showCheck)> ShowItemList;
+
+// --- In place of the file-name dialog (TFileNameEdit) of the file
+// commands: true on OK with name replaced by the entered one. Empty: the
+// dialog itself, with its directory button, placed at the given point.
+extern std::function<bool(QWidget* owner, const QPoint& place, QString& name)> EditFileName;
 
 // Tells the user that the window or command behind an empty hook is not
 // present in this build.

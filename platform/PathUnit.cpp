@@ -8,6 +8,13 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "ProcessState.h"
 #include "TextFile.h"
 
@@ -378,6 +385,120 @@ bool renameFile(const QString& from, const QString& to, QString* error) {
         return false;
     }
     return true;
+}
+
+namespace {
+
+QString SysError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+// rename(2) that never replaces: 0 or the error number. A file system
+// without the no-replace flag gets a test first.
+int RenameNoReplace(const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL) return errno;
+    struct stat st {};
+    if (::lstat(to.constData(), &st) == 0) return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+RenameResult renameNoCopy(const QString& from, const QString& to, QString* error) {
+    const QString src = toNative(from);
+    const QString dst = toNative(to);
+    if (src.isEmpty() || dst.isEmpty()) {
+        if (error) *error = QStringLiteral("The drive is not available");
+        return RenameResult::Failed;
+    }
+    const int err = RenameNoReplace(QFile::encodeName(src), QFile::encodeName(dst));
+    if (err == 0) return RenameResult::Done;
+    if (err == EXDEV) return RenameResult::OtherFileSystem;
+    if (error) *error = err == EEXIST ? QStringLiteral("Cannot create a file when that file already exists") : SysError(err);
+    return RenameResult::Failed;
+}
+
+bool copyFileNoReplace(const QString& from, const QString& to, QString* error) {
+    const QString src = toNative(from);
+    const QString dst = toNative(to);
+    auto fail = [error](const QString& e) {
+        if (error) *error = e;
+        return false;
+    };
+    if (src.isEmpty() || dst.isEmpty()) return fail(QStringLiteral("The drive is not available"));
+    if (QFileInfo::exists(dst)) return fail(QStringLiteral("Cannot create a file when that file already exists"));
+    const QString temp = unusedName(QFileInfo(dst).path(), QStringLiteral(".lv-copy-"));
+    const int in = ::open(QFile::encodeName(src).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return fail(SysError(errno));
+    struct stat st {};
+    ::fstat(in, &st);
+    const int out = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        return fail(SysError(err));
+    }
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    int err = 0;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), static_cast<size_t>(buffer.size()));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            break;
+        }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer.constData() + done, static_cast<size_t>(n - done));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                err = errno;
+                break;
+            }
+            done += w;
+        }
+        if (err) break;
+    }
+    if (!err && ::fsync(out) != 0) err = errno;
+    if (::close(out) != 0 && !err) err = errno;
+    ::close(in);
+    if (!err) {
+        // The copy is whole: it takes the target's name, unless a file
+        // appeared there meanwhile.
+        err = RenameNoReplace(QFile::encodeName(temp), QFile::encodeName(dst));
+        if (err == 0) return true;
+    }
+    ::unlink(QFile::encodeName(temp).constData());
+    return fail(err == EEXIST ? QStringLiteral("Cannot create a file when that file already exists") : SysError(err));
+}
+
+bool replaceFile(const QString& from, const QString& to, QString* error) {
+    const QString src = toNative(from);
+    const QString dst = toNative(to);
+    if (src.isEmpty() || dst.isEmpty()) {
+        if (error) *error = QStringLiteral("The drive is not available");
+        return false;
+    }
+    if (::rename(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData()) == 0) return true;
+    if (error) *error = SysError(errno);
+    return false;
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    const QString na = toNative(a), nb = toNative(b);
+    if (na.isEmpty() || nb.isEmpty()) return false;
+    struct stat sa {}, sb {};
+    if (::stat(QFile::encodeName(na).constData(), &sa) != 0 || ::stat(QFile::encodeName(nb).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+QString unusedName(const QString& dir, const QString& prefix) {
+    QString base = isNativePath(dir) ? dir : toNative(dir);
+    while (base.size() > 1 && base.endsWith(u'/')) base.chop(1);
+    for (quint32 n = static_cast<quint32>(::getpid()) * 7919u;; ++n) {
+        const QString name = base + u'/' + prefix + QString::number(n, 36);
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink()) return name;
+    }
 }
 
 }  // namespace PathUnit

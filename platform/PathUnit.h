@@ -74,4 +74,22 @@ bool deleteFile(const QString& path);
 // Fails (with the reason in *error) when the target exists.
 bool renameFile(const QString& from, const QString& to, QString* error = nullptr);
 
+// Moving a file without ever replacing or losing one. A rename within a
+// file system is tried first; it never copies. Across file systems the
+// file is copied into a temporary file beside the target, flushed to disk
+// and only then given the target's name, so that a failure leaves no half
+// file under that name.
+enum class RenameResult { Done, OtherFileSystem, Failed };
+RenameResult renameNoCopy(const QString& from, const QString& to, QString* error = nullptr);
+bool copyFileNoReplace(const QString& from, const QString& to, QString* error = nullptr);
+// Gives file `from` the name `to`, replacing a file there (both in one
+// directory).
+bool replaceFile(const QString& from, const QString& to, QString* error = nullptr);
+// Whether two paths name one existing file (another spelling, a link, a
+// second mount of the same directory).
+bool sameFile(const QString& a, const QString& b);
+// A name for a new file in dir (with a trailing separator or not) that no
+// file has, starting with prefix.
+QString unusedName(const QString& dir, const QString& prefix);
+
 }  // namespace PathUnit

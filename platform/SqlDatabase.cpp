@@ -16,6 +16,11 @@ using Sqlite::BindForm;
 
 namespace {
 
+QList<TDatabase::ConnectionSetup>& ConnectionSetups() {
+    static QList<TDatabase::ConnectionSetup> setups;
+    return setups;
+}
+
 QString UniqueConnectionName(const QString& base) {
     static std::atomic<int> counter{0};
     return base + QStringLiteral("#probe") + QString::number(++counter);
@@ -29,6 +34,10 @@ QList<TDatabase*>& Instances() {
 }  // namespace
 
 const QString TDatabase::DatabaseFileName = QStringLiteral("catalogue.sqlite");
+
+void TDatabase::AddConnectionSetup(ConnectionSetup setup) {
+    if (!ConnectionSetups().contains(setup)) ConnectionSetups().append(setup);
+}
 
 TDatabase::TDatabase(QObject* parent) : QObject(parent) { Instances().append(this); }
 
@@ -137,6 +146,14 @@ bool TDatabase::Open() {
     // engine's default of 2 MB rereads them from the file for every row
     // appended. Memory is taken only as pages are read.
     if (sqlite3* h = Handle()) sqlite3_exec(h, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+    for (ConnectionSetup setup : ConnectionSetups()) {
+        QString e;
+        if (setup(Handle(), &e)) continue;
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+        return Fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), e));
+    }
     emit connectedChanged(true);
     return true;
 }

@@ -79,13 +79,22 @@ public:
     // the schema changes.
     QList<ColumnInfo> TableColumns(const QString& sqlName);
 
+    // The connection's own SQLite handle (null while closed), for what Qt
+    // SQL does not reach: prepared statements of our own and functions
+    // registered on the connection.
+    struct sqlite3* Handle() const;
+    // A step run on every connection as it opens (functions and virtual
+    // table modules that the shipped statements call). A step that fails
+    // makes the open fail with its message.
+    using ConnectionSetup = bool (*)(struct sqlite3* handle, QString* error);
+    static void AddConnectionSetup(ConnectionSetup setup);
+
 signals:
     void connectedChanged(bool connected);
 
 private:
     friend class TSqlDataSet;
     friend class TSqlTable;
-    struct sqlite3* Handle() const;
     QHash<QString, QList<ColumnInfo>> columns_;
     int schemaVersion_ = -1;
     bool Fail(const QString& message);
