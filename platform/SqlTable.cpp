@@ -111,6 +111,7 @@ void TSqlTable::DropStatements() {
     positionSql_.clear();
     orderColumnsOf_.clear();
     selectRow_.clear();
+    selectRange_.clear();
 }
 
 QStringList TSqlTable::LinkFields() const { return indexFields_.isEmpty() ? TDataSet::LinkFields() : indexFields_; }
@@ -152,6 +153,7 @@ bool TSqlTable::InternalOpen(QList<TFieldDef>& defs) {
     positionSql_.clear();
     orderColumnsOf_.clear();
     selectRow_.clear();
+    selectRange_.clear();
     Register();
     return true;
 }
@@ -429,6 +431,24 @@ bool TSqlTable::FetchKeys(const QVector<qint64>& keys) {
     return !q->failed() || Check(*q, false);
 }
 
+bool TSqlTable::FetchRange(qint64 from, qint64 to) {
+    if (cache_.size() > kCacheLimit) cache_.clear();
+    if (selectRange_.isEmpty()) selectRange_ = selectRows_ + QStringLiteral(" WHERE rowid >= ? AND rowid <= ?");
+    TSqliteStatement* q = Statement(selectRange_);
+    if (!q) return false;
+    q->bindValue(0, from);
+    q->bindValue(1, to);
+    if (!Check(*q, q->exec())) return false;
+    const int n = static_cast<int>(columns_.size());
+    while (q->next()) {
+        QVector<QVariant> values(n);
+        for (int i = 0; i < n; ++i) values[i] = q->value(i + 1);
+        cache_.insert(q->key(0), values);
+    }
+    q->finish();
+    return !q->failed() || Check(*q, false);
+}
+
 bool TSqlTable::ReadRow(qint64 key, QVector<QVariant>& values) {
     cache_.remove(key);
     if (!FetchKeys({key})) return false;
@@ -443,6 +463,16 @@ TDataSet::FetchResult TSqlTable::InternalFetch(int row, QVector<QVariant>& value
     if (row < 0 || row >= keys_.size() || selectRows_.isEmpty()) return FetchResult::Missing;
     const qint64 key = keys_[row];
     auto it = cache_.constFind(key);
+    if (it == cache_.constEnd() && indexFields_.isEmpty()) {
+        // In row id order the ids ahead ascend: a whole window comes in
+        // one ranged step when they lie close together.
+        const int last = qMin<int>(static_cast<int>(keys_.size()) - 1, row + kWindow - 1);
+        const qint64 to = keys_[last];
+        if (to >= key && to - key < 2 * kWindow) {
+            if (!FetchRange(key, to)) return FetchResult::Error;
+            it = cache_.constFind(key);
+        }
+    }
     if (it == cache_.constEnd()) {
         QVector<qint64> want{key};
         const int last = qMin<int>(static_cast<int>(keys_.size()) - 1, row + qMin(ahead, kWindow - 1));

@@ -82,6 +82,8 @@ private:
     // Whether a row falls in the rows' range: 1 yes, 0 no, -1 on an error.
     int InRange(qint64 key);
     bool FetchKeys(const QVector<qint64>& keys);
+    // Reads the rows whose ids lie from from to to (inclusive).
+    bool FetchRange(qint64 from, qint64 to);
     // Reads further row ids until row is held or none are left; false on
     // an engine error.
     bool MoreKeys(int row);
@@ -114,6 +116,7 @@ private:
     QHash<quint64, QString> insertSql_;
     QHash<QString, QString> positionSql_;
     QString selectRow_;
+    QString selectRange_;
     // The fields of the table's order as field numbers, for these names.
     QStringList orderColumnsOf_;
     QVector<int> orderColumns_;

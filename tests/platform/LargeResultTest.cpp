@@ -93,3 +93,35 @@ TEST_F(LargeResult, TableWritesBeforeEveryIdIsRead) {
 }
 
 }  // namespace
+
+// A wide table in its own order read forward as a grid reads it, with
+// ids close together and far apart.
+TEST(WideTableInItsOwnOrder, ReadsEveryRowOnceWhateverTheGapsBetweenIds) {
+    SmallCatalogue base;
+    base.Exec("CREATE TABLE wide (a INTEGER, b VARCHAR(9), c INTEGER, d INTEGER, e INTEGER, f INTEGER, g INTEGER, "
+              "h INTEGER, i INTEGER, j VARCHAR(9))");
+    // Ids 1..300 with every fourth left out, then ids 10000 apart, then a dense run again.
+    base.Exec("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 300) "
+              "INSERT INTO wide (rowid, a, j) SELECT i, i, 'j' || i FROM s WHERE i % 4 <> 0");
+    base.Exec("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 50) "
+              "INSERT INTO wide (rowid, a, j) SELECT 10000 * i, 10000 * i, 'j' || (10000 * i) FROM s");
+    base.Exec("WITH RECURSIVE s(i) AS (SELECT 600001 UNION ALL SELECT i + 1 FROM s WHERE i < 600100) "
+              "INSERT INTO wide (rowid, a, j) SELECT i, i, 'j' || i FROM s");
+    QVector<qint64> ids;
+    for (int i = 1; i <= 300; ++i)
+        if (i % 4 != 0) ids << i;
+    for (int i = 1; i <= 50; ++i) ids << 10000 * i;
+    for (int i = 600001; i <= 600100; ++i) ids << i;
+
+    TSqlTable t;
+    t.SetDatabase(&base.db);
+    t.SetTableName(QStringLiteral("wide"));
+    ASSERT_TRUE(t.Open());
+    ASSERT_EQ(t.RecordCount(), ids.size());
+    t.SetWindowRows(20);
+    for (int row = 0; row < ids.size(); ++row) {
+        const QVariant a = t.RowValue(row, 0), j = t.RowValue(row, 9);
+        if (a.toLongLong() != ids[row] || j.toString() != QStringLiteral("j%1").arg(ids[row]))
+            ADD_FAILURE() << "row " << row << ": " << a.toLongLong() << " " << j.toString().toStdString();
+    }
+}
