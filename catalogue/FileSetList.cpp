@@ -2,4 +2,7 @@
 
 #include "FSKey.h"
 
-QString TFileSetList::Key(int index) const { return MakeFSKey(Id_01.at(index), Id_02.at(index), Id_03.at(index)); }
+QString TFileSetList::Key(int index) const {
+    const TIds& ids = Ids.at(index);
+    return MakeFSKey(ids.Id_01, ids.Id_02, ids.Id_03);
+}

@@ -5,20 +5,20 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVector>
+#include <QVarLengthArray>
 
 class TFileSetList {
 public:
-    void Add(int id01, int id02, int id03) {
-        Id_01.append(id01);
-        Id_02.append(id02);
-        Id_03.append(id03);
-    }
-    int Count() const { return static_cast<int>(Id_03.size()); }
+    void Add(int id01, int id02, int id03) { Ids.append({id01, id02, id03}); }
+    int Count() const { return static_cast<int>(Ids.size()); }
     // The document key of entry index.
     QString Key(int index) const;
 
-    QVector<qint32> Id_01, Id_02, Id_03;
+    struct TIds {
+        qint32 Id_01, Id_02, Id_03;
+    };
+    // Most files belong to one or two documents: those are held in place.
+    QVarLengthArray<TIds, 2> Ids;
 };
 
 // Texts in order with a document set beside each (sets may be empty when

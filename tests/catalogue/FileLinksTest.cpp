@@ -348,3 +348,25 @@ TEST(FileLists, SelectedBoxAndTheFilesPage) {
     Shell::SetRecorder({});
     EXPECT_EQ(opened.size(), 1);
 }
+
+TEST(FileLists, BuildFileListMergesCaseSortsFoldedAndKeepsEveryListing) {
+    // Lines split at CR, LF or both; ASCII case merged, other letters kept
+    // apart but sorted by their folded form; a document listing a file twice
+    // is listed twice, in the order read.
+    FileCatalogue c(QStringLiteral("Q:\\B.PDF\rq:\\b.pdf\n\nQ:\\\u00C4.pdf\r\n"));
+    c.Insert(QStringLiteral("INSERT INTO t03_files (Id_01, Id_02, FullName_03) VALUES (2, 1, "
+                            "'q:\\\u00E4.pdf\rq:\\z.pdf\nq:\\B.pdf')"));
+    c.guard.Input(QString());
+    const TItemList l = c.form.BuildFileList(Fld::FullName_03, QString(), true);
+    EXPECT_EQ(l.Items, (QStringList{"q:\\b.pdf", "q:\\z.pdf", QStringLiteral("q:\\\u00C4.pdf"), QStringLiteral("q:\\\u00E4.pdf")}));
+    ASSERT_EQ(l.Sets.size(), 4);
+    const QList<QStringList> keys{{MakeFSKey(1, 1, 1), MakeFSKey(1, 1, 1), MakeFSKey(2, 1, 2)},
+                                  {MakeFSKey(2, 1, 2)},
+                                  {MakeFSKey(1, 1, 1)},
+                                  {MakeFSKey(2, 1, 2)}};
+    for (int i = 0; i < 4; ++i) {
+        QStringList got;
+        for (int k = 0; k < l.Sets[i].Count(); ++k) got << l.Sets[i].Key(k);
+        EXPECT_EQ(got, keys[i]) << l.Items[i].toStdString();
+    }
+}
