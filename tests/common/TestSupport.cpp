@@ -3,12 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <sys/resource.h>
 
 #include <csignal>
 
 #include "PathUnit.h"
+#include "Rtf.h"
 
 DiskFull::DiskFull(long maxBytes) {
     oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -55,4 +58,24 @@ QString TestDir::mkdir(const QString& relative) const {
 QByteArray TestDir::read(const QString& relative) const {
     QFile f(file(relative));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray RtfWithProtectedStatements(const QString& text) {
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype open = text.indexOf(u'[', at);
+        const qsizetype close = open >= 0 ? text.indexOf(u']', open) : -1;
+        if (close < 0) {
+            c.insertText(text.mid(at), QTextCharFormat());
+            break;
+        }
+        c.insertText(text.mid(at, open - at), QTextCharFormat());
+        QTextCharFormat p;
+        p.setProperty(Rtf::ProtectedProperty, true);
+        c.insertText(text.mid(open, close - open + 1), p);
+        at = close + 1;
+    }
+    return Rtf::Write(&doc);
 }

@@ -42,3 +42,7 @@ private:
     unsigned long long old_ = 0;
     void (*oldHandler_)(int) = nullptr;
 };
+
+// An RTF document of the text with every "[...]" statement protected, as the
+// programs write them.
+QByteArray RtfWithProtectedStatements(const QString& text);

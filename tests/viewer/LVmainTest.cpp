@@ -26,27 +26,6 @@
 
 namespace {
 
-QByteArray RtfOf(const QString& text) {
-    // Statements protected, as the programs write them.
-    QTextDocument doc;
-    QTextCursor c(&doc);
-    qsizetype at = 0;
-    while (at < text.size()) {
-        const qsizetype open = text.indexOf(u'[', at);
-        const qsizetype close = open >= 0 ? text.indexOf(u']', open) : -1;
-        if (close < 0) {
-            c.insertText(text.mid(at), QTextCharFormat());
-            break;
-        }
-        c.insertText(text.mid(at, open - at), QTextCharFormat());
-        QTextCharFormat p;
-        p.setProperty(Rtf::ProtectedProperty, true);
-        c.insertText(text.mid(open, close - open + 1), p);
-        at = close + 1;
-    }
-    return Rtf::Write(&doc);
-}
-
 class ViewerWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -60,7 +39,7 @@ protected:
         for (const char* name : {"p001.jpg", "p002.jpg", "p003.jpg"})
             page.save(dir.file(QStringLiteral("pages/") + QLatin1String(name)), "JPG");
         dir.write(QStringLiteral("contents.rtf"),
-                  RtfOf(QStringLiteral("Obsah [open · '#\\pages\\','JPG'] a [scan · p002.jpg] konec")));
+                  RtfWithProtectedStatements(QStringLiteral("Obsah [open · '#\\pages\\','JPG'] a [scan · p002.jpg] konec")));
     }
     void TearDown() override {
         window.reset();
@@ -96,14 +75,14 @@ TEST_F(ViewerWindow, StartsOnTheCollectionsContents) {
 
 TEST_F(ViewerWindow, ArgumentsNameTheDocumentOrTheCollection) {
     dir.mkdir(QStringLiteral("docs"));
-    dir.write(QStringLiteral("docs/part2.rtf"), RtfOf(QStringLiteral("Part two")));
+    dir.write(QStringLiteral("docs/part2.rtf"), RtfWithProtectedStatements(QStringLiteral("Part two")));
     Start({QStringLiteral("DOCS\\Part2.RTF")});
     EXPECT_EQ(window->RichEdit->toPlainText(), QStringLiteral("Part two"));
     EXPECT_EQ(CurrentDocumentName.toLower(), (dir.winPath() + QStringLiteral("docs\\part2.rtf")).toLower());
 
     // An absolute directory is the collection; an absolute document names its folder.
     TestDir other;
-    other.write(QStringLiteral("Contents.RTF"), RtfOf(QStringLiteral("Other")));
+    other.write(QStringLiteral("Contents.RTF"), RtfWithProtectedStatements(QStringLiteral("Other")));
     other.write(QStringLiteral("x/doc.txt"), "plain");
     TCollectionStart s = CollectionStart(QStringLiteral("/nowhere"), {other.path()});
     EXPECT_EQ(s.Folder, other.path());
@@ -179,7 +158,7 @@ TEST_F(ViewerWindow, InsertLinkGoesThroughTheCursorNotTheClipboard) {
 }
 
 TEST_F(ViewerWindow, FindSearchesFromTheTopOrAfterTheSelection) {
-    dir.write(QStringLiteral("contents.rtf"), RtfOf(QStringLiteral("Kos kosa KOS kosmos")));
+    dir.write(QStringLiteral("contents.rtf"), RtfWithProtectedStatements(QStringLiteral("Kos kosa KOS kosmos")));
     Start();
     window->Find1Click();
     ASSERT_TRUE(window->FindDlg && window->FindDlg->isVisible());

@@ -16,25 +16,6 @@
 
 namespace {
 
-QByteArray ProtectedStatements(const QString& text) {
-    QTextDocument doc;
-    QTextCursor c(&doc);
-    qsizetype at = 0;
-    while (at < text.size()) {
-        const qsizetype open = text.indexOf(u'[', at);
-        const qsizetype close = open >= 0 ? text.indexOf(u']', open) : -1;
-        if (close < 0) {
-            c.insertText(text.mid(at), QTextCharFormat());
-            break;
-        }
-        c.insertText(text.mid(at, open - at), QTextCharFormat());
-        QTextCharFormat p;
-        p.setProperty(Rtf::ProtectedProperty, true);
-        c.insertText(text.mid(open, close - open + 1), p);
-        at = close + 1;
-    }
-    return Rtf::Write(&doc);
-}
 
 // A window that is gone (closed or hidden) within the time.
 bool Gone(const XSession& x, const QString& id, int timeoutMs = 20000) {
@@ -65,7 +46,7 @@ TEST(RealViewer, FollowsTheCollectionsLinksToAPageWhenDrivenByKeys) {
         ASSERT_TRUE(page.save(collection.file(QStringLiteral("pages/") + QLatin1String(name)), "JPG"));
     }
     collection.write(QStringLiteral("contents.rtf"),
-                     ProtectedStatements(QStringLiteral("Contents [open · '#\\pages\\','JPG'] and [scan · p002.jpg] end")));
+                     RtfWithProtectedStatements(QStringLiteral("Contents [open · '#\\pages\\','JPG'] and [scan · p002.jpg] end")));
 
     QProcess viewer;
     QProcessEnvironment env = x.Environment();
