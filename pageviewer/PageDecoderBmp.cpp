@@ -49,20 +49,22 @@ struct Channel {
 };
 
 // Run-length data into the palette indices of a bottom-up image; false with
-// the reason when the data is bad or ends before the bitmap does.
-bool decodeRle(const uchar* data, qsizetype size, bool four, QImage& image, bool topDown, QString* why) {
+// the reason when the data is bad or ends before the bitmap does. Runs that
+// reach past the row's end are cut there: common writers fill a row's last
+// run up to a multiple of four pixels. `whole` is true when the header
+// gives the data's size and the file holds all of it: such data may end
+// without its end mark; any other that does is cut short.
+bool decodeRle(const uchar* data, qsizetype size, bool four, bool whole, QImage& image, bool topDown, QString* why) {
     const int w = image.width(), h = image.height();
     int x = 0, y = 0;
     qsizetype p = 0;
-    bool clipped = false;
     const auto put = [&](int index) {
         if (x < w && y < h) image.scanLine(topDown ? y : h - 1 - y)[x] = uchar(index);
-        else clipped = true;
         ++x;
     };
     for (;;) {
         if (size - p < 2) {
-            if (y >= h) return true;  // every row is there; only the end mark is missing
+            if (whole) return true;
             *why = QObject::tr("the file is cut short");
             return false;
         }
@@ -94,10 +96,6 @@ bool decodeRle(const uchar* data, qsizetype size, bool four, QImage& image, bool
             *why = QObject::tr("the run-length data goes beyond the image");
             return false;
         }
-    }
-    if (clipped) {
-        *why = QObject::tr("the run-length data goes beyond the image");
-        return false;
     }
     return true;
 }
@@ -162,12 +160,13 @@ Result DecodeBmp(const QString& path) {
 
     qint64 width, height;
     int bits;
-    quint32 compression = Rgb, used = 0;
+    quint32 compression = Rgb, used = 0, dataSize = 0;
     if (core) {
         width = le16(h + 18), height = qint16(le16(h + 20)), bits = le16(h + 24);
     } else {
         width = qint32(le32(h + 18)), height = qint32(le32(h + 22)), bits = le16(h + 28);
         if (infoSize >= 20) compression = le32(h + 30);
+        if (infoSize >= 24) dataSize = le32(h + 34);
         if (infoSize >= 36) used = le32(h + 46);
     }
     const bool os2 = core || (infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize != 108 && infoSize != 124);
@@ -254,7 +253,9 @@ Result DecodeBmp(const QString& path) {
         // Pixels that runs skip over take index 0.
         r.image.fill(0u);
         const QByteArray data = in.read(std::max<qint64>(0, fileSize - pixelsAt));
-        decodeRle(reinterpret_cast<const uchar*>(data.constData()), data.size(), bits == 4, r.image, topDown, &damage);
+        const bool whole = dataSize > 0 && data.size() >= qint64(dataSize);
+        decodeRle(reinterpret_cast<const uchar*>(data.constData()), data.size(), bits == 4, whole, r.image, topDown,
+                  &damage);
     } else {
         const qsizetype rowBytes = qsizetype((width * bits + 31) / 32 * 4);
         std::vector<uchar> row(std::size_t(rowBytes), 0);

@@ -18,72 +18,15 @@
 #include <png.h>
 
 #include "PageDecoder.h"
+#include "PageCompare.h"
 #include "PageFiles.h"
 #include "TestSupport.h"
 
 using namespace PageFiles;
+using namespace PageCompare;
 using PageDecoder::Result;
 
 namespace {
-
-QString Magick() {
-    for (const char* name : {"convert-im6.q16", "convert-im6", "convert"}) {
-        const QString found = QStandardPaths::findExecutable(QLatin1String(name));
-        if (!found.isEmpty()) return found;
-    }
-    return {};
-}
-
-// ImageMagick's command line with the given arguments; its output.
-QByteArray RunMagick(const QStringList& args) {
-    QProcess p;
-    p.start(Magick(), args);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "convert " << args.join(u' ').toStdString() << ": "
-                      << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return p.readAllStandardOutput();
-}
-
-// ImageMagick's reading of the file's first image as straight RGBA.
-QImage MagickDecode(const QString& file, const QStringList& before = {}) {
-    const QByteArray pam = RunMagick(QStringList{file + QStringLiteral("[0]")} + before +
-                                     QStringList{QStringLiteral("-depth"), QStringLiteral("8"),
-                                                 QStringLiteral("-alpha"), QStringLiteral("set"), QStringLiteral("-type"), QStringLiteral("TrueColorAlpha"),
-                                                 QStringLiteral("pam:-")});
-    const qsizetype end = pam.indexOf("ENDHDR\n");
-    if (end < 0) return {};
-    int w = 0, h = 0, depth = 0;
-    for (const QByteArray& line : pam.left(end).split('\n')) {
-        if (line.startsWith("WIDTH ")) w = line.mid(6).toInt();
-        if (line.startsWith("HEIGHT ")) h = line.mid(7).toInt();
-        if (line.startsWith("DEPTH ")) depth = line.mid(6).toInt();
-    }
-    if (depth != 4 || pam.size() < end + 7 + qsizetype(w) * h * 4) return {};
-    QImage img(w, h, QImage::Format_RGBA8888);
-    for (int y = 0; y < h; ++y) std::memcpy(img.scanLine(y), pam.constData() + end + 7 + qsizetype(y) * w * 4, std::size_t(w) * 4);
-    return img;
-}
-
-// Every pixel within the tolerance in each channel; the first miss is named.
-::testing::AssertionResult SamePixels(const QImage& got, const QImage& want, int tolerance = 0) {
-    if (got.size() != want.size())
-        return ::testing::AssertionFailure() << "size " << got.width() << "x" << got.height() << ", expected "
-                                             << want.width() << "x" << want.height();
-    const QImage a = got.convertToFormat(QImage::Format_RGBA8888), b = want.convertToFormat(QImage::Format_RGBA8888);
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const uchar* p = a.constScanLine(y) + 4 * x;
-            const uchar* q = b.constScanLine(y) + 4 * x;
-            for (int c = 0; c < 4; ++c)
-                if (std::abs(p[c] - q[c]) > tolerance)
-                    return ::testing::AssertionFailure()
-                           << "pixel (" << x << ", " << y << ") channel " << c << " is " << int(p[c]) << ", expected "
-                           << int(q[c]);
-        }
-    return ::testing::AssertionSuccess();
-}
 
 // A picture with structure and noise, different in every corner, so that a
 // mirror or a turn shows.
@@ -275,153 +218,9 @@ TEST(PageFormats, PngVariantsMatchAnIndependentDecoder) {
     EXPECT_TRUE(SamePixels(r.image, MagickDecode(palette)));
 }
 
-namespace {
-
-// GIF bytes made here, so that the code stream is under the test's control.
-struct GifWriter {
-    QByteArray bytes;
-
-    void word(int v) {
-        bytes.append(char(v & 0xff));
-        bytes.append(char(v >> 8));
-    }
-    void screen(int w, int h, const QList<QRgb>& global, int background = 0) {
-        bytes = "GIF89a";
-        word(w);
-        word(h);
-        bytes.append(char(global.isEmpty() ? 0 : 0xf7));  // 256-entry table
-        bytes.append(char(background));
-        bytes.append('\0');
-        table(global);
-    }
-    void table(const QList<QRgb>& colours) {
-        if (colours.isEmpty()) return;
-        for (int i = 0; i < 256; ++i) {
-            const QRgb c = i < colours.size() ? colours[i] : 0;
-            bytes.append(char(qRed(c)));
-            bytes.append(char(qGreen(c)));
-            bytes.append(char(qBlue(c)));
-        }
-    }
-    void control(int delay, int transparent) {
-        bytes.append("\x21\xf9\x04", 3);
-        bytes.append(char(transparent >= 0 ? 1 : 0));
-        word(delay);
-        bytes.append(char(transparent >= 0 ? transparent : 0));
-        bytes.append('\0');
-    }
-    // An image block; `clearWhenFull` false keeps a full code table going,
-    // as the format allows (a "deferred clear").
-    void image(int left, int top, int w, int h, const std::vector<uchar>& pixels, const QList<QRgb>& local = {},
-               bool clearWhenFull = true) {
-        bytes.append(',');
-        word(left);
-        word(top);
-        word(w);
-        word(h);
-        bytes.append(char(local.isEmpty() ? 0 : 0x87));
-        table(local);
-        bytes.append('\x08');
-        QByteArray data;
-        quint32 acc = 0;
-        int bits = 0;
-        const auto put = [&](int code, int size) {
-            acc |= quint32(code) << bits;
-            bits += size;
-            while (bits >= 8) {
-                data.append(char(acc & 0xff));
-                acc >>= 8;
-                bits -= 8;
-            }
-        };
-        const int clear = 256, end = 257;
-        std::map<std::pair<int, int>, int> dict;
-        int size = 9, next = 258, prefix = -1;
-        put(clear, size);
-        for (const uchar p : pixels) {
-            if (prefix < 0) {
-                prefix = p;
-                continue;
-            }
-            const auto it = dict.find({prefix, p});
-            if (it != dict.end()) {
-                prefix = it->second;
-                continue;
-            }
-            put(prefix, size);
-            if (next < 4096) {
-                dict[{prefix, p}] = next++;
-                if (next > (1 << size) && size < 12) ++size;
-            } else if (clearWhenFull) {
-                put(clear, size);
-                dict.clear();
-                size = 9, next = 258;
-            }
-            prefix = p;
-        }
-        if (prefix >= 0) {
-            put(prefix, size);
-            // The decoder makes one more entry on this code, and may widen.
-            if (next < 4096 && ++next > (1 << size) && size < 12) ++size;
-        }
-        put(end, size);
-        if (bits > 0) put(0, 8 - bits);
-        for (qsizetype at = 0; at < data.size(); at += 255) {
-            const QByteArray chunk = data.mid(at, 255);
-            bytes.append(char(chunk.size()));
-            bytes.append(chunk);
-        }
-        bytes.append('\0');
-    }
-    void end() { bytes.append(';'); }
-};
-
-QList<QRgb> Greys() {
-    QList<QRgb> t;
-    for (int i = 0; i < 256; ++i) t.append(qRgb(i, i, i));
-    return t;
-}
-
-QList<QRgb> Reds() {
-    QList<QRgb> t;
-    for (int i = 0; i < 256; ++i) t.append(qRgb(i, 0, 0));
-    return t;
-}
-
-}  // namespace
-
-// The first frame as a whole: several image blocks with their own colour
-// tables and transparency, a block of no size skipped, and a code stream
-// that fills the table and keeps using it.
-TEST(PageFormats, GifFramesAreComposed) {
+// A code stream that fills the table and keeps using it.
+TEST(PageFormats, GifFullCodeTable) {
     TestDir dir;
-    const int w = 20, h = 10;
-    std::vector<uchar> left(std::size_t(10 * h)), right(std::size_t(10 * h)), over(4, 9);
-    for (std::size_t i = 0; i < left.size(); ++i) left[i] = uchar(i), right[i] = uchar(200 - i);
-    over[1] = 5;  // the block's transparent index
-    GifWriter g;
-    g.screen(w, h, Greys());
-    g.image(0, 0, 0, 0, {});           // no size: skipped
-    g.image(0, 0, 10, h, left);        // global greys
-    g.image(10, 0, 10, h, right, Reds());  // its own reds
-    g.control(50, 5);
-    g.image(2, 2, 2, 2, over);         // over the left half, one pixel see-through; then a pause
-    g.image(0, 0, w, h, std::vector<uchar>(std::size_t(w * h), 0));  // the next frame, not shown
-    g.end();
-    const Result r = PageDecoder::DecodeGif(dir.write(QStringLiteral("f.gif"), g.bytes));
-    ASSERT_TRUE(r.ok()) << r.error.toStdString();
-    EXPECT_TRUE(r.warning.isEmpty()) << r.warning.toStdString();
-    QImage want(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const int v = x < 10 ? left[std::size_t(y * 10 + x)] : right[std::size_t(y * 10 + x - 10)];
-            want.setPixel(x, y, x < 10 ? qRgb(v, v, v) : qRgb(v, 0, 0));
-        }
-    want.setPixel(2, 2, qRgb(9, 9, 9));
-    want.setPixel(2, 3, qRgb(9, 9, 9));
-    want.setPixel(3, 3, qRgb(9, 9, 9));
-    EXPECT_TRUE(SamePixels(r.image, want));
-
     // 4,096 codes and on without a clear, one block on a grey table.
     const int bw = 300, bh = 200;
     std::vector<uchar> noise(std::size_t(bw * bh));
@@ -444,35 +243,41 @@ TEST(PageFormats, GifFramesAreComposed) {
     EXPECT_TRUE(SamePixels(f.image, noiseImage));
 }
 
-// Damage after a whole block keeps that block; damage inside a block keeps
-// its rows before it. Either way the page says it is damaged.
+// Damage inside the first image keeps its rows before it; damage after it
+// keeps all of it. Either way the page says it is damaged.
 TEST(PageFormats, DamagedGifKeepsWhatCameBefore) {
     TestDir dir;
-    const int w = 16, h = 8;
+    // The first image's codes take two sub-blocks.
+    const int w = 16, h = 40;
     std::vector<uchar> left(std::size_t(8 * h)), right(std::size_t(8 * h));
-    for (std::size_t i = 0; i < left.size(); ++i) left[i] = uchar(10 + i), right[i] = uchar(200 - i);
+    for (std::size_t i = 0; i < left.size(); ++i) left[i] = uchar(10 + i % 200), right[i] = uchar(200 - i % 200);
     GifWriter g;
     g.screen(w, h, Greys(), 255);
+    const qsizetype firstAt = g.bytes.size();
     g.image(0, 0, 8, h, left);
     const qsizetype secondAt = g.bytes.size();
     g.image(8, 0, 8, h, right);
     g.end();
-    const QImage whole = PageDecoder::DecodeGif(dir.write(QStringLiteral("w.gif"), g.bytes)).image;
-    ASSERT_FALSE(whole.isNull());
+    const Result whole = PageDecoder::DecodeGif(dir.write(QStringLiteral("w.gif"), g.bytes));
+    ASSERT_TRUE(whole.ok()) << whole.error.toStdString();
+    EXPECT_TRUE(whole.warning.isEmpty()) << whole.warning.toStdString();
 
     struct Case {
         const char* name;
         QByteArray bytes;
-        QRect kept;  // drawn as in the whole file
+        QRect kept;  // drawn as in the whole file; none when the damage is at the start
     };
+    const qsizetype codesAt = firstAt + 10 + 1;  // the first sub-block's length byte
+    ASSERT_EQ(uchar(g.bytes[codesAt]), 255);
     QByteArray badCode = g.bytes;
-    badCode[secondAt + 10 + 1 + 1] = char(0xff);  // the second block's first codes point past the table
+    badCode[codesAt + 1] = badCode[codesAt + 2] = char(0xff);  // the first codes lie past the table
     QByteArray badSize = g.bytes;
     badSize[secondAt + 10] = char(12);  // LZW code size beyond 8 bits
     const Case cases[] = {
-        {"cut in the second block", g.bytes.left(secondAt + 14), QRect(0, 0, 8, h)},
-        {"bad code in the second block", badCode, QRect(0, 0, 8, h)},
-        {"bad code size", badSize, QRect(0, 0, 8, h)},
+        {"cut in the first image's second sub-block", g.bytes.left(codesAt + 256 + 10), QRect(0, 0, 8, 20)},
+        {"bad code in the first image", badCode, QRect(0, 0, w, 0)},
+        {"cut in the second image", g.bytes.left(secondAt + 14), QRect(0, 0, w, h)},
+        {"bad code size in the second image", badSize, QRect(0, 0, w, h)},
         {"cut before the trailer", g.bytes.chopped(1), QRect(0, 0, w, h)},
     };
     for (const Case& c : cases) {
@@ -480,17 +285,14 @@ TEST(PageFormats, DamagedGifKeepsWhatCameBefore) {
         const Result r = PageDecoder::DecodeGif(dir.write(QStringLiteral("d.gif"), c.bytes));
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
         EXPECT_TRUE(r.warning.contains(QStringLiteral("damaged"))) << r.warning.toStdString();
-        ASSERT_EQ(r.image.size(), whole.size());
-        EXPECT_TRUE(SamePixels(r.image.copy(c.kept), whole.copy(c.kept)));
+        ASSERT_EQ(r.image.size(), whole.image.size());
+        if (!c.kept.isEmpty()) {
+            EXPECT_TRUE(SamePixels(r.image.copy(c.kept), whole.image.copy(c.kept)));
+        }
     }
 }
 
 namespace {
-
-void Put(QByteArray& b, qsizetype at, quint32 v, int bytes) {
-    if (b.size() < at + bytes) b.resize(at + bytes, '\0');
-    for (int i = 0; i < bytes; ++i) b[at + i] = char(v >> (8 * i));
-}
 
 // A Windows bitmap with a 40-byte header and bit-field masks after it.
 QByteArray FieldBitmap(int w, int h, int bits, const quint32 masks[3], const std::function<quint32(int, int)>& pixel) {
@@ -577,49 +379,42 @@ TEST(PageFormats, BitmapChannelsAndPalettes) {
         for (int x = 0; x < 4; ++x) EXPECT_EQ(o.image.pixel(x, y), rows[y][x]) << x << "," << y;
 }
 
-namespace {
-
-// An 8-bit run-length bitmap with a grey palette.
-QByteArray RleBitmap(int w, int h, const QByteArray& data) {
-    QByteArray b("BM");
-    const int off = 14 + 40 + 1024;
-    Put(b, 10, quint32(off), 4);
-    Put(b, 14, 40, 4);
-    Put(b, 18, quint32(w), 4);
-    Put(b, 22, quint32(h), 4);
-    Put(b, 26, 1, 2);
-    Put(b, 28, 8, 2);
-    Put(b, 30, 1, 4);
-    for (int i = 0; i < 256; ++i) Put(b, 54 + 4 * i, quint32(i * 0x010101), 4);
-    b.resize(off);
-    b.append(data);
-    return b;
-}
-
-}  // namespace
-
-// Run-length data: read whole when sound; a run past the row or data cut
-// short shows what was decoded with a warning.
+// Run-length data: runs that reach past the row's end are cut there with no
+// word, as common writers fill a row's last run up to a multiple of four
+// pixels; data that ends before the bitmap or its end mark says the file is
+// damaged, unless the header's data size shows the writer left the mark out.
 TEST(PageFormats, BitmapRunLengthData) {
     TestDir dir;
     // Bottom row: 3 x 10, then literal 20 30 40; top row: 6 x 50; end.
     const QByteArray good("\x03\x0a\x00\x03\x14\x1e\x28\x00\x00\x00\x06\x32\x00\x01", 14);
-    const Result r = PageDecoder::DecodeBmp(dir.write(QStringLiteral("r.bmp"), RleBitmap(6, 2, good)));
-    ASSERT_TRUE(r.ok()) << r.error.toStdString();
-    EXPECT_TRUE(r.warning.isEmpty()) << r.warning.toStdString();
     const int want[2][6] = {{50, 50, 50, 50, 50, 50}, {10, 10, 10, 20, 30, 40}};
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 6; ++x) EXPECT_EQ(qGray(r.image.pixel(x, y)), want[y][x]) << x << "," << y;
-
-    const QByteArray damaged[] = {
-        QByteArray("\x09\x0a\x00\x00\x06\x32\x00\x01", 8),  // a run of 9 in a row of 6
-        good.left(8),                                        // cut in the second row
+    // The same rows in runs of 8 and a literal run of 8.
+    const QByteArray padded("\x00\x08\x0a\x0a\x0a\x14\x1e\x28\x00\x00\x00\x00\x08\x32\x00\x01", 16);
+    QByteArray sized = RleBitmap(6, 2, good.chopped(2));
+    Put(sized, 34, quint32(good.size() - 2), 4);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool whole;     // every pixel as in `want`
+        bool damaged;
     };
-    for (const QByteArray& data : damaged) {
-        const Result d = PageDecoder::DecodeBmp(dir.write(QStringLiteral("d.bmp"), RleBitmap(6, 2, data)));
-        ASSERT_TRUE(d.ok()) << d.error.toStdString();
-        EXPECT_FALSE(d.warning.isEmpty());
-        EXPECT_EQ(qGray(d.image.pixel(0, 1)), 10);
+    const Case cases[] = {
+        {"sound", RleBitmap(6, 2, good), true, false},
+        {"runs to a multiple of four", RleBitmap(6, 2, padded), true, false},
+        {"a run of 9 in a row of 6", RleBitmap(6, 2, QByteArray("\x09\x0a\x00\x00\x06\x32\x00\x01", 8)), false, false},
+        {"no end mark, data size given", sized, true, false},
+        {"no end mark", RleBitmap(6, 2, good.chopped(2)), true, true},
+        {"half an end mark", RleBitmap(6, 2, good.chopped(1)), true, true},
+        {"cut in the second row", RleBitmap(6, 2, good.left(8)), false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = PageDecoder::DecodeBmp(dir.write(QStringLiteral("r.bmp"), c.bytes));
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_EQ(r.warning.contains(QStringLiteral("the file is damaged")), c.damaged) << r.warning.toStdString();
+        EXPECT_EQ(qGray(r.image.pixel(0, 1)), 10);
+        for (int y = 0; y < 2 && c.whole; ++y)
+            for (int x = 0; x < 6; ++x) EXPECT_EQ(qGray(r.image.pixel(x, y)), want[y][x]) << x << "," << y;
     }
 }
 
