@@ -67,7 +67,8 @@ extern "C" void pngWarning(png_structp png, png_const_charp message) {
     }
 }
 
-// What the decode gave: 0 nothing (error set), 1 the whole image, 2 part of it.
+// What the decode gave: 0 nothing (error set), 1 the whole image, 2 part of
+// it, 3 every row but the file's end is missing or bad.
 int decode(PngSource* src, QImage* image, QSize* fullSize, QString* why) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, src, pngError, pngWarning);
     if (!png) {
@@ -81,7 +82,7 @@ int decode(PngSource* src, QImage* image, QSize* fullSize, QString* why) {
         delete[] rows;
         png_destroy_read_struct(&png, &info, nullptr);
         if (stage == 1) return 2;
-        if (stage == 2) return 1;  // every row was read; only the file's end is missing or bad
+        if (stage == 2) return 3;
         *image = QImage();
         *why = QString::fromLocal8Bit(src->error);
         return 0;
@@ -133,7 +134,8 @@ int decode(PngSource* src, QImage* image, QSize* fullSize, QString* why) {
     stage = 1;
     for (int pass = 0; pass < passes; ++pass) png_read_rows(png, rows, nullptr, height);
     stage = 2;
-    // The end chunk is checked, but a file cut after its last pixels is whole.
+    // The end chunk is read to its checksum: a file cut after its last
+    // pixels shows them all, but it is not whole.
     png_read_end(png, nullptr);
     delete[] rows;
     png_destroy_read_struct(&png, &info, nullptr);
@@ -158,9 +160,9 @@ Result DecodePng(const QString& path) {
         r.image = QImage();
         return r;
     }
-    if (got == 2 || src.damaged) {
+    if (got >= 2 || src.damaged) {
         const QString detail = src.cut ? QObject::tr("the file is cut short")
-                                       : QString::fromLocal8Bit(got == 2 ? src.error : src.warning);
+                                       : QString::fromLocal8Bit(got >= 2 ? src.error : src.warning);
         r.warning = QStringLiteral("%1: %2 (%3)").arg(path, QObject::tr("the file is damaged"), detail);
     }
     return r;

@@ -30,13 +30,22 @@ namespace PageDecoder {
 namespace {
 
 // libtiff's messages go here instead of stderr. Errors are kept from the
-// start; warnings only once the pixels are read, since a directory with
-// private tags warns about them and is still whole.
+// start. While the directory is read only the warnings that say its bytes
+// are not all there count, since a directory with private or unsorted tags
+// warns about them and is still whole; once the pixels are read every
+// warning counts.
 struct TiffMessages {
     QString error;
     QString damage;
+    QString directoryDamage;
     bool readingPixels = false;
 };
+
+bool missingBytes(const char* fmt) {
+    for (const char* sign : {"IO error", "Sanity check", "Can not read", "Cannot read", "Failed to read"})
+        if (std::strstr(fmt, sign)) return true;
+    return false;
+}
 
 QString format(const char* module, const char* fmt, va_list ap) {
     char text[1024];
@@ -57,6 +66,8 @@ extern "C" int tiffWarning(TIFF*, void* user, const char* module, const char* fm
     // Old-style LZW is read correctly; the library only suggests converting.
     if (module && std::strcmp(module, "LZWPreDecode") == 0) return 1;
     if (m->readingPixels && m->damage.isEmpty()) m->damage = format(module, fmt, ap);
+    if (!m->readingPixels && m->directoryDamage.isEmpty() && fmt && missingBytes(fmt))
+        m->directoryDamage = format(module, fmt, ap);
     return 1;
 }
 
@@ -125,6 +136,13 @@ public:
             v = s;
             break;
         }
+        case 24: {
+            // libtiff hands 24-bit samples over in the machine's order.
+            const uchar* p = row + 3 * i;
+            v = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? uint32_t(p[0] | p[1] << 8 | p[2] << 16)
+                                                : uint32_t(p[0] << 16 | p[1] << 8 | p[2]);
+            break;
+        }
         case 32: std::memcpy(&v, row + 4 * i, 4); break;
         default: {
             // Packed from the most significant bit on, across bytes.
@@ -136,6 +154,10 @@ public:
             v = (window >> (bytes * 8 - int(bit % 8) - bits_)) & ((1u << bits_) - 1);
         }
         }
+        // Signed samples are shown with the midpoint added, -128..127 as
+        // 0..255 for 8 bits: the least value is black and zero mid-grey, so
+        // that the whole range shows, as other viewers show such data.
+        // Flipping the sign bit of the two's complement is that addition.
         if (signed_) v ^= bits_ == 32 ? 0x80000000u : 1u << (bits_ - 1);
         return v;
     }
@@ -167,7 +189,10 @@ public:
             const double d = real(row, i);
             return d > 0 ? (d < 1 ? uchar(d * 255 + 0.5) : 255) : 0;
         }
-        if (bits_ == 32) return uchar((uint64_t(raw(row, i)) * 255 + 0x7fffffff) / 0xffffffffu);
+        if (bits_ > 16) {
+            const uint64_t top = bits_ == 32 ? 0xffffffffu : (1u << bits_) - 1;
+            return uchar((uint64_t(raw(row, i)) * 255 + top / 2) / top);
+        }
         return table[raw(row, i)];
     }
 
@@ -184,6 +209,26 @@ std::vector<uchar> levelTable(int bits) {
     table.resize(std::size_t(top) + 1);
     for (uint32_t v = 0; v <= top; ++v) table[v] = uchar((v * 255 + top / 2) / top);
     return table;
+}
+
+// A sample of up to 16 bits packed from the most significant bit on, at a
+// bit offset into a row, and one written there.
+uint32_t getBits(const uchar* row, std::size_t bit, int n) {
+    const uchar* p = row + bit / 8;
+    const int skip = int(bit % 8), bytes = (skip + n + 7) / 8;
+    uint32_t window = 0;
+    for (int b = 0; b < bytes; ++b) window = window << 8 | p[b];
+    return (window >> (bytes * 8 - skip - n)) & ((1u << n) - 1);
+}
+
+void putBits(uchar* row, std::size_t bit, int n, uint32_t v) {
+    uchar* p = row + bit / 8;
+    const int skip = int(bit % 8), bytes = (skip + n + 7) / 8, shift = bytes * 8 - skip - n;
+    uint32_t window = 0;
+    for (int b = 0; b < bytes; ++b) window = window << 8 | p[b];
+    const uint32_t mask = ((1u << n) - 1) << shift;
+    window = (window & ~mask) | (v << shift & mask);
+    for (int b = bytes - 1; b >= 0; --b, window >>= 8) p[b] = uchar(window);
 }
 
 // Reads the stored rows top to bottom and hands each to the sink as
@@ -244,6 +289,7 @@ private:
         if (!TIFFReadFromUserBuffer(tif_, strile, in.data(), have, buf, bytes) && TIFFIsByteSwapped(tif_)) {
             // The library swaps bytes only after a whole decode.
             if (l_.bits == 16) TIFFSwabArrayOfShort(reinterpret_cast<uint16_t*>(buf), bytes / 2);
+            if (l_.bits == 24) TIFFSwabArrayOfTriples(buf, bytes / 3);
             if (l_.bits == 32) TIFFSwabArrayOfLong(reinterpret_cast<uint32_t*>(buf), bytes / 4);
             if (l_.bits == 64) TIFFSwabArrayOfDouble(reinterpret_cast<double*>(buf), bytes / 8);
         }
@@ -291,7 +337,8 @@ private:
         const tmsize_t pieceRow = l_.tiled ? TIFFTileRowSize(tif_) : TIFFScanlineSize(tif_);
         const tmsize_t pieceBytes = l_.tiled ? TIFFTileSize(tif_) : TIFFStripSize(tif_);
         if (bandRows == 0 || across == 0 || pieceRow <= 0 || pieceBytes <= 0) return false;
-        const int sampleBytes = l_.bits / 8;  // whole bytes when planes are separate
+        const int sampleBytes = l_.bits / 8;
+        const bool packed = planes > 1 && l_.bits % 8 != 0;  // samples across byte boundaries
         const tmsize_t pixelBytes = planes > 1 ? tmsize_t(sampleBytes) * planes : 0;
         std::vector<uchar> band(static_cast<std::size_t>(rowBytes_) * bandRows), piece(static_cast<std::size_t>(pieceBytes));
         for (uint32_t first = 0; first < l_.height; first += bandRows) {
@@ -312,6 +359,11 @@ private:
                             const std::size_t length =
                                 std::size_t((tmsize_t(cols) * pieceRow + tmsize_t(across) - 1) / tmsize_t(across));
                             std::memcpy(to + start, from, std::min(length, std::size_t(rowBytes_) - start));
+                        } else if (packed) {
+                            const int bits = l_.bits;
+                            for (uint32_t x = 0; x < cols; ++x)
+                                putBits(to, (std::size_t(x0 + x) * std::size_t(planes) + std::size_t(s)) * std::size_t(bits),
+                                        bits, getBits(from, std::size_t(x) * std::size_t(bits), bits));
                         } else {
                             for (uint32_t x = 0; x < cols; ++x)
                                 std::memcpy(to + (x0 + x) * pixelBytes + s * sampleBytes, from + x * sampleBytes,
@@ -364,11 +416,10 @@ Layout readLayout(TIFF* tif) {
     default: l.colours = 0; break;  // YCbCr, Lab...: the RGBA reader
     }
     const bool integer = l.sampleFormat == SAMPLEFORMAT_UINT || l.sampleFormat == SAMPLEFORMAT_INT;
-    const bool depthOk = integer ? (l.bits >= 1 && l.bits <= 16) || l.bits == 32
+    const bool depthOk = integer ? (l.bits >= 1 && l.bits <= 16) || l.bits == 24 || l.bits == 32
                                  : l.sampleFormat == SAMPLEFORMAT_IEEEFP && (l.bits == 16 || l.bits == 32 || l.bits == 64);
     if (!depthOk || l.spp < l.colours || (l.photometric == PHOTOMETRIC_PALETTE && (!integer || l.bits > 16)))
         l.colours = 0;
-    if (l.planar == PLANARCONFIG_SEPARATE && l.spp > 1 && l.bits % 8 != 0) l.colours = 0;
     if (l.tiled && (l.tileWidth == 0 || l.tileHeight == 0)) l.colours = 0;
 
     // The first extra sample is alpha, whatever the writer called it, as
@@ -434,6 +485,66 @@ QList<QRgb> paletteOf(TIFF* tif, int entries, bool* ok) {
     const auto level = [&](uint16_t v) { return eightBit ? int(v) : (int(v) + 128) / 257; };
     for (int i = 0; i < entries; ++i) colours[i] = qRgb(level(red[i]), level(green[i]), level(blue[i]));
     return colours;
+}
+
+// What of the file lies beyond its end, looked for in every directory: the
+// directory itself, the values its entries point to, and the strips or
+// tiles it names. A file whose end is gone loses its last directory, the
+// values written after it, or the offset of the next one; libtiff looks at
+// none of these for the pages it is not asked for. Empty when all is there.
+QString beyondTheEnd(const uchar* d, uint64_t size) {
+    if (size < 8) return QObject::tr("the file is cut short");
+    const bool little = d[0] == 'I';
+    const auto get = [&](uint64_t at, int n) {
+        uint64_t v = 0;
+        for (int i = 0; i < n; ++i) v |= uint64_t(d[at + uint64_t(i)]) << (little ? 8 * i : 8 * (n - 1 - i));
+        return v;
+    };
+    const bool big = get(2, 2) == 43;
+    if (big && size < 16) return QObject::tr("the file is cut short");
+    const int offsetBytes = big ? 8 : 4, countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12;
+    const auto inside = [&](uint64_t at, uint64_t bytes) { return at <= size && bytes <= size - at; };
+    const QString lostDirectory = QObject::tr("a directory lies beyond the end of the file");
+    std::vector<uint64_t> seen;
+    for (uint64_t at = get(big ? 8 : 4, offsetBytes); at != 0;) {
+        if (!inside(at, uint64_t(countBytes))) return lostDirectory;
+        const uint64_t count = get(at, countBytes);
+        if (count > (size - at - uint64_t(countBytes)) / uint64_t(entryBytes)) return lostDirectory;
+        const uint64_t nextAt = at + uint64_t(countBytes) + count * uint64_t(entryBytes);
+        if (!inside(nextAt, uint64_t(offsetBytes))) return lostDirectory;
+        // Where each entry's values are: in the entry, or where it points.
+        struct Values {
+            uint64_t at = 0, count = 0;
+            int size = 0;
+        } offsets, byteCounts;
+        for (uint64_t e = at + uint64_t(countBytes); e < nextAt; e += uint64_t(entryBytes)) {
+            const int tag = int(get(e, 2)), type = int(get(e + 2, 2));
+            const uint64_t n = get(e + 4, big ? 8 : 4);
+            static const int sizes[19] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+            const int typeSize = type < 19 ? sizes[type] : 0;
+            if (typeSize == 0) continue;  // a type libtiff passes over
+            if (n > size) return QObject::tr("a directory's values lie beyond the end of the file");
+            Values v{e + 4 + uint64_t(big ? 8 : 4), n, typeSize};
+            if (n * uint64_t(typeSize) > uint64_t(offsetBytes)) {
+                v.at = get(v.at, offsetBytes);
+                if (!inside(v.at, n * uint64_t(typeSize)))
+                    return QObject::tr("a directory's values lie beyond the end of the file");
+            }
+            if (tag == TIFFTAG_STRIPOFFSETS || tag == TIFFTAG_TILEOFFSETS) offsets = v;
+            if (tag == TIFFTAG_STRIPBYTECOUNTS || tag == TIFFTAG_TILEBYTECOUNTS) byteCounts = v;
+        }
+        const uint64_t striles = std::min(offsets.count, byteCounts.count);
+        for (uint64_t i = 0; i < striles; ++i) {
+            const uint64_t off = get(offsets.at + i * uint64_t(offsets.size), std::min(offsets.size, 8));
+            const uint64_t bytes = get(byteCounts.at + i * uint64_t(byteCounts.size), std::min(byteCounts.size, 8));
+            if (bytes > 0 && !inside(off, bytes)) return QObject::tr("the image data is cut short");
+        }
+        // A chain that comes back on itself ends there, as libtiff ends it.
+        if (std::find(seen.begin(), seen.end(), at) != seen.end() || seen.size() >= 65536) break;
+        seen.push_back(at);
+        at = get(nextAt, offsetBytes);
+    }
+    return {};
 }
 
 }  // namespace
@@ -564,8 +675,13 @@ Result DecodeTiff(const QString& path) {
 
     r.image = Oriented(stored, l.orientation, &why);
     if (r.image.isNull()) return fail(why);
-    if (damaged || !messages.damage.isEmpty()) {
-        const QString detail = messages.damage.isEmpty() ? QObject::tr("the image data is cut short") : messages.damage;
+    // A page whose pixels all came out can still be short of the rest of
+    // its file.
+    QString detail = messages.damage;
+    if (detail.isEmpty() && damaged) detail = QObject::tr("the image data is cut short");
+    if (detail.isEmpty()) detail = messages.directoryDamage;
+    if (detail.isEmpty()) detail = beyondTheEnd(memory.data, memory.size);
+    if (!detail.isEmpty()) {
         r.warning = QStringLiteral("%1: %2 (%3)").arg(path, QObject::tr("the file is damaged"), detail);
     }
     return r;
