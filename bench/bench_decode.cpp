@@ -3,8 +3,8 @@
 // 1/1, 1/4 and 1/8 beside libjpeg-turbo's own API driven as its tjbench
 // drives it (file in memory, RGB out, accurate DCT, smooth upsampling), and
 // an A4 600 dpi bilevel CCITT G4 TIFF beside a plain libtiff strip-reading
-// loop; small BMP and TIFF files beside Qt's own image reader, where the
-// cost of a call is what counts. The files are made here, in a temporary
+// loop, an A4 150 dpi GIF page; small BMP, TIFF, GIF and PNG files beside
+// Qt's own image reader, where the cost of a call is what counts. The files are made here, in a temporary
 // directory.
 //
 // Each large case runs twice: "Next" decodes page after page as the viewer
@@ -73,7 +73,7 @@ QImage ScannedPage(int width, int height, bool colour) {
 
 struct Files {
     QTemporaryDir dir;
-    QString jpeg, tiff, smallBmp, smallTiff;
+    QString jpeg, tiff, gif, smallBmp, smallTiff, smallGif, smallPng;
     Files() {
         smallBmp = PageFiles::WriteQt(dir.filePath(QStringLiteral("small.bmp")), PageFiles::Quadrants(64, 48), "BMP");
         smallTiff = PageFiles::WriteTiff(dir.filePath(QStringLiteral("small.tif")), PageFiles::Quadrants(64, 48),
@@ -82,6 +82,9 @@ struct Files {
                                     PageFiles::JpegKind::Rgb, 85);
         tiff = PageFiles::WriteTiff(dir.filePath(QStringLiteral("page.tif")), ScannedPage(4960, 7016, false),
                                     PageFiles::TiffKind::BilevelG4);
+        gif = PageFiles::WriteGif(dir.filePath(QStringLiteral("page.gif")), ScannedPage(1240, 1754, false), false);
+        smallGif = PageFiles::WriteGif(dir.filePath(QStringLiteral("small.gif")), PageFiles::Quadrants(64, 48), false);
+        smallPng = PageFiles::WriteQt(dir.filePath(QStringLiteral("small.png")), PageFiles::Quadrants(64, 48), "PNG");
     }
 };
 
@@ -224,13 +227,24 @@ void BM_LibtiffG4(benchmark::State& state) {
     }
 }
 
+void BM_DecodeGif(benchmark::State& state) {
+    const QString file = TheFiles().gif;
+    DecodeLoop(state, [&] { return PageDecoder::DecodeGif(file); }, Memory(state.range(0)));
+}
+
 // Small files: our decoder and Qt's reader, one call a file.
-QString SmallFile(int kind) { return kind == 0 ? TheFiles().smallBmp : TheFiles().smallTiff; }
+enum Small { Bmp = 0, Tif = 1, Gif = 2, Png = 3 };
+QString SmallFile(int kind) {
+    const Files& f = TheFiles();
+    return kind == Bmp ? f.smallBmp : kind == Tif ? f.smallTiff : kind == Gif ? f.smallGif : f.smallPng;
+}
 
 void BM_DecodeSmall(benchmark::State& state) {
     const QString file = SmallFile(int(state.range(0)));
+    static const char* const types[] = {"BMP", "TIF", "GIF", "PNG"};
+    const QString type = QLatin1String(types[state.range(0)]);
     for (auto _ : state) {
-        PageDecoder::Result r = state.range(0) == 0 ? PageDecoder::DecodeBmp(file) : PageDecoder::DecodeTiff(file);
+        PageDecoder::Result r = PageDecoder::DecodePage(file, type);
         if (!r.ok()) state.SkipWithError(qPrintable(r.error));
         benchmark::DoNotOptimize(r.image.constBits());
     }
@@ -254,12 +268,14 @@ void Large(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(BM_DecodeSmall)->ArgName("tiff")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_QtSmall)->ArgName("tiff")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
+// The kind of small file: 0 BMP, 1 TIFF, 2 GIF, 3 PNG.
+BENCHMARK(BM_DecodeSmall)->ArgName("kind")->Arg(Bmp)->Arg(Tif)->Arg(Gif)->Arg(Png)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_QtSmall)->ArgName("kind")->Arg(Bmp)->Arg(Tif)->Arg(Gif)->Arg(Png)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_DecodeJpeg)->ArgNames({"scale", "first"})->ArgsProduct({{1, 4, 8}, {Next, First}})->Apply(Large);
 BENCHMARK(BM_LibjpegTurbo)->ArgNames({"scale", "first"})->ArgsProduct({{1, 4, 8}, {Next, First}})->Apply(Large);
 BENCHMARK(BM_DecodeTiffG4)->ArgName("first")->Arg(Next)->Arg(First)->Apply(Large);
 BENCHMARK(BM_LibtiffG4)->ArgName("first")->Arg(Next)->Arg(First)->Apply(Large);
+BENCHMARK(BM_DecodeGif)->ArgName("first")->Arg(Next)->Arg(First)->Apply(Large);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -34,8 +34,8 @@ struct Result {
 //         Indexed8, RGB, CMYK and 16-bit palettes as RGB888, anything with
 //         alpha as straight RGBA8888; deeper samples are brought to 8 bits.
 //         What only libtiff's RGBA reader knows (YCbCr, Lab...) as RGBA8888.
-//   GIF:  the first frame composed on its logical screen, as Format_Indexed8
-//         where one colour table serves it, else as Format_ARGB32.
+//   GIF:  the file's first image (an animation's first frame) clipped to
+//         its logical screen, as Format_Indexed8.
 //   BMP:  1-bit as Format_Mono, up to 8 bits as Format_Indexed8, deeper as
 //         Format_RGB32, or Format_ARGB32 where an alpha mask is given.
 // A file that is damaged or cut short gives what could be decoded, with
