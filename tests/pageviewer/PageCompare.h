@@ -1,7 +1,8 @@
 // Test support for the page decoders: an independent decoder to compare
 // with (ImageMagick's convert), a pixel-by-pixel comparison, and GIF and
 // run-length bitmap bytes written here so that the tests control every
-// record of them.
+// record of them; and the check that a file cut short never passes for
+// whole.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -16,6 +17,9 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+
+#include "PageDecoder.h"
+#include "TestSupport.h"
 
 namespace PageCompare {
 
@@ -215,6 +219,21 @@ inline QByteArray RleBitmap(int w, int h, const QByteArray& data) {
     b.resize(off);
     b.append(data);
     return b;
+}
+
+// The file cut to a third, to all but 2 and to all but 1 of its bytes: each
+// is either refused or shown with the damage named.
+inline void ExpectCutsSayDamaged(const TestDir& dir, const QByteArray& bytes, const QString& rasterType) {
+    const qsizetype lengths[] = {bytes.size() / 3, bytes.size() - 2, bytes.size() - 1};
+    for (const qsizetype length : lengths) {
+        SCOPED_TRACE("cut to " + std::to_string(length) + " of " + std::to_string(bytes.size()) + " bytes");
+        const QString file = dir.write(QStringLiteral("cut.") + rasterType.toLower(), bytes.left(length));
+        const PageDecoder::Result r = PageDecoder::DecodePage(file, rasterType);
+        if (r.error.isEmpty()) {
+            EXPECT_FALSE(r.image.isNull());
+            EXPECT_TRUE(r.warning.contains(QStringLiteral(": the file is damaged ("))) << "silent";
+        }
+    }
 }
 
 }  // namespace PageCompare

@@ -428,7 +428,9 @@ quint32 Get(const QByteArray& b, qsizetype at, int bytes) {
 
 // libtiff writes the directory after the pixels, so a cut file has none;
 // many scanners write it first. The same file with its directory (and the
-// directory's own data) moved to the front, as those write it.
+// directory's own data) moved to the front, as those write it, and without
+// the byte that kept the directory at an even offset, so that the file ends
+// with its last strip.
 QByteArray DirectoryFirst(const QByteArray& tiff) {
     const quint32 dir = Get(tiff, 4, 4);
     const qsizetype tail = tiff.size() - dir;
@@ -436,6 +438,8 @@ QByteArray DirectoryFirst(const QByteArray& tiff) {
     const auto moved = [&](quint32 offset) { return offset >= dir ? offset - dir + 8 : offset + quint32(tail); };
     Put(out, 4, 8, 4);
     const int count = int(Get(out, 8, 2));
+    qsizetype offsets = -1, byteCounts = -1, striles = 0;
+    int offsetSize = 4, countSize = 4;
     for (int i = 0; i < count; ++i) {
         const qsizetype entry = 10 + 12 * i;
         const int tag = int(Get(out, entry, 2)), type = int(Get(out, entry + 2, 2));
@@ -446,17 +450,26 @@ QByteArray DirectoryFirst(const QByteArray& tiff) {
             Put(out, entry + 8, moved(Get(out, entry + 8, 4)), 4);
             values = Get(out, entry + 8, 4);
         }
-        if (tag == 273 || tag == 324)  // strip or tile offsets: into the pixels
+        if (tag == 273 || tag == 324) {  // strip or tile offsets: into the pixels
             for (quint32 k = 0; k < n; ++k)
                 Put(out, values + k * size, Get(out, values + k * size, size) + quint32(tail), size);
+            offsets = values, offsetSize = size, striles = n;
+        }
+        if (tag == 279 || tag == 325) byteCounts = values, countSize = size;
     }
+    qsizetype end = 0;
+    for (qsizetype k = 0; k < striles && offsets >= 0 && byteCounts >= 0; ++k)
+        end = std::max<qsizetype>(end, Get(out, offsets + k * offsetSize, offsetSize) +
+                                           Get(out, byteCounts + k * countSize, countSize));
+    if (end > 0 && end < out.size()) out.truncate(end);
     return out;
 }
 
 }  // namespace
 
 // A file of each kind cut at a third shows the part that was in it, as an
-// uncut file shows it, and says the file is damaged.
+// uncut file shows it, and says the file is damaged; TIFF files here have
+// their directory first, as scanners write them.
 TEST(PageFormats, FilesCutAtAThirdShowWhatSurvived) {
     TestDir dir;
     const QImage picture = Picture(120, 90);
@@ -485,6 +498,9 @@ TEST(PageFormats, FilesCutAtAThirdShowWhatSurvived) {
         const QString type = QString::fromLatin1(c.file).section(u'.', 1);
         const Result whole = PageDecoder::DecodePage(file, type);
         ASSERT_TRUE(whole.ok()) << whole.error.toStdString();
+        EXPECT_TRUE(whole.warning.isEmpty()) << whole.warning.toStdString();
+        // Cut shorter or by its last bytes only, the file still says so.
+        ExpectCutsSayDamaged(dir, dir.read(QLatin1String(c.file)), type.toUpper());
         Truncate(file, 1.0 / 3);
         const Result cut = PageDecoder::DecodePage(file, type);
         ASSERT_TRUE(cut.ok()) << cut.error.toStdString();

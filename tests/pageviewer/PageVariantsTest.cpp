@@ -22,21 +22,6 @@ using PageDecoder::Result;
 
 namespace {
 
-// The file cut to a third, to all but 2 and to all but 1 of its bytes: each
-// is either refused or shown with the damage named.
-void ExpectCutsSayDamaged(const TestDir& dir, const QByteArray& bytes, const QString& rasterType) {
-    const qsizetype lengths[] = {bytes.size() / 3, bytes.size() - 2, bytes.size() - 1};
-    for (const qsizetype length : lengths) {
-        SCOPED_TRACE("cut to " + std::to_string(length) + " of " + std::to_string(bytes.size()) + " bytes");
-        const QString file = dir.write(QStringLiteral("cut.") + rasterType.toLower(), bytes.left(length));
-        const Result r = PageDecoder::DecodePage(file, rasterType);
-        if (r.error.isEmpty()) {
-            EXPECT_FALSE(r.image.isNull());
-            EXPECT_TRUE(r.warning.contains(QStringLiteral(": the file is damaged ("))) << "silent";
-        }
-    }
-}
-
 // A grey page of these levels, row by row.
 QImage GreyPage(int w, int h, const std::vector<int>& levels) {
     QImage img(w, h, QImage::Format_RGB32);
