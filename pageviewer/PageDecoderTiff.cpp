@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <QFile>
@@ -505,13 +506,19 @@ QString beyondTheEnd(const uchar* d, uint64_t size) {
     const int offsetBytes = big ? 8 : 4, countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12;
     const auto inside = [&](uint64_t at, uint64_t bytes) { return at <= size && bytes <= size - at; };
     const QString lostDirectory = QObject::tr("a directory lies beyond the end of the file");
-    std::vector<uint64_t> seen;
+    // A sound file holds its entries and strile values each in bytes of its
+    // own; a made-up one that points many directories at the same bytes is
+    // looked at only as far as a sound one of its size would be.
+    uint64_t budget = size + 65536;
+    std::set<uint64_t> seen;
     for (uint64_t at = get(big ? 8 : 4, offsetBytes); at != 0;) {
         if (!inside(at, uint64_t(countBytes))) return lostDirectory;
         const uint64_t count = get(at, countBytes);
         if (count > (size - at - uint64_t(countBytes)) / uint64_t(entryBytes)) return lostDirectory;
         const uint64_t nextAt = at + uint64_t(countBytes) + count * uint64_t(entryBytes);
         if (!inside(nextAt, uint64_t(offsetBytes))) return lostDirectory;
+        if (count > budget) return {};
+        budget -= count;
         // Where each entry's values are: in the entry, or where it points.
         struct Values {
             uint64_t at = 0, count = 0;
@@ -534,14 +541,15 @@ QString beyondTheEnd(const uchar* d, uint64_t size) {
             if (tag == TIFFTAG_STRIPBYTECOUNTS || tag == TIFFTAG_TILEBYTECOUNTS) byteCounts = v;
         }
         const uint64_t striles = std::min(offsets.count, byteCounts.count);
+        if (striles > budget) return {};
+        budget -= striles;
         for (uint64_t i = 0; i < striles; ++i) {
             const uint64_t off = get(offsets.at + i * uint64_t(offsets.size), std::min(offsets.size, 8));
             const uint64_t bytes = get(byteCounts.at + i * uint64_t(byteCounts.size), std::min(byteCounts.size, 8));
             if (bytes > 0 && !inside(off, bytes)) return QObject::tr("the image data is cut short");
         }
         // A chain that comes back on itself ends there, as libtiff ends it.
-        if (std::find(seen.begin(), seen.end(), at) != seen.end() || seen.size() >= 65536) break;
-        seen.push_back(at);
+        if (!seen.insert(at).second) break;
         at = get(nextAt, offsetBytes);
     }
     return {};
