@@ -220,13 +220,18 @@ Result DecodeGif(const QString& path) {
     const bool noTable = table.empty();
 
     // Where the block is transparent the page is too; elsewhere the page
-    // shows the screen's background colour.
+    // shows the screen's background colour, an entry of the global table.
+    // A block with a table of its own that leaves part of the page bare gets
+    // that colour after its entries, where its table leaves room.
     QList<QRgb> colours(256);
     for (int i = 0; i < 256; ++i) colours[i] = colourOf(table, noTable, i);
     int fill = gif->SBackGroundColor & 0xff;
     if (b.transparent >= 0) {
         fill = b.transparent;
         colours[b.transparent] = 0;
+    } else if (gif->Image.ColorMap && table.size() < 256 && !b.rect().contains(image.rect())) {
+        colours[int(table.size())] = colourOf(global, global.empty(), fill);
+        fill = int(table.size());
     }
     image.setColorTable(colours);
     image.fill(uint(fill));

@@ -99,9 +99,10 @@ struct GifWriter {
         bytes.append('\0');
         table(global);
     }
-    void table(const QList<QRgb>& colours) {
+    // A colour table of 2^(sizeBits + 1) entries.
+    void table(const QList<QRgb>& colours, int sizeBits = 7) {
         if (colours.isEmpty()) return;
-        for (int i = 0; i < 256; ++i) {
+        for (int i = 0; i < 2 << sizeBits; ++i) {
             const QRgb c = i < colours.size() ? colours[i] : 0;
             bytes.append(char(qRed(c)));
             bytes.append(char(qGreen(c)));
@@ -116,16 +117,17 @@ struct GifWriter {
         bytes.append('\0');
     }
     // An image block; `clearWhenFull` false keeps a full code table going,
-    // as the format allows (a "deferred clear").
+    // as the format allows (a "deferred clear"). A local table holds the
+    // first 2^(localBits + 1) entries of `local`.
     void image(int left, int top, int w, int h, const std::vector<uchar>& pixels, const QList<QRgb>& local = {},
-               bool clearWhenFull = true) {
+               bool clearWhenFull = true, int localBits = 7) {
         bytes.append(',');
         word(left);
         word(top);
         word(w);
         word(h);
-        bytes.append(char(local.isEmpty() ? 0 : 0x87));
-        table(local);
+        bytes.append(char(local.isEmpty() ? 0 : 0x80 | localBits));
+        table(local, localBits);
         bytes.append('\x08');
         QByteArray data;
         quint32 acc = 0;

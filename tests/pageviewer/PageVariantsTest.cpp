@@ -22,13 +22,13 @@ using PageDecoder::Result;
 
 namespace {
 
-// A grey page of these levels, row by row.
+// A grey page of these levels, row by row; a negative level is that red.
 QImage GreyPage(int w, int h, const std::vector<int>& levels) {
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int v = levels[std::size_t(y * w + x)];
-            img.setPixel(x, y, qRgb(v, v, v));
+            img.setPixel(x, y, v < 0 ? qRgb(-v, 0, 0) : qRgb(v, v, v));
         }
     return img;
 }
@@ -56,6 +56,12 @@ TEST(PageVariants, GifPageIsTheFirstImageOnItsScreen) {
              g.image(1, 1, 2, 2, a);
          },
          2, 2, {bg, bg, bg, 1}},
+        {"the background comes from the global table, not the image's own",
+         [&](GifWriter& g) {
+             g.screen(2, 2, Greys(), bg);
+             g.image(1, 0, 1, 2, {1, 2}, Reds(), true, 2);  // eight reds of its own
+         },
+         2, 2, {bg, -1, bg, -2}},
         {"a screen of no size takes the image's extent",
          [&](GifWriter& g) {
              g.screen(0, 0, Greys(), bg);
