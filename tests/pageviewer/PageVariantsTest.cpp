@@ -132,6 +132,19 @@ TEST(PageVariants, GifPageIsTheFirstImageOnItsScreen) {
     const Result r = PageDecoder::DecodeGif(dir.write(QStringLiteral("e.gif"), empty.bytes));
     EXPECT_TRUE(r.image.isNull());
     EXPECT_TRUE(r.error.endsWith(QStringLiteral("the file holds no image"))) << r.error.toStdString();
+
+    // An 11-bit code size, which giflib does not decode, is refused by name,
+    // after any number of images of no size.
+    GifWriter wide;
+    wide.screen(2, 2, Greys());
+    wide.image(0, 0, 0, 2, {});
+    const qsizetype at = wide.bytes.size();
+    wide.image(0, 0, 2, 2, a);
+    wide.end();
+    wide.bytes[at + 10] = char(11);
+    const Result w = PageDecoder::DecodeGif(dir.write(QStringLiteral("w.gif"), wide.bytes));
+    EXPECT_TRUE(w.image.isNull());
+    EXPECT_TRUE(w.error.endsWith(QStringLiteral("bad LZW code size 11"))) << w.error.toStdString();
 }
 
 // Depths that libtiff reads strip by strip though its RGBA reader does not,
