@@ -139,7 +139,7 @@ TEST(TextFieldCommands, ExploreWithNothingFoundKeepsTheCitation) {
 TEST(TextFieldCommands, StandardizeTheAuthorsAndAnEdit) {
     Docs c({""});
     ScriptedPrompts sp;
-    c.form.DBEditFileName_->setText(QString::fromUtf8("Kovář A., Horáková L. et al."));
+    c.form.DBEditFileName_->setText(QString::fromUtf8("Kovář A., Horáková L., et al."));
     sp.Modal([](QDialog* d) {
         auto* f = static_cast<TFormAuthorModify*>(d);
         f->CBseparator->setEditText(QStringLiteral(","));
