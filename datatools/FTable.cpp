@@ -25,6 +25,7 @@
 #include "Cp1250.h"
 #include "DBControls.h"
 #include "FFieldWindows.h"
+#include "LangVer.h"
 #include "LngModule.h"
 #include "PathUnit.h"
 #include "Prompt.h"
@@ -54,8 +55,7 @@ QList<TFormTable*>& Opened() {
 }
 
 void NotPresent(const QString& what) {
-    Prompt::MessageBox(what + QStringLiteral(" is not present in this program."), Prompt::DlgType::Information,
-                       Prompt::Buttons::OK);
+    Prompt::MessageBox(NotPresentText(what), Prompt::DlgType::Information, Prompt::Buttons::OK);
 }
 
 template <class W>
