@@ -643,6 +643,8 @@ private:
     // The key filter of the fields, the Edit menu's state and the doors of
     // the text commands and periodicals.
     void InstallTextFieldCommands();
+    // The table browser's door: tables emptied there are read again here.
+    void InstallTableDoors();
     bool SetControlText(QWidget* control, const QString& text);
     void ChangeFieldSelection(QWidget* field, const std::function<QString(const QString&)>& change, bool wholeEdit);
     void EndPopupCommand();

@@ -40,6 +40,7 @@ std::function<void(TFormTable*)> DBCopy;
 std::function<void(TFormTable*)> DBCopyChoice;
 std::function<void(TFormTable*)> Fill;
 std::function<void(TFormTable*, const QString&)> Import;
+std::function<void(TDatabase*, const QString&)> RowsDeleted;
 }  // namespace TableHooks
 
 namespace {
@@ -439,6 +440,8 @@ bool TFormTable::DeleteAll() {
     if (!ok) ds->Refresh();
     ds->EnableControls();
     UpdateCount();
+    if (ok && db && TableHooks::RowsDeleted)
+        if (auto* table = qobject_cast<TSqlTable*>(ds)) TableHooks::RowsDeleted(db, table->SqlName());
     return ok;
 }
 
