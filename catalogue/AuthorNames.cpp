@@ -4,21 +4,36 @@
 
 namespace {
 
-// Words that stand in a list of authors for the authors left out.
+// Words that stand at the end of a list of authors for the authors left
+// out. "u. a." and "a kol." only in lower case: "U. A." are initials.
 const QRegularExpression& OthersMark() {
-    static const QRegularExpression re(QStringLiteral(R"((^|[\s,;])(et\.?\s*al\.?|a\s+kol\.?|u\.\s*a\.)(?=$|[\s,;]))"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(QStringLiteral(R"((?:(?i:et\.?\s*al\.?)|a\s+kol\.?|u\.\s*a\.)\s*$)"));
     return re;
 }
 
-// The written form of a generational suffix, or "" when w is none.
-QString SuffixOf(QString w) {
-    while (w.endsWith(u',')) w.chop(1);
-    const QString l = w.toLower();
-    if (l == QLatin1String("jr") || l == QLatin1String("jr.")) return QStringLiteral("Jr.");
-    if (l == QLatin1String("sr") || l == QLatin1String("sr.")) return QStringLiteral("Sr.");
-    if (l == QLatin1String("ii") || l == QLatin1String("iii") || l == QLatin1String("iv")) return w.toUpper();
-    return QString();
+// The source without the mark of others left out, when it is the list's
+// last item: after the name separator, after a comma, or alone.
+QString WithoutOthersMark(const QString& source, const QString& separator) {
+    const QRegularExpressionMatch m = OthersMark().match(source);
+    if (!m.hasMatch()) return source;
+    QString before = source.left(m.capturedStart());
+    while (before.endsWith(u' ')) before.chop(1);
+    if (before.isEmpty()) return QString();
+    if (before.endsWith(u','))
+        before.chop(1);
+    else if (!separator.isEmpty() && before.endsWith(separator))
+        before.chop(separator.size());
+    else
+        return source;  // within the last name: "Smith U. A."
+    return before.trimmed();
+}
+
+// A generational suffix in its written form ("Jr.", "Sr.", "II", "III",
+// "IV"); "Iv" or "ii" are initials.
+bool IsSuffix(const QString& w) {
+    static const QStringList suffixes = {QStringLiteral("Jr."), QStringLiteral("Sr."), QStringLiteral("II"),
+                                         QStringLiteral("III"), QStringLiteral("IV")};
+    return suffixes.contains(w);
 }
 
 qsizetype FirstBlankOrDot(const QString& s, qsizetype from) {
@@ -56,11 +71,6 @@ QString Initials(QString g) {
 
 QString StandardizeAuthorName(const QString& name, const TAuthorOptions& options) {
     QString n = name;
-    if (n.contains(OthersMark())) {
-        n.replace(OthersMark(), QStringLiteral("\\1"));
-        n = n.trimmed();
-        while (n.endsWith(u',') || n.endsWith(u';')) n = n.chopped(1).trimmed();
-    }
     if (n.trimmed().isEmpty()) return QString();
 
     // A blank after every "," and "." that a letter follows ("J.R." reads
@@ -89,11 +99,12 @@ QString StandardizeAuthorName(const QString& name, const TAuthorOptions& options
         }
     }
 
-    // A generational suffix is no initial: it follows the family name.
+    // A generational suffix is no initial: it follows the family name,
+    // "Smith Jr., John" or "John Smith Jr.".
     QString suffix;
-    if (options.familyLast && !given.isEmpty()) {
-        suffix = SuffixOf(family);
-        if (!suffix.isEmpty()) {
+    if (options.familyLast) {
+        if (!given.isEmpty() && IsSuffix(family)) {
+            suffix = family;
             const qsizetype p = given.lastIndexOf(u' ');
             if (p >= 1) {
                 family = given.mid(p + 1);
@@ -103,18 +114,21 @@ QString StandardizeAuthorName(const QString& name, const TAuthorOptions& options
                 given.clear();
             }
         }
-    }
-    if (!given.isEmpty()) {
-        const QStringList words = given.split(u' ', Qt::SkipEmptyParts);
-        QStringList kept;
-        for (const QString& w : words) {
-            const QString s = SuffixOf(w);
-            if (s.isEmpty())
-                kept << w;
-            else if (suffix.isEmpty())
-                suffix = s;
+    } else if (!given.isEmpty()) {
+        // Only where the comma before the given names follows it.
+        const qsizetype p = given.indexOf(u' ');
+        QString word = p < 0 ? given : given.left(p);
+        QString rest = p < 0 ? QString() : given.mid(p + 1).trimmed();
+        bool comma = word.endsWith(u',');
+        if (comma) word.chop(1);
+        else if (rest.startsWith(u',')) {
+            comma = true;
+            rest = rest.mid(1).trimmed();
         }
-        if (kept.size() != words.size()) given = kept.join(u' ');
+        if (comma && IsSuffix(word)) {
+            suffix = word;
+            given = rest;
+        }
     }
 
     if (family.endsWith(u',')) family.chop(1);
@@ -155,6 +169,7 @@ QStringList StandardizeAuthors(const QString& source, const TAuthorOptions& opti
 
     QString s = source;
     while (s.contains(QStringLiteral(",,"))) s.replace(QStringLiteral(",,"), QStringLiteral(","));
+    s = WithoutOthersMark(s.trimmed(), options.separator);
     if (options.splitAnd) {
         for (;;) {
             const qsizetype amp = s.indexOf(u'&');

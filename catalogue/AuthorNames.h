@@ -16,9 +16,12 @@ struct TAuthorOptions {
 };
 
 // The standardised names of a source text, one per line, in source order.
-// "et al." (and "a kol.", "u. a.") is no author and is dropped; a
-// generational suffix ("Jr.", "Sr.", "II", "III", "IV") stays after the
-// family name ("Smith Jr.,J.").
+// "et al." (and "a kol.", "u. a.") as the list's last item, after the name
+// separator or a comma, is no author and is dropped; a generational suffix
+// in its written form ("Jr.", "Sr.", "II", "III", "IV") after the family
+// name and before the comma of the given names ("Smith Jr., John"), or
+// after a family name that ends the name ("John Smith Jr."), stays after
+// the family name ("Smith Jr.,J.").
 QStringList StandardizeAuthors(const QString& source, const TAuthorOptions& options);
 
 // One name as a line ("" when the name gives none).

@@ -62,7 +62,13 @@ QString Statement(int field, bool ordered) {
             s.memo ? QStringLiteral("replace(replace(%1, char(13), ''), char(10), '')").arg(column) : column;
         sql += QStringLiteral(" WHERE instr(upper(%1), ?) > 0").arg(text);
     }
-    if (ordered) sql += QStringLiteral(" ORDER BY ") + (column.isEmpty() ? QString() : column + QStringLiteral(", ")) + ids;
+    if (!ordered) return sql;
+    if (s.memo)
+        // A memo is read document by document in the table's own order;
+        // its text says nothing about where a document stands.
+        sql += QStringLiteral(" ORDER BY t3.") + Fld::Id_03;
+    else
+        sql += QStringLiteral(" ORDER BY ") + (column.isEmpty() ? QString() : column + QStringLiteral(", ")) + ids;
     return sql;
 }
 

@@ -40,8 +40,9 @@ Connective ConnectiveOf(const QString& text);
 struct Hit {
     int id01, id02, id03;
 };
-// The documents one condition finds, ordered by the field's value and then
-// by the ids when ordered is set. An empty value finds nothing. False with
+// The documents one condition finds when ordered is set: by the field's
+// value and then by the ids, a title or comment in the documents' own
+// order. An empty value finds nothing. False with
 // the engine's message in *error.
 bool Hits(TDatabase* db, int field, const QString& value, bool ordered, QList<Hit>& hits, QString* error);
 

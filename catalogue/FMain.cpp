@@ -75,6 +75,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     InstallKeywordHooks();
     ConnectHandlers();
     InstallTextFieldCommands();
+    InstallTableDoors();
     FitMinimumSize();
     resize(660, 640);
 

@@ -310,8 +310,9 @@ public:
     // that are not keys left out and reported. False (reported, the list
     // unchanged) when the file cannot be read.
     bool ReadSelectionFile(const QString& fileName);
-    // Writes SelectionList to a selection file; false when reported.
-    bool WriteSelectionFile(const QString& fileName);
+    // Writes SelectionList to a selection file; false when reported. With
+    // keepOthers, keys another program added to the file meanwhile stay.
+    bool WriteSelectionFile(const QString& fileName, bool keepOthers);
     // Stores the selection into the table "sel.db" (replaced or added to,
     // as the user answers); false when nothing was stored.
     bool StoreSelection();
@@ -642,6 +643,8 @@ private:
     // The key filter of the fields, the Edit menu's state and the doors of
     // the text commands and periodicals.
     void InstallTextFieldCommands();
+    // The table browser's door: tables emptied there are read again here.
+    void InstallTableDoors();
     bool SetControlText(QWidget* control, const QString& text);
     void ChangeFieldSelection(QWidget* field, const std::function<QString(const QString&)>& change, bool wholeEdit);
     void EndPopupCommand();

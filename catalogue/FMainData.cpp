@@ -94,17 +94,6 @@ QString FolderOf(const QString& file) {
     return slash >= 0 ? file.left(slash + 1) : QString();
 }
 
-// The selected text of a memo in upper or lower case; it stays selected.
-void ChangeSelectedCase(QPlainTextEdit* memo, bool upper) {
-    QTextCursor c = memo->textCursor();
-    if (!c.hasSelection()) return;
-    const int a = c.selectionStart(), b = c.selectionEnd();
-    c.insertText(upper ? c.selectedText().toUpper() : c.selectedText().toLower());
-    c.setPosition(a);
-    c.setPosition(b, QTextCursor::KeepAnchor);
-    memo->setTextCursor(c);
-}
-
 }  // namespace
 
 QString GetVolumeLabel(QChar drive, quint32* serial) {
@@ -503,8 +492,13 @@ void TFormMain::CB_CommLngChange() {
         Set(TableFile, Fld::CommLng_03, CB_CommLng->currentText());
 }
 
-void TFormMain::btnTtlUpperClick() { ChangeSelectedCase(DBMemo2, true); }
-void TFormMain::btnTtlLowerClick() { ChangeSelectedCase(DBMemo2, false); }
+// The title's selection, or the whole title when nothing is selected.
+void TFormMain::btnTtlUpperClick() {
+    ChangeFieldSelection(DBMemo2, [](const QString& s) { return QLocale().toUpper(s); }, false);
+}
+void TFormMain::btnTtlLowerClick() {
+    ChangeFieldSelection(DBMemo2, [](const QString& s) { return QLocale().toLower(s); }, false);
+}
 
 void TFormMain::BtnStandardClick() {
     PopupField = DBEditFileName_;

@@ -120,6 +120,9 @@ QString TFormMain::PeriodicalFullName(const QString& abbrev) {
         Prompt::MessageBox(QStringLiteral("Table of periodicals is not available/accessed!"), Prompt::DlgType::Warning);
         return QString();
     }
+    // Rows whose abbreviation was never entered must not answer for an
+    // empty field.
+    if (abbrev.isEmpty()) return QString();
     // The look-up reads the table itself: a deactivated table answers too,
     // and stays deactivated, as its menu item says.
     QSqlQuery q(DatabaseWords->Connection());

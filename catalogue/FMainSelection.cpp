@@ -100,9 +100,11 @@ bool TFormMain::ReadSelectionFile(const QString& fileName) {
     return true;
 }
 
-bool TFormMain::WriteSelectionFile(const QString& fileName) {
+bool TFormMain::WriteSelectionFile(const QString& fileName, bool keepOthers) {
     QString error;
-    if (SelectionFile::Save(fileName, SelectionList, &error)) return true;
+    if (keepOthers ? SelectionFile::SaveKeepingOthers(fileName, SelectionList, &error)
+                   : SelectionFile::Save(fileName, SelectionList, &error))
+        return true;
     Prompt::MessageBox(fileName + u'\n' + error, Prompt::DlgType::Error, Prompt::Buttons::OK);
     return false;
 }
@@ -122,7 +124,7 @@ void TFormMain::I_SaveselectionasClick() {
         Prompt::MessageBox(LangMessage(1395, lfUpperFirst | lfQuestion | lfBlankAfter) + file,
                            Prompt::DlgType::Confirmation, Prompt::Buttons::YesNo) != Prompt::IdYes)
         return;
-    WriteSelectionFile(file);
+    WriteSelectionFile(file, false);
 }
 
 void TFormMain::I_LoadselectionClick() {

@@ -484,7 +484,7 @@ void TFormMain::FormDestroy() {
     Startup = StartupState::Ended;
     ProgramInitialized = false;
 
-    if (!SelectionList.isEmpty()) WriteSelectionFile(WorkDir + kSelectionFile);
+    if (!SelectionList.isEmpty()) WriteSelectionFile(WorkDir + kSelectionFile, true);
 
     // An edit that cannot be posted is given up, so that the settings are
     // still written.

@@ -201,8 +201,10 @@ TProposals Propose(const TDictionaries& dict, const TWordList& list, const QStri
     // The triggers: word-list entries that are the first word of a phrase.
     TMultiMatcher matcher;
     QHash<QString, int> triggerOf;  // lower-case key -> pattern
+    // A phrase without a word in it would be found in every text.
+    auto blank = [](const QString& phrase) { return phrase.trimmed().isEmpty(); };
     for (const auto& p : dict.phrases) {
-        if (p.phrase.isEmpty() || triggerOf.contains(p.key)) continue;
+        if (blank(p.phrase) || triggerOf.contains(p.key)) continue;
         if (const QString* entry = list.FindKey(p.key)) triggerOf.insert(p.key, matcher.AddPattern(*entry));
     }
     if (matcher.PatternCount() == 0) return out;
@@ -222,7 +224,7 @@ TProposals Propose(const TDictionaries& dict, const TWordList& list, const QStri
     const qsizetype n = text.lower.size();
     for (const auto& p : dict.phrases) {
         const int id = triggerOf.value(p.key, -1);
-        if (id < 0) continue;
+        if (id < 0 || blank(p.phrase)) continue;
         const qsizetype want = p.phrase.size();
         for (const TOccurrence& o : occurrences[static_cast<size_t>(id)]) {
             // The line, and the following ones while the phrase is longer

@@ -74,13 +74,40 @@ void ShowError(const QString& text) { Prompt::MessageBox(text, Prompt::DlgType::
 
 struct TCache {
     const TDatabase* db = nullptr;
+    sqlite3* handle = nullptr;
     QString path;
     QString fingerprint;
+    quint64 writes = 0;
     std::shared_ptr<const KeywordEngine::TDictionaries> dict;
 } cache;
 
+// Rows of a dictionary written on the catalogue's own connection: an edit
+// in place changes neither the row count nor the highest id, and
+// data_version only tells of other connections' commits.
+quint64 dictionaryWrites = 0;
+char hookMark;
+
+void CountDictionaryWrite(void*, int, const char*, const char* table, sqlite3_int64) {
+    // Called for every row written on the connection: plain byte compares.
+    static const QByteArray names[] = {Tbl::keyword.toLatin1(), Tbl::phrases.toLatin1(), Tbl::kw_replace.toLatin1(),
+                                       Tbl::ommit.toLatin1()};
+    for (const QByteArray& t : names)
+        if (qstricmp(table, t.constData()) == 0) {
+            ++dictionaryWrites;
+            return;
+        }
+}
+
+// Watches the connection's writes; false when the watch was not in place
+// (a new connection, or another hook had taken its place), so nothing
+// read before can be trusted.
+bool Watch(sqlite3* h) {
+    return sqlite3_update_hook(h, CountDictionaryWrite, &hookMark) == &hookMark;
+}
+
 // What changes when a dictionary changes: another connection's commit
-// (data_version), and rows added or removed by anyone.
+// (data_version), and rows added or removed by anyone (a DELETE of all rows
+// reaches no hook).
 QString Fingerprint(sqlite3* h) {
     QString sql = QStringLiteral("SELECT 0");
     for (const QString& t : {Tbl::keyword, Tbl::phrases, Tbl::kw_replace, Tbl::ommit})
@@ -108,8 +135,10 @@ std::shared_ptr<const KeywordEngine::TDictionaries> Dictionaries(TDatabase* db) 
         ShowError(db ? db->LastError() : QStringLiteral("The database is not open."));
         return nullptr;
     }
+    const bool watched = Watch(h);
     const QString print = Fingerprint(h);
-    if (cache.dict && cache.db == db && cache.path == db->Path() && !print.isEmpty() && print == cache.fingerprint)
+    if (watched && cache.dict && cache.db == db && cache.handle == h && cache.path == db->Path() &&
+        !print.isEmpty() && print == cache.fingerprint && cache.writes == dictionaryWrites)
         return cache.dict;
 
     auto dict = std::make_shared<KeywordEngine::TDictionaries>();
@@ -135,6 +164,8 @@ std::shared_ptr<const KeywordEngine::TDictionaries> Dictionaries(TDatabase* db) 
         return nullptr;
     }
     cache.db = db;
+    cache.handle = h;
+    cache.writes = dictionaryWrites;
     cache.path = db->Path();
     cache.fingerprint = print;
     cache.dict = dict;

@@ -1,5 +1,5 @@
 // What the keyword search reads from and writes to the catalogue: the four
-// dictionaries, held in memory until one of them changes; the omitted
+// dictionaries, held in memory until a row of one of them is written; the omitted
 // words and replacements the user accepted in a review; and a document's
 // keywords, phrases and word list.
 #pragma once
@@ -14,8 +14,8 @@ class TDatabase;
 namespace KeywordStore {
 
 // The dictionaries of the database, read once and kept while they stay
-// as they were (any change through this program, another connection's
-// commit, or rows added or removed). Null after the engine's message was
+// as they were (no row of them written on this connection, no other
+// connection's commit, no rows added or removed). Null after the engine's message was
 // shown.
 std::shared_ptr<const KeywordEngine::TDictionaries> Dictionaries(TDatabase* db);
 // Forgets the dictionaries read: the next search reads them again.

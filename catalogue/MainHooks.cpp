@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include "LangVer.h"
 #include "PathUnit.h"
 #include "ProcessState.h"
 #include "Prompt.h"
@@ -61,8 +62,7 @@ std::function<void(const QString&, const TItemList&, bool)> ShowItemList;
 std::function<bool(QWidget*, const QPoint&, QString&)> EditFileName;
 
 void NotPresent(const QString& what) {
-    Prompt::MessageBox(what + QStringLiteral(" is not present in this program."), Prompt::DlgType::Information,
-                       Prompt::Buttons::OK);
+    Prompt::MessageBox(NotPresentText(what), Prompt::DlgType::Information, Prompt::Buttons::OK);
 }
 
 std::function<void()> ActivatePeriodicals;

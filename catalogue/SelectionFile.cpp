@@ -61,15 +61,19 @@ void Remember(const QString& fileName) {
 }
 
 bool Save(const QString& fileName, const QStringList& keys, QString* error) {
+    if (!TextFile::writeLines(fileName, keys, error)) return false;
+    remembered().insert(fileKey(fileName), keys);
+    return true;
+}
+
+bool SaveKeepingOthers(const QString& fileName, const QStringList& keys, QString* error) {
     QStringList lines = keys;
     const auto known = remembered().constFind(fileKey(fileName));
     if (known != remembered().constEnd()) {
         for (const QString& key : keysOf(TextFile::read(fileName).lines))
             if (!known->contains(key) && !lines.contains(key)) lines << key;
     }
-    if (!TextFile::writeLines(fileName, lines, error)) return false;
-    remembered().insert(fileKey(fileName), lines);
-    return true;
+    return Save(fileName, lines, error);
 }
 
 }  // namespace SelectionFile

@@ -17,10 +17,13 @@ bool KeyOfLine(const QString& line, QString& key);
 // False with the file system's message in *error when the file cannot be
 // read.
 bool Load(const QString& fileName, QStringList& keys, QString* error = nullptr, int* skipped = nullptr);
-// Writes the keys with CR LF; the old file stays whole on failure. Keys
-// that another program added to the file since Remember (or Load) are kept
-// after ours: the last writer wins, but nothing the other added is lost.
+// Writes the keys with CR LF, and only them; the old file stays whole on
+// failure.
 bool Save(const QString& fileName, const QStringList& keys, QString* error = nullptr);
+// As Save, but keys that another program added to the file since Remember
+// (or Load) are kept after ours: the last writer wins, but nothing the
+// other added is lost. For the selection the program keeps between runs.
+bool SaveKeepingOthers(const QString& fileName, const QStringList& keys, QString* error = nullptr);
 // Notes which keys the file holds now (none when it is missing), as the
 // start-up finds it.
 void Remember(const QString& fileName);

@@ -25,6 +25,7 @@
 #include "Cp1250.h"
 #include "DBControls.h"
 #include "FFieldWindows.h"
+#include "LangVer.h"
 #include "LngModule.h"
 #include "PathUnit.h"
 #include "Prompt.h"
@@ -39,6 +40,7 @@ std::function<void(TFormTable*)> DBCopy;
 std::function<void(TFormTable*)> DBCopyChoice;
 std::function<void(TFormTable*)> Fill;
 std::function<void(TFormTable*, const QString&)> Import;
+std::function<void(TDatabase*, const QString&)> RowsDeleted;
 }  // namespace TableHooks
 
 namespace {
@@ -54,8 +56,7 @@ QList<TFormTable*>& Opened() {
 }
 
 void NotPresent(const QString& what) {
-    Prompt::MessageBox(what + QStringLiteral(" is not present in this program."), Prompt::DlgType::Information,
-                       Prompt::Buttons::OK);
+    Prompt::MessageBox(NotPresentText(what), Prompt::DlgType::Information, Prompt::Buttons::OK);
 }
 
 template <class W>
@@ -439,6 +440,8 @@ bool TFormTable::DeleteAll() {
     if (!ok) ds->Refresh();
     ds->EnableControls();
     UpdateCount();
+    if (ok && db && TableHooks::RowsDeleted)
+        if (auto* table = qobject_cast<TSqlTable*>(ds)) TableHooks::RowsDeleted(db, table->SqlName());
     return ok;
 }
 

@@ -40,6 +40,9 @@ extern std::function<void(TFormTable* form)> DBCopy;
 extern std::function<void(TFormTable* form)> DBCopyChoice;  // right mouse button
 extern std::function<void(TFormTable* form)> Fill;
 extern std::function<void(TFormTable* form, const QString& file)> Import;
+// Every row of a table was deleted: other windows showing that table of
+// that database read it again.
+extern std::function<void(TDatabase* database, const QString& sqlTableName)> RowsDeleted;
 }  // namespace TableHooks
 
 class TFormTable : public QWidget {

@@ -18,4 +18,9 @@ extern const std::size_t MessagesCZCount;
 extern const LangEntry CaptionsCZ[];
 extern const std::size_t CaptionsCZCount;
 
+// The program's own sentence for a command whose window this build lacks;
+// "%1" stands for the command's caption.
+extern const char NotPresentEN[];
+extern const char NotPresentCZ[];
+
 }  // namespace LangTables

@@ -427,4 +427,8 @@ const LangEntry CaptionsCZ[] = {
 };
 const std::size_t CaptionsCZCount = sizeof(CaptionsCZ) / sizeof(CaptionsCZ[0]);
 
+// The caption in quotes: it may be an English one, and the sentence then
+// needs no grammatical gender.
+const char NotPresentCZ[] = "„%1“ v tomto programu není.";
+
 }  // namespace LangTables

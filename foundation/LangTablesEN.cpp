@@ -419,4 +419,6 @@ const LangEntry CaptionsEN[] = {
 };
 const std::size_t CaptionsENCount = sizeof(CaptionsEN) / sizeof(CaptionsEN[0]);
 
+const char NotPresentEN[] = "%1 is not present in this program.";
+
 }  // namespace LangTables

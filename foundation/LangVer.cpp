@@ -28,6 +28,10 @@ QString LangMessageText(int id) {
                    : lookup(LangTables::MessagesEN, LangTables::MessagesENCount, id);
 }
 
+QString NotPresentText(const QString& caption) {
+    return QString::fromUtf8(czech() ? LangTables::NotPresentCZ : LangTables::NotPresentEN).arg(caption);
+}
+
 QString LangMessage(int id, int flags) {
     QString s = LangMessageText(id);
     if ((flags & lfUpperFirst) && !s.isEmpty()) s[0] = s[0].toUpper();

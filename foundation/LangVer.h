@@ -23,6 +23,9 @@ QString LangMessageText(int id);
 QString LangMessage(int id, int flags = 0);
 // The menu or button caption of id, "&" markers included; "<?>" when none.
 QString LangCaption(int id);
+// The sentence that a command (its caption given) is not present in this
+// program, in the current language.
+QString NotPresentText(const QString& caption);
 #ifndef LUMIVARDEX_VIEWER
 // S with every "&" removed.
 QString StripAccelerators(const QString& s);

@@ -9,13 +9,13 @@
 #include "FImPanel.h"
 #include "PageList.h"
 #include "PageWidgets.h"
+#include "LangVer.h"
 #include "PathUnit.h"
 #include "Prompt.h"
 
 // A command whose unit is not in this program says so instead of doing nothing.
 static void notPresent(const QString& what) {
-    Prompt::MessageBox(what + QStringLiteral(" is not present in this program."), Prompt::DlgType::Information,
-                       Prompt::Buttons::OK);
+    Prompt::MessageBox(NotPresentText(what), Prompt::DlgType::Information, Prompt::Buttons::OK);
 }
 
 // ---- Rotation

@@ -146,8 +146,8 @@ bool TFileNameEdit::eventFilter(QObject* watched, QEvent* event) {
 void TFileNameEdit::BtnFileForPeriodicalClick() {
 #ifndef LUMIVARDEX_VIEWER
     if (!NameEditHooks::BuildStandardFileName) {
-        Prompt::MessageBox(QStringLiteral("The standard file name is not present in this program."),
-                           Prompt::DlgType::Information, Prompt::Buttons::OK);
+        Prompt::MessageBox(NotPresentText(QStringLiteral("The standard file name")), Prompt::DlgType::Information,
+                           Prompt::Buttons::OK);
         return;
     }
     const QString standard = NameEditHooks::BuildStandardFileName(VolumeDigits, FirstPageDigits);

@@ -12,6 +12,7 @@
 #include "RichEdit.h"
 #include "Rtf.h"
 #include "Shell.h"
+#include "TextFile.h"
 #include "UAddress.h"
 
 QString CurrentDocumentName;
@@ -72,8 +73,13 @@ bool MayLeaveDocument(TRichEdit* Editor) {
         request.defaultExt = QStringLiteral("rtf");
         if (!Prompt::SaveFile(request, name)) return false;
     }
+    // RTF stays RTF; a text file stays plain text in the encoding it was
+    // read in, as the editor's own Save writes it.
     QString error;
-    if (!Editor->SaveToFile(name, &error)) {
+    const bool saved = LowerExtension(name) == QLatin1String(".rtf")
+                           ? Editor->SaveToFile(name, &error)
+                           : TextFile::writeLinesLossless(name, Editor->Lines(), &error);
+    if (!saved) {
         Prompt::MessageBox(name + QStringLiteral(": ") + error, Prompt::DlgType::Error);
         return false;
     }

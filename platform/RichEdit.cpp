@@ -7,15 +7,14 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
 
-#include "Cp1250.h"
 #include "PathUnit.h"
 #include "Rtf.h"
+#include "TextFile.h"
 
 TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent) {
     setAcceptRichText(false);
@@ -155,15 +154,7 @@ bool TRichEdit::LoadFromFile(const QString& path, QString* error) {
     if (Rtf::IsRtf(bytes)) {
         LastWarnings = Rtf::Read(bytes, document()).warnings;
     } else {
-        QString text;
-        if (bytes.startsWith("\xEF\xBB\xBF")) {
-            text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-        } else {
-            QStringDecoder utf8(QStringDecoder::Utf8);
-            text = utf8.decode(bytes);
-            const bool high = std::any_of(bytes.begin(), bytes.end(), [](char c) { return c & 0x80; });
-            if (utf8.hasError() || !high) text = Cp1250::decode(bytes);
-        }
+        QString text = TextFile::decode(bytes);
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         text.replace(u'\r', u'\n');
         if (text.endsWith(u'\n')) text.chop(1);

@@ -48,8 +48,8 @@ public:
     void SetModified(bool modified);
 
     // Loads a file as the control reads it: "{\rtf" through the RTF reader,
-    // anything else as plain text (a byte-order mark or valid UTF-8 gives
-    // UTF-8, else code page 1250). The text is replaced without asking; the
+    // anything else as plain text, its encoding found as TextFile::decode
+    // finds it. The text is replaced without asking; the
     // modified flag is cleared. False with the reason when it cannot be read;
     // warnings of a damaged RTF file are in LastWarnings.
     bool LoadFromFile(const QString& path, QString* error = nullptr);

@@ -177,12 +177,24 @@ Rtf::ReadResult Reader::Run() {
     cursor_ = QTextCursor(doc_);
     const qsizetype n = src_.size();
     const char* s = src_.constData();
+    bool opened = false;
     while (pos_ < n) {
         const unsigned char c = static_cast<unsigned char>(s[pos_++]);
         if (c == '{') {
             OpenGroup();
+            opened = true;
         } else if (c == '}') {
             CloseGroup();
+            // The document is its outermost group; what follows it is no
+            // text (WordPad ends its files with a NUL).
+            if (opened && stack_.empty() && overflow_ == 0) {
+                for (qsizetype i = pos_; i < n; ++i)
+                    if (s[i] != '\0' && s[i] != '\r' && s[i] != '\n' && s[i] != ' ' && s[i] != '\t') {
+                        result_.warnings << QStringLiteral("Text after the end of the document was left out.");
+                        break;
+                    }
+                break;
+            }
         } else if (c == '\\') {
             if (pos_ >= n) break;
             const char d = s[pos_];

@@ -45,6 +45,66 @@ bool validUtf8(const QByteArray& bytes, QString* text) {
     return !dec.hasError();
 }
 
+// Code page 1250 text can be valid UTF-8 by chance: "Úžina" (DA 9E) reads
+// as an Arabic letter, "KÓŁKO" (D3 A3) as a Cyrillic one inside a Latin
+// word, "PÍŠE" (CD 8A) as a combining mark that belongs to no letter. Real
+// UTF-8 texts of the collections are Latin, Greek or Cyrillic with
+// punctuation and symbols; decomposed letters compose again.
+bool isLatinLetter(char32_t c) { return QChar::isLetter(c) && QChar::script(c) == QChar::Script_Latin; }
+
+bool plausibleText(const QString& text) {
+    QList<char32_t> cps;
+    cps.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            cps.append(QChar::surrogateToUcs4(c, text[i + 1]));
+            ++i;
+        } else {
+            cps.append(c.unicode());
+        }
+    }
+    const qsizetype n = cps.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char32_t c = cps[i];
+        if (c < 0x80) continue;
+        switch (QChar::category(c)) {
+            case QChar::Other_Control:
+            case QChar::Other_NotAssigned:
+            case QChar::Other_PrivateUse:
+            case QChar::Other_Surrogate: return false;
+            default: break;
+        }
+        const bool beside = (i > 0 && isLatinLetter(cps[i - 1])) || (i + 1 < n && isLatinLetter(cps[i + 1]));
+        switch (QChar::script(c)) {
+            case QChar::Script_Latin:
+            case QChar::Script_Common: break;
+            case QChar::Script_Greek:
+                // The letters of the alphabet stand as symbols ("5 μm");
+                // archaic letters and signs do not.
+                if (beside && !(c >= 0x0386 && c <= 0x03CE)) return false;
+                break;
+            case QChar::Script_Cyrillic:
+                if (beside) return false;
+                break;
+            case QChar::Script_Inherited: {
+                // Combining marks after their letter, which they form one
+                // character with.
+                if (i == 0) return false;
+                qsizetype end = i;
+                while (end < n && QChar::script(cps[end]) == QChar::Script_Inherited) ++end;
+                QString cluster;
+                for (qsizetype k = i - 1; k < end; ++k) cluster += QString::fromUcs4(&cps[k], 1);
+                if (cluster.normalized(QString::NormalizationForm_C).size() != 1) return false;
+                i = end - 1;
+                break;
+            }
+            default: return false;
+        }
+    }
+    return true;
+}
+
 QString decodeUtf16(const QByteArray& bytes, bool bigEndian) {
     QStringDecoder dec(bigEndian ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE);
     return dec.decode(bytes);
@@ -67,7 +127,7 @@ QString decode(const QByteArray& bytes, Encoding* encoding, bool* bom) {
         text = decodeUtf16(bytes.mid(2), true);
     } else {
         mark = false;
-        if (!(hasHighByte(bytes) && validUtf8(bytes, &text))) text = Cp1250::decode(bytes);
+        if (!(hasHighByte(bytes) && validUtf8(bytes, &text) && plausibleText(text))) text = Cp1250::decode(bytes);
         else e = Encoding::Utf8;
     }
     if (encoding) *encoding = e;

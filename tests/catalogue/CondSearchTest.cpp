@@ -89,6 +89,8 @@ TEST(ConditionSearch, ConnectivesAndFieldRules) {
         {"years are text: 19 finds 1999/2000", {Row("OR", Year, "19")}, {1, 2, 3}},
         {"a year with a slash", {Row("OR", Year, "9/20")}, {3}},
         {"hits come in the order of the field", {Row("OR", Name, "e")}, {3, 1, 4}},
+        {"title hits in the documents' own order, not the titles'", {Row("OR", Title, "o")}, {1, 2, 3, 4}},
+        {"comment hits likewise", {Row("OR", Comment, "s")}, {3, 4}},
         {"periodical", {Row("OR", Periodical, "phil")}, {2, 4}},
         {"publisher", {Row("OR", Publisher, "society")}, {4}},
         {"directory", {Row("OR", Directory, "scans\\b")}, {2}},

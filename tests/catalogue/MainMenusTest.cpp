@@ -223,8 +223,10 @@ TEST(MainMenus, ItemsWithoutTheirCommandSaySo) {
             ScriptedPrompts sp;
             sp.Message(Prompt::IdOK);
             a->trigger();
-            EXPECT_EQ(sp.Texts(), QStringList(StripAccelerators(a->text()) +
-                                              QStringLiteral(" is not present in this program.")))
+            const QString caption = StripAccelerators(a->text());
+            EXPECT_EQ(sp.Texts(), QStringList(code == 405 ? QString::fromUtf8("„") + caption +
+                                                                QString::fromUtf8("“ v tomto programu není.")
+                                                          : caption + QStringLiteral(" is not present in this program.")))
                 << r.name;
             EXPECT_EQ(a->isChecked(), mark) << r.name;
             ++count;

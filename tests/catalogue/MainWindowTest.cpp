@@ -337,3 +337,22 @@ TEST(MainWindowDocuments, LowerCaseAndTitleCaseButtonsChangeTheFieldText) {
     ASSERT_TRUE(c.form.TableFile->Post());
     EXPECT_EQ(c.Value(QStringLiteral("SELECT Title_03 FROM t03_files")).toString(), QStringLiteral("GRANITE of the border"));
 }
+
+TEST(MainWindowDocuments, TitleCaseButtonsWithoutASelectionChangeTheWholeTitle) {
+    MainCatalogue c;
+    c.Insert(QStringLiteral("INSERT INTO t01_set (SetName_01) VALUES ('s')"));
+    c.Insert(QString::fromUtf8("INSERT INTO t03_files (Id_01, Title_03) VALUES (1, 'Úžina u Gibraltaru')"));
+    c.Reload();
+    const auto stored = [&c] {
+        c.form.DBMemo2->clearFocus();
+        EXPECT_TRUE(c.form.TableFile->Post());
+        return c.Value(QStringLiteral("SELECT Title_03 FROM t03_files")).toString();
+    };
+    QTextCursor cursor = c.form.DBMemo2->textCursor();
+    cursor.clearSelection();
+    c.form.DBMemo2->setTextCursor(cursor);
+    c.form.btnTtlUpperClick();
+    EXPECT_EQ(stored(), QString::fromUtf8("ÚŽINA U GIBRALTARU"));
+    c.form.btnTtlLowerClick();
+    EXPECT_EQ(stored(), QString::fromUtf8("úžina u gibraltaru"));
+}

@@ -181,6 +181,31 @@ TEST(SelectionFiles, SavedAndLoadedToTheSameBytes) {
     EXPECT_EQ(c.data.read(QStringLiteral("again.dat")), bytes);
 }
 
+// Yes to the rewrite question writes the selection and only it, even when
+// another program added keys to the loaded file since.
+TEST(SelectionFiles, RewrittenFileHoldsOnlyTheSelection) {
+    SelCatalogue c;
+    TFormMain& f = c.form;
+    const QString file = c.data.winFile(QStringLiteral("kept.dat"));
+    c.data.write(QStringLiteral("kept.dat"), (c.Key(40) + QStringLiteral("\r\n")).toLatin1());
+    {
+        ScriptedPrompts sp;
+        sp.OpenFile(file);
+        f.I_LoadselectionClick();
+    }
+    ASSERT_EQ(f.SelectionList, QStringList{c.Key(40)});
+    c.data.write(QStringLiteral("kept.dat"),
+                 (c.Key(40) + QStringLiteral("\r\n") + c.Key(20) + QStringLiteral("\r\n")).toLatin1());
+    c.Select({30, 10});
+    {
+        ScriptedPrompts sp;
+        sp.SaveFile(file).Message(Prompt::IdYes);
+        f.I_SaveselectionasClick();
+    }
+    EXPECT_EQ(c.data.read(QStringLiteral("kept.dat")),
+              (c.Key(30) + QStringLiteral("\r\n") + c.Key(10) + QStringLiteral("\r\n")).toLatin1());
+}
+
 TEST(SelectionFiles, StrippedBlanksAreKeysAndOtherLinesAreReportedOnce) {
     SelCatalogue c;
     TFormMain& f = c.form;

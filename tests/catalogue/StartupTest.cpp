@@ -539,6 +539,6 @@ TEST(MainSettingsFile, FilesWrittenAtExitKeepWhatAnotherInstanceAdded) {
     dir.write(QStringLiteral("sel.dat"), "000001000001000001 \r\n");
     SelectionFile::Remember(sel);
     dir.write(QStringLiteral("sel.dat"), "000001000001000001 \r\n000002000002000002 \r\n");
-    ASSERT_TRUE(SelectionFile::Save(sel, {QStringLiteral("000003000003000003 ")}));
+    ASSERT_TRUE(SelectionFile::SaveKeepingOthers(sel, {QStringLiteral("000003000003000003 ")}));
     EXPECT_EQ(dir.read(QStringLiteral("sel.dat")), QByteArray("000003000003000003 \r\n000002000002000002 \r\n"));
 }

@@ -75,4 +75,22 @@ TEST_F(TableCommands, FileSystemItemOpensTheDocumentsInTheCurrentLanguage) {
     }
 }
 
+// Delete all in the browser empties what the main window shows of that
+// table at once; the other tables stay as they were.
+TEST_F(TableCommands, DeleteAllInTheBrowserEmptiesTheMainWindowsDocuments) {
+    LanguageCode = 409;
+    ASSERT_EQ(form.TableFile->RecordCount(), 2);
+    ASSERT_TRUE(form.TableFile->Edit());  // an edit of a row about to go
+    ASSERT_TRUE(form.TableFile->FieldByName(QStringLiteral("Name_03"))->SetAsString(QStringLiteral("edited")));
+    form.MenuItem(QStringLiteral("I_TBFilesystem"))->trigger();
+    ASSERT_TRUE(FormTable);
+    ScriptedPrompts sp;
+    sp.Message(Prompt::IdYes);
+    FormTable->BtnDelAllClick();
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM t03_files")).toInt(), 0);
+    EXPECT_EQ(form.TableFile->RecordCount(), 0);
+    EXPECT_FALSE(form.TableFile->IsEditing());
+    EXPECT_EQ(form.TableSet->RecordCount(), 1);
+}
+
 }  // namespace

@@ -103,10 +103,10 @@ TEST(AuthorNames, StandardisedNames) {
         {"NOVÁK Jan; DVOŘÁKOVÁ Marie-Anna; Šťastný P.", ";", false, true,
          {U("Novák,J."), U("Dvořáková,M.-A."), U("Šťastný,P.")}},
         {"Novák J., Černý P. and Říha-Veselá K.", ",", false, true, {U("Novák,J."), U("Černý,P."), U("Říha-Veselá,K.")}},
-        {"Smith, John Jr.", ";", false, true, {U("Smith Jr.,J.")}},
+        {"Smith Jr., John", ";", false, true, {U("Smith Jr.,J.")}},
         {"John Smith Jr.; Karl Brown III", ";", true, true, {U("Smith Jr.,J."), U("Brown III,K.")}},
-        {"Kovář A., Horáková L. et al.", ",", false, true, {U("Kovář,A."), U("Horáková,L.")}},
-        {"Novák J.; Černý P. a kol.", ";", false, true, {U("Novák,J."), U("Černý,P.")}},
+        {"Kovář A., Horáková L., et al.", ",", false, true, {U("Kovář,A."), U("Horáková,L.")}},
+        {"Novák J.; Černý P., a kol.", ";", false, true, {U("Novák,J."), U("Černý,P.")}},
         {"Meier K., u. a.", ",", false, true, {U("Meier,K.")}},
         {"J. van der Berg", ";", true, true, {U("Berg,J.V.D.")}},
         {"John Ronald Tolkien; Mary Shelley", ";", true, true, {U("Tolkien,J.R."), U("Shelley,M.")}},
@@ -136,6 +136,57 @@ TEST(AuthorNames, StandardisedNames) {
     o.separator = QStringLiteral(";");
     o.splitAnd = false;
     EXPECT_EQ(StandardizeAuthors(QStringLiteral("A & B and C"), o), QStringList{QStringLiteral("A,&.B.A.C.")});
+}
+
+// Author strings as catalogues and citations write them. A mark of others
+// left out goes only as the list's last item; a suffix only in its written
+// form and place; initials that look like either stay initials.
+TEST(AuthorNames, RealAuthorStrings) {
+    const struct {
+        const char* source;
+        const char* sep;
+        bool last;
+        QStringList lines;
+    } cases[] = {
+        {"Smith U. A.", ";", false, {U("Smith,U.A.")}},
+        {"U. A. Smith", ";", true, {U("Smith,U.A.")}},
+        {"Müller, U. A.", ";", false, {U("Müller,U.A.")}},
+        {"Kowalski Iv", ";", false, {U("Kowalski,I.")}},
+        {"Smith Ii", ";", false, {U("Smith,I.")}},
+        {"Ivanov IV", ";", false, {U("Ivanov,I.")}},
+        {"Müller K., Schmidt H., u. a.", ",", false, {U("Müller,K."), U("Schmidt,H.")}},
+        {"Meier K.; u. a.", ";", false, {U("Meier,K.")}},
+        {"Nováková J., Dvořák P., et al.", ",", false, {U("Nováková,J."), U("Dvořák,P.")}},
+        {"Kundera M.; Hrabal B.; Škvorecký J.; et al.", ";", false,
+         {U("Kundera,M."), U("Hrabal,B."), U("Škvorecký,J.")}},
+        {"Novák, J.; Svoboda, K.; a kol.", ";", false, {U("Novák,J."), U("Svoboda,K.")}},
+        {"Komenský J. A., a kol.", ";", false, {U("Komenský,J.A.")}},
+        {"King Jr., Martin Luther", ";", false, {U("King Jr.,M.L.")}},
+        {"Martin Luther King Jr.", ";", true, {U("King Jr.,M.L.")}},
+        {"Davis Sr., Benjamin O.", ";", false, {U("Davis Sr.,B.O.")}},
+        {"Gates III, William H.", ";", false, {U("Gates III,W.H.")}},
+        {"Henry Ford II", ";", true, {U("Ford II,H.")}},
+        {"Curie-Skłodowska M.", ";", false, {U("Curie-Skłodowska,M.")}},
+        {"DVOŘÁK Antonín Leopold", ";", false, {U("Dvořák,A.L.")}},
+        {"Čapek K.; Šafařík P. J.", ";", false, {U("Čapek,K."), U("Šafařík,P.J.")}},
+        {"Jean-Paul Sartre", ";", true, {U("Sartre,J.-P.")}},
+        {"J.-P. Sartre", ";", true, {U("Sartre,J.-P.")}},
+        {"Hans-Dietrich Genscher", ";", true, {U("Genscher,H.-D.")}},
+        {"Ludwig van Beethoven", ";", true, {U("Beethoven,L.V.")}},
+        {"Kowalski J, Nowak A", ",", false, {U("Kowalski,J."), U("Nowak,A.")}},
+        {"Wałęsa L.; Żeromski S.", ";", false, {U("Wałęsa,L."), U("Żeromski,S.")}},
+        {"Schrödinger E. and Born M.", ";", false, {U("Schrödinger,E."), U("Born,M.")}},
+        {"Smith J.R.R., Tolkien C.", ",", false, {U("Smith,J.R.R."), U("Tolkien,C.")}},
+        {"Havel, Václav", ";", false, {U("Havel,V.")}},
+        {"Smith J., Al-Rashid K.", ",", false, {U("Smith,J."), U("Al-Rashid,K.")}},
+        {"Ulrich A. Weber", ";", true, {U("Weber,U.A.")}},
+    };
+    for (const auto& c : cases) {
+        TAuthorOptions o;
+        o.separator = QString::fromUtf8(c.sep);
+        o.familyLast = c.last;
+        EXPECT_EQ(StandardizeAuthors(U(c.source), o), c.lines) << c.source;
+    }
 }
 
 TEST(AuthorNames, ParticlesAndResult) {

@@ -139,7 +139,7 @@ TEST(TextFieldCommands, ExploreWithNothingFoundKeepsTheCitation) {
 TEST(TextFieldCommands, StandardizeTheAuthorsAndAnEdit) {
     Docs c({""});
     ScriptedPrompts sp;
-    c.form.DBEditFileName_->setText(QString::fromUtf8("Kovář A., Horáková L. et al."));
+    c.form.DBEditFileName_->setText(QString::fromUtf8("Kovář A., Horáková L., et al."));
     sp.Modal([](QDialog* d) {
         auto* f = static_cast<TFormAuthorModify*>(d);
         f->CBseparator->setEditText(QStringLiteral(","));
@@ -214,6 +214,32 @@ TEST(TextFieldCommands, PeriodicalsTableActualizedActivatedAndLookedUp) {
     c.form.ITBPeriodicals_ActivateClick();
     EXPECT_TRUE(info.RegReadBool(QStringLiteral("UsePeriodicalTable"), on));
     EXPECT_TRUE(on);
+    FormInfo = nullptr;
+}
+
+// Periodicals whose abbreviation nobody entered yet must not answer for a
+// document whose periodical is empty.
+TEST(TextFieldCommands, EmptyPeriodicalHasNoFullName) {
+    Docs c({"Science", "Nature", ""});
+    TFormInfo info;
+    FormInfo = &info;
+    ASSERT_TRUE(info.OpenSettingsKey(QStringLiteral("Lumivardex"), QStringLiteral("1.1.0.0")));
+    ScriptedPrompts sp;
+    sp.Message(Prompt::IdOK).Message(Prompt::IdOK);
+    c.form.ITBPeriodicals_ActualizeClick();
+    ASSERT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM periodicals WHERE Abbrev = ''")).toInt(), 2);
+    EXPECT_EQ(c.form.PeriodicalFullName(QString()), QString());
+    c.Insert(QStringLiteral("UPDATE periodicals SET Abbrev = 'Nat.' WHERE Periodical_03 = 'Nature'"));
+    EXPECT_EQ(c.form.PeriodicalFullName(QStringLiteral("Nat.")), QStringLiteral("Nature"));
+
+    c.Insert(QStringLiteral("UPDATE t03_files SET Periodical_03 = '' WHERE Id_03 = 3"));
+    c.Reload();
+    ASSERT_TRUE(c.form.TableFile->Locate(Fld::Id_03, 3));
+    c.form.PopupField = c.form.DBEdit1;
+    c.form.Periodicalfullname1Click();
+    EXPECT_EQ(c.Row("Periodical_03"), QString());
+    EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM t03_files WHERE Periodical_03 = ''")).toInt(), 1);
+    EXPECT_FALSE(c.form.TableFile->IsEditing());
     FormInfo = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "Cp1250.h"
 #include "LangVer.h"
 #include "RichEdit.h"
 #include "Rtf.h"
@@ -219,6 +220,39 @@ TEST_F(LinkTest, TextOpensTheDocumentAndAsksAboutChangesFirst) {
             back.LoadFromFile(own);
             EXPECT_EQ(back.toPlainText(), QStringLiteral("Changed ") + contents);
         }
+    }
+}
+
+// A text file keeps its form when the changes are saved before a link is
+// followed: plain text, in the encoding another editor wrote it in.
+TEST_F(LinkTest, ChangedTextFileIsSavedAsTextInItsEncoding) {
+    dir.write(QStringLiteral("next.txt"), "next");
+    const QString line = QString::fromUtf8("Úžina u Gibraltaru [text · '#\\next.txt']");
+    const struct {
+        const char* what;
+        QByteArray bytes;      // as the other editor wrote the file
+        QByteArray expected;   // after "Nová " was typed in front and saved
+    } cases[] = {
+        {"code page 1250", Cp1250::encode(line) + "\r\n", Cp1250::encode(QString::fromUtf8("Nová ") + line) + "\r\n"},
+        {"UTF-8", line.toUtf8() + "\n", (QString::fromUtf8("Nová ") + line).toUtf8() + "\r\n"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + line.toUtf8(),
+         "\xEF\xBB\xBF" + (QString::fromUtf8("Nová ") + line).toUtf8() + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write(QStringLiteral("own.txt"), c.bytes);
+        ClearDocument(&edit);
+        CurrentDocumentName = dir.winFile(QStringLiteral("own.txt"));
+        QString ext;
+        ASSERT_TRUE(OpenTextDocument(&edit, nullptr, ext));
+        ASSERT_EQ(edit.toPlainText(), line);
+        edit.SetSel(0, 0);
+        edit.SetSelText(QString::fromUtf8("Nová "));
+        ScriptedPrompts sp;
+        sp.Message(Prompt::IdYes);
+        Follow(static_cast<int>(edit.toPlainText().indexOf(u'[')) + 3);
+        EXPECT_EQ(dir.read(QStringLiteral("own.txt")), c.expected);
+        EXPECT_EQ(edit.toPlainText(), QStringLiteral("next"));
     }
 }
 

@@ -230,6 +230,29 @@ TEST(Rtf, ReadsWhatWindowsEditorsWrite) {
     }
 }
 
+// WordPad ends its files with "}", a line break and a NUL: the NUL is no
+// character of the document and must not come back as "\u0?".
+TEST(Rtf, NothingAfterTheOutermostGroupIsText) {
+    static const char bytes[] =
+        "{\\rtf1\\ansi\\ansicpg1250\\deff0\\nouicompat{\\fonttbl{\\f0\\fnil\\fcharset238 Calibri;}}\r\n"
+        "{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
+        "\\pard\\sa200\\sl276\\slmult1\\f0\\fs22\\lang1029 \\'da\\'9eina u Gibraltaru\\par\r\n}\r\n\0";
+    const QByteArray wordpad(bytes, sizeof(bytes) - 1);
+    ASSERT_TRUE(wordpad.endsWith(QByteArray("}\r\n\0", 4)));
+    Rtf::ReadResult r;
+    std::unique_ptr<QTextDocument> doc(ReadDoc(wordpad, &r));
+    EXPECT_TRUE(r.warnings.isEmpty()) << r.warnings.join(u'\n').toStdString();
+    EXPECT_EQ(doc->toPlainText(), QString::fromUtf8("Úžina u Gibraltaru\n"));
+    EXPECT_FALSE(doc->toPlainText().contains(QChar(0)));
+
+    TestDir dir;
+    const QString path = dir.file(QStringLiteral("saved.rtf"));
+    ASSERT_TRUE(Rtf::WriteFile(path, doc.get()));
+    EXPECT_FALSE(dir.read(QStringLiteral("saved.rtf")).contains("\\u0"));
+    std::unique_ptr<QTextDocument> back(ReadDoc(dir.read(QStringLiteral("saved.rtf"))));
+    EXPECT_EQ(back->toPlainText(), doc->toPlainText());
+}
+
 TEST(Rtf, CharacterStateFollowsGroupsAndOffWords) {
     std::unique_ptr<QTextDocument> doc(ReadDoc(
         "{\\rtf1{\\fonttbl{\\f0\\fcharset238 Arial;}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
@@ -276,7 +299,7 @@ TEST(Rtf, CutAndDamagedFilesGiveWhatWasReadAndAWarning) {
         {"cut inside a control word", "{\\rtf1 abc\\par de\\b", QStringLiteral("abc\nde")},
         {"cut inside \\'hh", "{\\rtf1 abc\\'f", QStringLiteral("abc")},
         {"cut inside \\bin", "{\\rtf1 abc{\\*\\x\\bin100 12", QStringLiteral("abc")},
-        {"a closing brace too many", "{\\rtf1 a}}b}", QStringLiteral("ab")},
+        {"text after a closing brace too many", "{\\rtf1 a}}b}", QStringLiteral("a")},
         {"a damaged picture", "{\\rtf1 a{\\pict\\pngblip 0102030405}b}", QStringLiteral("ab")},
     };
     for (const Case& tc : cases) {

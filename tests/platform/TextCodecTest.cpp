@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include "Cp1250.h"
+#include "RichEdit.h"
 #include "TestSupport.h"
 #include "TextFile.h"
 
@@ -61,6 +62,49 @@ TEST(TextFile, ReadsEveryLineEndAndEveryEncodingByOneRule) {
         EXPECT_EQ(r.bom, c.bom) << c.bytes.toStdString();
     }
     EXPECT_FALSE(TextFile::read(dir.file("missing")).ok);
+}
+
+// Short texts as editors write them, in code page 1250 and in UTF-8. Some
+// 1250 texts are valid UTF-8 by chance ("Úž" is DA 9E); they must still
+// read as 1250, through the file reader and the rich edit alike.
+TEST(TextFile, ShortTextsReadInTheEncodingTheyWereWrittenIn) {
+    TestDir dir;
+    using E = TextFile::Encoding;
+    const char* samples[] = {
+        // Czech
+        "Úžina u Gibraltaru", "Úškrn", "PÍŠE", "VĚŠTEC", "Příliš žluťoučký kůň",
+        // Slovak
+        "MÔŽE", "Úľ", "Ďaleko na východe", "Ľúbostná báseň",
+        // Polish
+        "KÓŁKO", "DÓŻA", "Zażółć gęślą jaźń", "Łódź",
+        // German
+        "Grüße aus München", "Größe", "ÄRGER über Öl",
+    };
+    int i = 0;
+    for (const char* sample : samples) {
+        const QString text = QString::fromUtf8(sample);
+        for (const E e : {E::Cp1250, E::Utf8}) {
+            const QByteArray bytes = e == E::Cp1250 ? Cp1250::encode(text) : text.toUtf8();
+            const QString path = dir.write(QString::number(i++) + QStringLiteral(".txt"), bytes + "\r\n");
+            const TextFile::ReadResult r = TextFile::read(path);
+            EXPECT_EQ(r.lines, QStringList{text}) << sample << (e == E::Utf8 ? " UTF-8" : " 1250");
+            EXPECT_EQ(r.encoding, e) << sample;
+            TRichEdit edit;
+            ASSERT_TRUE(edit.LoadFromFile(path));
+            EXPECT_EQ(edit.toPlainText(), text) << sample << " in the rich edit";
+        }
+    }
+    // UTF-8 in the other scripts and signs of the collections stays UTF-8.
+    const char* utf8[] = {
+        "Москва, 1905", "5 μm, α-helix", "Ελληνικά", "x ≤ 2 → y ± 1 €", "Cafe\xCC\x81 Z\xCC\x8Cizkov",
+        "Ψυχή – душа", "Ĳssel ﬁnal", "Ślůsarz 😀",
+    };
+    for (const char* sample : utf8) {
+        const QString path = dir.write(QString::number(i++) + QStringLiteral(".txt"), QByteArray(sample));
+        const TextFile::ReadResult r = TextFile::read(path);
+        EXPECT_EQ(r.encoding, E::Utf8) << sample;
+        EXPECT_EQ(r.lines, QStringList{QString::fromUtf8(sample)}) << sample;
+    }
 }
 
 TEST(TextFile, LosslessWritesKeepTheEncodingTheFileWasReadIn) {
