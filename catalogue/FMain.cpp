@@ -8,6 +8,7 @@
 #include "CatalogueDB.h"
 #include "CreateTab.h"
 #include "FRISMain.h"
+#include "FileNameViews.h"
 #include "FReference.h"
 #include "LangVer.h"
 #include "MainHooks.h"
@@ -27,6 +28,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
     // The shipped statements read the similarity functions on the catalogue's connection.
     Similarity::InstallOnConnections();
+    // Saved statements name the tables by their files ("'t03_files.db'").
+    FileNameViews::Install();
     DatabaseWords = Named<TDatabase>("DatabaseWords", this);
     DatabaseWords->SetDatabaseName(CatalogueDB::DatabaseName);
     CatalogueDB::ServeDriveMap();

@@ -2,6 +2,7 @@
 // its file name, and the Edit database tables commands of the System menu.
 #include "CatalogueDB.h"
 #include "FMain.h"
+#include "FSQLcommand.h"
 #include "FTable.h"
 #include "LangVer.h"
 #include "SqlDataSet.h"
@@ -24,3 +25,4 @@ void TFormMain::I_TBDiskClick() { ShowTableFile(DatabasePath() + TableDisk->Tabl
 void TFormMain::I_TBFilesystemClick() { ShowTableFile(DatabasePath() + TableFile->TableName()); }
 void TFormMain::I_TBKeywordsClick() { ShowTableFile(DatabasePath() + TableKeywords->TableName()); }
 void TFormMain::I_TBPhrasesClick() { ShowTableFile(DatabasePath() + TablePhrases->TableName()); }
+void TFormMain::I_SQLcommandClick() { ShowSQLCommand(DatabaseWords); }

@@ -186,6 +186,15 @@ void TSqlQuery::Describe(QList<TFieldDef>& defs) {
     }
     sqlite3_finalize(stmt);
     if (!requestLive_ || !oneTable || table.isEmpty()) return;
+    // The table named once: a table joined with itself, read again in a
+    // sub-select or reached through a view would give rows whose columns
+    // come from different rows of the table.
+    const QRegularExpression named(QStringLiteral("(?<![\\w$])") + QRegularExpression::escape(table) +
+                                       QStringLiteral("(?![\\w$])"),
+                                   QRegularExpression::CaseInsensitiveOption);
+    int mentions = 0;
+    for (auto it = named.globalMatch(Statement()); it.hasNext(); it.next()) ++mentions;
+    if (mentions != 1) return;
     // Every column of the key must be there, each once, so that a row of
     // the result names exactly one row of the table.
     QVector<int> keys;

@@ -92,6 +92,8 @@ TEST_F(LiveResult, EditableOnlyThroughTheKeyOfOneTable) {
         {"select Id_03, upper(Name_03) from files", false},                 // an expression
         {"select Keyword_04, Id_03 from kw", true},                         // a key of two columns
         {"select Id_03 from kw", false},                                    // half of it
+        {"select a.Id_03, b.Name_03 from files a join files b on b.Id_03 = a.Id_03 + 1", false},
+        {"select Id_03, Name_03 from files where Id_03 in (select max(Id_03) from files)", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
