@@ -8,6 +8,7 @@
 #include "CatalogueDB.h"
 #include "CreateTab.h"
 #include "FRISMain.h"
+#include "FReplaceField.h"
 #include "FileNameViews.h"
 #include "FReference.h"
 #include "LangVer.h"
@@ -30,6 +31,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     Similarity::InstallOnConnections();
     // Saved statements name the tables by their files ("'t03_files.db'").
     FileNameViews::Install();
+    // The table browser's Fill command.
+    InstallValueWriter();
     DatabaseWords = Named<TDatabase>("DatabaseWords", this);
     DatabaseWords->SetDatabaseName(CatalogueDB::DatabaseName);
     CatalogueDB::ServeDriveMap();
