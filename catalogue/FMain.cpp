@@ -9,6 +9,7 @@
 #include "CreateTab.h"
 #include "FRISMain.h"
 #include "FReplaceField.h"
+#include "FTextInput.h"
 #include "FileNameViews.h"
 #include "FReference.h"
 #include "LangVer.h"
@@ -31,8 +32,9 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     Similarity::InstallOnConnections();
     // Saved statements name the tables by their files ("'t03_files.db'").
     FileNameViews::Install();
-    // The table browser's Fill command.
+    // The table browser's Fill and import commands.
     InstallValueWriter();
+    InstallTextImport();
     DatabaseWords = Named<TDatabase>("DatabaseWords", this);
     DatabaseWords->SetDatabaseName(CatalogueDB::DatabaseName);
     CatalogueDB::ServeDriveMap();
