@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QThread>
 
+#include "AppDirs.h"
 #include "FReplaceField.h"
 #include "FSQLcommand.h"
 #include "FTable.h"
@@ -28,6 +29,8 @@ namespace {
 struct SqlConsoleMain : MainCatalogue, ::testing::Test {
     SqlConsoleMain() {
         oldFolder_ = LngProgramFolder;
+        oldCommon_ = CommonPath;
+        CommonPath.clear();  // the navigator hints then come from the program folder
         LngProgramFolder = PathUnit::fromNative(QStringLiteral(LV_DATA_DIR));
         set_ = Insert(QStringLiteral("INSERT INTO t01_set (SetName_01) VALUES ('s')"));
         const int other = Insert(QStringLiteral("INSERT INTO t01_set (SetName_01) VALUES ('o')"));
@@ -42,6 +45,7 @@ struct SqlConsoleMain : MainCatalogue, ::testing::Test {
         for (TFormTable* f : OpenTableForms()) delete f;
         delete FormSQLcommand.data();
         LngProgramFolder = oldFolder_;
+        CommonPath = oldCommon_;
     }
     TFormSQLcommand* Open() {
         QAction* item = form.MenuItem(QStringLiteral("I_SQLcommand"));
@@ -57,7 +61,7 @@ struct SqlConsoleMain : MainCatalogue, ::testing::Test {
         return FormTable;
     }
     int set_ = 0;
-    QString oldFolder_;
+    QString oldFolder_, oldCommon_;
 };
 
 TEST_F(SqlConsoleMain, QueryFillAndImportFromTheSystemMenu) {

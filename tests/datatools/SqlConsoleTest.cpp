@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "AppDirs.h"
 #include "BrowserFixture.h"
 #include "FSQLcommand.h"
 #include "FTable.h"
@@ -29,6 +30,8 @@ void Capture(QtMsgType, const QMessageLogContext& context, const QString& messag
 struct SqlConsole : ::testing::Test {
     SqlConsole() {
         oldFolder_ = LngProgramFolder;
+        oldCommon_ = CommonPath;
+        CommonPath.clear();  // the navigator hints then come from the program folder
         LngProgramFolder = PathUnit::fromNative(QStringLiteral(LV_DATA_DIR));
         base.Exec("INSERT INTO docs (Name_03, Year_03) VALUES ('O''Brien', 2001), ('Ostrava', 2002), "
                   "('Ostrava', 2003), ('Brno', NULL)");
@@ -38,6 +41,7 @@ struct SqlConsole : ::testing::Test {
     ~SqlConsole() override {
         for (TFormTable* f : OpenTableForms()) delete f;
         LngProgramFolder = oldFolder_;
+        CommonPath = oldCommon_;
     }
     void Choose(const QString& table, const QString& field = QString()) {
         form.cbTbls->setCurrentIndex(form.cbTbls->findText(table));
@@ -61,7 +65,7 @@ struct SqlConsole : ::testing::Test {
 
     BrowserDb base;
     TFormSQLcommand form;
-    QString oldFolder_;
+    QString oldFolder_, oldCommon_;
 };
 
 TEST_F(SqlConsole, NameReferencesAndQuotedValues) {
