@@ -100,9 +100,10 @@ bool Refresh(sqlite3* h, QString* error) {
         auto it = Versions().constFind(h);
         if (it != Versions().constEnd() && *it == version) return true;
     }
-    // A transaction of the caller may hold the schema; the views are temporary
-    // and leave the main database untouched.
     if (!Make(h, error)) return false;
+    // Views made inside a transaction go when it is rolled back: they count
+    // as made only once no transaction holds them.
+    if (!sqlite3_get_autocommit(h)) return true;
     QMutexLocker lock(&VersionsLock());
     Versions().insert(h, version);
     return true;

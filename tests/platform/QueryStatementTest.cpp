@@ -143,3 +143,28 @@ TEST_F(LiveResult, ChangesAndDeletesReachTheTable) {
 }
 
 }  // namespace
+
+namespace {
+
+class FileNameViewsInTransactions : public ::testing::Test, public SmallCatalogue {};
+
+TEST_F(FileNameViewsInTransactions, ViewsMadeInARolledBackTransactionAreMadeAgain) {
+    FileNameViews::Install();
+    TSqlQuery q;
+    q.SetDatabase(&db);
+    q.SetReportErrors(false);
+    q.SetSQL(QStringLiteral("select count(*) from 'sets.db'"));
+    ASSERT_TRUE(q.Open());
+    q.Close();
+    Exec("CREATE TABLE extra (x)");
+    Exec("INSERT INTO extra VALUES (1), (2), (3)");
+    ASSERT_TRUE(db.StartTransaction());
+    ASSERT_TRUE(q.Open()) << q.LastError().toStdString();  // the views are remade inside the transaction
+    q.Close();
+    ASSERT_TRUE(db.Rollback());
+    q.SetSQL(QStringLiteral("select count(*) from 'extra.db'"));
+    ASSERT_TRUE(q.Open()) << q.LastError().toStdString();
+    EXPECT_EQ(q.Field(0)->AsInteger(), 3);
+}
+
+}  // namespace
