@@ -8,6 +8,9 @@
 #include "CatalogueDB.h"
 #include "CreateTab.h"
 #include "FRISMain.h"
+#include "FReplaceField.h"
+#include "FTextInput.h"
+#include "FileNameViews.h"
 #include "FReference.h"
 #include "LangVer.h"
 #include "MainHooks.h"
@@ -27,6 +30,11 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
     // The shipped statements read the similarity functions on the catalogue's connection.
     Similarity::InstallOnConnections();
+    // Saved statements name the tables by their files ("'t03_files.db'").
+    FileNameViews::Install();
+    // The table browser's Fill and import commands.
+    InstallValueWriter();
+    InstallTextImport();
     DatabaseWords = Named<TDatabase>("DatabaseWords", this);
     DatabaseWords->SetDatabaseName(CatalogueDB::DatabaseName);
     CatalogueDB::ServeDriveMap();

@@ -589,6 +589,7 @@ public slots:
     void I_TBFilesystemClick();
     void I_TBKeywordsClick();
     void I_TBPhrasesClick();
+    void I_SQLcommandClick();
 
     // --- Word lists and similarity (FMainSimilar.cpp).
     // File, Browse, Similar texts: the documents sharing most words with

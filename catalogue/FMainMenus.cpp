@@ -137,7 +137,7 @@ const TMainMenuRow kTree[] = {
     {"ITBPeriodicals_Activate", "I_TBPeriodicals", "Activate", None, 0, 0, 0, &TFormMain::ITBPeriodicals_ActivateClick},
     {"ITBPeriodicals_Edit", "I_TBPeriodicals", "Edit", None, 0, 0, Dis, &TFormMain::ITBPeriodicals_EditClick},
     {"I_AnotherTable", "I_EditDBtables", "&Another table", 62, 0, 0, Sep, &TFormMain::NotPresentClick},
-    {"I_SQLcommand", "I_EditDBtables", "SQL command", 812, 0, 0, 0, &TFormMain::NotPresentClick},
+    {"I_SQLcommand", "I_EditDBtables", "SQL command", 812, 0, 0, 0, &TFormMain::I_SQLcommandClick},
     {"I_NewDB", "I_Help", "&New database", 440, 0, 0, 0, &TFormMain::I_NewDBClick},
     {"I_MSSQLserver", "I_Help", "MS SQL server", None, 0, 0, 0, nullptr},
     {"I_MSSQLsetting", "I_MSSQLserver", "Setting", 777, 0, 0, 0, &TFormMain::NotPresentClick},

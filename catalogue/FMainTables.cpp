@@ -5,6 +5,7 @@
 
 #include "CatalogueDB.h"
 #include "FMain.h"
+#include "FSQLcommand.h"
 #include "FTable.h"
 #include "LangVer.h"
 #include "PathUnit.h"
@@ -44,3 +45,4 @@ void TFormMain::I_TBDiskClick() { ShowTableFile(DatabasePath() + TableDisk->Tabl
 void TFormMain::I_TBFilesystemClick() { ShowTableFile(DatabasePath() + TableFile->TableName()); }
 void TFormMain::I_TBKeywordsClick() { ShowTableFile(DatabasePath() + TableKeywords->TableName()); }
 void TFormMain::I_TBPhrasesClick() { ShowTableFile(DatabasePath() + TablePhrases->TableName()); }
+void TFormMain::I_SQLcommandClick() { ShowSQLCommand(DatabaseWords); }

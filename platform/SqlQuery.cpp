@@ -3,8 +3,10 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QRegularExpression>
 #include <limits>
 
+#include "FileNameViews.h"
 #include "SqliteStatement.h"
 
 using Sqlite::BindForm;
@@ -61,6 +63,7 @@ void TSqlQuery::BindParams(QSqlQuery& q) const {
 bool TSqlQuery::ExecSQL() {
     ClearError();
     if (!ConnectDatabase()) return Fail(LastError());
+    RefreshViews();
     QSqlQuery q(database_->Connection());
     if (!Prepare(q, Statement())) return Fail(LastError());
     if (!q.exec()) {
@@ -91,8 +94,35 @@ bool TSqlQuery::Restart() {
     return true;
 }
 
+void TSqlQuery::RefreshViews() {
+    if (FileNameViews::Installed()) FileNameViews::Refresh(database_->Handle());
+}
+
+bool TSqlQuery::WritesData() {
+    sqlite3* h = database_->Handle();
+    if (!h) return false;
+    const QByteArray text = Statement().toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    // A statement the engine cannot prepare is left to the open, which
+    // reports the engine's reason.
+    if (sqlite3_prepare_v2(h, text.constData(), static_cast<int>(text.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    const bool writes = !sqlite3_stmt_readonly(stmt);
+    sqlite3_finalize(stmt);
+    return writes;
+}
+
 bool TSqlQuery::InternalOpen(QList<TFieldDef>& defs) {
     if (!ConnectDatabase()) return false;
+    RefreshViews();
+    // Opening runs the statement before it can tell that no rows come back:
+    // a statement that changes data is refused before it runs.
+    if (WritesData()) {
+        SetError(QStringLiteral("Use Execute for statements that change data."));
+        return false;
+    }
     blocks_.clear();
     recent_.clear();
     count_ = -1;
@@ -114,12 +144,173 @@ bool TSqlQuery::InternalOpen(QList<TFieldDef>& defs) {
         d.readOnly = true;
         defs.append(d);
     }
+    Describe(defs);
     Register();
     LoadBlock(0);
     return !readFailed_;
 }
 
+void TSqlQuery::Describe(QList<TFieldDef>& defs) {
+    live_ = false;
+    liveTable_.clear();
+    liveColumns_.clear();
+    keyFields_.clear();
+    sqlite3* h = database_->Handle();
+    if (!h) return;
+    const QByteArray text = Statement().toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(h, text.constData(), static_cast<int>(text.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    QString table;
+    bool oneTable = sqlite3_column_count(stmt) == defs.size();
+    QStringList origin;
+    static const QRegularExpression width(QStringLiteral("CHAR\\s*\\(\\s*(\\d+)"), QRegularExpression::CaseInsensitiveOption);
+    for (int i = 0; i < defs.size() && oneTable; ++i) {
+        const char* t = sqlite3_column_table_name(stmt, i);
+        const char* c = sqlite3_column_origin_name(stmt, i);
+        const char* db = sqlite3_column_database_name(stmt, i);
+        if (const char* decl = sqlite3_column_decltype(stmt, i)) {
+            const auto m = width.match(QString::fromUtf8(decl));
+            if (m.hasMatch()) defs[i].size = m.captured(1).toInt();
+        }
+        if (!t || !c || !db || qstrcmp(db, "main") != 0) {
+            oneTable = false;
+            break;
+        }
+        const QString name = QString::fromUtf8(t);
+        if (table.isEmpty()) table = name;
+        oneTable = table.compare(name, Qt::CaseInsensitive) == 0;
+        origin << QString::fromUtf8(c);
+    }
+    sqlite3_finalize(stmt);
+    if (!requestLive_ || !oneTable || table.isEmpty()) return;
+    // The table named once: a table joined with itself, read again in a
+    // sub-select or reached through a view would give rows whose columns
+    // come from different rows of the table.
+    const QRegularExpression named(QStringLiteral("(?<![\\w$])") + QRegularExpression::escape(table) +
+                                       QStringLiteral("(?![\\w$])"),
+                                   QRegularExpression::CaseInsensitiveOption);
+    int mentions = 0;
+    for (auto it = named.globalMatch(Statement()); it.hasNext(); it.next()) ++mentions;
+    if (mentions != 1) return;
+    // Every column of the key must be there, each once, so that a row of
+    // the result names exactly one row of the table.
+    QVector<int> keys;
+    int keyColumns = 0;
+    for (const TDatabase::ColumnInfo& col : database_->TableColumns(table)) {
+        if (col.pk <= 0) continue;
+        ++keyColumns;
+        for (int i = 0; i < origin.size(); ++i)
+            if (origin[i].compare(col.name, Qt::CaseInsensitive) == 0) {
+                keys << i;
+                break;
+            }
+    }
+    if (keyColumns == 0 || keys.size() != keyColumns) return;
+    live_ = true;
+    liveTable_ = table;
+    liveColumns_ = origin;
+    keyFields_ = keys;
+    for (TFieldDef& d : defs) d.readOnly = false;
+}
+
+QVector<QVariant>* TSqlQuery::HeldRow(int row) {
+    if (row < 0 || !LoadBlock(row / kQueryBlock)) return nullptr;
+    auto it = blocks_.find(row / kQueryBlock);
+    if (it == blocks_.end() || row % kQueryBlock >= it->size()) return nullptr;
+    return &(*it)[row % kQueryBlock];
+}
+
+void TSqlQuery::ForgetRows() {
+    // The statement runs again from its start when a row is next wanted.
+    query_.reset();
+    done_ = true;
+    blocks_.clear();
+    recent_.clear();
+    count_ = -1;
+}
+
+bool TSqlQuery::InternalUpdate(int& row, QVector<QVariant>& values, const QVector<bool>& changed) {
+    if (!live_) return TSqlDataSet::InternalUpdate(row, values, changed);
+    QVector<QVariant>* held = HeldRow(row);
+    if (!held) {
+        SetError(QStringLiteral("%1: Record not found").arg(objectName()));
+        return false;
+    }
+    QStringList sets;
+    QVariantList binds;
+    for (int i = 0; i < changed.size() && i < liveColumns_.size(); ++i) {
+        if (!changed[i]) continue;
+        sets << TDatabase::QuoteName(liveColumns_[i]) + QStringLiteral(" = ?");
+        binds << values[i];
+    }
+    if (sets.isEmpty()) return true;
+    // The row is found by its key and written only while its changed
+    // fields still hold what was read.
+    QStringList where;
+    for (int k : keyFields_) {
+        where << TDatabase::QuoteName(liveColumns_[k]) + QStringLiteral(" IS ?");
+        binds << held->value(k);
+    }
+    for (int i = 0; i < changed.size() && i < liveColumns_.size(); ++i) {
+        if (!changed[i] || keyFields_.contains(i)) continue;
+        where << TDatabase::QuoteName(liveColumns_[i]) + QStringLiteral(" IS ?");
+        binds << held->value(i);
+    }
+    TSqliteStatement q;
+    if (!q.Prepare(database_->Handle(), QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                            .arg(TDatabase::QuoteName(liveTable_), sets.join(u','), where.join(QStringLiteral(" AND "))))) {
+        SetError(q.errorText());
+        return false;
+    }
+    for (int i = 0; i < binds.size(); ++i) q.bindValue(i, BindForm(binds[i]));
+    if (!q.exec()) {
+        SetError(q.errorText());
+        return false;
+    }
+    const int affected = q.numRowsAffected();
+    q.finish();
+    if (affected != 1) {
+        SetError(QStringLiteral("%1: The record was changed by another user or deleted").arg(objectName()));
+        return false;
+    }
+    *held = values;
+    return true;
+}
+
+bool TSqlQuery::InternalDelete(int row) {
+    if (!live_) return TSqlDataSet::InternalDelete(row);
+    QVector<QVariant>* held = HeldRow(row);
+    if (!held) {
+        SetError(QStringLiteral("%1: Record not found").arg(objectName()));
+        return false;
+    }
+    QStringList where;
+    QVariantList binds;
+    for (int k : keyFields_) {
+        where << TDatabase::QuoteName(liveColumns_[k]) + QStringLiteral(" IS ?");
+        binds << held->value(k);
+    }
+    TSqliteStatement q;
+    if (!q.Prepare(database_->Handle(), QStringLiteral("DELETE FROM %1 WHERE %2")
+                                            .arg(TDatabase::QuoteName(liveTable_), where.join(QStringLiteral(" AND "))))) {
+        SetError(q.errorText());
+        return false;
+    }
+    for (int i = 0; i < binds.size(); ++i) q.bindValue(i, BindForm(binds[i]));
+    if (!q.exec()) {
+        SetError(q.errorText());
+        return false;
+    }
+    q.finish();
+    ForgetRows();
+    return true;
+}
+
 void TSqlQuery::InternalClose() {
+    live_ = false;
     query_.reset();
     blocks_.clear();
     recent_.clear();

@@ -14,6 +14,8 @@
 #include "SqlDataSetBase.h"
 
 // The result of a statement, read-only, with positional or named parameters.
+// Opening refuses a statement that changes data ("Use Execute for
+// statements that change data.") before it runs; ExecSQL runs those.
 class TSqlQuery : public TSqlDataSet {
     Q_OBJECT
 public:
@@ -30,7 +32,15 @@ public:
     // Runs a statement without a result set.
     bool ExecSQL();
     int RowsAffected() const { return rowsAffected_; }
-    bool CanModify() const override { return false; }
+    // An editable result, when asked for before opening: every column
+    // comes straight from one table and that table's primary key is among
+    // them; the rows are then changed and deleted through the key. Any
+    // other result stays read-only.
+    void SetRequestLive(bool on) { requestLive_ = on; }
+    bool RequestLive() const { return requestLive_; }
+    bool CanModify() const override { return live_; }
+    // The table an editable result writes to, empty when it is read-only.
+    QString LiveTable() const { return live_ ? liveTable_ : QString(); }
     // Reads to the end of the result now, so that its count is known.
     bool FetchAll();
     // How many rows of the result are held in memory now.
@@ -43,12 +53,21 @@ protected:
     int InternalRecordCount() const override;
     FetchResult InternalFetch(int row, QVector<QVariant>& values, int ahead) override;
     const QVector<QVariant>* InternalCachedRow(int row) const override;
+    bool InternalUpdate(int& row, QVector<QVariant>& values, const QVector<bool>& changed) override;
+    bool InternalDelete(int row) override;
 
 private:
     using Block = QVector<QVector<QVariant>>;
     bool Prepare(QSqlQuery& q, const QString& text);
     void BindParams(QSqlQuery& q) const;
     QString Statement() const;
+    // Whether the statement changes data (judged by the engine before it runs).
+    bool WritesData();
+    void RefreshViews();
+    // Reads the columns' origin; sets the key and the editable fields.
+    void Describe(QList<TFieldDef>& defs);
+    QVector<QVariant>* HeldRow(int row);
+    void ForgetRows();
     // Runs the statement from its first row on the cursor.
     bool Restart();
     // Makes the block holding row present; false when the row lies past
@@ -72,4 +91,9 @@ private:
     int offsetReads_ = -1;
     bool readFailed_ = false;  // the last block read met an engine error  // whether LIMIT/OFFSET reads work: -1 not tried, 0 no, 1 yes
     int rowsAffected_ = 0;
+    bool requestLive_ = false;
+    bool live_ = false;
+    QString liveTable_;
+    QStringList liveColumns_;  // each field's column in the table, empty for none
+    QVector<int> keyFields_;   // the fields holding the table's primary key
 };

@@ -127,7 +127,8 @@ TEST(ShippedLanguageFiles, EveryIdAndHintInCodePage1250) {
         EXPECT_EQ(r.encoding, TextFile::Encoding::Cp1250) << name;
         TLngModule m(QStringLiteral("SetQuery"));
         m.append(r.lines);
-        for (int id : {610, 615, 620, 640, 650, 660, 670, 680, 690})
+        for (int id : {120, 511, 520, 610, 615, 620, 640, 650, 660, 670, 680, 690, 2000, 2010, 2020, 2021, 2022, 2030,
+                       2040, 2041, 2050, 2051, 2060, 2070, 2080, 2081, 2082})
             EXPECT_FALSE(m.GetLngText(id).startsWith(u'[')) << name << " " << id;
     }
     for (const char* name : {"NvgHint409.lng", "NvgHint405.lng"}) {

@@ -1,0 +1,288 @@
+// The SQL console on a real SQLite file: name references, the pickers and
+// the value reader, the built statements and insertion keys, Execute,
+// Show result, Show table, and saving and loading statements.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QLoggingCategory>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "AppDirs.h"
+#include "BrowserFixture.h"
+#include "FSQLcommand.h"
+#include "FTable.h"
+#include "FileNameViews.h"
+#include "LngModule.h"
+#include "PathUnit.h"
+#include "TextFile.h"
+
+namespace {
+
+QStringList g_logged;
+void Capture(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    g_logged << QString::fromLatin1(context.category) + u' ' + message;
+}
+
+struct SqlConsole : ::testing::Test {
+    SqlConsole() {
+        oldFolder_ = LngProgramFolder;
+        oldCommon_ = CommonPath;
+        CommonPath.clear();  // the navigator hints then come from the program folder
+        LngProgramFolder = PathUnit::fromNative(QStringLiteral(LV_DATA_DIR));
+        base.Exec("INSERT INTO docs (Name_03, Year_03) VALUES ('O''Brien', 2001), ('Ostrava', 2002), "
+                  "('Ostrava', 2003), ('Brno', NULL)");
+        base.Exec("CREATE TABLE \"my.parts\" (Id INTEGER PRIMARY KEY, \"a.b\" TEXT)");
+        form.SetDatabase(&base.db);
+    }
+    ~SqlConsole() override {
+        for (TFormTable* f : OpenTableForms()) delete f;
+        LngProgramFolder = oldFolder_;
+        CommonPath = oldCommon_;
+    }
+    void Choose(const QString& table, const QString& field = QString()) {
+        form.cbTbls->setCurrentIndex(form.cbTbls->findText(table));
+        if (!field.isEmpty()) form.cbFlds->setCurrentIndex(form.cbFlds->findText(field));
+    }
+    void ChooseValue(const QString& value) {
+        const auto items = form.ListVals->findItems(value, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << value.toStdString();
+        form.ListVals->setCurrentItem(items.first());
+    }
+    void Key(int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::ControlModifier);
+        QCoreApplication::sendEvent(form.MemoSQL, &e);
+    }
+    QStringList Values() {
+        QStringList v;
+        for (int i = 0; i < form.ListVals->count(); ++i) v << form.ListVals->item(i)->text();
+        return v;
+    }
+    int Docs() { return base.Scalar(QStringLiteral("SELECT count(*) FROM docs")).toInt(); }
+
+    BrowserDb base;
+    TFormSQLcommand form;
+    QString oldFolder_, oldCommon_;
+};
+
+TEST_F(SqlConsole, NameReferencesAndQuotedValues) {
+    struct Case {
+        bool brackets;
+        const char* name;
+        const char* field;
+        const char* table;
+    } cases[] = {
+        {false, " Name_03 ", "Name_03", "Name_03"},
+        {true, "Name_03", "[Name_03]", "[Name_03]"},
+        {true, "my.parts", "[my].[parts]", "[my.parts]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.cbBrackets->setChecked(c.brackets);
+        EXPECT_EQ(form.FieldRef(QString::fromUtf8(c.name)), QString::fromUtf8(c.field));
+        EXPECT_EQ(form.TableRef(QString::fromUtf8(c.name)), QString::fromUtf8(c.table));
+    }
+    EXPECT_EQ(TFormSQLcommand::Quoted(QStringLiteral("O'Brien")), QStringLiteral("'O''Brien'"));
+    EXPECT_EQ(TFormSQLcommand::Quoted(QString()), QStringLiteral("''"));
+}
+
+TEST_F(SqlConsole, SetUpPickersAndTheValueReader) {
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("SQL Command [") + base.dir.winPath() + u']');
+    EXPECT_EQ(form.TableDir(), base.dir.winPath());
+    ASSERT_EQ(form.cbTbls->count(), 2);
+    EXPECT_EQ(form.cbTbls->currentIndex(), -1);
+    EXPECT_TRUE(form.btnTable->isHidden());
+    EXPECT_FALSE(form.btnReadValues->isEnabled());
+
+    Choose(QStringLiteral("docs"), QStringLiteral("Name_03"));
+    EXPECT_FALSE(form.btnTable->isHidden());
+    EXPECT_TRUE(form.cbFlds->findText(QStringLiteral("Year_03")) >= 0);
+    EXPECT_TRUE(form.btnReadValues->isEnabled());
+
+    // A prefix with an apostrophe is a value, not a piece of the statement;
+    // an empty one lists every distinct value; Cancel gives the empty one.
+    struct Case {
+        const char* prefix;  // null: Cancel
+        QStringList values;
+    } cases[] = {
+        {"O'", {QStringLiteral("O'Brien")}},
+        {"x", {}},
+        {"Os", {QStringLiteral("Ostrava")}},
+        {"", {QStringLiteral("Brno"), QStringLiteral("O'Brien"), QStringLiteral("Ostrava")}},
+        {nullptr, {QStringLiteral("Brno"), QStringLiteral("O'Brien"), QStringLiteral("Ostrava")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix ? c.prefix : "cancel");
+        c.prefix ? base.guard.Input(QString::fromUtf8(c.prefix)) : base.guard.InputCancel();
+        form.btnReadValuesClick();
+        EXPECT_EQ(Values(), c.values);
+        EXPECT_EQ(base.guard.Records().last().caption, QStringLiteral("Field Name_03"));
+        EXPECT_EQ(base.guard.Records().last().text, QStringLiteral("Start with"));
+    }
+    // Another field empties the values; no table, no fields.
+    ChooseValue(QStringLiteral("Ostrava"));
+    form.cbFlds->setCurrentIndex(form.cbFlds->findText(QStringLiteral("Year_03")));
+    EXPECT_EQ(form.ListVals->count(), 0);
+    form.cbTbls->setCurrentIndex(-1);
+    EXPECT_EQ(form.cbFlds->count(), 0);
+    EXPECT_TRUE(form.btnTable->isHidden());
+    EXPECT_FALSE(form.btnReadValues->isEnabled());
+}
+
+TEST_F(SqlConsole, BuiltStatementsAndInsertionKeys) {
+    Choose(QStringLiteral("docs"), QStringLiteral("Name_03"));
+    form.I_UpdateClick();  // no value chosen: no condition
+    EXPECT_EQ(form.MemoSQL->toPlainText(), QStringLiteral("update docs set Name_03=''"));
+    form.I_QueryClick();
+    EXPECT_EQ(form.MemoSQL->toPlainText(), QStringLiteral("select * from docs"));
+
+    base.guard.Input(QString());
+    form.btnReadValuesClick();
+    ChooseValue(QStringLiteral("O'Brien"));
+    form.cbBrackets->setChecked(true);
+    form.I_QueryClick();
+    EXPECT_EQ(form.MemoSQL->toPlainText(), QStringLiteral("select * from [docs]\nwhere [Name_03]='O''Brien'"));
+    form.I_UpdateClick();
+    EXPECT_EQ(form.MemoSQL->toPlainText(), QStringLiteral("update [docs] set [Name_03]=''\nwhere [Name_03]='O''Brien'"));
+    // The built statement runs and finds the row with the apostrophe.
+    form.MemoSQL->setPlainText(QStringLiteral("update [docs] set [Year_03]=1999\nwhere [Name_03]='O''Brien'"));
+    base.guard.Message(Prompt::IdOK);
+    EXPECT_TRUE(form.btnExecuteClick());
+    EXPECT_EQ(base.Scalar(QStringLiteral("SELECT Year_03 FROM docs WHERE Name_03 = 'O''Brien'")).toInt(), 1999);
+
+    // Ctrl+T, Ctrl+I and Ctrl+L replace the selection; Quotted wraps it.
+    form.cbBrackets->setChecked(false);
+    form.MemoSQL->setPlainText(QStringLiteral("X"));
+    form.MemoSQL->selectAll();
+    Key(Qt::Key_T);
+    Key(Qt::Key_I);
+    Key(Qt::Key_L);
+    EXPECT_EQ(form.MemoSQL->toPlainText(), QStringLiteral("docsName_03O'Brien"));
+    form.ListVals->clearSelection();
+    form.ListVals->setCurrentRow(-1);
+    Key(Qt::Key_L);  // nothing chosen: nothing inserted
+    EXPECT_EQ(form.MemoSQL->toPlainText(), QStringLiteral("docsName_03O'Brien"));
+    QTextCursor c = form.MemoSQL->textCursor();
+    c.setPosition(11);
+    c.setPosition(18, QTextCursor::KeepAnchor);
+    form.MemoSQL->setTextCursor(c);
+    form.I_QuottedClick();
+    EXPECT_EQ(form.MemoSQL->toPlainText(), QStringLiteral("docsName_03'O''Brien'"));
+}
+
+TEST_F(SqlConsole, ExecuteRunsOneStatementAndHidesTheEngineText) {
+    g_logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(Capture);
+    QLoggingCategory::setFilterRules(QStringLiteral("lumivardex.database=true"));
+    struct Case {
+        const char* sql;
+        bool ok;
+        const char* logged;  // a part of the logged reason
+    } cases[] = {
+        {"delete from docs where Name_03 = 'Brno'", true, nullptr},
+        {"delete from docs where Nme = 1", false, "no such column: Nme"},
+        {"delete from docs; delete from sets", false, "more than one statement"},
+        {"delete from docs;\n  -- done\n", true, nullptr},  // a comment after it is no statement
+        {"insert into docs (Id_03) values (1)", false, "UNIQUE constraint failed"},
+        {"   ", false, "no statement"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        base.Exec("INSERT OR IGNORE INTO docs (Id_03, Name_03) VALUES (1, 'kept')");
+        const int before = Docs();
+        g_logged.clear();
+        form.MemoSQL->setPlainText(QString::fromUtf8(c.sql));
+        base.guard.Message(Prompt::IdOK);
+        EXPECT_EQ(form.btnExecuteClick(), c.ok);
+        EXPECT_EQ(base.guard.Texts().last(), c.ok ? QStringLiteral("Executed successfully.")
+                                                  : QStringLiteral("Error in the SQL command."));
+        if (c.ok) {
+            EXPECT_LT(Docs(), before);
+        } else {
+            EXPECT_EQ(Docs(), before);
+            ASSERT_EQ(g_logged.size(), 1);
+            EXPECT_TRUE(g_logged[0].startsWith(QStringLiteral("lumivardex.database")));
+            EXPECT_TRUE(g_logged[0].contains(QString::fromUtf8(c.logged))) << g_logged[0].toStdString();
+        }
+    }
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+}
+
+TEST_F(SqlConsole, ShowResultOpensABrowserAndRefusesWrites) {
+    // A DELETE opened as a result runs nowhere.
+    form.MemoSQL->setPlainText(QStringLiteral("delete from docs"));
+    base.guard.Message(Prompt::IdOK);
+    form.btnShowClick();
+    EXPECT_EQ(base.guard.Texts().last(), QStringLiteral("Use Execute for statements that change data."));
+    EXPECT_EQ(Docs(), 4);
+    EXPECT_TRUE(OpenTableForms().isEmpty());
+
+    // The file-name form of the table, editable through the key when asked.
+    FileNameViews::Install();
+    form.MemoSQL->setPlainText(QStringLiteral("select a.Id_03, a.Name_03 from 'docs.db' a where a.Name_03 like 'O%'"));
+    for (bool live : {false, true}) {
+        SCOPED_TRACE(live);
+        form.cbRequestLive->setChecked(live);
+        form.btnShowClick();
+        TFormTable* f = FormTable;
+        ASSERT_TRUE(f);
+        EXPECT_TRUE(f->windowTitle().startsWith(QStringLiteral("Result of the query (")));
+        EXPECT_EQ(f->LblCount->text(), QStringLiteral("3"));
+        EXPECT_EQ(f->BtnFill->isVisibleTo(f), live);
+        EXPECT_EQ(f->BtnExport->text(), QStringLiteral("Save as text"));  // English texts
+        f->close();
+    }
+    // A join stays read-only even when asked.
+    form.MemoSQL->setPlainText(QStringLiteral("select a.Id_03, b.Name_03 from docs a join docs b using (Id_03)"));
+    form.btnShowClick();
+    ASSERT_TRUE(FormTable);
+    EXPECT_FALSE(FormTable->DataSet()->CanModify());
+}
+
+TEST_F(SqlConsole, ShowTableFollowsTheChosenTable) {
+    Choose(QStringLiteral("docs"));
+    form.btnTableClick();
+    TFormTable* f = FormTable;
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Table [docs]"));
+    EXPECT_EQ(f->LblCount->text(), QStringLiteral("4"));
+    Choose(QStringLiteral("my.parts"));
+    EXPECT_EQ(f->LblCount->text(), QStringLiteral("0"));
+}
+
+TEST_F(SqlConsole, SaveAndLoadKeepEveryCharacter) {
+    const QString text = QStringLiteral("select * from docs\nwhere Name_03 = 'Čapek'\n\n  -- č");
+    form.MemoSQL->setPlainText(text);
+    const QString file = base.dir.winFile(QStringLiteral("query.sql"));
+    base.guard.SaveFile(file);
+    form.I_SaveClick();
+    EXPECT_EQ(base.dir.read(QStringLiteral("query.sql")),
+              QByteArray("select * from docs\r\nwhere Name_03 = '\xC8" "apek'\r\n\r\n  -- \xE8\r\n"));
+    form.MemoSQL->setPlainText(QStringLiteral("Ω and 你"));
+    base.guard.SaveFile(base.dir.winFile(QStringLiteral("wide.sql")));
+    form.I_SaveClick();
+
+    form.btnClearClick();
+    EXPECT_TRUE(form.MemoSQL->toPlainText().isEmpty());
+    base.guard.OpenFile(file);
+    form.I_LoadClick();
+    EXPECT_EQ(form.MemoSQL->toPlainText(), text);
+    base.guard.OpenFile(base.dir.winFile(QStringLiteral("wide.sql")));
+    form.I_LoadClick();
+    EXPECT_EQ(form.MemoSQL->toPlainText(), QStringLiteral("Ω and 你"));
+}
+
+TEST(SqlConsoleStart, ADatabaseNotConnectedGivesAWarningOnly) {
+    ScriptedPrompts guard;
+    TDatabase db;
+    guard.Message(Prompt::IdOK);
+    ShowSQLCommand(&db);
+    EXPECT_EQ(guard.Texts(), QStringList{QStringLiteral("Database is not connected!")});
+    EXPECT_FALSE(FormSQLcommand);
+}
+
+}  // namespace
