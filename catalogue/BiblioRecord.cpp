@@ -1,12 +1,10 @@
 #include "BiblioRecord.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-
 #include "CatalogueDB.h"
 #include "CatalogueFields.h"
 #include "DataSet.h"
 #include "SqlDataSet.h"
+#include "SqliteStatement.h"
 
 namespace {
 
@@ -84,8 +82,13 @@ bool TBiblioReader::Prepare() {
     QStringList quoted;
     for (const QString& f : fields) quoted << TDatabase::QuoteName(f);
     if (hasVlIsPp_) quoted << TDatabase::QuoteName(Fld::VlIsPp_03);
-    auto prep = [this](std::unique_ptr<QSqlQuery>& q, const QString& sql) {
-        return CatalogueDB::PrepareStatement(db_, q, sql, error_);
+    // Straight on the engine: an export of many documents reads each value
+    // once, without the driver's conversions.
+    auto prep = [this](std::unique_ptr<TSqliteStatement>& q, const QString& sql) {
+        q = std::make_unique<TSqliteStatement>();
+        if (q->Prepare(db_->Handle(), sql)) return true;
+        error_ = q->errorText();
+        return false;
     };
     const QString id03 = TDatabase::QuoteName(Fld::Id_03);
     auto detail = [&](const QString& table, const QString& field, const QString& order) {
@@ -99,24 +102,26 @@ bool TBiblioReader::Prepare() {
            prep(phrases_, detail(Tbl::t05_phrases, Fld::Phrase_05, TDatabase::QuoteName(Fld::Phrase_05)));
 }
 
-bool TBiblioReader::Details(QSqlQuery& q, int id03, QStringList& out) {
+bool TBiblioReader::Details(TSqliteStatement& q, int id03, QStringList& out) {
     out.clear();
     q.bindValue(0, id03);
     if (!q.exec()) {
-        error_ = TDatabase::ErrorText(q);
+        error_ = q.errorText();
         return false;
     }
     while (q.next()) out << q.value(0).toString();
     q.finish();
-    return true;
+    if (!q.failed()) return true;
+    error_ = q.errorText();
+    return false;
 }
 
 TBiblioReader::Result TBiblioReader::Read(int id01, int id02, int id03, TBiblioRecord& r) {
     if (!doc_ && !Prepare()) return Result::Failed;
-    QSqlQuery& q = *doc_;
+    TSqliteStatement& q = *doc_;
     q.bindValue(0, id03);
     if (!q.exec()) {
-        error_ = TDatabase::ErrorText(q);
+        error_ = q.errorText();
         return Result::Failed;
     }
     if (!q.next()) {

@@ -12,7 +12,7 @@
 
 class TDataSet;
 class TDatabase;
-class QSqlQuery;
+class TSqliteStatement;
 
 struct TBiblioRecord {
     int Id01 = 0, Id02 = 0, Id03 = 0;
@@ -44,9 +44,9 @@ public:
     QString Error() const { return error_; }
 
 private:
-    bool Details(QSqlQuery& q, int id03, QStringList& out);
+    bool Details(TSqliteStatement& q, int id03, QStringList& out);
     TDatabase* db_;
-    std::unique_ptr<QSqlQuery> doc_, authors_, keywords_, phrases_;
+    std::unique_ptr<TSqliteStatement> doc_, authors_, keywords_, phrases_;
     bool hasVlIsPp_ = false;
     QString error_;
 };

@@ -1,11 +1,11 @@
 #include "DocumentWriter.h"
 
 #include <QDate>
-#include <QSqlQuery>
 
 #include "CatalogueDB.h"
 #include "CatalogueFields.h"
 #include "SqlDataSet.h"
+#include "SqliteStatement.h"
 
 namespace {
 
@@ -30,15 +30,20 @@ bool TDocumentWriter::Prepare() {
     QStringList fields{Fld::Id_01,        Fld::Id_02,         Fld::Directory_03, Fld::Date_03,
                        Fld::Title_03,     Fld::Periodical_03, Fld::Volume_03,    Fld::Issue_03,
                        Fld::StartPage_03, Fld::EndPage_03,    Fld::Year_03,      Fld::Publisher_03,
-                       Fld::Comment_03,   Fld::FullName_03,   Fld::IsEditor_03};
+                       Fld::Comment_03,   Fld::FullName_03,   Fld::IsEditor_03,  Fld::DOI_03};
     if (hasVlIsPp_) fields << Fld::VlIsPp_03;
     QStringList quoted, marks;
     for (const QString& f : fields) {
         quoted << Q(f);
         marks << QStringLiteral("?");
     }
-    auto prep = [this](std::unique_ptr<QSqlQuery>& q, const QString& sql) {
-        return CatalogueDB::PrepareStatement(db_, q, sql, error_);
+    // Straight on the engine: the rows of a long import are bound and run
+    // without the driver's conversions.
+    auto prep = [this](std::unique_ptr<TSqliteStatement>& q, const QString& sql) {
+        q = std::make_unique<TSqliteStatement>();
+        if (q->Prepare(db_->Handle(), sql)) return true;
+        error_ = q->errorText();
+        return false;
     };
     return prep(doc_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                           .arg(Q(Tbl::t03_files), quoted.join(u','), marks.join(u','))) &&
@@ -50,14 +55,14 @@ bool TDocumentWriter::Prepare() {
                               .arg(Q(Tbl::t02_disk), Q(Fld::Driver_02), Q(Fld::Label_02)));
 }
 
-bool TDocumentWriter::Run(QSqlQuery& q) {
+bool TDocumentWriter::Run(TSqliteStatement& q) {
     if (q.exec()) return true;
-    error_ = TDatabase::ErrorText(q);
+    error_ = q.errorText();
     return false;
 }
 
 int TDocumentWriter::Add(const TNewDocument& d) {
-    QSqlQuery& q = *doc_;
+    TSqliteStatement& q = *doc_;
     int i = 0;
     q.bindValue(i++, d.Id01);
     q.bindValue(i++, d.Id02 ? QVariant(*d.Id02) : QVariant(QMetaType(QMetaType::Int)));
@@ -74,16 +79,18 @@ int TDocumentWriter::Add(const TNewDocument& d) {
     q.bindValue(i++, Memo(d.Comment));
     q.bindValue(i++, Memo(d.Files.join(QStringLiteral("\r\n"))));
     q.bindValue(i++, d.IsEditor ? QVariant(*d.IsEditor ? 1 : 0) : QVariant(QMetaType(QMetaType::Int)));
+    q.bindValue(i++, Text(d.DOI));
     if (hasVlIsPp_) q.bindValue(i++, Text(d.VlIsPp));
     if (!Run(q)) return 0;
-    const int id03 = q.lastInsertId().toInt();
+    const int id03 = static_cast<int>(q.lastInsertId());
     q.finish();
-    QSqlQuery& a = *author_;
+    TSqliteStatement& a = *author_;
     for (int pos = 0; pos < d.Authors.size(); ++pos) {
         a.bindValue(0, id03);
         a.bindValue(1, pos);
         a.bindValue(2, Text(d.Authors[pos]));
         if (!Run(a)) return 0;
+        a.finish();
     }
     return id03;
 }
@@ -94,13 +101,14 @@ int TDocumentWriter::DiskId(const QString& drive, const QString& label) {
     findDisk_->bindValue(0, Text(drive));
     findDisk_->bindValue(1, Text(label));
     if (!Run(*findDisk_)) return 0;
-    int id = findDisk_->next() ? findDisk_->value(0).toInt() : 0;
+    int id = findDisk_->next() ? static_cast<int>(findDisk_->key(0)) : 0;
     findDisk_->finish();
     if (id == 0) {
         addDisk_->bindValue(0, Text(drive));
         addDisk_->bindValue(1, Text(label));
         if (!Run(*addDisk_)) return 0;
-        id = addDisk_->lastInsertId().toInt();
+        id = static_cast<int>(addDisk_->lastInsertId());
+        addDisk_->finish();
     }
     disks_.insert(key, id);
     return id;

@@ -11,14 +11,14 @@
 #include <optional>
 
 class TDatabase;
-class QSqlQuery;
+class TSqliteStatement;
 
 // The fields of a new document, as they are stored. Empty texts stay ''
 // and empty memos NULL; fields not named keep the table's defaults.
 struct TNewDocument {
     int Id01 = 0;
     std::optional<int> Id02;  // no disk when the catalogue has none
-    QString Directory, Title, Periodical, Volume, Issue, StartPage, EndPage, Year, Publisher, Comment;
+    QString Directory, Title, Periodical, Volume, Issue, StartPage, EndPage, Year, Publisher, Comment, DOI;
     QStringList Files;
     std::optional<bool> IsEditor;
     QString VlIsPp;  // stored only where the table has the field
@@ -42,9 +42,9 @@ public:
     QString Error() const { return error_; }
 
 private:
-    bool Run(QSqlQuery& q);
+    bool Run(TSqliteStatement& q);
     TDatabase* db_;
-    std::unique_ptr<QSqlQuery> doc_, author_, findDisk_, addDisk_;
+    std::unique_ptr<TSqliteStatement> doc_, author_, findDisk_, addDisk_;
     QHash<QString, int> disks_;
     bool hasVlIsPp_ = false;
     QString error_;

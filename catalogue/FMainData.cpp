@@ -545,6 +545,7 @@ void TFormMain::DeleteListEntry(TSqlTable* table, const QString& field, QListWid
         delete item;
     }
     count->setText(QString::number(list->count()));
+    if (MainHooks::RefreshReference) MainHooks::RefreshReference();
 }
 
 void TFormMain::ListKeywordsMouseDown(Qt::MouseButton button) {
@@ -572,6 +573,7 @@ void TFormMain::DeleteAllDetails(TSqlTable* table, QListWidget* list, QLabel* co
     const bool ok = DatabaseWords->ExecSQL(
         QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(TDatabase::QuoteName(table->SqlName()), Fld::Id_03), {document});
     table->Refresh();
+    if (MainHooks::RefreshReference) MainHooks::RefreshReference();
     if (!ok) return;
     list->clear();
     count->setText(QStringLiteral("0"));

@@ -20,6 +20,7 @@
 #include "Prompt.h"
 #include "SqlDataSet.h"
 #include "TextFile.h"
+#include "Transaction.h"
 #include "UAddress.h"
 #include "UCommon.h"
 #include "UExport.h"
@@ -120,61 +121,74 @@ void TFormMain::I_ExportClick() {
         keys << MakeFSKey(TableFile->FindField(Fld::Id_01)->AsInteger(), TableFile->FindField(Fld::Id_02)->AsInteger(),
                           TableFile->FindField(Fld::Id_03)->AsInteger());
     }
-    TBiblioReader reader(DatabaseWords);
-    if (!reader.Prepare()) {
-        Prompt::MessageBox(reader.Error(), Prompt::DlgType::Error, Prompt::Buttons::OK);
-        return;
+    QProgressDialog progress(QStringLiteral("Exporting"), QStringLiteral("Cancel"), 0,
+                             static_cast<int>(keys.size()) * 2, this);
+    progress.setObjectName(QStringLiteral("ExportProgress"));
+    progress.setWindowTitle(QStringLiteral("Export"));
+    progress.setMinimumDuration(1000);
+    progress.setAutoReset(false);
+
+    // The documents are read first, in one read transaction: the
+    // questions about files below never hold the catalogue open.
+    QList<TBiblioRecord> records;
+    QStringList skipped;
+    {
+        TBiblioReader reader(DatabaseWords);
+        if (!reader.Prepare()) {
+            Prompt::MessageBox(reader.Error(), Prompt::DlgType::Error, Prompt::Buttons::OK);
+            return;
+        }
+        TTransaction read(DatabaseWords);
+        records.reserve(keys.size());
+        for (int i = 0; i < keys.size(); ++i) {
+            if (i % 256 == 0) {
+                progress.setValue(i);
+                if (progress.wasCanceled()) return;
+            }
+            int id01 = 0, id02 = 0, id03 = 0;
+            TBiblioRecord rec;
+            const TBiblioReader::Result found = SplitFSKey(keys[i], id01, id02, id03)
+                                                    ? reader.Read(id01, id02, id03, rec)
+                                                    : TBiblioReader::Result::Missing;
+            if (found == TBiblioReader::Result::Failed) {
+                progress.close();
+                Prompt::MessageBox(QStringLiteral("The export stopped: %1\r\nNo file was written.").arg(reader.Error()),
+                                   Prompt::DlgType::Error, Prompt::Buttons::OK);
+                return;
+            }
+            if (found == TBiblioReader::Result::Missing)
+                skipped << keys[i].trimmed();
+            else
+                records << std::move(rec);
+        }
+        read.Rollback();  // nothing was written: this only ends the read
     }
 
     // A fixed file: the setting's, or one chosen now for this export.
     QString fixed;
     if (ExportFileName.isEmpty()) {
         // The dialog starts in the directory of the first document.
-        TBiblioRecord first;
-        for (const QString& key : keys) {
-            int a = 0, b = 0, c = 0;
-            if (SplitFSKey(key, a, b, c) && reader.Read(a, b, c, first) == TBiblioReader::Result::Found) break;
-        }
         Prompt::FileRequest request;
-        request.initialDir = ExpandAddress(first.Directory);
+        request.initialDir = records.isEmpty() ? QString() : ExpandAddress(records.first().Directory);
         request.filter = QStringLiteral("Text file (*.txt, *.ris) (*.txt *.ris);;Rich text file (*.rtf) (*.rtf);;All files (*)");
         request.defaultExt = QStringLiteral("txt");
+        progress.hide();
         if (!Prompt::SaveFile(request, fixed)) return;
     } else if (!ExportFileName.startsWith(u'#')) {
         fixed = ExportFileName;
     }
 
-    QProgressDialog progress(QStringLiteral("Exporting"), QStringLiteral("Cancel"), 0, static_cast<int>(keys.size()),
-                             this);
-    progress.setObjectName(QStringLiteral("ExportProgress"));
-    progress.setWindowTitle(QStringLiteral("Export"));
-    progress.setMinimumDuration(1000);
-    progress.setAutoReset(false);
-
     const QString commentLabel = LangMessage(240, lfUpperFirst | lfColon | lfBlankAfter);
     QList<TExportTarget> targets;
     int current = -1;
     int written = 0;
-    QStringList skipped;
-    QString failure;
     bool stopped = false;  // a file could not be used; the user was told
-    for (int i = 0; i < keys.size(); ++i) {
+    for (int i = 0; i < records.size(); ++i) {
         if (i % 64 == 0) {
-            progress.setValue(i);
+            progress.setValue(static_cast<int>(keys.size()) + i);
             if (progress.wasCanceled()) break;
         }
-        int id01 = 0, id02 = 0, id03 = 0;
-        TBiblioRecord rec;
-        const TBiblioReader::Result found =
-            SplitFSKey(keys[i], id01, id02, id03) ? reader.Read(id01, id02, id03, rec) : TBiblioReader::Result::Missing;
-        if (found == TBiblioReader::Result::Failed) {
-            failure = reader.Error();
-            break;
-        }
-        if (found == TBiblioReader::Result::Missing) {
-            skipped << keys[i].trimmed();
-            continue;
-        }
+        const TBiblioRecord& rec = records[i];
         const QString file = fixed.isEmpty() ? ExportFileOfDocument(rec) : fixed;
         if (file.isEmpty()) {
             skipped << RecordName(rec) + QStringLiteral(" (no directory)");
@@ -207,11 +221,6 @@ void TFormMain::I_ExportClick() {
     const bool cancelled = progress.wasCanceled();
     progress.close();
     if (cancelled || stopped) return;
-    if (!failure.isEmpty()) {
-        Prompt::MessageBox(QStringLiteral("The export stopped: %1\r\nNo file was written.").arg(failure),
-                           Prompt::DlgType::Error, Prompt::Buttons::OK);
-        return;
-    }
 
     QStringList failed, lossy;
     int files = 0;

@@ -102,4 +102,5 @@ void TFormMain::SaveSearchResults(TKW_search* kw, int id03) {
         if (t->Active()) t->Refresh();
     FillDetailList(TableKeywords, Fld::Keyword_04, ListKeywords, LabelKWcount);
     FillDetailList(TablePhrases, Fld::Phrase_05, ListPhrases, LabelPHcount);
+    if (MainHooks::RefreshReference) MainHooks::RefreshReference();
 }

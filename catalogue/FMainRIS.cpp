@@ -3,6 +3,7 @@
 // transaction with statements prepared once, and the window's tables are
 // read again once at the end.
 #include <QApplication>
+#include <algorithm>
 #include <QHash>
 #include <QLabel>
 #include <QProgressDialog>
@@ -36,6 +37,19 @@ int TFormMain::ImportRISFile(const QString& fileName) {
     if (!in.ok) {
         Prompt::MessageBox(in.error, Prompt::DlgType::Error, Prompt::Buttons::OK);
         return -1;
+    }
+    // A file without a single TY line is no RIS file (another program's
+    // tagged format, say): nothing is changed.
+    const bool anyType = std::any_of(in.lines.cbegin(), in.lines.cend(), [](const QString& line) {
+        QString tag;
+        int start = 0;
+        TRISimport::SplitTag(line, tag, start);
+        return tag == QLatin1String("TY");
+    });
+    if (!anyType) {
+        Prompt::MessageBox(QStringLiteral("No RIS records were found in %1.").arg(fileName),
+                           Prompt::DlgType::Warning, Prompt::Buttons::OK);
+        return 0;
     }
     // Edits of the current document are stored first: the tables are read
     // again after the import.
@@ -71,7 +85,11 @@ int TFormMain::ImportRISFile(const QString& fileName) {
     QHash<QString, int> diskOfDrive;
     bool askFolder = true;  // until the user cancels the folder dialog once
     QString failure;
-    bool open = false;  // a record has begun and no ER has ended it yet
+    // References with values that no field holds (the catalogue has no
+    // field for them) and with values cut for their length, and the first
+    // of each.
+    int unstored = 0, cut = 0;
+    QString firstUnstored, firstCut;
     for (int n = 0; n < in.lines.size(); ++n) {
         if (n % 256 == 0) {
             progress.setValue(n);
@@ -79,9 +97,7 @@ int TFormMain::ImportRISFile(const QString& fileName) {
         }
         const QString& line = in.lines[n];
         if (line.trimmed().isEmpty()) continue;
-        open = true;
         if (!rec.AddLine(line)) continue;
-        open = false;
         if (rec.IsEmpty()) {
             rec.ClearRecord();
             continue;
@@ -132,6 +148,11 @@ int TFormMain::ImportRISFile(const QString& fileName) {
         doc.Files = d.Files;
         doc.IsEditor = d.IsEditor;
         doc.VlIsPp = d.VlIsPp;
+        doc.DOI = d.DOI;
+        const QString reference = QStringLiteral("reference %1").arg(count + 1);
+        if (!d.VlIsPp.isEmpty() && !writer.HasVlIsPp() && unstored++ == 0)
+            firstUnstored = reference + QStringLiteral(" (\"") + d.VlIsPp + QStringLiteral("\")");
+        if (rec.Cut() && cut++ == 0) firstCut = reference;
         // The authors as the authors field stores a typed line.
         if (!d.Authors.isEmpty()) doc.Authors = TDBdelimEdit::SplitItems(d.Authors, u';');
         const int id03 = writer.Add(doc);
@@ -176,8 +197,21 @@ int TFormMain::ImportRISFile(const QString& fileName) {
         return -1;
     }
     QString message = QString::number(count) + QStringLiteral(" files were imported from RIS format.");
-    if (open)
+    // Only a reference begun by TY lacks its end; lines after the last ER
+    // are no reference.
+    if (rec.Begun())
         message += QStringLiteral("\r\nThe last reference of the file has no ER line and was not imported.");
+    if (unstored > 0)
+        message += QStringLiteral("\r\n%1 references had volume, issue, page or year values that are no numbers and "
+                                  "could not be stored, the first in %2.")
+                       .arg(unstored)
+                       .arg(firstUnstored);
+    if (cut > 0)
+        message += QStringLiteral("\r\n%1 references had values longer than %2 characters, which were cut, the "
+                                  "first in %3.")
+                       .arg(cut)
+                       .arg(TRISimport::kMaxValue)
+                       .arg(firstCut);
     Prompt::MessageBox(message, Prompt::DlgType::Information, Prompt::Buttons::OK);
     return count;
 }

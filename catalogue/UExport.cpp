@@ -41,6 +41,8 @@ QString RisRecord(const TBiblioRecord& r, const QString& address) {
     s += FieldPart(CRLF + QStringLiteral("IS  - "), r.Issue, {});
     s += FieldPart(CRLF + QStringLiteral("SP  - "), r.StartPage, {});
     s += FieldPart(CRLF + QStringLiteral("EP  - "), r.EndPage, {});
+    // The DOI travels too, so that a RIS round trip keeps it.
+    s += FieldPart(CRLF + QStringLiteral("DO  - "), r.DOI.trimmed(), {});
     s += FieldPart(CRLF + QStringLiteral("PB  - "), r.Publisher, {});
     s += MemoPart(CRLF + QStringLiteral("N1  - "), r.Comment, {});
     for (const QString& k : r.Keywords) s += CRLF + QStringLiteral("KW  - ") + k;

@@ -13,23 +13,28 @@ const QStringList kTags{QStringLiteral("ID"), QStringLiteral("T1"), QStringLiter
                         QStringLiteral("RP"), QStringLiteral("AV"), QStringLiteral("U1"), QStringLiteral("U2"),
                         QStringLiteral("U3"), QStringLiteral("U4"), QStringLiteral("U5"), QStringLiteral("M1"),
                         QStringLiteral("M2"), QStringLiteral("M3"), QStringLiteral("L1"), QStringLiteral("L2"),
-                        QStringLiteral("L3"), QStringLiteral("L4")};
+                        QStringLiteral("L3"), QStringLiteral("L4"),
+                        // Tags of the format's later versions that carry what a
+                        // document has a field for: the DOI, web addresses, the
+                        // publication year, the periodical's other names.
+                        QStringLiteral("DO"), QStringLiteral("UR"), QStringLiteral("PY"), QStringLiteral("J2"),
+                        QStringLiteral("JA")};
 
 const QStringList kSingle{QStringLiteral("ID"), QStringLiteral("JF"), QStringLiteral("JO"), QStringLiteral("VL"),
                           QStringLiteral("IS"), QStringLiteral("Y1"), QStringLiteral("CY"), QStringLiteral("PB"),
                           QStringLiteral("SP"), QStringLiteral("EP"), QStringLiteral("RP"), QStringLiteral("AV"),
-                          QStringLiteral("L4")};
+                          QStringLiteral("L4"), QStringLiteral("DO"), QStringLiteral("PY"), QStringLiteral("J2"),
+                          QStringLiteral("JA")};
 
 // Tags of the format's later versions that name the same fields.
 const QHash<QString, QString> kSynonyms{{QStringLiteral("AU"), QStringLiteral("A1")},
                                         {QStringLiteral("TI"), QStringLiteral("T1")},
-                                        {QStringLiteral("PY"), QStringLiteral("Y1")},
                                         {QStringLiteral("ED"), QStringLiteral("A2")}};
 
 // Whether field i keeps one value.
 bool Single(int i) {
-    static const std::array<bool, 34> single = [] {
-        std::array<bool, 34> a{};
+    static const std::array<bool, TRISimport::kFields> single = [] {
+        std::array<bool, TRISimport::kFields> a{};
         for (int f = 0; f < kTags.size(); ++f) a[f] = kSingle.contains(kTags[f]);
         return a;
     }();
@@ -105,6 +110,7 @@ bool TRISimport::AddLine(const QString& line) {
     }
     if (CurrentTag == QLatin1String("TY")) {
         TY = value;
+        if (!tag.isEmpty()) typeLine_ = true;
         return false;
     }
     if (TY.isEmpty()) {
@@ -118,11 +124,17 @@ bool TRISimport::AddLine(const QString& line) {
     if (i < 0) return false;
     Field& f = fields_[i];
     const QString v = value.trimmed();
-    if (Single(i)) {
-        f.text = f.text.isEmpty() ? v : f.text + QStringLiteral("; ") + v;
+    // Values grow in place: a tag repeated many times costs its length,
+    // not its square.
+    if (f.size + v.size() > kMaxValue) {
+        cut_ = true;
+    } else if (Single(i)) {
+        if (!f.text.isEmpty()) f.text += QStringLiteral("; ");
+        f.text += v;
     } else {
         f.items << v;
     }
+    f.size += v.size() + 2;
     f.present = true;
     return false;
 }
@@ -167,10 +179,16 @@ QString TRISimport::GetLines(const QString& tag) const {
     return own;
 }
 
-void TRISimport::ClearRecord() { fields_ = {}; }
+void TRISimport::ClearRecord() {
+    fields_ = {};
+    typeLine_ = false;
+    cut_ = false;
+}
+
+bool TRISimport::Cut() const { return cut_ || (default_ && default_->cut_); }
 
 bool TRISimport::IsEmpty() const {
-    if (!TY.isEmpty()) return false;
+    if (!TY.isEmpty() || typeLine_) return false;
     for (const Field& f : fields_)
         if (f.present || !f.text.isEmpty()) return false;
     return true;
@@ -230,16 +248,78 @@ QStringList SplitDelimited(const QString& text) {
 
 QString UnquoteRisList(const QString& text) { return Lines(SplitDelimited(text)); }
 
+namespace {
+
+bool IsPeriodicalType(const QString& type) {
+    static const QStringList types{QStringLiteral("JOUR"), QStringLiteral("JFULL"), QStringLiteral("EJOUR"),
+                                   QStringLiteral("MGZN"), QStringLiteral("NEWS")};
+    return types.contains(type.trimmed(), Qt::CaseInsensitive);
+}
+
+// An address with a scheme ("https://...", "file://...") rather than a
+// directory or file of a disk.
+bool IsWebAddress(const QString& value) {
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+://"));
+    return scheme.match(value.trimmed()).hasMatch();
+}
+
+// A DOI as the catalogue keeps it: bare, without a resolver address or a
+// "doi:" prefix. Any text is taken when the field is meant to hold a DOI
+// (anyText), else only what has a DOI's form.
+QString BareDoi(const QString& text, bool anyText) {
+    static const QRegularExpression prefix(QStringLiteral("^(?:doi:\\s*|https?://(?:dx\\.)?doi\\.org/)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression form(QStringLiteral("^10\\.\\d{3,}(?:\\.\\d+)*/\\S+$"));
+    QString t = text.trimmed();
+    t.remove(prefix);
+    t = t.trimmed();
+    if (anyText || form.match(t).hasMatch()) return t;
+    return {};
+}
+
+// The year of a date as the format writes it ("2013", "2013/04/18",
+// "2013-04-18", "2013///"): its leading four digits; else a plain number.
+std::optional<QString> YearOf(const QString& date) {
+    const QString t = date.trimmed();
+    if (t.size() >= 4 && t[0].isDigit() && t[1].isDigit() && t[2].isDigit() && t[3].isDigit() &&
+        (t.size() == 4 || !t[4].isDigit()))
+        return QString::number(t.left(4).toInt());
+    return Integer(t);
+}
+
+}  // namespace
+
 TRISDocument DocumentOfRecord(const TRISimport& r) {
     TRISDocument d;
     d.Directory = r.GetText(QStringLiteral("L4"));
+    // An address in L4 is a link like those of L1 to L3, not a directory.
+    QStringList webL4;
+    if (IsWebAddress(d.Directory)) {
+        for (const QString& f : r.Items(QStringLiteral("L4")))
+            if (!f.trimmed().isEmpty()) webL4 << f.trimmed();
+        d.Directory.clear();
+    }
+
+    // The periodical: JF, else JO. Exports of journal databases leave both
+    // empty and name a journal article's periodical in T2 (the
+    // abbreviation in J2 or JA); T2 is then the periodical, not a second
+    // title. A chapter's T2 stays its book.
+    d.Periodical = r.GetText(QStringLiteral("JF"));
+    if (d.Periodical.isEmpty()) d.Periodical = r.GetText(QStringLiteral("JO"));
+    bool t2IsPeriodical = false;
+    if (d.Periodical.isEmpty() && IsPeriodicalType(r.TY)) {
+        d.Periodical = r.Items(QStringLiteral("T2")).join(u' ').trimmed();
+        t2IsPeriodical = !d.Periodical.isEmpty();
+        if (d.Periodical.isEmpty()) d.Periodical = r.GetText(QStringLiteral("J2"));
+        if (d.Periodical.isEmpty()) d.Periodical = r.GetText(QStringLiteral("JA"));
+    }
 
     // Title: the T1 lines, the translation in brackets, then the title of
     // the book or series with its editors, each on lines of their own.
     QStringList title = r.Items(QStringLiteral("T1"));
     const QString m = Lines(r.Items(QStringLiteral("M1"))).trimmed();
     if (!m.isEmpty()) title << u'[' + m + u']';
-    QString s = r.Items(QStringLiteral("T2")).join(u' ').trimmed();
+    QString s = t2IsPeriodical ? QString() : r.Items(QStringLiteral("T2")).join(u' ').trimmed();
     if (!s.isEmpty()) {
         QStringList editors = r.Items(QStringLiteral("A3"));
         if (editors.isEmpty()) editors = r.Items(QStringLiteral("A2"));
@@ -250,14 +330,13 @@ TRISDocument DocumentOfRecord(const TRISimport& r) {
     while (!title.isEmpty() && title.last().isEmpty()) title.removeLast();
     d.Title = Lines(title);
 
-    d.Periodical = r.GetText(QStringLiteral("JF"));
-    if (d.Periodical.isEmpty()) d.Periodical = r.GetText(QStringLiteral("JO"));
-
     // Numbers. Texts that are no numbers are kept as one text in the
     // order a citation writes them.
     const QString vl = r.GetText(QStringLiteral("VL")), is = r.GetText(QStringLiteral("IS"));
     QString sp = r.GetText(QStringLiteral("SP")), ep = r.GetText(QStringLiteral("EP"));
-    const QString y1 = r.GetText(QStringLiteral("Y1"));
+    // Y1 is the date; PY, the later versions' year, counts only without it.
+    QString y1 = r.GetText(QStringLiteral("Y1"));
+    if (y1.isEmpty()) y1 = r.GetText(QStringLiteral("PY"));
     QString rest;
     if (!vl.isEmpty()) {
         if (auto v = Integer(vl)) d.Volume = *v;
@@ -276,19 +355,21 @@ TRISDocument DocumentOfRecord(const TRISimport& r) {
         }
     }
     if (!sp.isEmpty() || !ep.isEmpty()) {
+        // Only a start page that is no number skips the end page; a good
+        // start page stays when the end page is no number ("EP nan").
         const auto s1 = sp.isEmpty() ? std::optional<QString>(QString()) : Integer(sp);
         const auto e1 = ep.isEmpty() ? std::optional<QString>(QString()) : Integer(ep);
-        if (s1 && e1) {
+        if (s1) {
             d.StartPage = *s1;
-            d.EndPage = *e1;
-        } else {
+            if (e1) d.EndPage = *e1;
+        }
+        if (!s1 || !e1) {
             rest += (rest.isEmpty() ? QStringLiteral("pp. ") : QStringLiteral(": ")) + sp;
             if (!ep.isEmpty()) rest += u'-' + ep;
         }
     }
     if (!y1.isEmpty()) {
-        // The date of the format: year/month/day/other, any of them empty.
-        if (auto v = Integer(y1.section(u'/', 0, 0))) d.Year = *v;
+        if (auto v = YearOf(y1)) d.Year = *v;
         else rest += u'(' + y1 + u')';
     }
     d.VlIsPp = rest;
@@ -314,6 +395,15 @@ TRISDocument DocumentOfRecord(const TRISimport& r) {
     for (const char* tag : {"L1", "L2", "L3"})
         for (const QString& f : r.Items(QLatin1String(tag)))
             if (!f.trimmed().isEmpty()) d.Files << f.trimmed();
+    d.Files << webL4;
+
+    // The DOI: DO, else one that M3 or UR carry as "10...." or a resolver
+    // address.
+    const QString doi = r.GetText(QStringLiteral("DO"));
+    d.DOI = doi.isEmpty() ? QString() : BareDoi(doi, true);
+    for (const char* tag : {"M3", "UR"})
+        for (const QString& v : r.Items(QLatin1String(tag)))
+            if (doi.isEmpty() && d.DOI.isEmpty()) d.DOI = BareDoi(v, false);
 
     QString a = r.GetText(QStringLiteral("A1"));
     bool editors = false;

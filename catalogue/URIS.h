@@ -43,8 +43,12 @@ public:
 
     // Empties every tag field; CurrentTag, TY and Default stay.
     void ClearRecord();
-    // True when no tag received a value and no TY was read.
+    // True when no tag received a value and no TY line was read.
     bool IsEmpty() const;
+    // True when a TY line was read since the last ER (or ClearRecord).
+    bool Begun() const { return typeLine_; }
+    // True when a value of the record was longer than kMaxValue and cut.
+    bool Cut() const;
 
     QString CurrentTag;
     QString TY;
@@ -55,9 +59,18 @@ private:
         bool present = false;  // a list field exists once it got a value
         QString text;          // single-valued fields
         QStringList items;     // list fields
+        qsizetype size = 0;    // characters received, separators counted
     };
-    static constexpr int kFields = 34;
+public:
+    static constexpr int kFields = 39;
+    // A value longer than this is cut: a damaged or hostile file must not
+    // fill the memory with one tag.
+    static constexpr qsizetype kMaxValue = 1 << 20;
+
+private:
     std::array<Field, kFields> fields_;
+    bool typeLine_ = false;  // a TY line began this record, its code empty or not
+    bool cut_ = false;
     std::unique_ptr<TRISimport> default_;
 };
 
@@ -78,6 +91,7 @@ struct TRISDocument {
     QStringList Files;
     QString Authors;  // ";"-separated names, quotes removed
     std::optional<bool> IsEditor;
+    QString DOI;  // bare, as the DOI field holds it
     // Volume, issue, pages or year texts that are no numbers, written as
     // the volume, "(" issue ")", pages and "(" year ")".
     QString VlIsPp;

@@ -152,26 +152,30 @@ TEST(Export, NothingIsWrittenWhenTheFileIsNotGiven) {
 
 TEST(Export, ARisExportImportedAgainKeepsItsFields) {
     ExportCatalogue m;
+    m.Insert(QStringLiteral("UPDATE t03_files SET DOI_03='10.1371/journal.pone.0815' WHERE Id_03=1"));
+    m.Reload();
     ScriptedPrompts sp;
     sp.Message(Prompt::IdNo).SaveFile(QStringLiteral("Q:\\again.ris")).Message(Prompt::IdOK).Message(Prompt::IdOK);
     m.form.I_Export->trigger();
     sp.Folder(QString()).Message(Prompt::IdOK);
     ASSERT_EQ(m.form.ImportRISFile(QStringLiteral("Q:\\again.ris")), 1);
     const QString fields = QStringLiteral("Year_03, Title_03, Periodical_03, Volume_03, Issue_03, StartPage_03, EndPage_03, "
-                                          "Publisher_03, IsEditor_03, replace(Comment_03, char(13,10), '')");
+                                          "Publisher_03, IsEditor_03, replace(Comment_03, char(13,10), ''), DOI_03");
     auto row = [&](int id) {
         QSqlQuery q(m.form.DatabaseWords->Connection());
         q.exec(QStringLiteral("SELECT %1 FROM t03_files WHERE Id_03=%2").arg(fields).arg(id));
         QStringList out;
         if (q.next())
-            for (int i = 0; i < 10; ++i) out << q.value(i).toString();
+            for (int i = 0; i < 11; ++i) out << q.value(i).toString();
         return out;
     };
     QStringList original = row(1);
     original[1] = QStringLiteral("Rivers and lakes");
     original[8] = QStringLiteral("0");
     original[9] = QStringLiteral("Line one, line two");
+    EXPECT_EQ(original[10], QStringLiteral("10.1371/journal.pone.0815"));
     EXPECT_EQ(row(4), original);
+    EXPECT_TRUE(m.disk.read(QStringLiteral("again.ris")).contains("\r\nEP  - 67\r\nDO  - 10.1371/journal.pone.0815\r\nPB  - "));
     EXPECT_EQ(m.Column(QStringLiteral("SELECT Author_06 FROM t06_author WHERE Id_03=4 ORDER BY Id_06")),
               (QStringList{QStringLiteral("Smith,J."), QStringLiteral("Doe,A.")}));
 }

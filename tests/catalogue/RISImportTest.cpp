@@ -62,7 +62,9 @@ TEST(RISRecord, LinesTagsAndValues) {
     EXPECT_EQ(r.GetText(QStringLiteral("JF")), QStringLiteral("Water; Wasser"));
     EXPECT_EQ(r.GetLines(QStringLiteral("AB")), QStringLiteral("An abstract\r\nthat wraps\r\n"));
     EXPECT_EQ(r.GetText(QStringLiteral("A1")), QStringLiteral("\"Smith, J.\""));
-    EXPECT_EQ(r.GetText(QStringLiteral("Y1")), QStringLiteral("2001///"));
+    // PY keeps its own value: Y1 wins over it when a record has both.
+    EXPECT_EQ(r.GetText(QStringLiteral("Y1")), QString());
+    EXPECT_EQ(r.GetText(QStringLiteral("PY")), QStringLiteral("2001///"));
     EXPECT_TRUE(r.AddLine(QStringLiteral("ER  -")));
     r.ClearRecord();
     EXPECT_EQ(r.GetText(QStringLiteral("JF")), QString());
@@ -100,7 +102,14 @@ TEST(RISRecord, NumbersThatAreNoNumbers) {
         {{"VL  - 12", "IS  - 3", "SP  - 45", "EP  - 67", "Y1  - 2001///"}, {"12", "3", "45", "67", "2001", ""}},
         {{"SP  - 45-67", "PY  - 2001/05/12/"}, {"", "", "45", "67", "2001", ""}},
         {{"VL  - 12a", "IS  - 3", "SP  - e45", "Y1  - n.d."}, {"", "3", "", "", "", "12a: e45(n.d.)"}},
-        {{"IS  - Suppl", "SP  - 10", "EP  - 11x"}, {"", "", "", "", "", "(Suppl): 10-11x"}},
+        {{"IS  - Suppl", "SP  - 10", "EP  - 11x"}, {"", "", "10", "", "", "(Suppl): 10-11x"}},
+        {{"SP  - 100364", "EP  - nan"}, {"", "", "100364", "", "", "pp. 100364-nan"}},
+        {{"SP  - x1", "EP  - 5"}, {"", "", "", "", "", "pp. x1-5"}},
+        // Y1 wins over PY; a date's year is its leading four digits.
+        {{"Y1  - 2013", "PY  - 2013/04/18"}, {"", "", "", "", "2013", ""}},
+        {{"PY  - 2013-04-18"}, {"", "", "", "", "2013", ""}},
+        {{"PY  - 1998///Spring"}, {"", "", "", "", "1998", ""}},
+        {{"Y1  - 12345"}, {"", "", "", "", "12345", ""}},
         {{"SP  - iv"}, {"", "", "", "", "", "pp. iv"}},
     };
     for (const Case& c : cases) {
@@ -296,4 +305,131 @@ TEST(RISTagWindow, PutsTagLinesOnTheClipboard) {
     doubleClick(0);  // closed without a choice
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("TY  - \r\n"));
     delete FormRISMain.data();
+}
+
+namespace {
+
+// A record of RIS lines as DocumentOfRecord reads it.
+TRISDocument DocumentOf(const QStringList& lines) {
+    TRISimport r;
+    for (const QString& l : lines) r.AddLine(l);
+    return DocumentOfRecord(r);
+}
+
+}  // namespace
+
+TEST(RISRecord, WhatTodaysExportsCarry) {
+    struct Case {
+        const char* what;
+        QStringList lines;
+        QStringList expected;  // title, periodical, DOI, directory, files
+    } cases[] = {
+        {"a journal database's record: the journal in T2, its abbreviation in J2",
+         {"TY  - JOUR", "TI  - Rivers", "T2  - Journal of Water", "J2  - J. Water", "DO  - 10.1371/journal.pone.0815",
+          "UR  - https://www.example.org/record/1", "ER  - "},
+         {"Rivers", "Journal of Water", "10.1371/journal.pone.0815", "", ""}},
+        {"a reference manager's PubMed record: JA only",
+         {"TY  - JOUR", "T1  - Lakes", "JA  - J Biol Chem", "ER  - "}, {"Lakes", "J Biol Chem", "", "", ""}},
+        {"J2 before JA", {"TY  - MGZN", "T1  - A", "JA  - Second", "J2  - First", "ER  - "}, {"A", "First", "", "", ""}},
+        {"JF wins over T2 of an article", {"TY  - JOUR", "T1  - A", "JF  - Water", "T2  - Special issue", "ER  - "},
+         {"A\r\nSpecial issue", "Water", "", "", ""}},
+        {"a chapter's T2 is its book",
+         {"TY  - CHAP", "T1  - Chapter", "T2  - The Book", "A2  - Editor, E.", "A1  - Author, A.", "ER  - "},
+         {"Chapter\r\nEditor, E. [Eds.], The Book", "", "", "", ""}},
+        {"a DOI as a resolver address, no DO", {"TY  - JOUR", "T1  - A", "UR  - https://doi.org/10.1000/xyz.1", "ER  - "},
+         {"A", "", "10.1000/xyz.1", "", ""}},
+        {"a DOI in M3", {"TY  - JOUR", "T1  - A", "M3  - doi:10.1016/j.x.2019.01.002", "ER  - "},
+         {"A", "", "10.1016/j.x.2019.01.002", "", ""}},
+        {"DO wins and loses its prefix",
+         {"TY  - JOUR", "T1  - A", "M3  - 10.1/other", "DO  - https://dx.doi.org/10.5555/12345678", "ER  - "},
+         {"A", "", "10.5555/12345678", "", ""}},
+        {"an address in UR that is no DOI", {"TY  - JOUR", "T1  - A", "UR  - http://example.org/10.1/x", "ER  - "},
+         {"A", "", "", "", ""}},
+        {"a web address in L4 is a link",
+         {"TY  - JOUR", "T1  - A", "L1  - Q:\\a.pdf", "L4  - https://example.org/full.pdf", "ER  - "},
+         {"A", "", "", "", "Q:\\a.pdf|https://example.org/full.pdf"}},
+        {"a directory in L4 stays one", {"TY  - JOUR", "T1  - A", "L4  - Q:\\scans\\a\\", "ER  - "},
+         {"A", "", "", "Q:\\scans\\a\\", ""}},
+    };
+    for (const Case& c : cases) {
+        const TRISDocument d = DocumentOf(c.lines);
+        EXPECT_EQ((QStringList{d.Title, d.Periodical, d.DOI, d.Directory, d.Files.join(u'|')}), c.expected) << c.what;
+    }
+}
+
+TEST(RISRecord, LongValuesGrowLinearlyAndAreCut) {
+    TRISimport r;
+    r.AddLine(QStringLiteral("TY  - JOUR"));
+    const QString value(1000, u'x');
+    for (int i = 0; i < 2000; ++i) r.AddLine(QStringLiteral("PB  - ") + value);  // 2 MB of one single tag
+    EXPECT_TRUE(r.Cut());
+    const QString pb = r.GetText(QStringLiteral("PB"));
+    EXPECT_LE(pb.size(), TRISimport::kMaxValue);
+    EXPECT_GT(pb.size(), TRISimport::kMaxValue - 2 * value.size());
+    r.ClearRecord();
+    EXPECT_FALSE(r.Cut());
+}
+
+TEST(RISImport, FilesOfOtherProgramsAndTheirEnds) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int documents;
+        QString message;
+    } cases[] = {
+        {"an empty type and ER are a record", Crlf("TY  - \nER  - \n"), 1, kImported1},
+        {"junk after the last ER", Crlf("TY  - JOUR\nT1  - A\nER  - \n\nexported by some program\nEND\n"), 1, kImported1},
+        {"a record begun by TY without its ER", Crlf("TY  - JOUR\nT1  - A\nER  - \nTY  - JOUR\nT1  - B\n"), 1,
+         kImported1 + QStringLiteral("\r\nThe last reference of the file has no ER line and was not imported.")},
+        {"a citation index's tagged format",
+         "FN Clarivate Analytics Web of Science\r\nVR 1.0\r\nPT J\r\nAU Smith, J\r\nTI Rivers\r\nSO WATER\r\nPY 2019\r\nER\r\nEF\r\n",
+         0, QString()},
+    };
+    for (const Case& c : cases) {
+        RISCatalogue m;
+        ScriptedPrompts sp;
+        if (c.documents > 0) sp.Folder(m.files.winPath());
+        sp.Message(Prompt::IdOK);
+        const QString file = m.Write(c.bytes);
+        EXPECT_EQ(m.form.ImportRISFile(file), c.documents) << c.what;
+        EXPECT_EQ(m.Documents(), c.documents) << c.what;
+        const QString expected =
+            c.message.isEmpty() ? QStringLiteral("No RIS records were found in %1.").arg(file) : c.message;
+        EXPECT_EQ(sp.Texts().value(sp.Texts().size() - 1), expected) << c.what;
+    }
+}
+
+TEST(RISImport, AScopusLikeRecordArrivesWhole) {
+    RISCatalogue m;
+    const QByteArray file = Crlf(
+        "TY  - JOUR\n"
+        "AU  - Nov\xC3\xA1k, J.\n"
+        "AU  - Brown, A.\n"
+        "TI  - Rivers of Bohemia\n"
+        "T2  - PLoS ONE\n"
+        "J2  - PLoS ONE\n"
+        "PY  - 2020\n"
+        "VL  - 15\n"
+        "IS  - 3\n"
+        "C7  - e0815\n"
+        "SP  - e0815\n"
+        "DO  - 10.1371/journal.pone.0815\n"
+        "UR  - https://www.scopus.com/inward/record.uri?eid=2-s2.0-1\n"
+        "N1  - Cited By :3\n"
+        "ER  - \n");
+    ScriptedPrompts sp;
+    sp.Folder(m.files.winPath()).Message(Prompt::IdOK);
+    EXPECT_EQ(m.form.ImportRISFile(m.Write(file)), 1);
+    // The catalogue has no field for "e0815": the message says so.
+    EXPECT_EQ(sp.Texts().last(),
+              kImported1 + QStringLiteral("\r\n1 references had volume, issue, page or year values that are no numbers "
+                                          "and could not be stored, the first in reference 1 (\"pp. e0815\")."));
+    EXPECT_EQ(m.Row(1, {QStringLiteral("Title_03"), QStringLiteral("Periodical_03"), QStringLiteral("Year_03"),
+                        QStringLiteral("Volume_03"), QStringLiteral("Issue_03"), QStringLiteral("StartPage_03"),
+                        QStringLiteral("DOI_03"), QStringLiteral("Comment_03")}),
+              (QStringList{QStringLiteral("Title_03=Rivers of Bohemia"), QStringLiteral("Periodical_03=PLoS ONE"),
+                           QStringLiteral("Year_03=2020"), QStringLiteral("Volume_03=15"), QStringLiteral("Issue_03=3"),
+                           QStringLiteral("StartPage_03="), QStringLiteral("DOI_03=10.1371/journal.pone.0815"),
+                           QStringLiteral("Comment_03=Cited By :3")}));
+    EXPECT_EQ(m.Authors(1), (QStringList{QStringLiteral("Nov\u00e1k, J."), QStringLiteral("Brown, A.")}));
 }

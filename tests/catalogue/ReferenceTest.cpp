@@ -1,7 +1,9 @@
 // References of a document: the plain reference, the HTML cite, the short
 // source citation, and the Reference window following the main window.
+#include <QTest>
 #include <QApplication>
 #include <QClipboard>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -179,4 +181,33 @@ TEST(ReferenceWindow, FollowsTheCurrentDocumentAndCopies) {
     EXPECT_EQ(MainHooks::FreeReference(), 1);
     EXPECT_FALSE(FormReference);
     EXPECT_EQ(MainHooks::FreeReference(), -1);
+}
+
+TEST(ReferenceWindow, FollowsTheKeywordCommands) {
+    MainCatalogue m;
+    m.Insert(QStringLiteral("INSERT INTO t01_set (SetName_01) VALUES ('s')"));
+    m.Insert(QStringLiteral("INSERT INTO t03_files (Id_01, Id_02, Title_03) VALUES (1, 0, 'Rivers')"));
+    m.Insert(QStringLiteral("INSERT INTO t04_keywords VALUES (1, 'flood'), (1, 'river')"));
+    m.Insert(QStringLiteral("INSERT INTO t05_phrases VALUES (1, 'water level')"));
+    m.Reload();
+    m.form.I_RefView->trigger();
+    ASSERT_TRUE(FormReference);
+    FormReference->cbKeywords->click();
+    FormReference->UpdateReference();
+    EXPECT_EQ(FormReference->MemoRef->toPlainText(), QStringLiteral(": Rivers.\n\nflood; river; water level"));
+
+    // One keyword removed from the list (right button on it).
+    ScriptedPrompts sp;
+    sp.Message(Prompt::IdYes);
+    m.form.ListKeywords->setCurrentRow(0);
+    QTest::mouseClick(m.form.ListKeywords->viewport(), Qt::RightButton, {},
+                      m.form.ListKeywords->visualItemRect(m.form.ListKeywords->item(0)).center());
+    EXPECT_EQ(FormReference->MemoRef->toPlainText(), QStringLiteral(": Rivers.\n\nriver; water level"));
+
+    // All phrases deleted.
+    sp.Message(Prompt::IdYes);
+    m.form.I_PHDelete->trigger();
+    EXPECT_EQ(FormReference->MemoRef->toPlainText(), QStringLiteral(": Rivers.\n\nriver"));
+    FormReference->cbKeywords->click();
+    MainHooks::FreeReference();
 }
