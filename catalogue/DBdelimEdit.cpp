@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "DataSet.h"
+#include "Prompt.h"
 #include "SqlDataSet.h"
 #include "Transaction.h"
 #include "UCommon.h"
@@ -58,17 +59,23 @@ void TDBdelimEdit::SetModifiedState(bool modified) {
     setPalette(p);
 }
 
-void TDBdelimEdit::ReadDetail() {
-    items_.clear();
+QStringList TDBdelimEdit::DetailItems() const {
+    QStringList items;
     TDataSet* ds = DetailSet();
     if (ds && ds->Active()) {
         ds->First();
         while (!ds->Eof()) {
             TField* f = ds->FindField(dataField_);
-            items_ << (f ? f->AsString() : QString());
+            items << (f ? f->AsString() : QString());
             ds->Next();
         }
     }
+    return items;
+}
+
+void TDBdelimEdit::ReadDetail() {
+    items_ = DetailItems();
+    readItems_ = items_;
     setText(JoinItems(items_, delimiter_));
     setCursorPosition(0);
     SetModifiedState(false);
@@ -89,6 +96,20 @@ bool TDBdelimEdit::Post() {
         tr.emplace(db);
         if (!tr->Begun()) return false;
     }
+    // The rows are written only while they still hold what was read: the
+    // rows are written as a difference from those, and another program's
+    // change in between would be mixed with this one.
+    if (table && tr) {
+        table->Refresh();
+        if (DetailItems() != readItems_) {
+            tr->Rollback();
+            Prompt::MessageBox(QStringLiteral("Couldn't perform the edit because another user changed the record. "
+                                              "Its values were read again."),
+                               Prompt::DlgType::Warning, Prompt::Buttons::OK);
+            ReadDetail();
+            return false;
+        }
+    }
     const bool written = WriteItems(ds) && (!tr || tr->Commit());
     if (!written) {
         // The rows the data set holds are those of the rolled-back writes.
@@ -98,6 +119,7 @@ bool TDBdelimEdit::Post() {
         }
         return false;
     }
+    readItems_ = items_;
     SetModifiedState(false);
     return true;
 }

@@ -81,6 +81,8 @@ private:
     void ShowOverlay(int lines);
     void CloseOverlay();
     TDataSet* DetailSet() const;
+    // The detail rows' values as the data set holds them now.
+    QStringList DetailItems() const;
     // The rows' part of Post, without its transaction.
     bool WriteItems(TDataSet* ds);
 
@@ -91,6 +93,7 @@ private:
     QColor colorNorm_;
     QColor colorEdit_{255, 151, 255};
     QStringList items_;
+    QStringList readItems_;  // the rows as last read or written: a post checks them
     QPointer<QWidget> canvas_;
     QPlainTextEdit* memo_ = nullptr;
     bool ownerExit_ = false;

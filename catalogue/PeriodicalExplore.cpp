@@ -1,5 +1,8 @@
 #include "PeriodicalExplore.h"
 
+#include <QHash>
+#include <algorithm>
+
 #include "TextFile.h"
 
 namespace PerExp {
@@ -96,8 +99,17 @@ bool ReadPattern(const QStringList& lines, TPattern& pattern, QString* error) {
         if (error) *error = u'\'' + countText + QStringLiteral("' is not a valid integer value");
         return false;
     }
-    for (int i = 0; i < count; ++i) {
-        const QString code = ValueOf(lines, QStringLiteral("FPerExp") + QString::number(i));
+    // The values by their lower-cased names, the first of a name winning,
+    // read once: the count is the file's word and may be anything, so only
+    // the entries the file holds are looked for.
+    QHash<QString, QString> values;
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        const qsizetype eq = it->indexOf(u'=');
+        if (eq >= 0) values.insert(it->left(eq).toLower(), it->mid(eq + 1));  // read backwards: the first stays
+    }
+    const int present = static_cast<int>(std::min<qsizetype>(count, lines.size()));
+    for (int i = 0; i < present; ++i) {
+        const QString code = values.value(QStringLiteral("fperexp") + QString::number(i));
         // An unknown code is left out; a code twice counts once.
         if (IndexOf(code) != 0 && !pattern.order.contains(code)) pattern.order << code;
     }

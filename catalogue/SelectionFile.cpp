@@ -1,6 +1,7 @@
 #include "SelectionFile.h"
 
 #include <QHash>
+#include <QSet>
 
 #include "PathUnit.h"
 #include "TextFile.h"
@@ -9,11 +10,14 @@ namespace SelectionFile {
 
 namespace {
 
-// The keys each file held when this program read it.
-QHash<QString, QStringList>& remembered() {
-    static QHash<QString, QStringList> files;
+// The keys each file held when this program read it, as sets: a
+// selection of many documents is merged in time linear in its size.
+QHash<QString, QSet<QString>>& remembered() {
+    static QHash<QString, QSet<QString>> files;
     return files;
 }
+
+QSet<QString> setOf(const QStringList& keys) { return QSet<QString>(keys.cbegin(), keys.cend()); }
 
 QString fileKey(const QString& fileName) { return PathUnit::toNative(fileName); }
 
@@ -52,26 +56,30 @@ bool Load(const QString& fileName, QStringList& keys, QString* error, int* skipp
         return false;
     }
     keys = keysOf(file.lines, skipped);
-    remembered().insert(fileKey(fileName), keys);
+    remembered().insert(fileKey(fileName), setOf(keys));
     return true;
 }
 
 void Remember(const QString& fileName) {
-    remembered().insert(fileKey(fileName), keysOf(TextFile::read(fileName).lines));
+    remembered().insert(fileKey(fileName), setOf(keysOf(TextFile::read(fileName).lines)));
 }
 
 bool Save(const QString& fileName, const QStringList& keys, QString* error) {
     if (!TextFile::writeLines(fileName, keys, error)) return false;
-    remembered().insert(fileKey(fileName), keys);
+    remembered().insert(fileKey(fileName), setOf(keys));
     return true;
 }
 
 bool SaveKeepingOthers(const QString& fileName, const QStringList& keys, QString* error) {
     QStringList lines = keys;
+    QSet<QString> written = setOf(keys);
     const auto known = remembered().constFind(fileKey(fileName));
     if (known != remembered().constEnd()) {
         for (const QString& key : keysOf(TextFile::read(fileName).lines))
-            if (!known->contains(key) && !lines.contains(key)) lines << key;
+            if (!known->contains(key) && !written.contains(key)) {
+                lines << key;
+                written.insert(key);
+            }
     }
     return Save(fileName, lines, error);
 }

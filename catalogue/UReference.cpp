@@ -1,5 +1,7 @@
 #include "UReference.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // The parts shared by the plain reference and the HTML cite: the source
@@ -113,7 +115,11 @@ QString HtmlTag(const QString& text, const QString& name, const THtmlTags& tags,
     const int semi = static_cast<int>(value.indexOf(u';'));
     QString element = (semi >= 0 ? value.left(semi) : value).trimmed();
     const QString cls = semi >= 0 ? value.mid(semi + 1).trimmed() : QString();
-    if (element.isEmpty()) element = QStringLiteral("div");
+    // The element is a name and nothing more: "htmltags.ini" is a file the
+    // user edits, and a value such as "b onclick=x" or "q><script" must not
+    // become markup of the cite.
+    static const QRegularExpression elementName(QStringLiteral("^[A-Za-z][A-Za-z0-9-]*$"));
+    if (!elementName.match(element).hasMatch()) element = QStringLiteral("div");
     QString out = u'<' + element;
     if (!cls.isEmpty()) out += QStringLiteral(" class=\"") + Escape(cls) + u'"';
     return out + u'>' + (raw ? text : Escape(text)) + QStringLiteral("</") + element + u'>';

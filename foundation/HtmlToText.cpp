@@ -3,7 +3,6 @@
 #include <QByteArrayMatcher>
 #include <QFile>
 #include <QList>
-#include <QRegularExpression>
 
 #include "Cp1250.h"
 #include "LangVer.h"
@@ -23,11 +22,29 @@ QByteArray AsciiUpper(const QByteArray& s) {
     return u;
 }
 
+// Whether the head declares UTF-8 ("charset=utf-8", "charset = 'UTF8'").
+// Only the first 4 KB are scanned, as browsers do, one pass without
+// backtracking: a long run of blanks after "charset" costs its length.
 bool DeclaresUtf8(const QByteArray& bytes) {
-    static const QRegularExpression re(QStringLiteral("charset\\s*=\\s*[\"']?\\s*utf-?8"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    // Latin-1 keeps every byte as one character, so positions stay put.
-    return re.match(QString::fromLatin1(bytes)).hasMatch();
+    constexpr qsizetype kHead = 4096;
+    const QByteArray head = AsciiUpper(bytes.left(kHead));
+    const qsizetype n = head.size();
+    auto blanks = [&](qsizetype i) {
+        while (i < n && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n' || head[i] == '\f'))
+            ++i;
+        return i;
+    };
+    for (qsizetype at = head.indexOf("CHARSET"); at >= 0; at = head.indexOf("CHARSET", at + 7)) {
+        qsizetype i = blanks(at + 7);
+        if (i >= n || head[i] != '=') continue;
+        i = blanks(i + 1);
+        if (i < n && (head[i] == '"' || head[i] == '\'')) i = blanks(i + 1);
+        if (head.mid(i, 3) != "UTF") continue;
+        i += 3;
+        if (i < n && head[i] == '-') ++i;
+        if (i < n && head[i] == '8') return true;
+    }
+    return false;
 }
 
 // The reader's state, carried across the whole file.
@@ -63,8 +80,14 @@ void HtmlReader::Feed(const QByteArray& bytes) {
 
 void HtmlReader::Byte(unsigned char c) {
     if (afterReturn_) {
-        if (c == '\n') c = ' ';
         afterReturn_ = false;
+        // A line end is a blank, whether CR LF or a lone CR (files of old
+        // Macintosh editors): lines are never glued together.
+        if (c == '\n') {
+            c = ' ';
+        } else {
+            Byte(' ');
+        }
     }
     if (c == '\r') {
         afterReturn_ = true;

@@ -51,8 +51,6 @@ TFormImages::TFormImages(QWidget* parent) : QMainWindow(parent) {
     SelRectangle->SetPen(QColor(0, 128, 0), 3);
     SelRectangle->hide();
 
-    ColorDialog1 = new QColorDialog(this);
-    ColorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
 
     PopupRectangle = new QMenu(this);
     PopupRectangle->setObjectName(QStringLiteral("PopupRectangle"));
@@ -294,6 +292,12 @@ void TFormImages::changeEvent(QEvent* event) {
 
 void TFormImages::ScrollBox1MouseDown(Qt::MouseButton Button, int, int) {
     if (Button == Qt::RightButton) {
+        // Made on first use: building it costs the window's opening a
+        // noticeable part of its time.
+        if (!ColorDialog1) {
+            ColorDialog1 = new QColorDialog(this);
+            ColorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
+        }
         ColorDialog1->setCurrentColor(ScrollBox1->Color());
         if (Prompt::RunModal(ColorDialog1) == QDialog::Accepted) ScrollBox1->SetColor(ColorDialog1->currentColor());
         return;

@@ -26,7 +26,7 @@ public:
     TScrollBox* ScrollBox1;
     TImage* Image1;
     TShape* SelRectangle;
-    QColorDialog* ColorDialog1;
+    QColorDialog* ColorDialog1 = nullptr;  // made on first use
     QMenu* PopupRectangle;
     QAction *Saveasbitmap, *Copytoclipboard, *N1, *Clearselection1, *Maximize1, *Createdetail1;
 

@@ -1,5 +1,7 @@
 #include "FTextView.h"
 
+#include <climits>
+
 #include <QAction>
 #include <QFile>
 #include <QFrame>
@@ -505,20 +507,22 @@ void TFormTextView::loadMemoPanel() {
     if (PathUnit::fileExists(file)) {
         const QStringList lines = TextFile::readLines(file);
         QString damage;
-        const auto number = [&](const QString& name, int fallback) {
+        // A number out of the range the setting can take is as damaged as
+        // one that is no number: the arithmetic below never overflows.
+        const auto number = [&](const QString& name, int fallback, int low, int high) {
             bool found = false;
             const QString value = valueOf(lines, name, &found);
             if (!found) return fallback;
             bool ok = false;
             const int n = value.trimmed().toInt(&ok, 10);
-            if (ok) return n;
+            if (ok && n >= low && n <= high) return n;
             if (damage.isEmpty()) damage = notInteger(value);
             return fallback;
         };
-        if (number(QStringLiteral("visible"), 0) > 0) Showbuttonpanel1Click();
+        if (number(QStringLiteral("visible"), 0, INT_MIN, INT_MAX) > 0) Showbuttonpanel1Click();
         // No more buttons than the file has lines: a damaged count must not
         // fill the screen with empty buttons.
-        const int count = std::min<int>(number(QStringLiteral("btncount"), 0) - fixedButtonCount_,
+        const int count = std::min<int>(number(QStringLiteral("btncount"), 0, -(1 << 30), 1 << 30) - fixedButtonCount_,
                                         static_cast<int>(lines.size()));
         for (int i = 1; i <= count; ++i) {
             bool found = false;

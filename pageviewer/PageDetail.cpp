@@ -9,10 +9,13 @@
 
 namespace {
 
+// A coordinate or size of the script, in page pixels. A number no page
+// can have counts as no number: the sums and the zoom below stay in range.
 int fieldValue(const QStringList& fields, int i) {
+    constexpr int kLimit = 1 << 20;
     bool ok = false;
     const int v = fields.value(i).trimmed().toInt(&ok);
-    return ok ? v : 0;
+    return ok && v >= -kLimit && v <= kLimit ? v : 0;
 }
 
 }  // namespace

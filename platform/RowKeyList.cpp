@@ -18,6 +18,23 @@ void TRowKeyList::clear() {
     indexed_ = false;
 }
 
+void TRowKeyList::assign(const std::vector<qint64>& keys) {
+    clear();
+    const size_t n = keys.size();
+    blocks_.reserve(n / kBlock + 1);
+    starts_.reserve(n / kBlock + 1);
+    for (size_t at = 0; at < n; at += kBlock) {
+        auto b = std::make_unique<Block>();
+        const size_t end = std::min(n, at + kBlock);
+        b->keys.reserve(2 * kBlock);
+        for (size_t i = at; i < end; ++i) b->keys.append(keys[i]);
+        b->index = static_cast<int>(blocks_.size());
+        starts_.push_back(static_cast<int>(at));
+        blocks_.push_back(std::move(b));
+    }
+    count_ = static_cast<int>(n);
+}
+
 int TRowKeyList::BlockOf(int row) const {
     const auto it = std::upper_bound(starts_.begin(), starts_.end(), row);
     return static_cast<int>(it - starts_.begin()) - 1;

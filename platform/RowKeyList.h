@@ -20,6 +20,8 @@ public:
     int indexOf(qint64 key) const;
 
     void append(qint64 key) { insert(count_, key); }
+    // The list becomes these ids, in this order, in one pass.
+    void assign(const std::vector<qint64>& keys);
     void insert(int row, qint64 key);
     void remove(int row);
 

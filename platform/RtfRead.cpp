@@ -175,6 +175,9 @@ Rtf::ReadResult Reader::Run() {
     doc_->setUndoRedoEnabled(false);
     doc_->clear();
     cursor_ = QTextCursor(doc_);
+    // One edit block for the whole read: the document is laid out once at
+    // its end, not again at every change of format.
+    cursor_.beginEditBlock();
     const qsizetype n = src_.size();
     const char* s = src_.constData();
     bool opened = false;
@@ -250,7 +253,16 @@ Rtf::ReadResult Reader::Run() {
     if (!stack_.empty() || overflow_ > 0)
         result_.warnings << QStringLiteral("The document ends inside an open group; it may be cut short.");
     EndParagraph(true);
+    cursor_.endEditBlock();
     doc_->setUndoRedoEnabled(undo);
+    // A damage met many times is told once, with its count.
+    QStringList told;
+    QHash<QString, int> times;
+    for (const QString& w : std::as_const(result_.warnings))
+        if (times[w]++ == 0) told << w;
+    for (QString& w : told)
+        if (times[w] > 1) w += QStringLiteral(" (%1 times)").arg(times[w]);
+    result_.warnings = told;
     doc_->setModified(false);
     result_.ok = true;
     return result_;

@@ -255,5 +255,9 @@ bool TDatabase::Commit() {
 bool TDatabase::Rollback() {
     if (!inTransaction_) return true;
     inTransaction_ = false;
+    // The engine ends a transaction itself on some errors (a full disk, an
+    // I/O error): then there is nothing left to roll back, and no second
+    // message to show.
+    if (sqlite3* h = Handle(); h && sqlite3_get_autocommit(h)) return true;
     return db_.rollback() ? true : Fail(db_.lastError().text());
 }

@@ -297,9 +297,8 @@ bool TSqlTable::ReadAllKeys() {
     q->finish();
     if (q->failed()) return Check(*q, false);
     std::sort(ids.begin(), ids.end());
-    keys_.clear();
     cache_.clear();
-    for (qint64 id : ids) keys_.append(id);
+    keys_.assign(ids);
     keysComplete_ = true;
     count_ = keys_.size();
     return true;

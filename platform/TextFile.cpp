@@ -177,6 +177,24 @@ int writeAll(int fd, const QByteArray& bytes) {
     return 0;
 }
 
+// Copies of a file that a killed program left beside it while writing
+// (the file's name and six characters) are removed at the next write.
+// Only old ones: another program may be writing its copy right now.
+void removeStaleTemporaries(const QString& dir, const QString& name) {
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-600);
+    const QString prefix = name + u'.';
+    const QFileInfoList found =
+        QDir(dir).entryInfoList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& f : found) {
+        const QString rest = f.fileName().mid(prefix.size());
+        const bool ours = f.fileName().startsWith(prefix) && rest.size() == 6 &&
+                          std::all_of(rest.cbegin(), rest.cend(), [](QChar c) {
+                              return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+                          });
+        if (ours && f.lastModified() < before) QFile::remove(f.absoluteFilePath());
+    }
+}
+
 mode_t newFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -212,6 +230,7 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString* error) {
     if (::close(fd) != 0 && !err) err = errno;
     if (err) return fail(err, true);
     if (::rename(tmp.c_str(), targetName.constData()) != 0) return fail(errno, true);
+    removeStaleTemporaries(dir, QFileInfo(target).fileName());
     // The new name itself is made durable with its directory.
     const int dfd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {

@@ -105,6 +105,28 @@ TEST(AuthorsField, AnErrorPartWayLeavesTheOldNamesWhole) {
     EXPECT_EQ(c.Rows(c.doc), (QStringList{"0:Alpha A.", "1:Beta B.", "2:Gamma C."}));
 }
 
+TEST(AuthorsField, AChangeByAnotherProgramIsNeverMixedWithThisOne) {
+    AuthorsCatalogue c({QStringLiteral("X1"), QStringLiteral("X2"), QStringLiteral("X3")});
+    // Another program writes four names after this window read three.
+    c.Insert(QStringLiteral("DELETE FROM t06_author WHERE Id_03 = %1").arg(c.doc));
+    for (int i = 0; i < 4; ++i)
+        c.Insert(QStringLiteral("INSERT INTO t06_author VALUES (%1, %2, 'A%3')").arg(c.doc).arg(i).arg(i + 1));
+    ScriptedPrompts sp;
+    sp.Message(Prompt::IdOK);
+    c.TypeAndLeave(QStringLiteral("B1; B2"));
+    EXPECT_EQ(c.Rows(c.doc), (QStringList{"0:A1", "1:A2", "2:A3", "3:A4"}));
+    ASSERT_EQ(sp.Texts().size(), 1);
+    EXPECT_TRUE(sp.Texts()[0].contains(QStringLiteral("another user changed the record"))) << sp.Texts()[0].toStdString();
+    TDBdelimEdit* e = c.form.DBEditFileName_;
+    EXPECT_EQ(e->text(), QStringLiteral("A1; A2; A3; A4"));
+    EXPECT_FALSE(e->IsModifiedState());
+    // Typed again over what is stored now, it is written.
+    c.TypeAndLeave(QStringLiteral("B1; B2"));
+    EXPECT_EQ(c.Rows(c.doc), (QStringList{"0:B1", "1:B2"}));
+    c.TypeAndLeave(QStringLiteral("C1"));
+    EXPECT_EQ(c.Rows(c.doc), (QStringList{"0:C1"}));
+}
+
 TEST(AuthorsField, RowsWhosePositionsHaveGapsLoseNoName) {
     // Rows written by other commands may leave gaps in the positions.
     AuthorsCatalogue c({});

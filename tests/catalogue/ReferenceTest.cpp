@@ -134,6 +134,12 @@ TEST(HtmlCite, TextsAreEscapedAndTheDoiLinkStaysMarkup) {
     TBiblioRecord bare;
     bare.Name = QStringLiteral("Doc");
     EXPECT_EQ(HtmlCite(bare, {}, {}), QStringLiteral("<div><div>Doc:</div>  - <div></div></div>"));
+
+    // An element that is more than a name is a division; a class stays text.
+    const THtmlTags odd = ParseHtmlTags({QStringLiteral("author=b onclick=x"), QStringLiteral("source=q><script;a\"b"),
+                                         QStringLiteral("cite=h-1")});
+    EXPECT_EQ(HtmlCite(bare, {}, odd),
+              QStringLiteral("<h-1><div>Doc:</div>  - <div class=\"a&quot;b\"></div></h-1>"));
 }
 
 TEST(ReferenceWindow, FollowsTheCurrentDocumentAndCopies) {

@@ -292,4 +292,12 @@ TEST(PeriodicalExplore, PatternFileRoundTripsAndKeepsAbsentSeparators) {
     EXPECT_TRUE(q.order.isEmpty());
     EXPECT_EQ(q.seps[1], QStringLiteral(","));
     EXPECT_FALSE(error.isEmpty());
+
+    // A count far beyond the entries present ends at once with what is there.
+    for (const char* count : {"2147483647", "-2147483648", "-1", "0"}) {
+        dir.write("huge.fps", QByteArray("FPerExpCount=") + count + "\r\nFPerExp0=VL\r\n");
+        PerExp::TPattern h;
+        EXPECT_TRUE(PerExp::LoadPatternFile(dir.file("huge.fps"), h, nullptr)) << count;
+        EXPECT_EQ(h.order, QByteArray(count) == "2147483647" ? QStringList{"VL"} : QStringList{}) << count;
+    }
 }

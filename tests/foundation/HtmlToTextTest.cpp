@@ -42,10 +42,15 @@ TEST(HtmlFileToText, TagsEntitiesAndBlanks) {
         {"blanks collapse, leading blanks drop", "   a    b", {"a b"}},
         {"CR LF is one blank", "a\r\nb", {"a b"}},
         {"a lone LF is kept", "a\nb", {"a\nb"}},
+        {"a lone CR is a blank too", "a\rb\r\rc", {"a b c"}},
         {"an unclosed tag takes the rest", "a<b c d", {"a"}},
         {"Czech in code page 1250", "\xf8\xe1", {QStringLiteral("řá")}},
         {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF\xC5\x99&copy;", {QStringLiteral("ř©")}},
         {"UTF-8 declared", "<meta charset=\"UTF-8\">\xC5\x99", {QStringLiteral("ř")}},
+        {"UTF-8 declared with blanks and quotes", "<meta charset =  ' utf8'>\xC5\x99", {QStringLiteral("ř")}},
+        {"a charset that is not UTF-8", "<meta charset=\"windows-1250\">\xf8", {QStringLiteral("ř")}},
+        {"a declaration past the head is not read",
+         QByteArray(5000, ' ') + "<meta charset=utf-8>\xf8", {QStringLiteral("ř")}},
         {"UTF-8 declared in http-equiv",
          "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\xC5\x99",
          {QStringLiteral("ř")}},
@@ -70,4 +75,11 @@ TEST(HtmlFileToText, MissingFileWarnsAndLeavesTheList) {
     EXPECT_EQ(lines, QStringList{"kept"});
     ASSERT_EQ(prompts.Records().size(), 1);
     EXPECT_EQ(prompts.Records()[0].text, QStringLiteral("File /nonexistent/x.htm does not exist"));
+}
+
+TEST(HtmlFileToText, LongBlankRunsAfterCharsetReadAtOnce) {
+    // "charset=" followed by a megabyte of blanks: read in one pass.
+    QByteArray html = "<meta charset=" + QByteArray(1 << 20, ' ') + "x>";
+    html += "\xf8";
+    EXPECT_EQ(Read(html), QStringList{QStringLiteral("ř")});
 }

@@ -158,6 +158,21 @@ TEST_F(PageShow, CaptionTimeHasNoZone) {
         << title.toStdString();
 }
 
+// Numbers no page can have count as none: the sums of a detail's corners
+// never overflow.
+TEST_F(PageShow, DetailNumbersOutOfRangeCountAsZero) {
+    Jpeg(QStringLiteral("p1.jpg"), 200, 100);
+    Jpeg(QStringLiteral("p2.jpg"), 60, 40);
+    Script("p1.jpg", "Detail=p2.jpg,2147483647,2147483647,2147483647,-2147483648;p2.jpg,4,6,1e9,12abc\r\n");
+    OpenQuiet(QStringLiteral("JPG"));
+    panel->BtnFirstClick(panel->BtnFirst);
+    ASSERT_TRUE(panel->Details);
+    ASSERT_EQ(panel->Details->size(), 2);
+    const int l = window->Image1->x(), t = window->Image1->y();
+    EXPECT_EQ(Detail(panel->Details->at(0)), QStringLiteral("%1,%2 0x0 no frame").arg(l).arg(t));
+    EXPECT_EQ(Detail(panel->Details->at(1)), QStringLiteral("%1,%2 0x0 no frame").arg(l + 4).arg(t + 6));
+}
+
 // Two details from the script: a frame where the rectangle has a size, the
 // button alone where it has none; the button shows the detail page, and
 // the return button the page with its details again.

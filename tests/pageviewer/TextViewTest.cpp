@@ -431,6 +431,13 @@ TEST_F(MemoPanel, DamagedValuesFallBackToTheDefaults) {
         {"btncount", "visible=1\r\nbtncount=seven\r\nbtn1=q\r\n", true, 0, "'seven' is not a valid integer value"},
         {"both", "visible=x\r\nbtncount=y\r\n", false, 0, "'x' is not a valid integer value"},
         {"a count beyond the file", "visible=0\r\nbtncount=99999999\r\nbtn1=q\r\n", false, 3, nullptr},
+        {"the least integer", "visible=0\r\nbtncount=-2147483648\r\nbtn1=q\r\n", false, 0,
+         "'-2147483648' is not a valid integer value"},
+        {"past the integers", "visible=0\r\nbtncount=2147483648\r\n", false, 0,
+         "'2147483648' is not a valid integer value"},
+        {"an exponent", "visible=0\r\nbtncount=1e9\r\n", false, 0, "'1e9' is not a valid integer value"},
+        {"digits and letters", "visible=0\r\nbtncount=12abc\r\n", false, 0, "'12abc' is not a valid integer value"},
+        {"no buttons at all", "visible=-1\r\nbtncount=-1\r\nbtn1=q\r\n", false, 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -317,6 +317,17 @@ TEST(Rtf, CutAndDamagedFilesGiveWhatWasReadAndAWarning) {
     EXPECT_TRUE(Rtf::IsRtf("{\\rtf1}"));
 }
 
+TEST(Rtf, ADamageMetManyTimesIsToldOnceWithItsCount) {
+    QByteArray rtf = "{\\rtf1 a";
+    for (int i = 0; i < 1000; ++i) rtf += "\\'zz";
+    rtf += "{\\pict\\pngblip 0102}b}";
+    Rtf::ReadResult r;
+    std::unique_ptr<QTextDocument> doc(ReadDoc(rtf, &r));
+    EXPECT_EQ(r.warnings, (QStringList{QStringLiteral("A damaged \\' escape was left out. (1000 times)"),
+                                       QStringLiteral("A picture could not be read and was left out.")}));
+    EXPECT_EQ(doc->toPlainText(), QStringLiteral("a") + QString(2000, u'z') + u'b');
+}
+
 TEST(Rtf, EveryPrefixAndDeepNestingReadWithoutHarm) {
     QTextDocument original;
     QTextCursor c(&original);

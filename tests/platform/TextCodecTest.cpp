@@ -1,4 +1,5 @@
 // Code page 1250 and the line-based text files.
+#include <QDateTime>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,6 +163,24 @@ TEST(TextFile, AFailedWriteLeavesTheOldFileWhole) {
         EXPECT_FALSE(TextFile::writeLines(dir.file("keep.txt"), big, &error));
     }
     EXPECT_EQ(dir.read("keep.txt"), QByteArray("old contents\r\n"));
+}
+
+TEST(TextFile, OldCopiesThatAKilledWriteLeftAreRemovedAtTheNextWrite) {
+    TestDir dir;
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    for (const char* name : {"a.ini.Ab3xY9", "a.ini.fresh1", "a.ini.toolong7", "b.ini.Ab3xY9", "a.ini.Q-1234"}) {
+        dir.write(QLatin1String(name), "left behind");
+        if (QLatin1String(name) != QLatin1String("a.ini.fresh1")) {
+            QFile f(dir.file(QLatin1String(name)));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.setFileTime(old, QFileDevice::FileModificationTime);
+        }
+    }
+    ASSERT_TRUE(TextFile::writeLines(dir.file("a.ini"), {QStringLiteral("x=1")}));
+    QStringList left = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    // Only the old copy of this file with the six characters of a copy goes;
+    // a recent one may be another program's write under way.
+    EXPECT_EQ(left, (QStringList{"a.ini", "a.ini.Q-1234", "a.ini.fresh1", "a.ini.toolong7", "b.ini.Ab3xY9"}));
 }
 
 TEST(TextFile, ASmallFileOnAFullDiskKeepsItsOldContentsAndSaysWhy) {
