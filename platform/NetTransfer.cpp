@@ -181,7 +181,8 @@ bool openSink(const QString& target, FileSink& sink, QString& native, QString& e
 }
 
 // Gives the temporary file the target's name once it is whole on the disk.
-Result finishSink(FileSink& sink, const QString& native, bool replace, Result r) {
+Result finishSink(FileSink& sink, const QString& native, bool replace, Result r,
+                  const std::function<bool(const QString&)>& mayReplace = {}) {
     const QString tmp = sink.file.fileName();
     if (r.ok() && sink.failed) r = failed(sink.file.errorString());
     if (r.ok()) {
@@ -191,6 +192,7 @@ Result finishSink(FileSink& sink, const QString& native, bool replace, Result r)
     if (r.ok()) {
         QString error;
         const bool exists = QFileInfo::exists(native);
+        if (exists && !replace && mayReplace) replace = mayReplace(native);
         if (exists && !replace)
             r = failed(QStringLiteral("The file ") + native + QStringLiteral(" exists"));
         else if (!(exists ? PathUnit::replaceFile(tmp, native, &error) : PathUnit::renameFile(tmp, native, &error)))
@@ -238,7 +240,7 @@ Result Get(const HttpGet& request, const QString& target) {
     if (r.ok() && r.responseCode >= 400) r = failed(QStringLiteral("HTTP status %1").arg(r.responseCode));
     curl_multi_cleanup(multi);
     curl_easy_cleanup(easy);
-    return finishSink(sink, native, request.replace, r);
+    return finishSink(sink, native, request.replace, r, request.mayReplace);
 }
 
 // ---- FTP

@@ -55,8 +55,10 @@ struct HttpGet {
     // Without https only plain http is fetched, and redirects follow the
     // same rule; no other scheme is ever fetched or followed.
     bool allowHttps = true;
-    // An existing target is replaced only when set; else the fetch fails.
+    // An existing target is replaced only when set, or when mayReplace,
+    // asked once the file came whole, agrees; else the fetch fails.
     bool replace = false;
+    std::function<bool(const QString& target)> mayReplace;
     StopCheck stop;
     Progress progress;
 };
