@@ -79,7 +79,7 @@ public:
     QAction *Directory1, *Actualizelist1, *SortPages1, *OrderbyName, *OrderbySize, *OrderbyDate, *OrderbyIndex,
         *Randomly1, *N2, *Setup1, *Print1, *Animate1, *N1, *CreateDBtable1, *ModifyDBtable1, *ShowDBtable1,
         *ExportAccess1, *PackDBtable1, *Rename1, *RenameSeries1, *Text1, *Savescript, *DeleteScript, *CreateHTML1,
-        *SaveAsBMP1, *Wall1, *ProcessOCR1, *PageDelete1, *N4, *Vellumcast1, *AddtoVellumcast1, *ReplaceinVellumcast1,
+        *SaveAsBMP1, *Wall1, *ProcessOCR1, *PageDelete1, *N4, *OpenFTP1, *Vellumcast1, *AddtoVellumcast1, *ReplaceinVellumcast1,
         *N3, *ShowControlform1, *ShowMainform1, *Hide1;
 
     // State.
@@ -208,6 +208,7 @@ public:
     void Wall1Click();
     void ProcessOCR1Click();
     void PageDelete1Click();
+    void OpenFTP1Click();  // the FTP session window
     void Vellumcast1Click();
     void AddtoVellumcast1Click();
     void ReplaceinVellumcast1Click();

@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "FImPanel.h"
+#include "FOpenFTP.h"
 #include "PageList.h"
 #include "PageWidgets.h"
 #include "PathUnit.h"
@@ -113,6 +114,8 @@ void TFormImPanel::AddtoVellumcast1Click() { notPresent(QStringLiteral("The Vell
 void TFormImPanel::ReplaceinVellumcast1Click() { notPresent(QStringLiteral("The Vellumcast server")); }
 
 // ---- The FTP session that opened the viewer
+
+void TFormImPanel::OpenFTP1Click() { ShowOpenFTP(); }
 
 namespace {
 

@@ -31,9 +31,9 @@ bool LocalServer::StartHttp(const QString& root, bool tls) {
     return start(QStringLiteral("http_server.py"), args);
 }
 
-bool LocalServer::StartFtp(const QString& root) {
+bool LocalServer::StartFtp(const QString& root, const QStringList& options) {
     tls_ = false;
-    return start(QStringLiteral("ftp_server.py"), {QStringLiteral("--root"), root});
+    return start(QStringLiteral("ftp_server.py"), QStringList{QStringLiteral("--root"), root} + options);
 }
 
 void LocalServer::Stop() {

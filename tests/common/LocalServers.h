@@ -17,8 +17,9 @@ public:
 
     // A web server for files under root; with tls, https with the test certificate.
     bool StartHttp(const QString& root, bool tls = false);
-    // An FTP server, user "user" and password "secret", home root.
-    bool StartFtp(const QString& root);
+    // An FTP server, user "user" and password "secret", home root;
+    // options of ftp_server.py ("--readonly", "--odd-names") may follow.
+    bool StartFtp(const QString& root, const QStringList& options = {});
     void Stop();  // the server is killed at once, as a crash would end it
 
     int Port() const { return port_; }
