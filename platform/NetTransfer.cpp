@@ -281,6 +281,7 @@ QString FtpClient::url(const QStringList& dir, const QString& name) const {
 }
 
 Result FtpClient::run(const QString& address, const std::function<void(void*)>& setup) {
+    if (busy_) return failed(QStringLiteral("Another FTP transfer is in progress"));
     if (!handles_) handles_ = std::make_unique<Handles>();
     CURL* easy = handles_->easy;
     curl_easy_reset(easy);
@@ -294,10 +295,12 @@ Result FtpClient::run(const QString& address, const std::function<void(void*)>& 
     if (!account_.passive) curl_easy_setopt(easy, CURLOPT_FTPPORT, "-");
     setup(easy);
     bool stopped = false;
+    busy_ = true;
     const CURLcode code = runOn(handles_->multi, easy, t, stopped);
+    busy_ = false;
     Result r = resultOf(code, t, stopped);
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.responseCode);
-    if (r.connectionLost) Disconnect();
+    if (r.connectionLost || disconnectPending_) Disconnect();
     return r;
 }
 
@@ -314,8 +317,13 @@ Result FtpClient::Connect(const Account& account) {
 }
 
 void FtpClient::Disconnect() {
-    handles_.reset();
     connected_ = false;
+    if (busy_) {
+        disconnectPending_ = true;
+        return;
+    }
+    disconnectPending_ = false;
+    handles_.reset();
 }
 
 Result FtpClient::NameList(const QStringList& dir, QStringList& names) {

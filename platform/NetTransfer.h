@@ -112,6 +112,10 @@ private:
     std::unique_ptr<Handles> handles_;
     Account account_;
     bool connected_ = false;
+    // A request runs while the event loop turns: a second one asked for
+    // meanwhile is refused, and a disconnect waits for its end.
+    bool busy_ = false;
+    bool disconnectPending_ = false;
 };
 
 // A name given by a server that may be used as a local or remote file name:

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTimer>
 
 #include "LocalServers.h"
 #include "NetTransfer.h"
@@ -162,6 +164,21 @@ TEST(NetTransfer, FtpListsFetchesSendsAndDeletes) {
     EXPECT_FALSE(QFile::exists(root.file("pages/p001.txt")));
     EXPECT_FALSE(client.DeleteFile({"pages"}, "p001.txt").ok());
     EXPECT_TRUE(client.Connected());
+
+    // While a file comes the event loop turns: a second request asked for
+    // then is refused, and a disconnect waits for the file's end.
+    root.write("pages/big.bin", QByteArray(20000000, 'b'));
+    NetTransfer::Result nested;
+    QTimer::singleShot(0, [&] {
+        QStringList during;
+        nested = client.NameList({}, during);
+        client.Disconnect();
+    });
+    EXPECT_TRUE(client.GetFile({"pages"}, "big.bin", local.winFile("big.bin")).ok());
+    EXPECT_FALSE(nested.ok());
+    EXPECT_FALSE(client.Connected());
+    EXPECT_EQ(QFileInfo(local.file("big.bin")).size(), 20000000);
+    ASSERT_TRUE(client.Connect({ftp.Host(), "user", "secret", true}).ok());
 
     // A server that goes away ends the session with the client's message.
     ftp.Stop();
