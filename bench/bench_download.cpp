@@ -152,7 +152,7 @@ void BM_FtpPages(benchmark::State& state) {
 
 BENCHMARK(BM_LargeFile)->ArgNames({"curl"})->Args({0})->Args({1})->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ManyFiles)->ArgNames({"curl"})->Args({0})->Args({1})->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_FtpPages)->ArgNames({"curl"})->Args({0})->Args({1})->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FtpPages)->ArgNames({"curl"})->Args({0})->Args({1})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,9 +1,11 @@
 #include "NetTransfer.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -51,7 +53,13 @@ size_t writeToBytes(char* data, size_t size, size_t count, void* user) {
 struct FileSink {
     QFile file;
     bool failed = false;
+    qint64 written = 0;
+    qint64 flushedTo = 0;  // the bytes whose writing to the disk has begun
 };
+
+// A large file is sent towards the disk while it comes, so that the flush
+// that makes it whole before it takes the target's name has little to do.
+constexpr qint64 WritebackStep = 8 << 20;
 
 size_t writeToFile(char* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<FileSink*>(user);
@@ -59,6 +67,11 @@ size_t writeToFile(char* data, size_t size, size_t count, void* user) {
     if (sink->file.write(data, n) != n) {
         sink->failed = true;
         return 0;
+    }
+    sink->written += n;
+    if (sink->written - sink->flushedTo >= WritebackStep && sink->file.flush()) {
+        ::sync_file_range(sink->file.handle(), sink->flushedTo, sink->written - sink->flushedTo, SYNC_FILE_RANGE_WRITE);
+        sink->flushedTo = sink->written;
     }
     return size * count;
 }
@@ -79,6 +92,7 @@ void commonOptions(CURL* easy, Transfer& t) {
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!s.caFile.isEmpty())
         curl_easy_setopt(easy, CURLOPT_CAINFO, QFile::encodeName(PathUnit::toNative(s.caFile)).constData());
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, xferInfo);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
@@ -89,6 +103,8 @@ CURLcode runOn(CURLM* multi, CURL* easy, Transfer& t, bool& stopped) {
     stopped = false;
     curl_multi_add_handle(multi, easy);
     CURLcode code = CURLE_OK;
+    QElapsedTimer sincePump;
+    sincePump.start();
     for (;;) {
         int running = 0;
         if (curl_multi_perform(multi, &running) != CURLM_OK) {
@@ -104,6 +120,10 @@ CURLcode runOn(CURLM* multi, CURL* easy, Transfer& t, bool& stopped) {
             }
         if (done) break;
         curl_multi_poll(multi, nullptr, 0, 20, nullptr);
+        // The window is kept alive a few dozen times a second, not after
+        // every block of a fast transfer.
+        if (sincePump.elapsed() < 15) continue;
+        sincePump.restart();
         if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (t.stop && t.stop()) {
             code = CURLE_ABORTED_BY_CALLBACK;
