@@ -105,6 +105,7 @@ CURLcode runOn(CURLM* multi, CURL* easy, Transfer& t, bool& stopped) {
     CURLcode code = CURLE_OK;
     QElapsedTimer sincePump;
     sincePump.start();
+    bool pumped = false;
     for (;;) {
         int running = 0;
         if (curl_multi_perform(multi, &running) != CURLM_OK) {
@@ -122,7 +123,8 @@ CURLcode runOn(CURLM* multi, CURL* easy, Transfer& t, bool& stopped) {
         curl_multi_poll(multi, nullptr, 0, 20, nullptr);
         // The window is kept alive a few dozen times a second, not after
         // every block of a fast transfer.
-        if (sincePump.elapsed() < 15) continue;
+        if (pumped && sincePump.elapsed() < 15) continue;
+        pumped = true;
         sincePump.restart();
         if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (t.stop && t.stop()) {

@@ -175,7 +175,7 @@ TEST(NetTransfer, FtpListsFetchesSendsAndDeletes) {
         client.Disconnect();
     });
     EXPECT_TRUE(client.GetFile({"pages"}, "big.bin", local.winFile("big.bin")).ok());
-    EXPECT_FALSE(nested.ok());
+    EXPECT_TRUE(nested.error.contains("in progress")) << nested.error.toStdString();
     EXPECT_FALSE(client.Connected());
     EXPECT_EQ(QFileInfo(local.file("big.bin")).size(), 20000000);
     ASSERT_TRUE(client.Connect({ftp.Host(), "user", "secret", true}).ok());
