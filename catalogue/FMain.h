@@ -574,6 +574,8 @@ public slots:
     void I_HelpClick();
     // System, Map of characters and symbols.
     void I_CharMapClick();
+    // System, HTML download: the web download window on an empty folder.
+    void I_HTMLdownloadClick();
     // System, Help on-line: the start page of the on-line help.
     void I_HelponlineClick();
 

@@ -13,6 +13,7 @@
 #include "DBdelimEdit.h"
 #include "DriveMapping.h"
 #include "FCharMap.h"
+#include "FHTMLdownload.h"
 #include "FInfo.h"
 #include "FMain.h"
 #include "HelpSystem.h"
@@ -116,7 +117,7 @@ const TMainMenuRow kTree[] = {
     {"I_Help", "MainMenu1", "&System", 820, 0, 49, 0, &TFormMain::I_HelpClick},
     {"I_RefView", "I_Help", "View &reference", 825, 0, 0, 0, &TFormMain::I_RefViewClick},
     {"I_FilesOfDirectory", "I_Help", "Files of a directory", 316, 0, 0, 0, &TFormMain::I_FilesOfDirectoryClick},
-    {"I_HTMLdownload", "I_Help", "HTML download", None, 0, 0, 0, &TFormMain::NotPresentClick},
+    {"I_HTMLdownload", "I_Help", "HTML download", None, 0, 0, 0, &TFormMain::I_HTMLdownloadClick},
     {"I_CharMap", "I_Help", "Map of characters and symbols", None, 0, 0, 0, &TFormMain::I_CharMapClick},
     {"I_Param", "I_Help", "&Parameters", 600, 0, 12, Sep, &TFormMain::I_ParamClick},
     {"I_Language", "I_Help", "&Language", 0, 0, 17, 0, &TFormMain::I_LanguageClick},
@@ -321,6 +322,8 @@ void TFormMain::I_EditClick() { I_Runforselected->setEnabled(!SelectionList.isEm
 void TFormMain::I_HelpClick() { I_Diskmapping->setChecked(DiskMappingUsed); }
 
 void TFormMain::I_CharMapClick() { ShowCharMap(); }
+
+void TFormMain::I_HTMLdownloadClick() { ShowHtmlDownload(QString()); }
 
 void TFormMain::I_HelponlineClick() {
     Shell::Open(QLatin1String(MakerWebAddress) + QStringLiteral("/software/hlp_lumivardex/lumivardex.htm"));

@@ -250,6 +250,7 @@ void TFormImPanel::buildMenu() {
     item(PopupActivity, PageDelete1, "PageDelete1", "Page delete", &TFormImPanel::PageDelete1Click);
     PageDelete1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     separator(N4, "N4");
+    item(PopupActivity, OpenFTP1, "OpenFTP1", "Open FTP", &TFormImPanel::OpenFTP1Click);
     item(PopupActivity, Vellumcast1, "Vellumcast1", "Vellumcast", &TFormImPanel::Vellumcast1Click);
     Vellumcast1->setCheckable(true);
     item(PopupActivity, AddtoVellumcast1, "AddtoVellumcast1", "Add page to Vellumcast", &TFormImPanel::AddtoVellumcast1Click);

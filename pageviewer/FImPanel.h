@@ -11,6 +11,7 @@
 #include "PagePrefetch.h"
 #include "PageTextView.h"
 #include "Prompt.h"
+#include "VellumcastServer.h"
 
 class QAction;
 class QComboBox;
@@ -37,13 +38,6 @@ public:
     virtual void DeleteRemote(const QString& Name) = 0;
     virtual bool Synchronizing() const = 0;
     virtual void SetTableChanged(bool Changed) = 0;
-};
-
-// The overlay (Vellumcast) server as the panel uses it.
-class IVellumcastServer {
-public:
-    virtual ~IVellumcastServer() = default;
-    virtual void SetDirectory(const QString& Directory) = 0;  // its 2nd operation
 };
 
 class TFormImPanel : public QDialog {
@@ -79,7 +73,7 @@ public:
     QAction *Directory1, *Actualizelist1, *SortPages1, *OrderbyName, *OrderbySize, *OrderbyDate, *OrderbyIndex,
         *Randomly1, *N2, *Setup1, *Print1, *Animate1, *N1, *CreateDBtable1, *ModifyDBtable1, *ShowDBtable1,
         *ExportAccess1, *PackDBtable1, *Rename1, *RenameSeries1, *Text1, *Savescript, *DeleteScript, *CreateHTML1,
-        *SaveAsBMP1, *Wall1, *ProcessOCR1, *PageDelete1, *N4, *Vellumcast1, *AddtoVellumcast1, *ReplaceinVellumcast1,
+        *SaveAsBMP1, *Wall1, *ProcessOCR1, *PageDelete1, *N4, *OpenFTP1, *Vellumcast1, *AddtoVellumcast1, *ReplaceinVellumcast1,
         *N3, *ShowControlform1, *ShowMainform1, *Hide1;
 
     // State.
@@ -99,7 +93,7 @@ public:
     QPoint SlideMousePoint;
     bool Printing = false;
     bool GoToLastPage = false;
-    IVellumcastServer* OverlayServer = nullptr;
+    std::unique_ptr<IVellumcastServer> OverlayServer;  // the overlay server while connected
     QString RasterType;     // "BMP", "JPG", "TIF", "GIF", "PNG" or empty
     QString PageDirectory;  // ends in "\" when not empty
     QPointer<QWidget> MainForm;
@@ -208,9 +202,12 @@ public:
     void Wall1Click();
     void ProcessOCR1Click();
     void PageDelete1Click();
+    void OpenFTP1Click();  // the FTP session window
     void Vellumcast1Click();
     void AddtoVellumcast1Click();
     void ReplaceinVellumcast1Click();
+    // Reports a failed call of the overlay server; false then.
+    bool OverlayCallOk(const VellumcastResult& Result);
     void ShowControlform1Click();
     void ShowMainform1Click();
     void Hide1Click();

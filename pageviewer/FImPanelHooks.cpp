@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "FImPanel.h"
+#include "FOpenFTP.h"
 #include "PageList.h"
 #include "PageWidgets.h"
 #include "LangVer.h"
@@ -108,11 +109,57 @@ bool TFormImPanel::PageTableGridActive() const { return false; }
 
 // ---- The overlay server (main program only)
 
-void TFormImPanel::Vellumcast1Click() { notPresent(QStringLiteral("The Vellumcast server")); }
-void TFormImPanel::AddtoVellumcast1Click() { notPresent(QStringLiteral("The Vellumcast server")); }
-void TFormImPanel::ReplaceinVellumcast1Click() { notPresent(QStringLiteral("The Vellumcast server")); }
+bool TFormImPanel::OverlayCallOk(const VellumcastResult& Result) {
+    if (!Result.Failed()) return true;
+    Prompt::MessageBox(Result.message.isEmpty() ? QStringLiteral("Error code %1").arg(Result.code) : Result.message,
+                       Prompt::DlgType::Error, Prompt::Buttons::OK);
+    return false;
+}
+
+#ifdef LUMIVARDEX_VIEWER
+// The viewer program has no overlay server; its items are hidden.
+void TFormImPanel::Vellumcast1Click() {}
+void TFormImPanel::AddtoVellumcast1Click() {}
+void TFormImPanel::ReplaceinVellumcast1Click() {}
+#else
+void TFormImPanel::Vellumcast1Click() {
+    if (!OverlayServer) {
+        QString error;
+        OverlayServer = Vellumcast::CreateServer(error);
+        Vellumcast1->setChecked(OverlayServer != nullptr);
+        if (!OverlayServer) {
+            Prompt::MessageBox(error, Prompt::DlgType::Error, Prompt::Buttons::OK);
+            return;
+        }
+        OverlayCallOk(OverlayServer->SetDirectory(PageDirectory));
+        return;
+    }
+    if (!OverlayCallOk(OverlayServer->Disconnect())) {
+        Vellumcast1->setChecked(true);
+        return;
+    }
+    OverlayServer.reset();
+    Vellumcast1->setChecked(false);
+}
+
+void TFormImPanel::AddtoVellumcast1Click() {
+    const QString name = selectedName();
+    if (!OverlayServer || name.isEmpty()) return;
+    OverlayCallOk(OverlayServer->AddPage(PageDirectory + name));
+}
+
+void TFormImPanel::ReplaceinVellumcast1Click() {
+    const QString name = selectedName();
+    if (!OverlayServer || name.isEmpty()) return;
+    if (!OverlayCallOk(OverlayServer->BeginReplace())) return;
+    if (!OverlayCallOk(OverlayServer->AddPage(PageDirectory + name))) return;
+    OverlayCallOk(OverlayServer->EndReplace());
+}
+#endif
 
 // ---- The FTP session that opened the viewer
+
+void TFormImPanel::OpenFTP1Click() { ShowOpenFTP(); }
 
 namespace {
 

@@ -167,7 +167,11 @@ void TFormImPanel::BtnCancelClick() {
 
 void TFormImPanel::FormClose() {
 #ifndef LUMIVARDEX_VIEWER
-    // The overlay server is released here once it can be connected.
+    // The menu item keeps its check mark: the user did not disconnect.
+    if (OverlayServer) {
+        OverlayCallOk(OverlayServer->Disconnect());
+        OverlayServer.reset();
+    }
     if (!PageTable.isEmpty()) PostPageRecord();
 #endif
     writeSettings();

@@ -93,7 +93,7 @@ void TFormImPanel::SetPageDirectory(const QString& Dir, bool Quiet) {
         CreateDBtable1->setEnabled(true);
         for (QAction* a : {ModifyDBtable1, ShowDBtable1, ExportAccess1, PackDBtable1}) a->setEnabled(false);
     }
-    if (OverlayServer) OverlayServer->SetDirectory(PageDirectory);
+    if (OverlayServer && !OverlayCallOk(OverlayServer->SetDirectory(PageDirectory))) return;
 #endif
 
     if (!Quiet)

@@ -1,0 +1,25 @@
+// The plain rules of the web download window: where an entry is saved, and
+// the links that an index page of the weather institute's open-data site
+// gives for the second level of its crawl.
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace HtmlDownload {
+
+// The target file of an address: dir followed by the part of the address
+// after its last "/" (the whole address when it has none). Empty when that
+// part is empty, "." or "..", or holds a "\" or a control character, since
+// the file would then not lie in dir.
+QString TargetName(const QString& dir, const QString& address);
+
+// The links of one line of an index page: every ".csv.zip" followed by a
+// quote and ">" gives the text from the "/" of the nearest "../" before it
+// (looked for from ten characters before the occurrence) to the end of
+// ".csv.zip"; a line where no "../" is found gives nothing further.
+QStringList LinksOfLine(const QString& line);
+
+// Appends P + link for each link of the page's lines that list lacks.
+void AddPageLinks(const QString& param, const QStringList& pageLines, QStringList& list);
+
+}  // namespace HtmlDownload

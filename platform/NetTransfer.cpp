@@ -1,0 +1,443 @@
+#include "NetTransfer.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QUrl>
+
+#include "PathUnit.h"
+
+namespace NetTransfer {
+
+Settings& settings() {
+    static Settings s;
+    return s;
+}
+
+namespace {
+
+void ensureGlobalInit() {
+    static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+    (void)done;
+}
+
+struct Slist {
+    curl_slist* list = nullptr;
+    ~Slist() { curl_slist_free_all(list); }
+    void add(const QString& line) { list = curl_slist_append(list, line.toUtf8().constData()); }
+};
+
+struct Transfer {
+    StopCheck stop;
+    Progress progress;
+    char error[CURL_ERROR_SIZE] = {};
+};
+
+int xferInfo(void* user, curl_off_t total, curl_off_t done, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    if (t->progress) t->progress(qint64(done), qint64(total));
+    return t->stop && t->stop() ? 1 : 0;
+}
+
+size_t writeToBytes(char* data, size_t size, size_t count, void* user) {
+    static_cast<QByteArray*>(user)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+struct FileSink {
+    QFile file;
+    bool failed = false;
+    qint64 written = 0;
+    qint64 flushedTo = 0;  // the bytes whose writing to the disk has begun
+};
+
+// A large file is sent towards the disk while it comes, so that the flush
+// that makes it whole before it takes the target's name has little to do.
+constexpr qint64 WritebackStep = 8 << 20;
+
+size_t writeToFile(char* data, size_t size, size_t count, void* user) {
+    auto* sink = static_cast<FileSink*>(user);
+    const qint64 n = qint64(size * count);
+    if (sink->file.write(data, n) != n) {
+        sink->failed = true;
+        return 0;
+    }
+    sink->written += n;
+    if (sink->written - sink->flushedTo >= WritebackStep && sink->file.flush()) {
+        ::sync_file_range(sink->file.handle(), sink->flushedTo, sink->written - sink->flushedTo, SYNC_FILE_RANGE_WRITE);
+        sink->flushedTo = sink->written;
+    }
+    return size * count;
+}
+
+size_t readFromFile(char* buffer, size_t size, size_t count, void* user) {
+    const qint64 n = static_cast<QFile*>(user)->read(buffer, qint64(size * count));
+    return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
+}
+
+void commonOptions(CURL* easy, Transfer& t) {
+    const Settings& s = settings();
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(s.connectTimeoutMs));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, s.lowSpeedLimit);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(s.lowSpeedTimeSec));
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!s.caFile.isEmpty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, QFile::encodeName(PathUnit::toNative(s.caFile)).constData());
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, xferInfo);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+}
+
+// Runs one transfer to its end while the event loop keeps turning.
+CURLcode runOn(CURLM* multi, CURL* easy, Transfer& t, bool& stopped) {
+    stopped = false;
+    curl_multi_add_handle(multi, easy);
+    CURLcode code = CURLE_OK;
+    QElapsedTimer sincePump;
+    sincePump.start();
+    bool pumped = false;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        bool done = false;
+        int queued = 0;
+        while (CURLMsg* m = curl_multi_info_read(multi, &queued))
+            if (m->msg == CURLMSG_DONE && m->easy_handle == easy) {
+                code = m->data.result;
+                done = true;
+            }
+        if (done) break;
+        curl_multi_poll(multi, nullptr, 0, 20, nullptr);
+        // The window is kept alive a few dozen times a second, not after
+        // every block of a fast transfer.
+        if (pumped && sincePump.elapsed() < 15) continue;
+        pumped = true;
+        sincePump.restart();
+        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (t.stop && t.stop()) {
+            code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi, easy);
+    if (code == CURLE_ABORTED_BY_CALLBACK && t.stop && t.stop()) stopped = true;
+    return code;
+}
+
+bool isConnectionLoss(CURLcode code) {
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_LOGIN_DENIED:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Result resultOf(CURLcode code, const Transfer& t, bool stopped) {
+    Result r;
+    if (stopped) {
+        r.status = Status::Stopped;
+        r.error = QStringLiteral("The transfer was stopped");
+        return r;
+    }
+    if (code == CURLE_OK) {
+        r.status = Status::Done;
+        return r;
+    }
+    r.error = t.error[0] ? QString::fromUtf8(t.error).trimmed() : QString::fromUtf8(curl_easy_strerror(code));
+    r.connectionLost = isConnectionLoss(code);
+    return r;
+}
+
+Result failed(const QString& error) {
+    Result r;
+    r.error = error;
+    return r;
+}
+
+// The temporary file beside a target that a fetch streams into.
+bool openSink(const QString& target, FileSink& sink, QString& native, QString& error) {
+    native = PathUnit::toNative(target);
+    if (native.isEmpty()) {
+        error = QStringLiteral("The drive is not available");
+        return false;
+    }
+    const QFileInfo info(native);
+    const QString name = info.fileName();
+    if (name.isEmpty() || name == u'.' || name == QLatin1String("..") || info.isDir()) {
+        error = QStringLiteral("No file name in ") + target;
+        return false;
+    }
+    sink.file.setFileName(PathUnit::unusedName(info.absolutePath(), u'.' + name + QStringLiteral(".part-")));
+    if (!sink.file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        error = sink.file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Gives the temporary file the target's name once it is whole on the disk.
+Result finishSink(FileSink& sink, const QString& native, bool replace, Result r,
+                  const std::function<bool(const QString&)>& mayReplace = {}) {
+    const QString tmp = sink.file.fileName();
+    if (r.ok() && sink.failed) r = failed(sink.file.errorString());
+    if (r.ok()) {
+        if (!sink.file.flush() || ::fsync(sink.file.handle()) != 0) r = failed(sink.file.errorString());
+    }
+    sink.file.close();
+    if (r.ok()) {
+        QString error;
+        const bool exists = QFileInfo::exists(native);
+        if (exists && !replace && mayReplace) replace = mayReplace(native);
+        if (exists && !replace)
+            r = failed(QStringLiteral("The file ") + native + QStringLiteral(" exists"));
+        else if (!(exists ? PathUnit::replaceFile(tmp, native, &error) : PathUnit::renameFile(tmp, native, &error)))
+            r = failed(error);
+    }
+    if (!r.ok()) QFile::remove(tmp);
+    return r;
+}
+
+}  // namespace
+
+// ---- HTTP(S)
+
+Result Get(const HttpGet& request, const QString& target) {
+    ensureGlobalInit();
+    const QString lower = request.url.trimmed().toLower();
+    if (!lower.startsWith(QLatin1String("http://")) &&
+        !(request.allowHttps && lower.startsWith(QLatin1String("https://"))))
+        return failed(QStringLiteral("Unsupported address: ") + request.url);
+
+    FileSink sink;
+    QString native, error;
+    if (!openSink(target, sink, native, error)) return failed(error);
+
+    CURL* easy = curl_easy_init();
+    CURLM* multi = curl_multi_init();
+    Transfer t;
+    t.stop = request.stop;
+    t.progress = request.progress;
+    commonOptions(easy, t);
+    const char* schemes = request.allowHttps ? "http,https" : "http";
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.trimmed().toUtf8().constData());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, schemes);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, schemes);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 20L);
+    curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Lumivardex");
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeToFile);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+    bool stopped = false;
+    const CURLcode code = runOn(multi, easy, t, stopped);
+    Result r = resultOf(code, t, stopped);
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.responseCode);
+    if (r.ok() && r.responseCode >= 400) r = failed(QStringLiteral("HTTP status %1").arg(r.responseCode));
+    curl_multi_cleanup(multi);
+    curl_easy_cleanup(easy);
+    return finishSink(sink, native, request.replace, r, request.mayReplace);
+}
+
+// ---- FTP
+
+struct FtpClient::Handles {
+    CURL* easy = nullptr;
+    CURLM* multi = nullptr;
+    Handles() : easy(curl_easy_init()), multi(curl_multi_init()) {}
+    ~Handles() {
+        curl_multi_cleanup(multi);
+        curl_easy_cleanup(easy);
+    }
+};
+
+FtpClient::FtpClient() { ensureGlobalInit(); }
+FtpClient::~FtpClient() = default;
+
+bool IsSafeRemoteName(const QString& name) {
+    if (name.isEmpty() || name == u'.' || name == QLatin1String("..")) return false;
+    for (const QChar c : name)
+        if (c == u'/' || c == u'\\' || c.unicode() < 32 || c.unicode() == 127) return false;
+    return true;
+}
+
+bool IsValidHost(const QString& host) {
+    if (host.isEmpty()) return false;
+    for (const QChar c : host)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'.' && c != u'-' && c != u':' && c != u'[' &&
+            c != u']')
+            return false;
+    return true;
+}
+
+QString FtpClient::url(const QStringList& dir, const QString& name) const {
+    QString address = QStringLiteral("ftp://") + account_.host + u'/';
+    for (const QString& folder : dir) address += QString::fromLatin1(QUrl::toPercentEncoding(folder)) + u'/';
+    return address + QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
+
+Result FtpClient::run(const QString& address, const std::function<void(void*)>& setup) {
+    if (busy_) return failed(QStringLiteral("Another FTP transfer is in progress"));
+    if (!handles_) handles_ = std::make_unique<Handles>();
+    CURL* easy = handles_->easy;
+    curl_easy_reset(easy);
+    Transfer t;
+    t.stop = stop;
+    commonOptions(easy, t);
+    curl_easy_setopt(easy, CURLOPT_URL, address.toUtf8().constData());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(easy, CURLOPT_USERNAME, account_.user.toUtf8().constData());
+    curl_easy_setopt(easy, CURLOPT_PASSWORD, account_.password.toUtf8().constData());
+    if (!account_.passive) curl_easy_setopt(easy, CURLOPT_FTPPORT, "-");
+    setup(easy);
+    bool stopped = false;
+    busy_ = true;
+    const CURLcode code = runOn(handles_->multi, easy, t, stopped);
+    busy_ = false;
+    Result r = resultOf(code, t, stopped);
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.responseCode);
+    if (r.connectionLost || disconnectPending_) Disconnect();
+    return r;
+}
+
+Result FtpClient::Connect(const Account& account) {
+    Disconnect();
+    if (!IsValidHost(account.host)) return failed(QStringLiteral("Invalid host name: ") + account.host);
+    account_ = account;
+    QStringList names;
+    connected_ = true;
+    const Result r = NameList({}, names);
+    connected_ = r.ok();
+    if (!connected_) handles_.reset();
+    return r;
+}
+
+void FtpClient::Disconnect() {
+    connected_ = false;
+    if (busy_) {
+        disconnectPending_ = true;
+        return;
+    }
+    disconnectPending_ = false;
+    handles_.reset();
+}
+
+Result FtpClient::NameList(const QStringList& dir, QStringList& names) {
+    names.clear();
+    if (!connected_) return failed(QStringLiteral("Not connected"));
+    QByteArray bytes;
+    const Result r = run(url(dir, {}), [&](void* easy) {
+        curl_easy_setopt(easy, CURLOPT_DIRLISTONLY, 1L);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeToBytes);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &bytes);
+    });
+    if (!r.ok()) return r;
+    for (const QByteArray& line : bytes.split('\n')) {
+        const QString name = QString::fromUtf8(line.endsWith('\r') ? line.chopped(1) : line);
+        if (!name.isEmpty()) names << name;
+    }
+    return r;
+}
+
+Result FtpClient::Detail(const QStringList& dir, const QString& name, QString& text) {
+    text.clear();
+    if (!connected_) return failed(QStringLiteral("Not connected"));
+    QByteArray bytes;
+    const Result r = run(url(dir, {}), [&](void* easy) {
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, (QStringLiteral("LIST ") + name).toUtf8().constData());
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeToBytes);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &bytes);
+    });
+    if (r.ok()) text = QString::fromUtf8(bytes);
+    return r;
+}
+
+Result FtpClient::GetFile(const QStringList& dir, const QString& name, const QString& target) {
+    if (!connected_) return failed(QStringLiteral("Not connected"));
+    FileSink sink;
+    QString native, error;
+    if (!openSink(target, sink, native, error)) return failed(error);
+    const Result r = run(url(dir, name), [&](void* easy) {
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeToFile);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+    });
+    return finishSink(sink, native, true, r);
+}
+
+Result FtpClient::PutFile(const QString& source, const QStringList& dir, const QString& name) {
+    if (!connected_) return failed(QStringLiteral("Not connected"));
+    QFile file(PathUnit::toNative(source));
+    if (!file.open(QIODevice::ReadOnly)) return failed(file.errorString());
+    const QString temporary =
+        QStringLiteral(".~") + QString::number(QRandomGenerator::global()->generate(), 36) + u'~' + name;
+    Slist rename;
+    rename.add(QStringLiteral("RNFR ") + temporary);
+    rename.add(QStringLiteral("RNTO ") + name);
+    Result r = run(url(dir, temporary), [&](void* easy) {
+        curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(easy, CURLOPT_READFUNCTION, readFromFile);
+        curl_easy_setopt(easy, CURLOPT_READDATA, &file);
+        curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTQUOTE, rename.list);
+    });
+    if (r.ok() || r.connectionLost || !connected_) return r;
+    if (r.status == Status::Failed) {
+        // A server that will not rename onto an existing file: the old
+        // file goes only now that the new one is whole beside it.
+        Slist replace;
+        replace.add(QStringLiteral("DELE ") + name);
+        replace.add(QStringLiteral("RNFR ") + temporary);
+        replace.add(QStringLiteral("RNTO ") + name);
+        const Result second = run(url(dir, {}), [&](void* easy) {
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+            curl_easy_setopt(easy, CURLOPT_QUOTE, replace.list);
+        });
+        if (second.ok()) return second;
+        if (!connected_) return r;
+    }
+    Slist cleanup;
+    cleanup.add(QStringLiteral("*DELE ") + temporary);
+    run(url(dir, {}), [&](void* easy) {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(easy, CURLOPT_QUOTE, cleanup.list);
+    });
+    return r;
+}
+
+Result FtpClient::DeleteFile(const QStringList& dir, const QString& name) {
+    if (!connected_) return failed(QStringLiteral("Not connected"));
+    Slist quote;
+    quote.add(QStringLiteral("DELE ") + name);
+    return run(url(dir, {}), [&](void* easy) {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(easy, CURLOPT_QUOTE, quote.list);
+    });
+}
+
+}  // namespace NetTransfer

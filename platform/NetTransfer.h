@@ -1,0 +1,128 @@
+// HTTP(S) and FTP transfers over libcurl, for the web download and the FTP
+// image sessions.
+//
+// A fetched file is streamed into a temporary file beside its target and
+// given the target's name only when it came whole, so a stopped or failed
+// transfer leaves no half file and keeps an old target. A transfer runs on
+// the calling (window) thread through libcurl's multi interface and keeps
+// the event loop turning, so windows repaint and a stop button works; the
+// stop check aborts the transfer in flight. Credentials travel only as
+// libcurl options, never inside an address or a log line. Secure
+// connections use libcurl's TLS defaults with the peer and its host name
+// verified.
+//
+// Paths are in the stored Windows form or native; both go through PathUnit.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace NetTransfer {
+
+// Program-wide transfer settings.
+struct Settings {
+    int connectTimeoutMs = 30000;
+    // A transfer slower than lowSpeedLimit bytes a second for lowSpeedTimeSec
+    // seconds is given up (a server that stops answering).
+    long lowSpeedLimit = 1;
+    int lowSpeedTimeSec = 60;
+    // Certificates to trust instead of the system's store; empty for the store.
+    QString caFile;
+};
+Settings& settings();
+
+// Looked at while a transfer runs; true aborts it.
+using StopCheck = std::function<bool()>;
+// Bytes done and expected (0 when unknown).
+using Progress = std::function<void(qint64 done, qint64 total)>;
+
+enum class Status { Done, Failed, Stopped };
+
+struct Result {
+    Status status = Status::Failed;
+    QString error;       // the client's message when not done
+    long responseCode = 0;
+    // The connection could not be made or was lost (FTP sessions end then).
+    bool connectionLost = false;
+    bool ok() const { return status == Status::Done; }
+};
+
+// ---- HTTP(S)
+
+struct HttpGet {
+    QString url;
+    // Without https only plain http is fetched, and redirects follow the
+    // same rule; no other scheme is ever fetched or followed.
+    bool allowHttps = true;
+    // An existing target is replaced only when set, or when mayReplace,
+    // asked once the file came whole, agrees; else the fetch fails.
+    bool replace = false;
+    std::function<bool(const QString& target)> mayReplace;
+    StopCheck stop;
+    Progress progress;
+};
+
+// Fetches the address into target. A status of 400 or above fails.
+Result Get(const HttpGet& request, const QString& target);
+
+// ---- FTP
+
+// One FTP account, logged in by the first request and kept while the
+// client lives (libcurl keeps the control connection between requests).
+// Remote folders are given as lists of folder names below the login
+// folder; names are sent as they are, so callers check them first
+// (IsSafeRemoteName).
+class FtpClient {
+public:
+    FtpClient();
+    ~FtpClient();
+    FtpClient(const FtpClient&) = delete;
+    FtpClient& operator=(const FtpClient&) = delete;
+
+    struct Account {
+        QString host;  // a host name or address, optionally with ":port"
+        QString user;
+        QString password;
+        bool passive = true;
+    };
+
+    // Logs in and reads the login folder's names.
+    Result Connect(const Account& account);
+    void Disconnect();
+    bool Connected() const { return connected_; }
+
+    // The names of one folder (NLST), in the server's order.
+    Result NameList(const QStringList& dir, QStringList& names);
+    // The server's detailed listing of one entry (LIST name).
+    Result Detail(const QStringList& dir, const QString& name, QString& text);
+    // Fetches a file into target, replacing an old target only when whole.
+    Result GetFile(const QStringList& dir, const QString& name, const QString& target);
+    // Sends a file under a temporary remote name and then gives it its own
+    // name, so that a failed send never costs the remote file.
+    Result PutFile(const QString& source, const QStringList& dir, const QString& name);
+    Result DeleteFile(const QStringList& dir, const QString& name);
+
+    StopCheck stop;
+
+private:
+    struct Handles;
+    QString url(const QStringList& dir, const QString& name) const;
+    Result run(const QString& address, const std::function<void(void*)>& setup);
+    std::unique_ptr<Handles> handles_;
+    Account account_;
+    bool connected_ = false;
+    // A request runs while the event loop turns: a second one asked for
+    // meanwhile is refused, and a disconnect waits for its end.
+    bool busy_ = false;
+    bool disconnectPending_ = false;
+};
+
+// A name given by a server that may be used as a local or remote file name:
+// not empty, not "." or "..", no "/", "\" or control characters.
+bool IsSafeRemoteName(const QString& name);
+// A host field as the FTP client takes it: a name or address, an optional
+// port; nothing that would change the address's meaning.
+bool IsValidHost(const QString& host);
+
+}  // namespace NetTransfer

@@ -1,0 +1,273 @@
+// The web download window against a web server on 127.0.0.1: files compared
+// byte for byte, the error and missing lists, the replace question, stops
+// between files and inside one, and the two-level crawl over https.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "FHTMLdownload.h"
+#include "HtmlDownload.h"
+#include "LocalServers.h"
+#include "NetTransfer.h"
+#include "PathUnit.h"
+#include "ScriptedPrompts.h"
+#include "TestSupport.h"
+
+namespace {
+
+QByteArray bytesOf(int n, int seed) {
+    QByteArray b;
+    for (int i = 0; i < n; ++i) b.append(char((i * 31 + seed) % 256));
+    return b;
+}
+
+QStringList listOf(const QListWidget* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+    return items;
+}
+
+QStringList namesIn(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+struct HtmlDownloadWindow : ::testing::Test {
+    HtmlDownloadWindow() {
+        saved = NetTransfer::settings();
+        NetTransfer::settings().connectTimeoutMs = 2000;
+        NetTransfer::settings().lowSpeedTimeSec = 1;
+        NetTransfer::settings().caFile = LocalServer::CertificateFile();
+        for (int i = 1; i <= 10; ++i) site.write(QStringLiteral("f/%1.bin").arg(i), bytesOf(20000 + i, i));
+        EXPECT_TRUE(http.StartHttp(site.path()));
+        ShowHtmlDownload(out.winPath());
+        w = FormHTMLdownload;
+        w->EditWEB->setText(http.Base() + "/");
+    }
+    ~HtmlDownloadWindow() override {
+        delete w.data();
+        NetTransfer::settings() = saved;
+    }
+    void setList(const QStringList& items) {
+        w->ListHTML->clear();
+        w->ListHTML->addItems(items);
+    }
+    NetTransfer::Settings saved;
+    TestDir site, out;
+    LocalServer http;
+    QPointer<TFormHTMLdownload> w;
+};
+
+}  // namespace
+
+TEST(HtmlDownloadRules, TargetNamesStayInTheFolder) {
+    struct Case {
+        const char* address;
+        const char* target;
+    } cases[] = {
+        {"http://h/a/b/file.zip", "D:\\out\\file.zip"},
+        {"file.zip", "D:\\out\\file.zip"},  // no "/": the address whole
+        {"http://h/a/", ""},
+        {"http://h/a/..", ""},
+        {"http://h/a/.", ""},
+        {"http://h/a/..\\..\\x", ""},
+        {"http://h/a/x\ny", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HtmlDownload::TargetName("D:\\out\\", QString::fromLatin1(c.address)), QString::fromLatin1(c.target))
+            << c.address;
+}
+
+TEST(HtmlDownloadRules, IndexPageLinksClimbOneLevel) {
+    const QStringList page{
+        R"(<a href="../data/a1.csv.zip">a1</a> <a href="../data/a2.csv.zip">a2</a>)",
+        R"(<a href="/abs/b.csv.zip">no climb on this line</a> <a href="../c.csv.zip">c</a>)",
+        R"(<a href="../data/a1.csv.zip">again</a><a href="../x.csv">not a zip</a>)",
+        R"(<td>../far/day01.csv.zip"></td>)",
+    };
+    QStringList list{"P1/data/a1.csv.zip"};
+    HtmlDownload::AddPageLinks("P1", page, list);
+    // The second line's first link has no "../" before it, which ends that line.
+    EXPECT_EQ(list, (QStringList{"P1/data/a1.csv.zip", "P1/data/a2.csv.zip", "P1/far/day01.csv.zip"}));
+}
+
+TEST_F(HtmlDownloadWindow, DownloadsTheListAndKeepsTheFailures) {
+    setList({"f/1.bin", "redirect/f/2.bin", "f/missing.bin", "f/"});
+    ScriptedPrompts prompts;
+    prompts.Message(Prompt::IdOK);
+    w->BtnDownload->click();
+    EXPECT_EQ(prompts.Texts(), QStringList{"Download completed [2 files]. Errors=2"});
+    EXPECT_EQ(out.read("1.bin"), site.read("f/1.bin"));
+    EXPECT_EQ(out.read("2.bin"), site.read("f/2.bin"));
+    EXPECT_EQ(out.read("ErrorList.txt"), "f/missing.bin\r\nf/\r\n");
+    EXPECT_EQ(namesIn(out.path()), (QStringList{"1.bin", "2.bin", "ErrorList.txt"}));
+    EXPECT_EQ(w->ListHTML->count(), 0);
+    EXPECT_EQ(w->LabelCount->text(), "Count 0");
+    EXPECT_FALSE(w->btnStop->isVisible());
+
+    // An empty list fetches nothing and says so.
+    prompts.Message(Prompt::IdOK);
+    w->BtnDownload->click();
+    EXPECT_EQ(prompts.Texts().last(), "Download completed [0 files]. Errors=0");
+}
+
+TEST_F(HtmlDownloadWindow, AnExistingTargetIsReplacedOnlyWhenConfirmed) {
+    out.write("1.bin", "old one");
+    out.write("2.bin", "old two");
+    setList({"f/1.bin", "f/2.bin", "f/3.bin"});
+    ScriptedPrompts prompts;
+    prompts.Message(Prompt::IdYes).Message(Prompt::IdNo).Message(Prompt::IdOK);
+    w->BtnDownload->click();
+    EXPECT_EQ(prompts.Texts(), (QStringList{"File " + out.winFile("1.bin") + " exists. Replace it?",
+                                            "File " + out.winFile("2.bin") + " exists. Replace it?",
+                                            "Download completed [2 files]. Errors=1"}));
+    EXPECT_EQ(out.read("1.bin"), site.read("f/1.bin"));
+    EXPECT_EQ(out.read("2.bin"), "old two");
+    EXPECT_EQ(out.read("ErrorList.txt"), "f/2.bin\r\n");
+
+    // The refused one is there, so only a file never fetched is missing.
+    setList({"f/1.bin", "f/2.bin", "f/4.bin"});
+    prompts.Message(Prompt::IdOK);
+    w->btnCheckFiles->click();
+    EXPECT_EQ(prompts.Texts().last(), "Total 1 missing files.");
+    EXPECT_EQ(out.read("MissingList.txt"), "f/4.bin\r\n");
+    setList({"f/1.bin", "f/2.bin"});
+    prompts.Message(Prompt::IdOK);
+    w->btnCheckFiles->click();
+    EXPECT_EQ(prompts.Texts().last(), "All files found.");
+}
+
+TEST_F(HtmlDownloadWindow, AStopKeepsTheLastEntryFirstAndTheNextRunFetchesTheRest) {
+    QStringList all;
+    for (int i = 1; i <= 10; ++i) all << QStringLiteral("f/%1.bin").arg(i);
+    setList(all);
+    // "!" pressed while the third file is on its way.
+    QObject::connect(w->ListHTML, &QListWidget::currentRowChanged, w, [this](int row) {
+        if (row == 2 && w->btnStop->isVisible()) w->btnStop->click();
+    });
+    ScriptedPrompts prompts;
+    prompts.Message(Prompt::IdOK);
+    w->BtnDownload->click();
+    EXPECT_EQ(listOf(w->ListHTML), all.mid(2));
+    EXPECT_EQ(namesIn(out.path()), (QStringList{"1.bin", "2.bin"}));
+    EXPECT_FALSE(w->btnStop->isVisible());
+
+    w->ListHTML->disconnect(w);
+    prompts.Message(Prompt::IdOK);
+    w->BtnDownload->click();
+    EXPECT_EQ(prompts.Texts().last(), "Download completed [8 files]. Errors=0");
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(out.read(QStringLiteral("%1.bin").arg(i)), site.read(QStringLiteral("f/%1.bin").arg(i))) << i;
+}
+
+TEST_F(HtmlDownloadWindow, StopInsideALargeFileLeavesNoPartAndKeepsTheOldTarget) {
+    out.write("52428800", "old target");
+    setList({"slow/52428800", "f/1.bin"});
+    bool repainted = false;
+    QTimer::singleShot(300, w, [&] {
+        repainted = w->ProgressBar->isVisible();
+        w->btnStop->click();
+    });
+    ScriptedPrompts prompts;
+    prompts.Message(Prompt::IdOK);
+    w->BtnDownload->click();
+    EXPECT_TRUE(repainted);  // the event loop ran while the file came
+    EXPECT_EQ(out.read("52428800"), "old target");
+    EXPECT_EQ(namesIn(out.path()), QStringList{"52428800"});
+    EXPECT_EQ(listOf(w->ListHTML), (QStringList{"slow/52428800", "f/1.bin"}));
+}
+
+TEST_F(HtmlDownloadWindow, SslUseDecidesWhetherHttpsIsFetched) {
+    LocalServer https;
+    ASSERT_TRUE(https.StartHttp(site.path(), true));
+    w->EditWEB->setText(https.Base() + "/");
+    ScriptedPrompts prompts;
+    for (bool ssl : {false, true}) {
+        w->cbSSL->setChecked(ssl);
+        setList({"f/5.bin"});
+        prompts.Message(Prompt::IdOK);
+        w->BtnDownload->click();
+        EXPECT_EQ(PathUnit::fileExists(out.winFile("5.bin")), ssl);
+    }
+    EXPECT_EQ(out.read("5.bin"), site.read("f/5.bin"));
+}
+
+TEST_F(HtmlDownloadWindow, CrawlsTwoLevelsOfTheSite) {
+    LocalServer https;
+    const QString root = QStringLiteral("files/portal/docs/meteo/ok/open_data/RDATA/");
+    site.write(root + "T/HTML/day.html", R"(<a href="../data/t1.csv.zip">1</a><a href="../data/t2.csv.zip">2</a>)"
+                                         "\n<a href=\"../data/t1.csv.zip\">again</a>\n");
+    site.write(root + "T/HTML/month.html", R"(<p><a href="../month/m1.csv.zip">m</a></p>)");
+    site.write(root + "T/data/t1.csv.zip", bytesOf(5000, 1));
+    site.write(root + "T/data/t2.csv.zip", bytesOf(6000, 2));
+    site.write(root + "T/month/m1.csv.zip", bytesOf(7000, 3));
+    site.write(root + "R/HTML/day.html", R"(<a href="../data/r1.csv.zip">1</a>)");
+    site.write(root + "R/data/r1.csv.zip", bytesOf(8000, 4));
+    ASSERT_TRUE(https.StartHttp(site.path(), true));
+    TestDir params;
+    params.write("par1.txt", "T\r\nR\r\n");
+    params.write("par2.txt", "day\r\nmonth\r\n");
+    w->CrawlHost = https.Host();
+    w->ParamDir = params.winPath();
+
+    ScriptedPrompts prompts;
+    for (int i = 0; i < 4; ++i) prompts.Message(Prompt::IdOK);
+    w->btnCrawl->click();
+    EXPECT_EQ(prompts.Texts(), (QStringList{"Download completed [2 files]. Errors=0",
+                                            "Download completed [3 files]. Errors=0",
+                                            "Download completed [1 files]. Errors=1",
+                                            "Download completed [1 files]. Errors=0"}));
+    EXPECT_TRUE(w->cbSSL->isChecked());
+    EXPECT_EQ(w->EditWEB->text(), "https://" + https.Host() + "/" + root);
+    EXPECT_EQ(out.read("T/t1.csv.zip"), bytesOf(5000, 1));
+    EXPECT_EQ(out.read("T/t2.csv.zip"), bytesOf(6000, 2));
+    EXPECT_EQ(out.read("T/m1.csv.zip"), bytesOf(7000, 3));
+    EXPECT_EQ(out.read("R/r1.csv.zip"), bytesOf(8000, 4));
+    // The index pages are gone; R has no month page, which the error list names.
+    EXPECT_EQ(namesIn(out.path()), QStringList{"ErrorList.txt"});
+    EXPECT_EQ(out.read("ErrorList.txt"), "R/HTML/month.html\r\n");
+    EXPECT_EQ(w->PageList, nullptr);
+
+    // Without its parameter files the crawl says so and fetches nothing.
+    w->ParamDir = out.winPath() + "none\\";
+    prompts.Message(Prompt::IdOK);
+    w->btnCrawl->click();
+    EXPECT_TRUE(prompts.Texts().last().startsWith("Cannot open file ")) << prompts.Texts().last().toStdString();
+}
+
+TEST_F(HtmlDownloadWindow, ListCommandsAndShowResetTheWindow) {
+    ScriptedPrompts prompts;
+    prompts.Input("f/1.bin").InputKeep();
+    w->BtnAddClick();
+    w->BtnAddClick();  // "html://" left as offered adds nothing
+    EXPECT_EQ(listOf(w->ListHTML), QStringList{"f/1.bin"});
+    EXPECT_EQ(w->LabelCount->text(), "Count 1");
+    prompts.SaveFile(out.winFile("list.txt"));
+    w->btnSaveListClick();
+    EXPECT_EQ(out.read("list.txt"), "f/1.bin\r\n");
+    out.write("other.txt", "a\r\nb\r\nc\r\n");
+    prompts.OpenFile(out.winFile("other.txt"));
+    w->BtnOpenClick();
+    EXPECT_EQ(listOf(w->ListHTML), (QStringList{"a", "b", "c"}));
+    w->ListHTML->setCurrentRow(1);
+    w->BtnDelClick();
+    w->btnSaveListClick();  // into the file it came from, without asking
+    EXPECT_EQ(out.read("other.txt"), "a\r\nc\r\n");
+    prompts.Folder(out.winPath() + "sub");
+    w->BtnDirClick();
+    EXPECT_EQ(w->EditDir->text(), out.winPath() + "sub\\");
+
+    ShowHtmlDownload(QString());
+    EXPECT_EQ(FormHTMLdownload, w);
+    EXPECT_TRUE(w->EditWEB->text().isEmpty());
+    EXPECT_TRUE(w->EditDir->text().isEmpty());
+    EXPECT_EQ(w->ListHTML->count(), 0);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(prompts.Pending(), 0);
+}

@@ -1,0 +1,373 @@
+// The FTP session window against a pyftpdlib server on 127.0.0.1: listing,
+// the page table and its lock, pages fetched on first view through the
+// control panel, page texts sent back, disconnecting, names that would leave
+// the mirror, a server that goes away, and the settings file.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+
+#include "FImPanel.h"
+#include "FImages.h"
+#include "FOpenFTP.h"
+#include "LocalServers.h"
+#include "NetTransfer.h"
+#include "PageFiles.h"
+#include "PathUnit.h"
+#include "ScriptedPrompts.h"
+#include "TestSupport.h"
+
+namespace {
+
+QStringList itemsOf(const QListWidget* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+    return items;
+}
+
+QStringList filesIn(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+struct FtpSession : ::testing::Test {
+    FtpSession() {
+        saved = NetTransfer::settings();
+        NetTransfer::settings().connectTimeoutMs = 2000;
+        NetTransfer::settings().lowSpeedTimeSec = 2;
+        remote.write("images.dbf", "table v1");
+        remote.write("images.dbt", "memo v1");
+        remote.write("readme.txt", "hello");
+        remote.mkdir("v1.0");  // a folder with a dot counts as a file
+        remote.mkdir("pages");
+        PageFiles::WriteJpeg(remote.file("pages/p001.jpg"), PageFiles::Quadrants(40, 30));
+        PageFiles::WriteJpeg(remote.file("pages/p002.jpg"), PageFiles::Quadrants(40, 30));
+        remote.write("pages/p001.txt", "text of page one");
+        remote.write("pages/p0011.txt", "a page name that merely begins alike");
+    }
+    ~FtpSession() override {
+        delete w.data();
+        delete FormImages;
+        NetTransfer::settings() = saved;
+    }
+    void open(const QStringList& options = {}) {
+        ASSERT_TRUE(ftp.StartFtp(remote.path(), options));
+        w = new TFormOpenFTP;
+        w->DefaultLocalDir = settingsDir.winPath();
+        w->FormActivate();
+        w->cbFTPSessionName->setEditText("s1");
+        w->EditHost->setText(ftp.Host());
+        w->EditUser->setText("user");
+        w->EditPsw->setText("secret");
+        w->EditDir->setText(local.winPath());
+    }
+    QString mirror(const QString& sub = {}) const { return local.file("ftp/s1/" + sub); }
+    NetTransfer::Settings saved;
+    TestDir remote, local, settingsDir;
+    LocalServer ftp;
+    QPointer<TFormOpenFTP> w;
+};
+
+}  // namespace
+
+TEST_F(FtpSession, ConnectListsTakesTheTableAndLocksItUntilDisconnect) {
+    open();
+    w->btnConnect->click();
+    ASSERT_TRUE(w->FTP->Connected());
+    EXPECT_EQ(itemsOf(w->FTPdirList), QStringList{"pages"});
+    EXPECT_EQ(itemsOf(w->FTPfileList), (QStringList{"images.dbf", "images.dbt", "images.lck", "readme.txt", "v1.0"}));
+    EXPECT_EQ(filesIn(mirror()), (QStringList{"images.dbf", "images.dbt", "images.lck"}));
+    EXPECT_EQ(local.read("ftp/s1/images.dbf"), "table v1");
+    EXPECT_EQ(w->LockFileName, "images.lck");
+    const QString lock = QString::fromUtf8(remote.read("images.lck"));
+    for (const char* key : {"Application=", "IP=", "Host=", "WinUser=", "DateTime="})
+        EXPECT_TRUE(lock.contains(QLatin1String(key))) << key;
+    EXPECT_FALSE(w->btnConnect->isEnabled());
+    EXPECT_FALSE(w->EditHost->isEnabled());
+    EXPECT_TRUE(w->btnDisconnect->isEnabled());
+    EXPECT_FALSE(w->PanelList->isHidden());
+
+    // Closing the window keeps the lock and, while it is held, the mirror.
+    w->cbClear->setChecked(true);
+    EXPECT_TRUE(w->FormCloseQuery());
+    EXPECT_TRUE(QFile::exists(remote.file("images.lck")));
+    EXPECT_EQ(filesIn(mirror()).size(), 3);
+
+    w->btnDisconnect->click();
+    EXPECT_FALSE(w->FTP->Connected());
+    EXPECT_FALSE(QFile::exists(remote.file("images.lck")));
+    EXPECT_TRUE(filesIn(mirror()).isEmpty());  // "Finally clear"
+    EXPECT_EQ(remote.read("images.dbf"), "table v1");  // unchanged, not sent
+    EXPECT_TRUE(w->btnConnect->isEnabled());
+    EXPECT_TRUE(w->PanelList->isHidden());
+}
+
+TEST_F(FtpSession, AForeignLockTurnsSynchronisingOffAndIsLeftAlone) {
+    remote.write("images.lck", "WinUser=someone else");
+    open();
+    w->cbSynchronize->setChecked(true);
+    ScriptedPrompts prompts;
+    prompts.Message(Prompt::IdOK);
+    w->btnConnect->click();
+    EXPECT_EQ(prompts.Texts(), QStringList{"Database table of images is locked. Synchronization is not allowed!"});
+    EXPECT_FALSE(w->cbSynchronize->isChecked());
+    EXPECT_TRUE(w->LockFileName.isEmpty());
+    w->btnDisconnect->click();
+    EXPECT_EQ(remote.read("images.lck"), "WinUser=someone else");
+
+    // A folder without a page table is shown without any lock.
+    QFile::remove(remote.file("images.lck"));
+    QFile::remove(remote.file("images.dbf"));
+    QFile::remove(remote.file("images.dbt"));
+    w->btnConnect->click();
+    EXPECT_TRUE(w->LockFileName.isEmpty());
+    EXPECT_FALSE(QFile::exists(remote.file("images.lck")));
+}
+
+TEST_F(FtpSession, ALockThatCannotBeSentIsStillCountedAsOwn) {
+    open({"--readonly"});
+    ScriptedPrompts prompts;
+    prompts.Message(Prompt::IdOK).Message(Prompt::IdOK);
+    w->btnConnect->click();
+    ASSERT_EQ(prompts.Texts().size(), 2);
+    EXPECT_EQ(prompts.Texts().last(), "Cannot lock remote database!");
+    EXPECT_EQ(w->LockFileName, "images.lck");
+    EXPECT_TRUE(w->FTP->Connected());
+    // Deleting the remote lock fails with the server's word, and the
+    // disconnect ends there.
+    prompts.Message(Prompt::IdOK);
+    w->btnDisconnect->click();
+    EXPECT_EQ(prompts.Records().last().caption, Prompt::TypeCaption(Prompt::DlgType::Error));
+    EXPECT_TRUE(w->FTP->Connected());
+    EXPECT_EQ(prompts.Pending(), 0);
+}
+
+TEST_F(FtpSession, FoldersAreEnteredAndLeft) {
+    open();
+    w->btnConnect->click();
+    w->FTPdirList->setCurrentRow(0);
+    w->FTPdirListDblClick();
+    EXPECT_EQ(w->RemoteDir, "\\pages\\");
+    EXPECT_EQ(w->FTPParentDir->text(), "pages");
+    EXPECT_EQ(itemsOf(w->FTPfileList), (QStringList{"p001.jpg", "p001.txt", "p0011.txt", "p002.jpg"}));
+    EXPECT_TRUE(itemsOf(w->FTPdirList).isEmpty());
+    w->FTPfileList->setCurrentRow(0);
+    w->FTPfileListClick();
+    EXPECT_TRUE(w->LabelFileInfo->text().contains("p001.jpg")) << w->LabelFileInfo->text().toStdString();
+
+    w->btnDirUpClick();
+    EXPECT_EQ(w->RemoteDir, "\\");
+    EXPECT_EQ(w->FTPParentDir->text(), "");
+    ScriptedPrompts prompts;
+    prompts.Message(Prompt::IdOK);
+    w->btnDirUpClick();
+    EXPECT_EQ(prompts.Texts(), QStringList{"It is the highest FTP directory level."});
+
+    QDir(remote.file("pages")).removeRecursively();
+    w->FTPdirList->setCurrentRow(0);
+    prompts.Message(Prompt::IdOK);
+    w->FTPdirListDblClick();
+    EXPECT_EQ(prompts.Texts().last(), "FTP directory pages does not exist!");
+    EXPECT_EQ(w->RemoteDir, "\\");
+    EXPECT_TRUE(w->FTP->Connected());
+}
+
+TEST_F(FtpSession, ShowListsRemotePagesAndFetchesEachOnFirstView) {
+    open();
+    w->cbImageType->setCurrentText("JPG");
+    w->btnConnect->click();
+    w->FTPdirList->setCurrentRow(0);
+    w->FTPdirListDblClick();
+    w->btnShowClick();
+    ASSERT_NE(FormImages, nullptr);
+    TFormImPanel* panel = FormImages->Panel;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->FTPSession, static_cast<TPageSession*>(w.data()));
+    EXPECT_EQ(panel->PageDirectory, local.winPath() + "ftp\\s1\\pages\\");
+    QStringList pages;
+    for (int i = 0; i < panel->PageList->count(); ++i) pages << panel->PageList->itemText(i);
+    EXPECT_EQ(pages, (QStringList{"", "p001.jpg", "p002.jpg"}));
+    EXPECT_TRUE(filesIn(mirror("pages")).isEmpty());
+
+    panel->PageList->setCurrentIndex(1);
+    EXPECT_TRUE(panel->ShowCurrentPage(nullptr));
+    EXPECT_EQ(filesIn(mirror("pages")), (QStringList{"p001.jpg", "p001.txt"}));
+    EXPECT_EQ(local.read("ftp/s1/pages/p001.jpg"), remote.read("pages/p001.jpg"));
+
+    // A page that vanished from the server is not shown.
+    QFile::remove(remote.file("pages/p002.jpg"));
+    ScriptedPrompts prompts;
+    prompts.Message(Prompt::IdOK);
+    panel->PageList->setCurrentIndex(2);
+    EXPECT_FALSE(panel->ShowCurrentPage(nullptr));
+    EXPECT_TRUE(w->FTP->Connected());
+    EXPECT_EQ(filesIn(mirror("pages")), (QStringList{"p001.jpg", "p001.txt"}));
+}
+
+TEST_F(FtpSession, PageTextsGoBackOnlyWhileSynchronising) {
+    open();
+    w->btnConnect->click();
+    w->FTPdirList->setCurrentRow(0);
+    w->FTPdirListDblClick();
+    w->btnShowClick();
+    TFormImPanel* panel = FormImages->Panel;
+    local.write("ftp/s1/pages/p001.txt", "edited text");
+    local.write("ftp/s1/pages/p002.txt", "new text");
+    panel->UploadToSession(PathUnit::fromNative(mirror("pages/p001.txt")));
+    EXPECT_EQ(remote.read("pages/p001.txt"), "text of page one");
+
+    w->cbSynchronize->setChecked(true);
+    panel->UploadToSession(PathUnit::fromNative(mirror("pages/p001.txt")));
+    panel->UploadToSession(PathUnit::fromNative(mirror("pages/p002.txt")));
+    EXPECT_EQ(remote.read("pages/p001.txt"), "edited text");
+    EXPECT_EQ(remote.read("pages/p002.txt"), "new text");
+    EXPECT_TRUE(itemsOf(w->FTPfileList).contains("p002.txt"));
+    panel->DeleteInSession(PathUnit::fromNative(mirror("pages/p002.txt")));
+    EXPECT_FALSE(QFile::exists(remote.file("pages/p002.txt")));
+    EXPECT_FALSE(itemsOf(w->FTPfileList).contains("p002.txt"));
+    // Nothing of a send is left under another name.
+    EXPECT_EQ(filesIn(remote.file("pages")), (QStringList{"p001.jpg", "p001.txt", "p0011.txt", "p002.jpg"}));
+}
+
+TEST_F(FtpSession, DisconnectSendsAChangedTableOrAsksBeforeDroppingIt) {
+    open();
+    w->btnConnect->click();
+    w->btnShowClick();
+    FormImages->Panel->MarkSessionChanged();
+    EXPECT_TRUE(w->TableChanged);
+    local.write("ftp/s1/images.dbf", "table v2");
+    w->cbSynchronize->setChecked(true);
+    w->btnDisconnect->click();
+    EXPECT_EQ(remote.read("images.dbf"), "table v2");
+    EXPECT_FALSE(QFile::exists(remote.file("images.lck")));
+
+    // Without synchronising the change stays local; "Finally clear" asks first.
+    w->cbSynchronize->setChecked(false);
+    w->btnConnect->click();
+    local.write("ftp/s1/images.dbf", "table v3");
+    w->SetTableChanged(true);
+    w->cbClear->setChecked(true);
+    ScriptedPrompts prompts;
+    prompts.Message(Prompt::IdNo);
+    w->btnDisconnect->click();
+    EXPECT_EQ(prompts.Records().size(), 1);
+    EXPECT_EQ(local.read("ftp/s1/images.dbf"), "table v3");
+    EXPECT_EQ(remote.read("images.dbf"), "table v2");
+    EXPECT_FALSE(QFile::exists(remote.file("images.lck")));
+}
+
+TEST_F(FtpSession, NamesThatWouldLeaveTheMirrorAreNeitherListedNorFetched) {
+    open({"--odd-names"});
+    w->btnConnect->click();
+    ASSERT_TRUE(w->FTP->Connected());
+    for (const QListWidget* list : {w->FTPdirList, w->FTPfileList})
+        for (const QString& name : itemsOf(list)) EXPECT_TRUE(NetTransfer::IsSafeRemoteName(name)) << name.toStdString();
+    EXPECT_EQ(itemsOf(w->FTPdirList), QStringList{"pages"});
+    ScriptedPrompts prompts;
+    prompts.Message(Prompt::IdOK);  // the folder "v1.0" cannot be fetched as a file
+    EXPECT_EQ(w->DownloadMatching("*", true), 4);  // the real files only
+    EXPECT_EQ(w->DownloadMatching("..", true), 0);
+    EXPECT_EQ(w->DownloadMatching("a\\b", true), 0);
+    EXPECT_EQ(filesIn(mirror()), (QStringList{"images.dbf", "images.dbt", "images.lck", "readme.txt"}));
+    EXPECT_EQ(filesIn(local.path()), QStringList{});
+    EXPECT_EQ(filesIn(local.file("ftp")), QStringList{});
+
+    // A session name is a folder of the mirror too.
+    w->btnDisconnect->click();
+    w->cbFTPSessionName->setEditText("..");
+    prompts.Message(Prompt::IdOK);
+    w->btnConnect->click();
+    EXPECT_FALSE(w->FTP->Connected());
+    EXPECT_EQ(prompts.Texts().last(), "The session name .. cannot name a folder.");
+}
+
+TEST_F(FtpSession, AServerThatGoesAwayLeavesTheWindowDisconnected) {
+    open();
+    w->btnConnect->click();
+    ASSERT_TRUE(w->FTP->Connected());
+    ftp.Stop();
+    ScriptedPrompts prompts;
+    prompts.Message(Prompt::IdOK);
+    w->FTPfileList->setCurrentRow(0);
+    w->FTPfileListClick();
+    ASSERT_EQ(prompts.Records().size(), 1);
+    EXPECT_EQ(prompts.Records().first().caption, Prompt::TypeCaption(Prompt::DlgType::Error));
+    EXPECT_FALSE(prompts.Texts().first().isEmpty());
+    EXPECT_FALSE(w->FTP->Connected());
+    EXPECT_TRUE(w->btnConnect->isEnabled());
+    EXPECT_TRUE(w->PanelList->isHidden());
+    EXPECT_EQ(w->DownloadMatching("p001.*", false), 0);
+
+    // Back on line, the lock it held is still its own.
+    ASSERT_TRUE(ftp.StartFtp(remote.path()));
+    w->EditHost->setText(ftp.Host());
+    w->btnConnect->click();
+    EXPECT_EQ(w->LockFileName, "images.lck");
+    w->btnDisconnect->click();
+    EXPECT_FALSE(QFile::exists(remote.file("images.lck")));
+}
+
+TEST_F(FtpSession, SessionsAreSavedWithoutThePassword) {
+    settingsDir.write("FtpSettins.ini", "[old]\r\nHost=ftp.example.org\r\nUser=anna\r\nPsw=kept-in-clear\r\n"
+                                        "Passive=0\r\nDir=D:\\mirror\\\r\nSynchronize=1\r\nClearLocalData=0\r\n"
+                                        "RemoteDir=\\scans\\\r\nImageType=TIF\r\n\r\n[other]\r\nHost=h2\r\n");
+    w = new TFormOpenFTP;
+    w->DefaultLocalDir = settingsDir.winPath();
+    w->FormActivate();
+    EXPECT_EQ(w->cbFTPSessionName->count(), 3);
+    EXPECT_EQ(w->cbFTPSessionName->itemText(0), "");
+    EXPECT_EQ(w->EditDir->text(), settingsDir.winPath());
+    EXPECT_TRUE(w->cbPassive->isChecked());
+    EXPECT_TRUE(w->cbClear->isChecked());
+    w->cbFTPSessionName->setCurrentIndex(1);
+    EXPECT_EQ(w->EditHost->text(), "ftp.example.org");
+    EXPECT_EQ(w->EditUser->text(), "anna");
+    EXPECT_EQ(w->EditPsw->text(), "kept-in-clear");  // once, from an older file
+    EXPECT_FALSE(w->cbPassive->isChecked());
+    EXPECT_TRUE(w->cbSynchronize->isChecked());
+    EXPECT_FALSE(w->cbClear->isChecked());
+    EXPECT_EQ(w->EditDir->text(), "D:\\mirror\\");
+    EXPECT_EQ(w->RemoteDir, "\\scans\\");
+    EXPECT_EQ(w->cbImageType->currentText(), "TIF");
+
+    w->EditHost->setText("ftp2.example.org");
+    w->btnSaveSettingClick();
+    const QByteArray saved = settingsDir.read("FtpSettins.ini");
+    EXPECT_EQ(saved, "[old]\r\nHost=ftp2.example.org\r\nUser=anna\r\nPassive=0\r\nDir=D:\\mirror\\\r\n"
+                     "Synchronize=1\r\nClearLocalData=0\r\nRemoteDir=\\scans\\\r\nImageType=TIF\r\n\r\n"
+                     "[other]\r\nHost=h2\r\n");
+
+    ScriptedPrompts prompts;
+    w->cbFTPSessionName->setCurrentIndex(0);
+    prompts.Message(Prompt::IdOK);
+    w->btnSaveSettingClick();
+    EXPECT_EQ(prompts.Texts(), QStringList{"Specify session name firstly!"});
+    w->cbFTPSessionName->setEditText("new");
+    w->EditPsw->setText("typed");
+    w->btnSaveSettingClick();
+    EXPECT_FALSE(settingsDir.read("FtpSettins.ini").contains("Psw"));
+    EXPECT_TRUE(settingsDir.read("FtpSettins.ini").contains("[new]\r\nHost=\r\n"));
+    EXPECT_EQ(w->cbFTPSessionName->findText("new"), 3);
+}
+
+TEST(FtpSessionMenu, ThePanelOffersTheSessionWindow) {
+    TFormImages images;
+    images.PrepareViewer();
+    ASSERT_NE(images.Panel, nullptr);
+    QAction* item = images.Panel->PopupActivity->findChild<QAction*>("OpenFTP1");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), "Open FTP");
+    EXPECT_TRUE(item->isVisible());
+    item->trigger();
+    ASSERT_FALSE(FormOpenFTP.isNull());
+    EXPECT_TRUE(FormOpenFTP->isVisible());
+    EXPECT_TRUE(FormOpenFTP->PanelList->isHidden());
+    delete FormOpenFTP.data();
+}

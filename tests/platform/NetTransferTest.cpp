@@ -1,0 +1,201 @@
+// HTTP(S) and FTP transfers against real servers on 127.0.0.1: whole files
+// or none, old targets kept, stops, time-outs and lost connections.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "LocalServers.h"
+#include "NetTransfer.h"
+#include "TestSupport.h"
+
+namespace {
+
+QByteArray patternBytes(int n) {
+    QByteArray b;
+    b.reserve(n);
+    for (int i = 0; i < n; ++i) b.append(char(i % 251));
+    return b;
+}
+
+// The names in a folder, the dot entries left out.
+QStringList namesIn(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+struct FastFailures {
+    NetTransfer::Settings saved = NetTransfer::settings();
+    FastFailures() {
+        NetTransfer::settings().connectTimeoutMs = 2000;
+        NetTransfer::settings().lowSpeedTimeSec = 1;
+    }
+    ~FastFailures() { NetTransfer::settings() = saved; }
+};
+
+}  // namespace
+
+TEST(NetTransfer, HttpFetchesWholeFilesOrLeavesTheOldTarget) {
+    FastFailures fast;
+    TestDir site, out;
+    const QByteArray body = patternBytes(300000);
+    site.write("files/a.bin", body);
+    LocalServer http;
+    ASSERT_TRUE(http.StartHttp(site.path()));
+
+    struct Case {
+        const char* path;
+        bool allowHttps;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"/files/a.bin", false, true},
+        {"/redirect/files/a.bin", false, true},
+        {"/files/missing.bin", true, false},  // 404
+        {"/status/500", true, false},
+        {"/truncated", true, false},      // the server closes mid-body
+        {"/hang", true, false},           // never answers: the low-speed limit ends it
+        {"/to-ftp", true, false},         // redirects go to http(s) only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        out.write("t.bin", "old");
+        NetTransfer::HttpGet get;
+        get.url = http.Base() + QLatin1String(c.path);
+        get.allowHttps = c.allowHttps;
+        get.replace = true;
+        const NetTransfer::Result r = NetTransfer::Get(get, out.winFile("t.bin"));
+        EXPECT_EQ(r.ok(), c.ok) << r.error.toStdString();
+        EXPECT_EQ(out.read("t.bin"), c.ok ? body : QByteArray("old"));
+        EXPECT_EQ(namesIn(out.path()), QStringList{"t.bin"});  // no part file left behind
+    }
+
+    // An existing target that may not be replaced stays as it is.
+    NetTransfer::HttpGet get;
+    get.url = http.Base() + "/files/a.bin";
+    EXPECT_FALSE(NetTransfer::Get(get, out.winFile("t.bin")).ok());
+    EXPECT_EQ(out.read("t.bin"), "old");
+    // A target without a file name is refused.
+    EXPECT_FALSE(NetTransfer::Get(get, out.winPath()).ok());
+    EXPECT_EQ(namesIn(out.path()), QStringList{"t.bin"});
+}
+
+TEST(NetTransfer, HttpsVerifiesThePeerAndHttpOnlyRefusesIt) {
+    FastFailures fast;
+    TestDir site, out;
+    site.write("s.txt", "secure body");
+    LocalServer https;
+    ASSERT_TRUE(https.StartHttp(site.path(), true));
+    NetTransfer::HttpGet get;
+    get.url = https.Base() + "/s.txt";
+    get.replace = true;
+
+    EXPECT_FALSE(NetTransfer::Get(get, out.winFile("s.txt")).ok());  // an unknown certificate
+    NetTransfer::settings().caFile = LocalServer::CertificateFile();
+    get.allowHttps = false;
+    EXPECT_FALSE(NetTransfer::Get(get, out.winFile("s.txt")).ok());
+    get.allowHttps = true;
+    const NetTransfer::Result r = NetTransfer::Get(get, out.winFile("s.txt"));
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(out.read("s.txt"), "secure body");
+    EXPECT_EQ(namesIn(out.path()), QStringList{"s.txt"});
+}
+
+TEST(NetTransfer, AStopAbortsTheFileInFlight) {
+    TestDir site, out;
+    LocalServer http;
+    ASSERT_TRUE(http.StartHttp(site.path()));
+    out.write("big.bin", "old");
+    qint64 seen = 0;
+    NetTransfer::HttpGet get;
+    get.url = http.Base() + "/slow/52428800";
+    get.replace = true;
+    get.progress = [&](qint64 done, qint64) { seen = done; };
+    get.stop = [&] { return seen > 1000000; };
+    const NetTransfer::Result r = NetTransfer::Get(get, out.winFile("big.bin"));
+    EXPECT_EQ(r.status, NetTransfer::Status::Stopped);
+    EXPECT_EQ(out.read("big.bin"), "old");
+    EXPECT_EQ(namesIn(out.path()), QStringList{"big.bin"});
+}
+
+TEST(NetTransfer, FtpListsFetchesSendsAndDeletes) {
+    FastFailures fast;
+    TestDir root, local;
+    root.write("pages/p001.jpg", "page one");
+    root.write("pages/images.dbf", "table");
+    root.mkdir("pages/sub.dir");
+    LocalServer ftp;
+    ASSERT_TRUE(ftp.StartFtp(root.path()));
+
+    NetTransfer::FtpClient client;
+    EXPECT_FALSE(client.Connect({ftp.Host(), "user", "wrong", true}).ok());
+    EXPECT_FALSE(client.Connected());
+    ASSERT_TRUE(client.Connect({ftp.Host(), "user", "secret", true}).ok());
+
+    QStringList names;
+    ASSERT_TRUE(client.NameList({}, names).ok());
+    EXPECT_EQ(names, QStringList{"pages"});
+    ASSERT_TRUE(client.NameList({"pages"}, names).ok());
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"images.dbf", "p001.jpg", "sub.dir"}));
+    EXPECT_FALSE(client.NameList({"nowhere"}, names).ok());
+    EXPECT_TRUE(client.Connected());
+
+    QString detail;
+    ASSERT_TRUE(client.Detail({"pages"}, "p001.jpg", detail).ok());
+    EXPECT_TRUE(detail.contains("p001.jpg")) << detail.toStdString();
+
+    local.write("p001.jpg", "stale");
+    ASSERT_TRUE(client.GetFile({"pages"}, "p001.jpg", local.winFile("p001.jpg")).ok());
+    EXPECT_EQ(local.read("p001.jpg"), "page one");
+    EXPECT_FALSE(client.GetFile({"pages"}, "none.jpg", local.winFile("none.jpg")).ok());
+    EXPECT_EQ(namesIn(local.path()), QStringList{"p001.jpg"});
+
+    // Sending onto an existing remote file replaces it and leaves no temporary name.
+    local.write("images.dbf", "changed table");
+    ASSERT_TRUE(client.PutFile(local.winFile("images.dbf"), {"pages"}, "images.dbf").ok());
+    EXPECT_EQ(root.read("pages/images.dbf"), "changed table");
+    local.write("p001.txt", "text");
+    ASSERT_TRUE(client.PutFile(local.winFile("p001.txt"), {"pages"}, "p001.txt").ok());
+    EXPECT_EQ(namesIn(root.file("pages")), (QStringList{"images.dbf", "p001.jpg", "p001.txt", "sub.dir"}));
+
+    ASSERT_TRUE(client.DeleteFile({"pages"}, "p001.txt").ok());
+    EXPECT_FALSE(QFile::exists(root.file("pages/p001.txt")));
+    EXPECT_FALSE(client.DeleteFile({"pages"}, "p001.txt").ok());
+    EXPECT_TRUE(client.Connected());
+
+    // While a file comes the event loop turns: a second request asked for
+    // then is refused, and a disconnect waits for the file's end.
+    root.write("pages/big.bin", QByteArray(20000000, 'b'));
+    NetTransfer::Result nested;
+    QTimer::singleShot(0, [&] {
+        QStringList during;
+        nested = client.NameList({}, during);
+        client.Disconnect();
+    });
+    EXPECT_TRUE(client.GetFile({"pages"}, "big.bin", local.winFile("big.bin")).ok());
+    EXPECT_TRUE(nested.error.contains("in progress")) << nested.error.toStdString();
+    EXPECT_FALSE(client.Connected());
+    EXPECT_EQ(QFileInfo(local.file("big.bin")).size(), 20000000);
+    ASSERT_TRUE(client.Connect({ftp.Host(), "user", "secret", true}).ok());
+
+    // A server that goes away ends the session with the client's message.
+    ftp.Stop();
+    const NetTransfer::Result lost = client.NameList({"pages"}, names);
+    EXPECT_FALSE(lost.ok());
+    EXPECT_TRUE(lost.connectionLost);
+    EXPECT_FALSE(lost.error.isEmpty());
+    EXPECT_FALSE(client.Connected());
+}
+
+TEST(NetTransfer, ServerNamesAndHostsThatWouldChangeAPathOrAddressAreRefused) {
+    for (const char* bad : {"", ".", "..", "a/b", "a\\b", "a\nb", "a\rb", "\t"})
+        EXPECT_FALSE(NetTransfer::IsSafeRemoteName(QString::fromLatin1(bad))) << bad;
+    for (const char* good : {"p001.jpg", "..a", "a..b", "images.lck", "sub.dir", ".hidden"})
+        EXPECT_TRUE(NetTransfer::IsSafeRemoteName(QString::fromLatin1(good))) << good;
+    for (const char* bad : {"", "user@host", "host/x", "host?x", "host#x", "host x", "a\nb"})
+        EXPECT_FALSE(NetTransfer::IsValidHost(QString::fromLatin1(bad))) << bad;
+    for (const char* good : {"ftp.example.org", "127.0.0.1:2121", "[::1]:21"})
+        EXPECT_TRUE(NetTransfer::IsValidHost(QString::fromLatin1(good))) << good;
+}
