@@ -427,6 +427,11 @@ public slots:
     // Edit, Export: the current document or the selection as RIS records
     // or citations.
     void I_ExportClick();
+    // Edit, XML: the current document, the whole current set or every
+    // selected document written to "Lumivardex.xml" in the work directory.
+    void I_ActualFS_XMLClick();
+    void I_Set_XMLClick();
+    void I_Selected_XMLClick();
     // System, View reference.
     void I_RefViewClick();
     // System, Export file: the export file dialog.
