@@ -1,5 +1,6 @@
 #include "HtmlContents.h"
 
+#include <QHash>
 #include <algorithm>
 
 #include "HtmlPage.h"
@@ -91,11 +92,19 @@ QStringList PageList(const Document& doc, const QString& prefix) {
     struct Entry {
         QString target, page;
     };
-    QList<Entry> entries;
     const QString& dir = doc.Directory;
-    for (const QString& name : PathUnit::listDirectory(dir, QStringLiteral("*.") + doc.RastrType, PathUnit::Files)) {
-        const QString html = PageList::CompanionFile(name, QStringLiteral("htm"));
-        entries.append({PathUnit::fileExists(dir + html) ? html : name, name});
+    // One listing serves every look-up: the directory's names by their
+    // lower case, as Windows finds them.
+    QHash<QString, QString> names;
+    const QStringList all = PathUnit::listDirectory(dir, QStringLiteral("*"), PathUnit::Files);
+    names.reserve(all.size());
+    for (const QString& n : all) names.insert(n.toLower(), n);
+    const QString mask = QStringLiteral("*.") + doc.RastrType;
+    QList<Entry> entries;
+    for (const QString& name : all) {
+        if (!PathUnit::matchesMask(name, mask)) continue;
+        const QString html = names.value(PageList::CompanionFile(name, QStringLiteral("htm")).toLower());
+        entries.append({html.isEmpty() ? name : html, name});
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return a.target.compare(b.target, Qt::CaseInsensitive) < 0;
@@ -104,9 +113,9 @@ QStringList PageList(const Document& doc, const QString& prefix) {
     int number = 0;
     for (const Entry& e : entries) {
         QString caption;
-        const QString textFile = dir + PageList::CompanionFile(e.page, QStringLiteral("txt"));
-        if (PathUnit::fileExists(textFile)) {
-            const QStringList lines = TextFile::readLines(textFile);
+        const QString textFile = names.value(PageList::CompanionFile(e.page, QStringLiteral("txt")).toLower());
+        if (!textFile.isEmpty()) {
+            const QStringList lines = TextFile::readLines(dir + textFile);
             caption = QStringLiteral(": ") + (lines.isEmpty() ? QString() : HtmlPage::EscapeText(lines.first()));
         }
         // Joined, not formatted: a percent-encoded name holds "%2C" and the like.
