@@ -1,16 +1,28 @@
-// The file search and the HTML contents beside the plain tools doing the
-// same work: "*.jpg" over 100,000 files in 1,000 folders with every found
-// file's time, size and attributes, against find(1) printing time, size and
-// path (and plain -iname); the contents page of a directory of 10,000
-// pages with page texts, against a QDir listing, the first line of each
-// text and one QFile write of the same kind of lines.
+// The file search, the XML export and the HTML contents beside the plain
+// tools doing the same work: "*.jpg" over 100,000 files in 1,000 folders
+// with every found file's time, size and attributes, against find(1)
+// printing time, size and path (and plain -iname); the XML of 10,000
+// selected documents of the benchmark catalogue against sqlite3 reads by
+// key and a plain QXmlStreamWriter; the contents page of a directory of
+// 10,000 pages with page texts, against a QDir listing, the first line of
+// each text and one QFile write of the same kind of lines.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QApplication>
+#include <array>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamWriter>
+
+#include "CatalogueData.h"
+#include "FSKey.h"
+#include "ScriptedPrompts.h"
+#include "SqlDatabase.h"
+#include "XML.h"
 
 #include "FileSearch.h"
 #include "HtmlContents.h"
@@ -107,6 +119,118 @@ void BM_HtmlContents_Plain(benchmark::State& state) {
     }
 }
 
+constexpr int kSelected = 10000;
+
+// Every tenth document of the catalogue.
+QList<std::array<int, 3>> SelectedKeys() {
+    sqlite3* db = nullptr;
+    BenchData::Check(sqlite3_open(BenchData::g_file.c_str(), &db), db, "open");
+    sqlite3_stmt* s = nullptr;
+    BenchData::Check(sqlite3_prepare_v2(db, "SELECT Id_01, Id_02, Id_03 FROM t03_files WHERE Id_03 % 10 = 0", -1, &s,
+                                        nullptr),
+                     db, "keys");
+    QList<std::array<int, 3>> keys;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        keys.append({sqlite3_column_int(s, 0), sqlite3_column_int(s, 1), sqlite3_column_int(s, 2)});
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    if (keys.size() != kSelected) std::exit(1);
+    return keys;
+}
+
+void BM_XML_Selected(benchmark::State& state) {
+    const auto keys = SelectedKeys();
+    TDatabase db;
+    db.SetDatabaseName(QStringLiteral("bench_xml"));
+    db.SetPath(BenchData::g_winDir);
+    db.Open();
+    const QString out = PathUnit::fromNative(g_dir->filePath(QStringLiteral("Lumivardex.xml")));
+    for (auto _ : state) {
+        ScriptedPrompts sp;
+        sp.Message(Prompt::IdNo);
+        TXML xml(out, QStringLiteral("All selected items"));
+        if (!xml.SetSources(&db)) std::exit(1);
+        QElapsedTimer timer;
+        timer.start();
+        for (const auto& k : keys)
+            if (xml.WriteDocument(k[0], k[1], k[2]) != TXML::Result::Written) std::exit(1);
+        state.counters["read_ms"] = static_cast<double>(timer.restart());
+        if (!xml.Close()) std::exit(1);
+        // Encoding and the flushed, atomic write.
+        state.counters["write_ms"] = static_cast<double>(timer.elapsed());
+    }
+}
+
+void BM_XML_Plain(benchmark::State& state) {
+    const auto keys = SelectedKeys();
+    sqlite3* db = nullptr;
+    BenchData::Check(sqlite3_open(BenchData::g_file.c_str(), &db), db, "open");
+    auto prep = [db](const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        BenchData::Check(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), db, sql);
+        return s;
+    };
+    sqlite3_stmt* set = prep("SELECT Id_01, SetName_01, Year_01, Comment_01 FROM t01_set WHERE Id_01=?");
+    sqlite3_stmt* doc = prep(
+        "SELECT Id_03, Name_03, Year_03, Title_03, Periodical_03, Volume_03, Issue_03, StartPage_03, EndPage_03, "
+        "Publisher_03, FullName_03, Comment_03, Directory_03, RastrType_03 FROM t03_files WHERE Id_03=?");
+    sqlite3_stmt* kw = prep("SELECT Keyword_04 FROM t04_keywords WHERE Id_03=? ORDER BY Keyword_04");
+    sqlite3_stmt* ph = prep("SELECT Phrase_05 FROM t05_phrases WHERE Id_03=? ORDER BY Phrase_05");
+    auto col = [](sqlite3_stmt* s, int i) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)));
+    };
+    const QString crlf = QStringLiteral("\r\n");
+    const QString out = g_dir->filePath(QStringLiteral("plain.xml"));
+    for (auto _ : state) {
+        QString text;
+        QXmlStreamWriter w(&text);
+        w.writeDTD(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + crlf);
+        w.writeStartElement(QStringLiteral("Export"));
+        auto element = [&](const char* name, const QString& value) {
+            if (value.isEmpty()) return;
+            w.writeTextElement(QLatin1String(name), value);
+            w.writeCharacters(crlf);
+        };
+        for (const auto& k : keys) {
+            w.writeStartElement(QStringLiteral("Document"));
+            w.writeCharacters(crlf);
+            sqlite3_bind_int(set, 1, k[0]);
+            if (sqlite3_step(set) == SQLITE_ROW) {
+                w.writeStartElement(QStringLiteral("Set"));
+                w.writeCharacters(crlf);
+                for (int i = 0; i < 4; ++i) element("V", col(set, i));
+                w.writeEndElement();
+                w.writeCharacters(crlf);
+            }
+            sqlite3_reset(set);
+            sqlite3_bind_int(doc, 1, k[2]);
+            if (sqlite3_step(doc) == SQLITE_ROW) {
+                w.writeStartElement(QStringLiteral("File_system"));
+                w.writeCharacters(crlf);
+                for (int i = 0; i < 14; ++i) element("V", col(doc, i));
+                for (sqlite3_stmt* d : {kw, ph}) {
+                    sqlite3_bind_int(d, 1, k[2]);
+                    while (sqlite3_step(d) == SQLITE_ROW) element("K", col(d, 0) + u';');
+                    sqlite3_reset(d);
+                }
+                w.writeEndElement();
+                w.writeCharacters(crlf);
+            }
+            sqlite3_reset(doc);
+            w.writeEndElement();
+            w.writeCharacters(crlf);
+        }
+        w.writeEndElement();
+        const QByteArray bytes = text.toUtf8();
+        QFile f(out);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) std::exit(1);
+    }
+    for (sqlite3_stmt* s : {set, doc, kw, ph}) sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+BENCHMARK(BM_XML_Selected)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XML_Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindFiles_FindPrintf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindFiles_FindIname)->Unit(benchmark::kMillisecond);
@@ -121,8 +245,10 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     g_dir = &dir;
     BuildFiles();
+    BenchData::BuildCatalogue();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    BenchData::RemoveCatalogue();
     return 0;
 }

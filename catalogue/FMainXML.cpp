@@ -24,8 +24,9 @@ bool Ready(TXML& xml, TDatabase* db) {
     return false;
 }
 
-void Finish(TXML& xml) {
-    if (!xml.Close()) {
+// Tells the user how the writing of a closed export went.
+void Report(const TXML& xml, bool written) {
+    if (!written) {
         ShowError(xml.Error());
         return;
     }
@@ -53,7 +54,7 @@ void TFormMain::I_ActualFS_XMLClick() {
         ShowError(xml.Error());
         return;
     }
-    Finish(xml);
+    Report(xml, xml.Close());
 }
 
 void TFormMain::I_Set_XMLClick() {
@@ -67,9 +68,10 @@ void TFormMain::I_Set_XMLClick() {
         ShowError(xml.Error());
         return;
     }
+    const bool written = xml.Close();
     // The export walked the set to its end.
     TableFile->Last();
-    Finish(xml);
+    Report(xml, written);
 }
 
 void TFormMain::I_Selected_XMLClick() {
@@ -121,8 +123,9 @@ void TFormMain::I_Selected_XMLClick() {
             --SelectionIndex;
         if (last > i) --last;
     }
+    const bool written = xml.Close();
     // The window shows the last document written, as the walk through the
     // selection would have left it.
     if (last >= 0) GoToSelectionItem(last);
-    Finish(xml);
+    Report(xml, written);
 }

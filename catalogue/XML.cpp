@@ -3,16 +3,15 @@
 #include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QVariant>
 #include <QXmlStreamWriter>
 
-#include "CatalogueDB.h"
 #include "CatalogueFields.h"
 #include "Cp1250.h"
 #include "LangVer.h"
 #include "Prompt.h"
 #include "SqlDatabase.h"
+#include "SqliteStatement.h"
 #include "TextFile.h"
 #include "UAddress.h"
 #include "XMLParams.h"
@@ -43,7 +42,7 @@ QString NamePart(const QString& address) {
     return address.mid(p + 1);
 }
 
-QString Value(const QSqlQuery& q, int i) {
+QString Value(const TSqliteStatement& q, int i) {
     const QVariant v = q.value(i);
     return v.isNull() ? QString() : v.toString();
 }
@@ -81,12 +80,27 @@ TXML::TXML(const QString& fileName, const QString& process) : fileName_(fileName
                                            Prompt::Buttons::YesNo) == Prompt::IdYes;
 }
 
-TXML::~TXML() = default;
+TXML::~TXML() { EndRead(); }
+
+void TXML::EndRead() {
+    if (!reading_) return;
+    reading_ = false;
+    sqlite3_exec(db_->Handle(), "COMMIT", nullptr, nullptr, nullptr);
+}
 
 bool TXML::SetSources(TDatabase* db) {
     db_ = db;
-    auto prep = [this](std::unique_ptr<QSqlQuery>& q, const QString& sql) {
-        return CatalogueDB::PrepareStatement(db_, q, sql, error_);
+    if (!db_ || !db_->Connected()) {
+        error_ = QStringLiteral("The catalogue is not open.");
+        return false;
+    }
+    // The engine's own statements: each document costs four look-ups, and
+    // the driver would convert and cache every column of each.
+    auto prep = [this](std::unique_ptr<TSqliteStatement>& q, const QString& sql) {
+        q = std::make_unique<TSqliteStatement>();
+        if (q->Prepare(db_->Handle(), sql)) return true;
+        error_ = q->errorText();
+        return false;
     };
     auto quoted = [](const QStringList& names) {
         QStringList out;
@@ -104,6 +118,11 @@ bool TXML::SetSources(TDatabase* db) {
         return QStringLiteral("SELECT %1 FROM %2 WHERE %3=? ORDER BY %1")
             .arg(TDatabase::QuoteName(field), TDatabase::QuoteName(table), id03);
     };
+    // All documents are read in one read transaction: one snapshot, and no
+    // lock taken and given back for every statement.
+    if (sqlite3_get_autocommit(db_->Handle()) &&
+        sqlite3_exec(db_->Handle(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+        reading_ = true;
     return prep(set_, QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
                           .arg(quoted({Fld::Id_01, Fld::SetName_01, Fld::Year_01, Fld::Comment_01}),
                                TDatabase::QuoteName(Tbl::t01_set), id01)) &&
@@ -114,9 +133,9 @@ bool TXML::SetSources(TDatabase* db) {
            prep(phrases_, detail(Tbl::t05_phrases, Fld::Phrase_05));
 }
 
-bool TXML::Exec(QSqlQuery& q) {
+bool TXML::Exec(TSqliteStatement& q) {
     if (q.exec()) return true;
-    error_ = TDatabase::ErrorText(q);
+    error_ = q.errorText();
     return false;
 }
 
@@ -140,17 +159,19 @@ bool TXML::ReadSet(int id01, SetRecord& set) {
     return true;
 }
 
-bool TXML::Details(QSqlQuery& q, int id03, QStringList& out) {
+bool TXML::Details(TSqliteStatement& q, int id03, QStringList& out) {
     out.clear();
     q.bindValue(0, id03);
     if (!Exec(q)) return false;
     while (q.next()) out << q.value(0).toString();
     q.finish();
-    return true;
+    if (!q.failed()) return true;
+    error_ = q.errorText();
+    return false;
 }
 
-// The fields of the row the query stands on.
-TXML::Result TXML::ReadDocument(QSqlQuery& q, DocRecord& d) {
+// The fields of the row the statement stands on.
+void TXML::ReadDocument(TSqliteStatement& q, DocRecord& d) {
     d = DocRecord();
     d.Id01 = q.value(0).toInt();
     d.Id02 = q.value(1).toInt();
@@ -159,7 +180,6 @@ TXML::Result TXML::ReadDocument(QSqlQuery& q, DocRecord& d) {
                          &d.Issue,     &d.StartPage, &d.EndPage,  &d.Publisher,  &d.FullName,
                          &d.Comment,   &d.Directory, &d.RastrType};
     for (int i = 0; i < 13; ++i) *fields[i] = Value(q, 3 + i);
-    return Result::Written;
 }
 
 TXML::Result TXML::WriteDocument(int id01, int id02, int id03) {
@@ -202,6 +222,10 @@ TXML::Result TXML::WriteDocument(int id01, int* lastId02, int* lastId03) {
         ReadDocument(*setDocs_, docs.last());
     }
     setDocs_->finish();
+    if (setDocs_->failed()) {
+        error_ = setDocs_->errorText();
+        return Result::Failed;
+    }
     writer_->writeStartElement(QStringLiteral("Document"));
     writer_->writeCharacters(CrLf);
     if (set.found) WriteSet(set);
@@ -308,6 +332,7 @@ bool TXML::Close() {
         if (error_.isEmpty()) error_ = QStringLiteral("The export is not open.");
         return false;
     }
+    EndRead();
     writer_->writeEndElement();
     writer_->writeCharacters(CrLf);
     open_ = false;

@@ -10,9 +10,9 @@
 #include <QStringList>
 #include <memory>
 
-class QSqlQuery;
 class QXmlStreamWriter;
 class TDatabase;
+class TSqliteStatement;
 
 class TXML {
 public:
@@ -70,9 +70,10 @@ private:
     void WriteSet(const SetRecord& set);
     void WriteFileSystem(const DocRecord& doc);
     bool ReadSet(int id01, SetRecord& set);
-    Result ReadDocument(QSqlQuery& q, DocRecord& doc);
-    bool Details(QSqlQuery& q, int id03, QStringList& out);
-    bool Exec(QSqlQuery& q);
+    void ReadDocument(TSqliteStatement& q, DocRecord& doc);
+    bool Details(TSqliteStatement& q, int id03, QStringList& out);
+    bool Exec(TSqliteStatement& q);
+    void EndRead();
 
     QString fileName_;
     QString text_;
@@ -81,6 +82,7 @@ private:
     bool open_ = false;
     QString error_;
     TDatabase* db_ = nullptr;
-    std::unique_ptr<QSqlQuery> set_, doc_, setDocs_, keywords_, phrases_;
+    bool reading_ = false;  // the read transaction this writer began
+    std::unique_ptr<TSqliteStatement> set_, doc_, setDocs_, keywords_, phrases_;
     QHash<int, std::shared_ptr<SetRecord>> sets_;
 };
