@@ -421,6 +421,10 @@ public:
     static QString WriteFieldPart(const QString& prefix, TField* field, const QString& suffix);
     // The short source citation of a document data set's current record.
     static QString CitationSource(TDataSet* files);
+    // Writes the HTML contents page of the current document from the
+    // template "html.ini" of the work directory; its name, or "" when
+    // nothing was written (*failed set when a write failed).
+    QString MakeHtmlContents(bool* failed = nullptr);
 
 public slots:
     // File, Import, File system from RIS file.
@@ -428,6 +432,15 @@ public slots:
     // Edit, Export: the current document or the selection as RIS records
     // or citations.
     void I_ExportClick();
+    // Edit, XML: the current document, the whole current set or every
+    // selected document written to "Lumivardex.xml" in the work directory.
+    void I_ActualFS_XMLClick();
+    void I_Set_XMLClick();
+    void I_Selected_XMLClick();
+    // Edit, HTML contents: the contents page of the current document's
+    // page directory, or of every selected document's.
+    void I_ActualFS_HTMLClick();
+    void I_Selected_HTMLClick();
     // System, View reference.
     void I_RefViewClick();
     // System, Export file: the export file dialog.

@@ -19,6 +19,8 @@
 #include <QTabWidget>
 #include <QTextCursor>
 
+#include <QProgressDialog>
+
 #include "CatalogueDB.h"
 #include "CatalogueFields.h"
 #include "DBControls.h"
@@ -672,10 +674,26 @@ void TFormMain::I_FilesOfDirectoryClick() {
                               : BaseDir;
     AskDirectory(start, QStringLiteral("Search for files in directory"), dir);
     if (dir.isEmpty() || !PathUnit::directoryExists(dir)) return;
-    const QStringList dirs = MainHooks::GetDirectoryTree(dir);
+    // A large tree takes a while: the walk and the search can be cancelled.
+    auto run = [this](const std::function<void(const TKeepGoing&)>& step) {
+        QProgressDialog progress(QStringLiteral("Searching for files"), QStringLiteral("Cancel"), 0, 0, this);
+        progress.setObjectName(QStringLiteral("SearchProgress"));
+        progress.setWindowTitle(QStringLiteral("Search for files"));
+        progress.setMinimumDuration(1000);
+        progress.setAutoReset(false);
+        int steps = 0;
+        step([&progress, &steps] {
+            if (++steps % 16 == 0) progress.setValue(0);
+            return !progress.wasCanceled();
+        });
+        return !progress.wasCanceled();
+    };
+    QStringList dirs;
+    if (!run([&](const TKeepGoing& keepGoing) { dirs = MainHooks::GetDirectoryTree(dir, keepGoing); })) return;
     const QString mask = Prompt::InputBox(QStringLiteral("Search for files"), QStringLiteral("File mask"),
                                           QStringLiteral("*.*"));
-    const QStringList files = MainHooks::FindFilesInDirs(mask, dirs);
+    TFileList files;
+    if (!run([&](const TKeepGoing& keepGoing) { files = MainHooks::FindFilesInDirs(mask, dirs, keepGoing); })) return;
     if (files.isEmpty()) {
         Prompt::MessageBox(QStringLiteral("No file was found."), Prompt::DlgType::Information, Prompt::Buttons::OK);
         return;

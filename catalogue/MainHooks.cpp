@@ -16,37 +16,29 @@ namespace MainHooks {
 std::function<void(const QString&, const QString&, QWidget*)> ShowPages;
 std::function<void(const QString&, const QString&, const WindowPlace&, const QStringList&)> EditTextFile;
 
-std::function<QStringList(const QString&)> GetDirectoryTree = [](const QString& root) {
+namespace {
+
+QStringList DirectoryTree(const QString& root, const TKeepGoing& keepGoing) {
     QStringList dirs;
-    if (!PathUnit::directoryExists(root)) return dirs;
-    // A link back up the tree would list the same directories again and
-    // again: each directory is walked once, under its first name.
-    QSet<QString> seen;
-    auto firstVisit = [&seen](const QString& dir) {
-        const QString real = QFileInfo(PathUnit::toNative(dir)).canonicalFilePath();
-        if (real.isEmpty() || seen.contains(real)) return false;
-        seen.insert(real);
-        return true;
-    };
-    dirs << AddBackslash(root);
-    firstVisit(dirs.first());
-    for (int i = 0; i < dirs.size(); ++i)
-        for (const QString& sub : PathUnit::listDirectory(dirs[i], QStringLiteral("*"), PathUnit::Directories)) {
-            const QString dir = AddBackslash(dirs[i] + sub);
-            if (firstVisit(dir)) dirs << dir;
-        }
+    if (!::GetDirectoryTree(root, dirs, keepGoing)) dirs.clear();
     return dirs;
-};
+}
 
-std::function<QStringList(const QString&, const QStringList&)> FindFilesInDirs = [](const QString& mask,
-                                                                                   const QStringList& dirs) {
-    QStringList files;
-    for (const QString& dir : dirs)
-        for (const QString& name : PathUnit::listDirectory(dir, mask, PathUnit::Files)) files << AddBackslash(dir) + name;
+TFileList FilesInDirs(const QString& mask, const QStringList& dirs, const TKeepGoing& keepGoing) {
+    TFileList files;
+    if (!::FindFilesInDirs(mask, 63, &dirs, files, keepGoing)) files.clear();
     return files;
-};
+}
 
-std::function<void(const QStringList&, const QString&, bool)> ShowResultList;
+void ResultList(const TFileList& files, const QString& caption, bool fileCommands) {
+    ::ShowResultList(files, caption, fileCommands);
+}
+
+}  // namespace
+
+std::function<QStringList(const QString&, const TKeepGoing&)> GetDirectoryTree = DirectoryTree;
+std::function<TFileList(const QString&, const QStringList&, const TKeepGoing&)> FindFilesInDirs = FilesInDirs;
+std::function<void(const TFileList&, const QString&, bool)> ShowResultList = ResultList;
 std::function<QStringList(QWidget*)> FindFileSystems;
 std::function<void()> RefreshReference;
 std::function<void()> ShowRISTags;
@@ -82,4 +74,7 @@ static const ProcessState::Resetter resetHooks([] {
     MainHooks::ShowReference = {};
     MainHooks::FreeReference = {};
     MainHooks::CloseKWSearch = {};
+    MainHooks::GetDirectoryTree = MainHooks::DirectoryTree;
+    MainHooks::FindFilesInDirs = MainHooks::FilesInDirs;
+    MainHooks::ShowResultList = MainHooks::ResultList;
 });

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+#include "FileSearch.h"
+
 class QWidget;
 struct TItemList;
 
@@ -38,13 +40,16 @@ extern std::function<void(const QString& file, const QString& baseDir, const Win
     EditTextFile;
 
 // The file search: every directory of a tree (the root first), and the
-// files matching a mask in a list of directories, of any attribute. Set by
-// the file-search unit; until then a plain walk of the tree serves.
-extern std::function<QStringList(const QString& root)> GetDirectoryTree;
-extern std::function<QStringList(const QString& mask, const QStringList& dirs)> FindFilesInDirs;
+// files matching a mask in a list of directories, of any attribute, each
+// with its time, size and attributes; keepGoing is asked between
+// directories and stops the search (an empty result) when it says no. The
+// file-search unit's own routines unless a test puts others in place.
+extern std::function<QStringList(const QString& root, const TKeepGoing& keepGoing)> GetDirectoryTree;
+extern std::function<TFileList(const QString& mask, const QStringList& dirs, const TKeepGoing& keepGoing)>
+    FindFilesInDirs;
 // The result list window (caption, with or without its file commands),
-// shown modally. Set by the file-search unit.
-extern std::function<void(const QStringList& files, const QString& caption, bool fileCommands)> ShowResultList;
+// shown modally.
+extern std::function<void(const TFileList& files, const QString& caption, bool fileCommands)> ShowResultList;
 
 // The document search dialog ("Find file system"): shown modally, it
 // gives the document keys it found (empty when cancelled or none). Set by

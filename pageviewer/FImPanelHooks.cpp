@@ -3,16 +3,19 @@
 // units carry out. Until a unit is in place its command says that it is not
 // present; each handler here is the one place where that unit is called.
 #include <QComboBox>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QToolButton>
 
 #include "FImPanel.h"
 #include "FOpenFTP.h"
+#include "HtmlPage.h"
 #include "PageList.h"
 #include "PageWidgets.h"
 #include "LangVer.h"
 #include "PathUnit.h"
 #include "Prompt.h"
+#include "TextFile.h"
 
 // A command whose unit is not in this program says so instead of doing nothing.
 static void notPresent(const QString& what) {
@@ -90,7 +93,68 @@ void TFormImPanel::SaveAsBMP1Click() { notPresent(QStringLiteral("Save as BMP"))
 void TFormImPanel::Wall1Click() { notPresent(QStringLiteral("Set as wallpaper")); }
 void TFormImPanel::ProcessOCR1Click() { notPresent(QStringLiteral("Process OCR")); }
 void TFormImPanel::PageDelete1Click() { notPresent(QStringLiteral("Page delete")); }
-void TFormImPanel::CreateHTML1Click() { notPresent(QStringLiteral("Create HTML")); }
+
+// ---- HTML pages of the page directory
+
+namespace {
+
+// The HTML page of the page selected in the panel; false after telling the
+// user that it could not be written.
+bool WritePageHtml(TFormImPanel* panel, const HtmlPage::PageSettings& settings) {
+    const int index = panel->PageList->currentIndex();
+    const QString name = index >= 0 ? panel->PageList->currentText() : QString();
+    if (name.isEmpty()) return true;
+    const QString page = panel->PageDirectory + name;
+    const QString textFile = PageList::CompanionFile(page, QStringLiteral("txt"));
+    const QStringList text = PathUnit::fileExists(textFile) ? TextFile::readLines(textFile) : QStringList();
+    const int width = panel->Image ? panel->Image->width() : 0;
+    const QString target = PageList::CompanionFile(page, QStringLiteral("htm"));
+    QString error;
+    if (TextFile::writeBytes(target, HtmlPage::EncodeLines(HtmlPage::PageLines(name, index, text, width, settings)),
+                             &error))
+        return true;
+    Prompt::MessageBox(QStringLiteral("Cannot write file \"%1\": %2").arg(target, error), Prompt::DlgType::Error,
+                       Prompt::Buttons::OK);
+    return false;
+}
+
+}  // namespace
+
+void TFormImPanel::CreateHTML1Click() {
+    HtmlPage::PageSettings settings;
+    settings.h1 = Prompt::InputBox(LangMessage(1741, lfUpperFirst), QStringLiteral("H1 HTML tag"), QString());
+    settings.css = Prompt::InputBox(LangMessage(1775, lfUpperFirst | lfQuestion), LangMessage(1765, lfUpperFirst),
+                                    QString());
+    const QString limit =
+        Prompt::InputBox(LangMessage(1874, lfUpperFirst), LangMessage(1197, lfUpperFirst), QStringLiteral("0"));
+    bool ok = false;
+    settings.widthLimit = limit.trimmed().toInt(&ok);
+    if (!ok) {
+        Prompt::MessageBox(QStringLiteral("'%1' is not a valid integer value").arg(limit), Prompt::DlgType::Error,
+                           Prompt::Buttons::OK);
+        return;
+    }
+    if (Prompt::MessageBox(LangMessage(1875, lfUpperFirst | lfQuestion), Prompt::DlgType::Confirmation,
+                           Prompt::Buttons::YesNo) != Prompt::IdYes) {
+        WritePageHtml(this, settings);
+        return;
+    }
+    // Each page is shown before its HTML is written: the width written is
+    // the one it is displayed with.
+    const int last = PageList->count() - 1;
+    QProgressDialog progress(QStringLiteral("Writing HTML pages"), QStringLiteral("Cancel"), 0, last, this);
+    progress.setObjectName(QStringLiteral("HtmlProgress"));
+    progress.setWindowTitle(QStringLiteral("Create HTML"));
+    progress.setMinimumDuration(1000);
+    progress.setAutoReset(false);
+    for (int i = 1; i <= last; ++i) {
+        progress.setValue(i - 1);
+        if (progress.wasCanceled()) break;
+        PageList->setCurrentIndex(i);
+        ShowCurrentPage(CreateHTML1);
+        if (!WritePageHtml(this, settings)) break;
+    }
+}
 
 // ---- The page table (a no-op in the viewer program)
 

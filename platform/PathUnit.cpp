@@ -323,7 +323,16 @@ QString findExisting(const QString& path) {
 }
 
 bool matchesMask(const QString& name, const QString& mask) {
-    const QRegularExpression rx(maskToRegex(mask), QRegularExpression::CaseInsensitiveOption);
+    // Callers test many names against one mask: its pattern is compiled once.
+    thread_local QString lastMask;
+    thread_local QRegularExpression rx;
+    thread_local bool compiled = false;
+    if (!compiled || mask != lastMask) {
+        rx = QRegularExpression(maskToRegex(mask), QRegularExpression::CaseInsensitiveOption);
+        rx.optimize();
+        lastMask = mask;
+        compiled = true;
+    }
     return rx.match(name).hasMatch();
 }
 

@@ -194,8 +194,12 @@ TEST(FilesOfDirectory, FindsTheMatchingFilesOfTheWholeTree) {
     ASSERT_TRUE(QFile::link(c.data.file(QStringLiteral("tree")), c.data.file(QStringLiteral("tree/sub/up"))));
     QStringList shown;
     QString caption;
-    MainHooks::ShowResultList = [&](const QStringList& files, const QString& cap, bool fileCommands) {
-        shown = files;
+    MainHooks::ShowResultList = [&](const TFileList& files, const QString& cap, bool fileCommands) {
+        shown.clear();
+        for (const TFileItem& f : files) {
+            shown << f.Name;
+            EXPECT_TRUE(f.Par.has_value());
+        }
         caption = cap;
         EXPECT_TRUE(fileCommands);
     };

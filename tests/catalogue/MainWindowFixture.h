@@ -42,7 +42,6 @@ struct MainCatalogue {
     ~MainCatalogue() {
         MainHooks::ShowPages = nullptr;
         MainHooks::EditTextFile = nullptr;
-        MainHooks::ShowResultList = nullptr;
         MainHooks::FindFileSystems = nullptr;
         KWSearchActive = false;
         BaseDir.clear();

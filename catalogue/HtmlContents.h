@@ -1,0 +1,41 @@
+// The HTML contents page of a document's page directory: the template
+// "html.ini" with its placeholders filled from the document, and one
+// numbered link per page file, to the page's own HTML page when there is
+// one, with the first line of its page text.
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace HtmlContents {
+
+// The document fields the contents page shows.
+struct Document {
+    QString Name, Year, Title, Periodical, Publisher, Volume, Issue, StartPage, EndPage;
+    QString Directory, RastrType;  // the expanded directory (ending with "\") and the page extension
+};
+
+// The lines of a section ("[HEAD]", "[BEGIN]", "[END]"): from its header
+// line to the end, an empty line or the next header.
+QStringList Section(const QStringList& lines, const QString& header);
+
+// Name (Year): title lines - periodical, publisher, volume(issue): pages.
+QString DocumentTitle(const Document& doc);
+
+// A template line with its first "???" filled as the tag before it says;
+// Ask gives the value of a parameter the user names ("Name: " + NAME).
+using Ask = std::function<QString(const QString& name)>;
+QString FillLine(const QString& line, const Document& doc, int year, const Ask& ask);
+
+// The contents file and the prefix of its links: "X:\dir.htm" with
+// "dir/", or "X:\contents.htm" with none for a drive root.
+void OutputOf(const QString& directory, QString& file, QString& prefix);
+
+// The lines of the page list ("<UL>" to "</UL>") of the directory.
+QStringList PageList(const Document& doc, const QString& prefix);
+
+// The whole page.
+QStringList Page(const QStringList& templateLines, const Document& doc, int year, const Ask& ask);
+
+}  // namespace HtmlContents

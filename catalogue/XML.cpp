@@ -1,0 +1,418 @@
+#include "XML.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QVariant>
+#include <QXmlStreamWriter>
+
+#include "CatalogueFields.h"
+#include "Cp1250.h"
+#include "LangVer.h"
+#include "Prompt.h"
+#include "SqlDatabase.h"
+#include "SqliteStatement.h"
+#include "TextFile.h"
+#include "UAddress.h"
+#include "XMLParams.h"
+
+struct TXML::SetRecord {
+    bool found = false;
+    QString Id, Name, Year, Comment;
+};
+
+struct TXML::DocRecord {
+    int Id01 = 0, Id02 = 0, Id03 = 0;
+    QString Name, Year, Title, Periodical, Volume, Issue, StartPage, EndPage, Publisher, FullName, Comment,
+        Directory, RastrType;
+    QStringList Keywords, Phrases;
+};
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+// A memo's lines as the program shows them: a final line break makes no
+// empty last line, an empty memo has none.
+QStringList MemoLines(const QString& memo) { return TextFile::splitLines(memo); }
+
+// The name part of an address, after its last "\" or ":".
+QString NamePart(const QString& address) {
+    const qsizetype p = std::max(address.lastIndexOf(u'\\'), address.lastIndexOf(u':'));
+    return address.mid(p + 1);
+}
+
+QString Value(const TSqliteStatement& q, int i) {
+    const QVariant v = q.value(i);
+    return v.isNull() ? QString() : v.toString();
+}
+
+}  // namespace
+
+TXML::TXML(const QString& fileName, const QString& process) : fileName_(fileName) {
+    if (!XMLParams) XMLParams = new TXMLparams;
+    const QString declaration = XMLParams->GetParam(QStringLiteral("version"));
+    QString name;
+    encoding_ = DeclaredEncoding(declaration, &name);
+    if (encoding_ == Encoding::Unknown) {
+        error_ = QStringLiteral("The XML declaration of the settings names the encoding \"%1\"; the export writes "
+                                "windows-1250 or UTF-8 only. Nothing was written.")
+                     .arg(name);
+        return;
+    }
+    writer_ = std::make_unique<QXmlStreamWriter>(&text_);
+    writer_->setAutoFormatting(false);
+    // The declaration and the document type are the settings' and the
+    // program's own lines, written as they stand.
+    writer_->writeDTD(XmlLegal(declaration) + CrLf);
+    writer_->writeProcessingInstruction(
+        QStringLiteral("xml-stylesheet"),
+        QStringLiteral("type=\"text/css\" href=\"%1\" ").arg(XmlLegal(XMLParams->GetParam(QStringLiteral("css")))));
+    writer_->writeDTD(CrLf + QStringLiteral("<!DOCTYPE LVexport [") + CrLf +
+                      QStringLiteral("<!ATTLIST source xml:link CDATA #FIXED \"source\">") + CrLf + QStringLiteral("]>") +
+                      CrLf);
+    writer_->writeStartElement(QStringLiteral("Export"));
+    writer_->writeCharacters(QStringLiteral("Lumivardex") + CrLf);
+    WriteElement(QStringLiteral("Date"), QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+    WriteElement(QStringLiteral("Process"), process);
+    open_ = true;
+    RelativeAddresses = Prompt::MessageBox(LangMessage(1040, lfUpperFirst | lfQuestion), Prompt::DlgType::Confirmation,
+                                           Prompt::Buttons::YesNo) == Prompt::IdYes;
+}
+
+TXML::~TXML() { EndRead(); }
+
+void TXML::EndRead() {
+    if (!reading_) return;
+    reading_ = false;
+    sqlite3_exec(db_->Handle(), "COMMIT", nullptr, nullptr, nullptr);
+}
+
+bool TXML::SetSources(TDatabase* db) {
+    db_ = db;
+    if (!db_ || !db_->Connected()) {
+        error_ = QStringLiteral("The catalogue is not open.");
+        return false;
+    }
+    // The engine's own statements: each document costs four look-ups, and
+    // the driver would convert and cache every column of each.
+    auto prep = [this](std::unique_ptr<TSqliteStatement>& q, const QString& sql) {
+        q = std::make_unique<TSqliteStatement>();
+        if (q->Prepare(db_->Handle(), sql)) return true;
+        error_ = q->errorText();
+        return false;
+    };
+    auto quoted = [](const QStringList& names) {
+        QStringList out;
+        for (const QString& n : names) out << TDatabase::QuoteName(n);
+        return out.join(u',');
+    };
+    const QString docFields =
+        quoted({Fld::Id_01, Fld::Id_02, Fld::Id_03, Fld::Name_03, Fld::Year_03, Fld::Title_03, Fld::Periodical_03,
+                Fld::Volume_03, Fld::Issue_03, Fld::StartPage_03, Fld::EndPage_03, Fld::Publisher_03,
+                Fld::FullName_03, Fld::Comment_03, Fld::Directory_03, Fld::RastrType_03});
+    const QString files = TDatabase::QuoteName(Tbl::t03_files);
+    const QString id01 = TDatabase::QuoteName(Fld::Id_01), id02 = TDatabase::QuoteName(Fld::Id_02),
+                  id03 = TDatabase::QuoteName(Fld::Id_03);
+    auto detail = [&](const QString& table, const QString& field) {
+        return QStringLiteral("SELECT %1 FROM %2 WHERE %3=? ORDER BY %1")
+            .arg(TDatabase::QuoteName(field), TDatabase::QuoteName(table), id03);
+    };
+    // All documents are read in one read transaction: one snapshot, and no
+    // lock taken and given back for every statement.
+    if (sqlite3_get_autocommit(db_->Handle()) &&
+        sqlite3_exec(db_->Handle(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+        reading_ = true;
+    return prep(set_, QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                          .arg(quoted({Fld::Id_01, Fld::SetName_01, Fld::Year_01, Fld::Comment_01}),
+                               TDatabase::QuoteName(Tbl::t01_set), id01)) &&
+           prep(doc_, QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(docFields, files, id03)) &&
+           prep(setDocs_, QStringLiteral("SELECT %1 FROM %2 WHERE %3=? ORDER BY %4,%5")
+                              .arg(docFields, files, id01, id02, id03)) &&
+           prep(keywords_, detail(Tbl::t04_keywords, Fld::Keyword_04)) &&
+           prep(phrases_, detail(Tbl::t05_phrases, Fld::Phrase_05));
+}
+
+bool TXML::Exec(TSqliteStatement& q) {
+    if (q.exec()) return true;
+    error_ = q.errorText();
+    return false;
+}
+
+bool TXML::ReadSet(int id01, SetRecord& set) {
+    if (auto cached = sets_.value(id01)) {
+        set = *cached;
+        return true;
+    }
+    set_->bindValue(0, id01);
+    if (!Exec(*set_)) return false;
+    set = SetRecord();
+    if (set_->next()) {
+        set.found = true;
+        set.Id = Value(*set_, 0);
+        set.Name = Value(*set_, 1);
+        set.Year = Value(*set_, 2);
+        set.Comment = Value(*set_, 3);
+    }
+    set_->finish();
+    sets_.insert(id01, std::make_shared<SetRecord>(set));
+    return true;
+}
+
+bool TXML::Details(TSqliteStatement& q, int id03, QStringList& out) {
+    out.clear();
+    q.bindValue(0, id03);
+    if (!Exec(q)) return false;
+    while (q.next()) out << q.value(0).toString();
+    q.finish();
+    if (!q.failed()) return true;
+    error_ = q.errorText();
+    return false;
+}
+
+// The fields of the row the statement stands on.
+void TXML::ReadDocument(TSqliteStatement& q, DocRecord& d) {
+    d = DocRecord();
+    d.Id01 = q.value(0).toInt();
+    d.Id02 = q.value(1).toInt();
+    d.Id03 = q.value(2).toInt();
+    QString* fields[] = {&d.Name,      &d.Year,      &d.Title,    &d.Periodical, &d.Volume,
+                         &d.Issue,     &d.StartPage, &d.EndPage,  &d.Publisher,  &d.FullName,
+                         &d.Comment,   &d.Directory, &d.RastrType};
+    for (int i = 0; i < 13; ++i) *fields[i] = Value(q, 3 + i);
+}
+
+TXML::Result TXML::WriteDocument(int id01, int id02, int id03) {
+    if (!open_ || !doc_) return Result::Failed;
+    doc_->bindValue(0, id03);
+    if (!Exec(*doc_)) return Result::Failed;
+    DocRecord doc;
+    // A key names the set and the disk too: a document moved since is no
+    // longer the one the key stood for.
+    if (!doc_->next() || doc_->value(0).toInt() != id01 || doc_->value(1).toInt() != id02) {
+        doc_->finish();
+        return Result::Missing;
+    }
+    ReadDocument(*doc_, doc);
+    doc_->finish();
+    SetRecord set;
+    if (!ReadSet(id01, set) || !Details(*keywords_, id03, doc.Keywords) || !Details(*phrases_, id03, doc.Phrases))
+        return Result::Failed;
+    writer_->writeStartElement(QStringLiteral("Document"));
+    writer_->writeCharacters(CrLf);
+    if (set.found) WriteSet(set);
+    WriteFileSystem(doc);
+    writer_->writeEndElement();
+    writer_->writeCharacters(CrLf);
+    return Result::Written;
+}
+
+TXML::Result TXML::WriteDocument(int id01, int* lastId02, int* lastId03) {
+    if (lastId02) *lastId02 = 0;
+    if (lastId03) *lastId03 = 0;
+    if (!open_ || !setDocs_) return Result::Failed;
+    SetRecord set;
+    if (!ReadSet(id01, set)) return Result::Failed;
+    // The rows are read first: the detail statements run between them.
+    setDocs_->bindValue(0, id01);
+    if (!Exec(*setDocs_)) return Result::Failed;
+    QList<DocRecord> docs;
+    while (setDocs_->next()) {
+        docs.append(DocRecord());
+        ReadDocument(*setDocs_, docs.last());
+    }
+    setDocs_->finish();
+    if (setDocs_->failed()) {
+        error_ = setDocs_->errorText();
+        return Result::Failed;
+    }
+    writer_->writeStartElement(QStringLiteral("Document"));
+    writer_->writeCharacters(CrLf);
+    if (set.found) WriteSet(set);
+    for (DocRecord& doc : docs) {
+        if (!Details(*keywords_, doc.Id03, doc.Keywords) || !Details(*phrases_, doc.Id03, doc.Phrases))
+            return Result::Failed;
+        WriteFileSystem(doc);
+        if (lastId02) *lastId02 = doc.Id02;
+        if (lastId03) *lastId03 = doc.Id03;
+    }
+    writer_->writeEndElement();
+    writer_->writeCharacters(CrLf);
+    return Result::Written;
+}
+
+void TXML::WriteSet(const SetRecord& set) {
+    writer_->writeStartElement(QStringLiteral("Set"));
+    writer_->writeCharacters(CrLf);
+    WriteElement(QStringLiteral("ID"), set.Id);
+    WriteElement(QStringLiteral("Name"), set.Name);
+    WriteElement(QStringLiteral("Year"), set.Year);
+    WriteTextBody(QStringLiteral("Comment"), set.Comment);
+    writer_->writeEndElement();
+    writer_->writeCharacters(CrLf);
+}
+
+void TXML::WriteFileSystem(const DocRecord& d) {
+    writer_->writeStartElement(QStringLiteral("File_system"));
+    writer_->writeCharacters(CrLf);
+    WriteElement(QStringLiteral("ID"), QString::number(d.Id03));
+    WriteElement(QStringLiteral("Name"), d.Name);
+    WriteElement(QStringLiteral("Year"), d.Year);
+    WriteTextBody(QStringLiteral("Title"), d.Title);
+    WriteElement(QStringLiteral("Periodical"), d.Periodical);
+    WriteElement(QStringLiteral("Volume"), d.Volume);
+    WriteElement(QStringLiteral("Issue"), d.Issue);
+    WriteElement(QStringLiteral("StartPage"), d.StartPage);
+    WriteElement(QStringLiteral("EndPage"), d.EndPage);
+    WriteElement(QStringLiteral("Publisher"), d.Publisher);
+    WriteLinkBody(QStringLiteral("Text"), d.FullName);
+    WriteTextBody(QStringLiteral("Abstract"), d.Comment);
+    for (const QString& k : d.Keywords) WriteElement(QStringLiteral("Keyword"), k + u';');
+    for (const QString& p : d.Phrases) WriteElement(QStringLiteral("Phrase"), p + u';');
+    WriteElement(QStringLiteral("Directory"), ExpandAddressForExport(d.Directory, RelativeAddresses));
+    WriteElement(QStringLiteral("Rastr_type"), d.RastrType);
+    writer_->writeEndElement();
+    writer_->writeCharacters(CrLf);
+}
+
+void TXML::WriteEscaped(const QString& text) {
+    // Qt writes quotes, ampersands and angle brackets as entities; the
+    // apostrophe is written as one too, as every reader of these files
+    // has had it.
+    const QStringList parts = XmlLegal(text).split(u'\'');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0) writer_->writeEntityReference(QStringLiteral("apos"));
+        if (!parts[i].isEmpty()) writer_->writeCharacters(parts[i]);
+    }
+}
+
+void TXML::WriteElement(const QString& name, const QString& value) {
+    if (value.isEmpty()) return;
+    writer_->writeStartElement(name);
+    WriteEscaped(value);
+    writer_->writeEndElement();
+    writer_->writeCharacters(CrLf);
+}
+
+void TXML::WriteTextBody(const QString& name, const QString& memo) {
+    const QStringList lines = MemoLines(memo);
+    if (lines.isEmpty()) return;
+    writer_->writeStartElement(name);
+    writer_->writeCharacters(CrLf);
+    for (const QString& line : lines) {
+        writer_->writeStartElement(QStringLiteral("p"));
+        WriteEscaped(line);
+        // An empty paragraph keeps its pair of tags.
+        if (line.isEmpty()) writer_->writeCharacters(QString());
+        writer_->writeEndElement();
+        writer_->writeCharacters(CrLf);
+    }
+    writer_->writeEndElement();
+    writer_->writeCharacters(CrLf);
+}
+
+void TXML::WriteLinkBody(const QString& name, const QString& memo) {
+    const QStringList lines = MemoLines(memo);
+    if (lines.isEmpty()) return;
+    writer_->writeStartElement(name);
+    writer_->writeCharacters(CrLf);
+    for (const QString& line : lines) {
+        const QString a = ExpandAddressForExport(line, RelativeAddresses);
+        // Written whole so that the address keeps the same entities as the
+        // texts (Qt leaves an apostrophe in an attribute as it is).
+        writer_->writeDTD(QStringLiteral("<source href=\"") + Escape(a) + QStringLiteral("\">") + Escape(NamePart(a)) +
+                          QStringLiteral("</source>") + CrLf);
+    }
+    writer_->writeEndElement();
+    writer_->writeCharacters(CrLf);
+}
+
+bool TXML::Close() {
+    if (!open_) {
+        if (error_.isEmpty()) error_ = QStringLiteral("The export is not open.");
+        return false;
+    }
+    EndRead();
+    writer_->writeEndElement();
+    writer_->writeCharacters(CrLf);
+    open_ = false;
+    if (writer_->hasError()) {
+        error_ = QStringLiteral("The XML text could not be built; nothing was written.");
+        return false;
+    }
+    QString error;
+    if (!TextFile::writeBytes(fileName_, Encode(text_, encoding_), &error)) {
+        error_ = QStringLiteral("Cannot write file \"%1\": %2").arg(fileName_, error);
+        return false;
+    }
+    return true;
+}
+
+QString TXML::Escape(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 16);
+    for (const QChar c : XmlLegal(text)) {
+        switch (c.unicode()) {
+            case u'"': out += QStringLiteral("&quot;"); break;
+            case u'&': out += QStringLiteral("&amp;"); break;
+            case u'\'': out += QStringLiteral("&apos;"); break;
+            case u'<': out += QStringLiteral("&lt;"); break;
+            case u'>': out += QStringLiteral("&gt;"); break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+QString TXML::XmlLegal(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+            continue;
+        }
+        const bool legal = u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u < 0xD800) || (u >= 0xE000 && u <= 0xFFFD);
+        if (legal) out += c;
+    }
+    return out;
+}
+
+TXML::Encoding TXML::DeclaredEncoding(const QString& declaration, QString* name) {
+    static const QRegularExpression re(QStringLiteral(R"(encoding\s*=\s*["']([^"']*)["'])"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(declaration);
+    const QString n = m.hasMatch() ? m.captured(1).trimmed() : QString();
+    if (name) *name = n;
+    const QString lower = n.toLower();
+    if (lower.isEmpty() || lower == QLatin1String("utf-8") || lower == QLatin1String("utf8")) return Encoding::Utf8;
+    if (lower == QLatin1String("windows-1250") || lower == QLatin1String("cp1250") ||
+        lower == QLatin1String("x-cp1250"))
+        return Encoding::Cp1250;
+    return Encoding::Unknown;
+}
+
+QByteArray TXML::Encode(const QString& text, Encoding encoding) {
+    if (encoding != Encoding::Cp1250) return text.toUtf8();
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() < 0x80) {
+            out += static_cast<char>(c.unicode());
+            continue;
+        }
+        if (const char b = Cp1250::encodeChar(c)) {
+            out += b;
+            continue;
+        }
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, text[++i]);
+        out += "&#x" + QByteArray::number(static_cast<uint>(code), 16).toUpper() + ';';
+    }
+    return out;
+}

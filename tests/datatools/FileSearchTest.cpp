@@ -1,0 +1,354 @@
+// The file search on real trees in temporary folders: the directory tree
+// with names that differ in case, hidden folders and links back up the
+// tree; the files found by mask and attribute with their times and sizes;
+// and the result list window with every command.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QRadioButton>
+#include <QTest>
+#include <QThread>
+
+#include <sys/time.h>
+#include <unistd.h>
+
+#include "FResultList.h"
+#include "FileSearch.h"
+#include "PathUnit.h"
+#include "ScriptedPrompts.h"
+#include "Shell.h"
+#include "TestSupport.h"
+
+namespace {
+
+// The tree "root": Scan/ and scan/ side by side, a hidden .git/, a deeper
+// level, and a link from Scan/deep back to the root.
+struct Tree {
+    Tree() {
+        d.write(QStringLiteral("root/a.JPG"), "a");
+        d.write(QStringLiteral("root/Scan/b.jpg"), "bb");
+        d.write(QStringLiteral("root/scan/c.jpg"), "ccc");
+        d.write(QStringLiteral("root/scan/notes.txt"), "t");
+        d.write(QStringLiteral("root/Scan/deep/d.jpg"), "dddd");
+        d.write(QStringLiteral("root/.git/e.jpg"), "e");
+        QFile::link(d.file(QStringLiteral("root")), d.file(QStringLiteral("root/Scan/deep/up")));
+        QFile::link(d.file(QStringLiteral("root/scan")), d.file(QStringLiteral("root/Scan/again")));
+    }
+    QString Root() const { return d.winFile(QStringLiteral("root")); }
+    TestDir d;
+};
+
+QStringList Names(const TFileList& files) {
+    QStringList out;
+    for (const TFileItem& f : files) out << f.Name;
+    return out;
+}
+
+void SetMTime(const QString& native, const QDateTime& t) {
+    const struct timeval tv[2] = {{static_cast<time_t>(t.toSecsSinceEpoch()), 0},
+                                  {static_cast<time_t>(t.toSecsSinceEpoch()), 0}};
+    ASSERT_EQ(utimes(QFile::encodeName(native).constData(), tv), 0);
+}
+
+}  // namespace
+
+TEST(FileSearch, TheTreeEntersEachDirectoryOnce) {
+    Tree t;
+    QStringList dirs;
+    ASSERT_TRUE(GetDirectoryTree(t.Root(), dirs));
+    const QString r = t.Root();
+    // Level by level; "Scan" and "scan" are two directories; the link to
+    // "scan" and the one back to the root lead nowhere new.
+    EXPECT_EQ(dirs, (QStringList{r, r + QStringLiteral("\\Scan\\"), r + QStringLiteral("\\scan\\"),
+                                 r + QStringLiteral("\\Scan\\deep\\")}));
+
+    QStringList alone;
+    ASSERT_TRUE(GetDirectoryTree(r + QStringLiteral("\\Scan\\deep\\up\\.git"), alone));
+    EXPECT_EQ(alone.size(), 1);
+
+    QStringList none{QStringLiteral("kept")};
+    EXPECT_FALSE(GetDirectoryTree(r + QStringLiteral("\\missing"), none));
+    EXPECT_EQ(none, QStringList{QStringLiteral("kept")});
+    // A walk that is told to stop gives nothing.
+    QStringList stopped;
+    EXPECT_FALSE(GetDirectoryTree(r, stopped, [] { return false; }));
+    EXPECT_TRUE(stopped.isEmpty());
+}
+
+TEST(FileSearch, FilesByMaskAndAttribute) {
+    Tree t;
+    t.d.write(QStringLiteral("root/.hidden.jpg"), "h");
+    t.d.write(QStringLiteral("root/locked.jpg"), "l");
+    QFile::setPermissions(t.d.file(QStringLiteral("root/locked.jpg")), QFile::ReadOwner | QFile::ReadGroup);
+    // A name listed whose file is gone by the time it is looked at.
+    QFile::link(t.d.file(QStringLiteral("root/nowhere")), t.d.file(QStringLiteral("root/gone.jpg")));
+    QStringList dirs;
+    ASSERT_TRUE(GetDirectoryTree(t.Root(), dirs));
+    const QString r = t.Root();
+
+    struct Case {
+        int attr;
+        QStringList names;
+    } cases[] = {
+        {63, {r + "\\.hidden.jpg", r + "\\a.JPG", r + "\\locked.jpg", r + "\\Scan\\b.jpg", r + "\\scan\\c.jpg",
+              r + "\\Scan\\deep\\d.jpg"}},
+        {1, {r + "\\locked.jpg"}},
+        {2, {r + "\\.hidden.jpg"}},
+        {32, {r + "\\.hidden.jpg", r + "\\a.JPG", r + "\\locked.jpg", r + "\\Scan\\b.jpg", r + "\\scan\\c.jpg",
+              r + "\\Scan\\deep\\d.jpg"}},
+        {0, {}},
+    };
+    for (const Case& c : cases) {
+        TFileList files;
+        ASSERT_TRUE(FindFilesInDirs(QStringLiteral("*.jpg"), c.attr, &dirs, files)) << c.attr;
+        EXPECT_EQ(Names(files), c.names) << c.attr;
+    }
+
+    TFileList files;
+    ASSERT_TRUE(FindFilesInDirs(QStringLiteral("*.tif"), 63, &dirs, files));
+    EXPECT_TRUE(files.isEmpty());
+
+    ScriptedPrompts sp;
+    sp.Message(Prompt::IdOK);
+    EXPECT_FALSE(FindFilesInDirs(QStringLiteral("*.*"), 63, nullptr, files));
+    EXPECT_EQ(sp.Texts(), QStringList{QStringLiteral("List of search directories does not exist")});
+}
+
+TEST(FileSearch, TimeSizeAndAttributesOfAFile) {
+    TestDir d;
+    const QString big = d.file(QStringLiteral("big.iso"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(5LL << 30));  // sparse: no blocks are written
+    }
+    SetMTime(big, QDateTime(QDate(2024, 3, 9), QTime(14, 25, 37)));
+    const QStringList dirs{d.winPath()};
+    TFileList files;
+    ASSERT_TRUE(FindFilesInDirs(QStringLiteral("big.*"), 63, &dirs, files));
+    ASSERT_EQ(files.size(), 1);
+    ASSERT_TRUE(files[0].Par);
+    EXPECT_EQ(files[0].Par->Size, 5LL << 30);
+    EXPECT_EQ(files[0].Par->Attr, 32);
+    // 2024-03-09 14:25:36 in the DOS form (two-second steps).
+    EXPECT_EQ(static_cast<quint32>(files[0].Par->Time), (44u << 9 | 3u << 5 | 9u) << 16 | (14u << 11 | 25u << 5 | 18u));
+    EXPECT_EQ(FileParDateTime(files[0].Par->Time), QDateTime(QDate(2024, 3, 9), QTime(14, 25, 36)));
+
+    struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"C:", "C:\\"}, {"", ""}, {"D:\\x\\", "D:\\x\\"}};
+    for (const auto& c : cases) {
+        QString s = QLatin1String(c.in);
+        EnsureBackslash(s);
+        EXPECT_EQ(s, QLatin1String(c.out));
+    }
+}
+
+namespace {
+
+// A result list of files in a temporary folder.
+struct ResultList {
+    ResultList() {
+        for (const char* n : {"b.JPG", "a.txt", "c.jpg", "d.png"}) d.write(QLatin1String(n), "x");
+        const QStringList dirs{d.winPath()};
+        EXPECT_TRUE(FindFilesInDirs(QStringLiteral("*.*"), 63, &dirs, files));
+        form.SetItems(files, QStringLiteral("List of files"), true);
+    }
+    QStringList Shown() const { return Names(form.Items()); }
+    QStringList Selected() const {
+        QStringList out;
+        for (int r : form.SelectedRows()) out << form.Items()[r].Name;
+        return out;
+    }
+    QString F(const char* name) const { return d.winPath() + QLatin1String(name); }
+    TestDir d;
+    TFileList files;
+    TFormResultList form;
+};
+
+}  // namespace
+
+TEST(ResultList, OpensSortedAndSelectsByTextAndExtension) {
+    ResultList l;
+    EXPECT_EQ(l.Shown(), (QStringList{l.F("a.txt"), l.F("b.JPG"), l.F("c.jpg"), l.F("d.png")}));
+    EXPECT_EQ(l.form.windowTitle(), QStringLiteral("List of files"));
+    EXPECT_EQ(l.form.LblCount->text(), QStringLiteral("Total item count 4"));
+
+    ScriptedPrompts sp;
+    sp.Input(QStringLiteral("B.j"));
+    l.form.I_FilterItems1Click();
+    EXPECT_EQ(l.Selected(), QStringList{l.F("b.JPG")});
+    sp.Input(QString());  // nothing asked for: nothing changes
+    l.form.I_FilterItems1Click();
+    EXPECT_EQ(l.Selected(), QStringList{l.F("b.JPG")});
+
+    // The extensions offered, and those kept after editing, lower-cased.
+    sp.Input(QStringLiteral("JPG;png"));
+    l.form.I_FilterExts1Click();
+    EXPECT_EQ(sp.Records().last().text, QStringLiteral("According to extensions in list:"));
+    EXPECT_EQ(l.Selected(), (QStringList{l.F("b.JPG"), l.F("c.jpg"), l.F("d.png")}));
+    l.form.RBdel->setChecked(true);
+    sp.Input(QStringLiteral("png"));
+    l.form.I_FilterExts1Click();
+    EXPECT_EQ(l.Selected(), (QStringList{l.F("b.JPG"), l.F("c.jpg")}));
+
+    l.form.I_InvertSel1Click();
+    EXPECT_EQ(l.Selected(), (QStringList{l.F("a.txt"), l.F("d.png")}));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(l.form.ListBox, &escape);
+    EXPECT_TRUE(l.Selected().isEmpty());
+
+    l.form.SetSelectedRows({0, 3});
+    l.form.I_ClearSel1Click();
+    EXPECT_EQ(l.Shown(), (QStringList{l.F("b.JPG"), l.F("c.jpg")}));
+    EXPECT_EQ(l.form.LblCount->text(), QStringLiteral("Total item count 2"));
+    EXPECT_TRUE(QFile::exists(l.d.file(QStringLiteral("a.txt"))));  // the files are not touched
+    EXPECT_EQ(sp.Pending(), 0);
+}
+
+TEST(ResultList, SavesOpensAndDeletes) {
+    ResultList l;
+    TestDir out;
+    ScriptedPrompts sp;
+    sp.SaveFile(out.winFile(QStringLiteral("all.txt"))).Message(Prompt::IdOK);
+    l.form.I_Save1Click();
+    EXPECT_EQ(sp.Texts().last(), QStringLiteral("All items were saved to ") + out.winFile(QStringLiteral("all.txt")));
+    EXPECT_EQ(out.read(QStringLiteral("all.txt")), (l.Shown().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+
+    l.form.I_SaveSel1Click();  // nothing selected: nothing asked
+    l.form.SetSelectedRows({3, 1});
+    sp.SaveFile(out.winFile(QStringLiteral("sel.txt"))).Message(Prompt::IdOK);
+    l.form.I_SaveSel1Click();
+    EXPECT_EQ(out.read(QStringLiteral("sel.txt")), (l.F("b.JPG") + QStringLiteral("\r\n") + l.F("d.png") + QStringLiteral("\r\n")).toUtf8());
+
+    QStringList opened;
+    Shell::SetRecorder([&](const Shell::Call& c) {
+        opened << c.target;
+        return true;
+    });
+    l.form.I_Execute1Click();  // two selected: nothing
+    EXPECT_TRUE(opened.isEmpty());
+    l.form.SetSelectedRows({1});
+    l.form.I_Execute1Click();
+    EXPECT_EQ(opened, QStringList{l.F("b.JPG")});
+    QFile::remove(l.d.file(QStringLiteral("b.JPG")));
+    sp.Message(Prompt::IdOK);
+    l.form.I_Execute1Click();
+    EXPECT_EQ(sp.Texts().last(), QStringLiteral("File ") + l.F("b.JPG") + QStringLiteral(" does not exist"));
+    Shell::SetRecorder({});
+
+    // b.JPG is gone already and a directory cannot be removed as a file:
+    // both stay, and the user hears of them once.
+    l.d.mkdir(QStringLiteral("dir.png"));
+    TFileList items = l.form.Items();
+    items.append({l.F("dir.png"), std::nullopt});
+    l.form.SetItems(items, QStringLiteral("x"), true);
+    l.form.SetSelectedRows({1, 2, 3, 4});
+    sp.Message(Prompt::IdOK);
+    l.form.I_Delete1Click();
+    EXPECT_EQ(l.Shown(), (QStringList{l.F("a.txt"), l.F("b.JPG"), l.F("dir.png")}));
+    EXPECT_TRUE(sp.Texts().last().startsWith(QStringLiteral("2 files could not be deleted and stay in the list. The first: ") +
+                                             l.F("dir.png")))
+        << sp.Texts().last().toStdString();
+    EXPECT_FALSE(QFile::exists(l.d.file(QStringLiteral("c.jpg"))));
+    EXPECT_EQ(sp.Pending(), 0);
+}
+
+TEST(ResultList, SelectsByDate) {
+    ResultList l;
+    SetMTime(l.d.file(QStringLiteral("a.txt")), QDateTime(QDate(2020, 5, 1), QTime(0, 0)));
+    SetMTime(l.d.file(QStringLiteral("b.JPG")), QDateTime(QDate(2020, 5, 31), QTime(9, 0)));
+    SetMTime(l.d.file(QStringLiteral("c.jpg")), QDateTime(QDate(2019, 12, 31), QTime(23, 59)));
+    TFileList files;
+    const QStringList dirs{l.d.winPath()};
+    ASSERT_TRUE(FindFilesInDirs(QStringLiteral("*.*"), 63, &dirs, files));
+    files.append({QStringLiteral("Z:\\no\\facts.txt"), std::nullopt});
+    l.form.SetItems(files, QStringLiteral("x"), true);
+    l.form.SetSelectedRows({4});
+
+    auto dates = [](const QString& from, const QString& to) {
+        return [from, to](QDialog* d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Select date interval"));
+            d->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(from);
+            d->findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(to);
+            return int(QDialog::Accepted);
+        };
+    };
+    const QString format = [] {
+        QString f = QLocale().dateFormat(QLocale::ShortFormat);
+        if (!f.contains(QLatin1String("yyyy"))) f.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+        return f;
+    }();
+    auto text = [&format](int y, int m, int day) { return QLocale().toString(QDate(y, m, day), format); };
+    ScriptedPrompts sp;
+    // The first day counts from its midnight; the last day ends at it.
+    sp.Modal(dates(text(2020, 1, 1), text(2020, 5, 31)));
+    l.form.I_SelectDate1Click();
+    EXPECT_EQ(l.Selected(), QStringList{l.F("a.txt")});
+
+    // The dialog opens on 1 January 1990 and today; d.png, written today,
+    // lies after today's date.
+    sp.Modal([&](QDialog* d) {
+        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), text(1990, 1, 1));
+        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(),
+                  QLocale().toString(QDate::currentDate(), format));
+        return int(QDialog::Accepted);
+    });
+    l.form.I_SelectDate1Click();
+    EXPECT_EQ(l.Selected(), (QStringList{l.F("a.txt"), l.F("b.JPG"), l.F("c.jpg")}));
+
+    // A date that does not convert is reported and the selection stays.
+    sp.Modal(dates(QStringLiteral("31.2.x"), text(2020, 1, 1))).Message(Prompt::IdOK);
+    l.form.I_SelectDate1Click();
+    EXPECT_EQ(sp.Texts().last(), QStringLiteral("'31.2.x' is not a valid date"));
+    EXPECT_EQ(l.Selected().size(), 3);
+}
+
+TEST(ResultList, WithoutFileCommandsAndALongList) {
+    TFileList many;
+    for (int i = 0; i < 100000; ++i)
+        many.append({QStringLiteral("C:\\f\\%1.jpg").arg(99999 - i, 5, 10, QLatin1Char('0')), TFilePar{}});
+    TFormResultList form;
+    form.SetItems(many, QStringLiteral("Many"), false);
+    for (QAction* a : {form.I_Execute1, form.I_Delete1, form.I_FilterExts1}) EXPECT_FALSE(a->isVisible());
+    EXPECT_EQ(form.Items().first().Name, QStringLiteral("C:\\f\\00000.jpg"));
+    EXPECT_EQ(form.LblCount->text(), QStringLiteral("Total item count 100000"));
+    form.SetSelectedRows({0, 1, 2, 50000});
+    form.I_InvertSel1Click();
+    EXPECT_EQ(form.SelectedRows().size(), 99996);
+    form.I_ClearSel1Click();
+    EXPECT_EQ(form.Items().size(), 4);
+    form.I_DOSNames1Click();
+    EXPECT_FALSE(form.I_DOSNames1->isEnabled());
+    EXPECT_EQ(form.Items().first().Name, QStringLiteral("C:\\f\\00000.jpg"));
+}
+
+// Pictures of the result list and of the date dialog, for a person to look
+// at. Run only when LV_SCREENSHOT names a file (the date dialog goes beside
+// it with "-dates" before the extension), on a real display, for instance
+// under xvfb-run with QT_QPA_PLATFORM=xcb.
+TEST(ResultListScreenshot, ListAndDateDialog) {
+    const QString target = qEnvironmentVariable("LV_SCREENSHOT");
+    if (target.isEmpty()) GTEST_SKIP() << "LV_SCREENSHOT is not set";
+    ResultList l;
+    l.form.SetSelectedRows({1, 2});
+    l.form.show();
+    TFormSelectDateInterval dates(&l.form);
+    dates.show();
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+    EXPECT_TRUE(l.form.grab().save(target)) << target.toStdString();
+    const qsizetype dot = target.lastIndexOf(u'.');
+    const QString second = dot > 0 ? target.left(dot) + QStringLiteral("-dates") + target.mid(dot) : target + QStringLiteral("-dates");
+    EXPECT_TRUE(dates.grab().save(second)) << second.toStdString();
+}
