@@ -95,10 +95,7 @@ bool TCopyBatch::Copy(const QString& src, const QString& dst, bool move, QString
     step.move.src = src;
     step.move.dst = dst;
     step.isMove = move;
-    if (PathUnit::fileExists(dst)) {
-        if (error) *error = QStringLiteral("Cannot create a file when that file already exists");
-        return false;
-    }
+    // Both ways refuse a target that exists under any case of its name.
     if (move) {
         if (!step.move.Run(false, reason)) {
             if (error) *error = reason;
