@@ -2,19 +2,26 @@
 // shell's tools doing the same work: 1,000 pages (200 KB each, with a page
 // script and a page text) copied into a new directory beside cp and
 // sync -f of the target, and moved to another file system (/dev/shm when
-// it is one) beside mv and sync -f.
+// it is one) beside mv and sync -f; and the import of a list of 10,000
+// files as documents beside plain inserts of the same rows in one
+// transaction.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <random>
 
+#include "CreateTab.h"
 #include "FMain.h"
 #include "PathUnit.h"
+#include "ScriptedPrompts.h"
+#include "SqlDataSet.h"
 
 namespace {
 
@@ -115,8 +122,93 @@ void MoveAcross(benchmark::State& state) {
     PathUnit::removeDrive(u'R');
 }
 
+// ------------------------------------------------------------------ import
+
+constexpr int kListed = 10000;
+
+QString NewCatalogue(QTemporaryDir& dir) {
+    const QString win = PathUnit::fromNative(dir.path()) + u'\\';
+    TDatabase db;
+    db.SetDatabaseName(QStringLiteral("build"));
+    db.SetPath(win);
+    db.Open();
+    TCreateTables ct(&db, QStringLiteral(LV_DATA_DIR "/tables.sql"), nullptr);
+    if (ct.CreateAll(win) != 14) std::exit(1);
+    return win;
+}
+
+// 10,000 files and the list naming them, one a line, as find writes it.
+QStringList ListedFiles(QTemporaryDir& dir) {
+    QStringList names;
+    for (int i = 0; i < kListed; ++i) {
+        const QString name = dir.path() + QStringLiteral("/f%1.pdf").arg(i, 5, 10, QLatin1Char('0'));
+        QFile f(name);
+        if (!f.open(QIODevice::WriteOnly)) std::exit(1);
+        names << name;
+    }
+    return names;
+}
+
+void BM_ImportFileList(benchmark::State& state) {
+    QTemporaryDir files;
+    const QStringList names = ListedFiles(files);
+    QFile list(files.path() + QStringLiteral("/list.txt"));
+    list.open(QIODevice::WriteOnly);
+    list.write(names.join(u'\n').toUtf8() + '\n');
+    list.close();
+    const QString listFile = PathUnit::fromNative(list.fileName());
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir tables;
+        auto form = std::make_unique<TFormMain>();
+        form->DatabaseWords->SetPath(NewCatalogue(tables));
+        if (!form->DatabaseWords->Open() || !form->OpenCatalogueTables()) std::exit(1);
+        form->Startup = TFormMain::StartupState::Completed;
+        form->I_newSetClick();
+        ScriptedPrompts sp;
+        sp.Message(Prompt::IdOK);
+        state.ResumeTiming();
+        if (form->ImportFileList(listFile) != kListed) std::exit(1);
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_PlainInserts(benchmark::State& state) {
+    QTemporaryDir files;
+    const QStringList names = ListedFiles(files);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir tables;
+        NewCatalogue(tables);
+        sqlite3* db = nullptr;
+        sqlite3_open((tables.path() + u'/' + TDatabase::DatabaseFileName).toUtf8().constData(), &db);
+        state.ResumeTiming();
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "INSERT INTO t01_set (SetName_01) VALUES ('')", nullptr, nullptr, nullptr);
+        sqlite3_stmt* doc = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO t03_files (Id_01, Directory_03, FullName_03) VALUES (1, ?, ?)", -1, &doc, nullptr);
+        for (const QString& n : names) {
+            const QByteArray dir = PathUnit::fromNative(QFileInfo(n).path()).toUtf8() + '\\';
+            const QByteArray full = PathUnit::fromNative(n).toUtf8();
+            sqlite3_bind_text(doc, 1, dir.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(doc, 2, full.constData(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(doc) != SQLITE_DONE) std::exit(1);
+            sqlite3_reset(doc);
+        }
+        sqlite3_finalize(doc);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        state.PauseTiming();
+        sqlite3_close(db);
+        state.ResumeTiming();
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_ImportFileList)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CopyFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CpAndSync)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_TEMPLATE(MoveAcross, true)->Name("BM_MoveAcrossFileSystems")->Unit(benchmark::kMillisecond)->Iterations(3);
