@@ -27,6 +27,7 @@ class QSplitter;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+class TCopyBatch;
 class TDatabase;
 class TDataSet;
 class TDataSource;
@@ -426,9 +427,26 @@ public:
     // nothing was written (*failed set when a write failed).
     QString MakeHtmlContents(bool* failed = nullptr);
 
+    // --- Documents as a whole (FMainDocuments.cpp, FMainFileList.cpp).
+    // Copies (Move: moves) the files of Source that match Mask to Dest,
+    // never replacing a file there; the number taken. With a batch every
+    // file taken is remembered there, for undoing, and every failure named;
+    // without one, moves are finished at once.
+    int CopyFiles(const QString& Source, const QString& Dest, const QString& Mask, bool Move,
+                  TCopyBatch* Batch = nullptr);
+    // Imports a list of files, one document a line; the number of new
+    // files, or -1 when nothing was imported (the user was told).
+    int ImportFileList(const QString& fileName);
+
 public slots:
     // File, Import, File system from RIS file.
     void I_FromRISClick();
+    // File, Import, File systems from file list.
+    void I_FromFileListClick();
+    // File: Delete file system, Change set, Copy and move.
+    void I_DeletefileClick();
+    void I_ChangesetClick();
+    void I_CopymoveClick();
     // Edit, Export: the current document or the selection as RIS records
     // or citations.
     void I_ExportClick();

@@ -20,6 +20,7 @@
 #include "FMain.h"
 #include "FNameEdit.h"
 #include "FSKey.h"
+#include "FileMove.h"
 #include "LangVer.h"
 #include "MainHooks.h"
 #include "PathUnit.h"
@@ -122,66 +123,6 @@ private:
     std::vector<int> slots_;  // -1 where empty
     std::vector<QString> names_;
     std::vector<size_t> hashes_;
-};
-
-// A moved file and how to take the move back.
-struct TMove {
-    QString src, dst;
-    QString backup;  // the file that was at dst, set aside until the link is stored
-    bool renamed = false, copied = false;
-
-    // Moves src to dst (dst set aside first when it is to be replaced);
-    // false with the reason when nothing was moved.
-    bool Run(bool replace, QString& error) {
-        if (replace) {
-            backup = PathUnit::unusedName(DirectoryPart(dst), QStringLiteral(".lv-replaced-"));
-            if (PathUnit::renameNoCopy(dst, backup, &error) != PathUnit::RenameResult::Done) {
-                backup.clear();
-                return false;
-            }
-        }
-        switch (PathUnit::renameNoCopy(src, dst, &error)) {
-            case PathUnit::RenameResult::Done:
-                renamed = true;
-                return true;
-            case PathUnit::RenameResult::OtherFileSystem:
-                if (PathUnit::copyFileNoReplace(src, dst, &error)) {
-                    copied = true;
-                    return true;
-                }
-                break;
-            case PathUnit::RenameResult::Failed:
-                break;
-        }
-        RestoreBackup();
-        return false;
-    }
-    // The link could not be stored: everything as before.
-    void Undo() {
-        QString error;
-        bool ok = true;
-        if (renamed) ok = PathUnit::renameNoCopy(dst, src, &error) == PathUnit::RenameResult::Done;
-        if (copied) ok = PathUnit::deleteFile(dst);
-        if (!ok)
-            Warn(QStringLiteral("The file %1 could not be moved back to %2. %3").arg(dst, src, error));
-        else
-            RestoreBackup();
-    }
-    // The link is stored: the replaced file and a copied source go.
-    void Finish() {
-        if (!backup.isEmpty()) PathUnit::deleteFile(backup);
-        if (copied && !PathUnit::deleteFile(src))
-            Warn(Msg(480, lfUpperFirst | lfBlankAfter) + DirectoryPart(src) + QStringLiteral(" (original)") +
-                 Msg(1843, lfPeriod | lfBlankBefore));
-    }
-
-private:
-    void RestoreBackup() {
-        QString error;
-        if (!backup.isEmpty() && !PathUnit::replaceFile(backup, dst, &error))
-            Warn(QStringLiteral("The replaced file %1 is kept as %2. %3").arg(dst, backup, error));
-        backup.clear();
-    }
 };
 
 }  // namespace
@@ -314,10 +255,14 @@ void TFormMain::Movefile1Click() {
             Warn(Msg(480, lfUpperFirst | lfBlankAfter) + newDir + Msg(1842, lfPeriod | lfBlankBefore) + u'\n' + error);
             return;
         }
-        if (SetFileLink(index, stored))
-            move.Finish();
-        else
-            move.Undo();
+        QString kept;
+        if (SetFileLink(index, stored)) {
+            if (!move.Finish(&kept))
+                Warn(Msg(480, lfUpperFirst | lfBlankAfter) + DirectoryPart(src) + QStringLiteral(" (original)") +
+                     Msg(1843, lfPeriod | lfBlankBefore));
+        } else if (!move.Undo(&kept)) {
+            Warn(kept);
+        }
         return;
     }
 }

@@ -51,10 +51,10 @@ const TMainMenuRow kTree[] = {
     {"I_Deleteset", "I_File", "&Delete empty set", 200, 0, 0, 0, &TFormMain::I_DeletesetClick},
     {"I_internal", "I_File", "&New File system", 450, 0, 0, Sep, &TFormMain::I_internalClick},
     {"I_addFile", "I_File", "Add &File", 30, 0, 0, 0, &TFormMain::I_addFileClick},
-    {"I_Deletefile", "I_File", "Dele&te file system", 220, 0, 0, 0, &TFormMain::NotPresentClick},
-    {"I_Changeset", "I_File", "C&hange set", 380, 0, 0, 0, &TFormMain::NotPresentClick},
+    {"I_Deletefile", "I_File", "Dele&te file system", 220, 0, 0, 0, &TFormMain::I_DeletefileClick},
+    {"I_Changeset", "I_File", "C&hange set", 380, 0, 0, 0, &TFormMain::I_ChangesetClick},
     {"I_Import", "I_File", "&Import", 385, 0, 0, 0, nullptr},
-    {"I_FromFileList", "I_Import", "File systems from file &List", 315, 0, 0, 0, &TFormMain::NotPresentClick},
+    {"I_FromFileList", "I_Import", "File systems from file &List", 315, 0, 0, 0, &TFormMain::I_FromFileListClick},
     {"I_FromRIS", "I_Import", "File system from &RIS file", None, 0, 0, 0, &TFormMain::I_FromRISClick},
     {"I_Browse", "I_File", "Browse", None, 0, 0, 0, nullptr},
     {"I_BrowseShow", "I_Browse", "Show", 801, 0, 0, 0, &TFormMain::NotPresentClick},
@@ -62,7 +62,7 @@ const TMainMenuRow kTree[] = {
     {"I_BrowseAddSelected", "I_Browse", "Add selected FS", 35, 0, 0, 0, &TFormMain::NotPresentClick},
     {"I_BrowseSimilarTexts", "I_Browse", "Similar texts", 803, 0, 0, 0, &TFormMain::I_BrowseSimilarTextsClick},
     {"I_FileView", "I_File", "&Edit text file", 260, Ctrl(Qt::Key_E), 0, Sep, &TFormMain::I_FileViewClick},
-    {"I_Copymove", "I_File", "&Copy and move", 140, 0, 0, 0, &TFormMain::NotPresentClick},
+    {"I_Copymove", "I_File", "&Copy and move", 140, 0, 0, 0, &TFormMain::I_CopymoveClick},
     {"I_exit", "I_File", "E&xit", 280, Alt(Qt::Key_X), 0, Sep, &TFormMain::I_exitClick},
 
     // Edit

@@ -132,7 +132,14 @@ public:
     QPoint ScreenToPage(QPoint screen) const;
     QPoint PageToScreen(QPoint page) const;
     void SaveDetails();  // into the script of the page they belong to
+    // Page file commands.
     void RenamePageDialog(QPoint Center);
+    bool RenamePage(const QString& NewName);  // false when the page kept its name
+
+    // The slide show. The pointer's place on the screen is read through
+    // SlidePointer, which tests replace.
+    static std::function<QPoint()> SlidePointer;
+    void StopSlideShow();
     void SlideMouseCheck();
 
     // Keys, menu and captions.
@@ -145,6 +152,11 @@ public:
     void ClosePageTable();
     void PostPageRecord();
     void SyncPageRecord(const QString& PageName);
+    // The record form's following flag, off while page files change under it.
+    void SetPageRecordFollowing(bool Following);
+    // False when the record could not take the new name (and said why).
+    bool RenamePageRecord(const QString& NewName);
+    void DeletePageRecord();  // sets following again
     void SetFieldPanelsVisible(bool Visible);
     void ClosePageTableGrid();
     bool PageTableGridActive() const;
@@ -237,7 +249,7 @@ private:
     void setPageListSorted(bool sorted);
     void selectPage(int index);             // -1 when the index does not exist
     void focusPageList();
-    void stopSlideShow();
+    void pageError(int id, const QString& reason);
     void freeDetails();
     QString selectedName() const;  // the selected page, empty for none
     void showPageText(const QString& TextSwitch);
@@ -246,6 +258,7 @@ private:
     void rotationDblClick(quint8 value, TRadioButton* button);
 
     bool pageListSorted_ = true;
+    QRect slideWindowPlace_;  // the image window's place while its frame is off
 };
 
 extern TFormImPanel* FormImPanel;

@@ -1,5 +1,5 @@
 // The control panel's rotation buttons, and the commands that the printing,
-// slide-show, page-file, page-table, HTML, overlay-server and page-text
+// page-table, HTML, overlay-server and page-text
 // units carry out. Until a unit is in place its command says that it is not
 // present; each handler here is the one place where that unit is called.
 #include <QComboBox>
@@ -76,25 +76,12 @@ void TFormImPanel::Text1Click() {
     TextView->ShowPageText(x(), y() + height(), PageList::CompanionFile(PageDirectory + name, QStringLiteral("txt")));
 }
 
-// ---- Printing and slide show
+// ---- Printing
 
 void TFormImPanel::Setup1Click() { notPresent(QStringLiteral("Printer setup")); }
 void TFormImPanel::Print1Click() { notPresent(QStringLiteral("Printing")); }
-void TFormImPanel::Animate1Click() { notPresent(QStringLiteral("The slide show")); }
-void TFormImPanel::Timer1Timer() {}
-void TFormImPanel::SlideMouseCheck() {}
 
-// ---- Page files
-
-void TFormImPanel::Rename1Click() { notPresent(QStringLiteral("Bitmap rename")); }
-void TFormImPanel::RenameSeries1Click() { notPresent(QStringLiteral("Renaming a series of bitmaps")); }
-void TFormImPanel::RenamePageDialog(QPoint) { notPresent(QStringLiteral("Bitmap rename")); }
-void TFormImPanel::SaveAsBMP1Click() { notPresent(QStringLiteral("Save as BMP")); }
-void TFormImPanel::Wall1Click() { notPresent(QStringLiteral("Set as wallpaper")); }
-void TFormImPanel::ProcessOCR1Click() { notPresent(QStringLiteral("Process OCR")); }
-void TFormImPanel::PageDelete1Click() { notPresent(QStringLiteral("Page delete")); }
-
-// ---- HTML pages of the page directory
+// ---- HTML pages
 
 namespace {
 
@@ -167,6 +154,9 @@ void TFormImPanel::OpenPageTable(const QString&) {}
 void TFormImPanel::ClosePageTable() {}
 void TFormImPanel::PostPageRecord() {}
 void TFormImPanel::SyncPageRecord(const QString&) {}
+void TFormImPanel::SetPageRecordFollowing(bool) {}
+bool TFormImPanel::RenamePageRecord(const QString&) { return true; }
+void TFormImPanel::DeletePageRecord() {}
 void TFormImPanel::SetFieldPanelsVisible(bool) {}
 void TFormImPanel::ClosePageTableGrid() {}
 bool TFormImPanel::PageTableGridActive() const { return false; }

@@ -19,7 +19,7 @@
 
 void TFormImPanel::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift) {
     if (Timer1->isActive()) {
-        stopSlideShow();
+        StopSlideShow();
         Key = 0;
         return;
     }
@@ -95,8 +95,6 @@ void TFormImPanel::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift) {
     }
     Key = 0;
 }
-
-void TFormImPanel::stopSlideShow() { Timer1->stop(); }
 
 void TFormImPanel::ShowMenuClick() { PopupActivity->popup(mapToGlobal(ShowMenu->geometry().topLeft())); }
 

@@ -97,14 +97,13 @@ QString resolveCase(const QString& native) {
             cur = joined;
             continue;
         }
+        // Of several spellings the first by name is taken; the listing is
+        // not sorted for that, as a name is looked up once per new file.
         QString match;
-        const QStringList entries =
-            QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QStringList entries = QDir(base).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
         for (const QString& e : entries) {
-            if (e.compare(part, Qt::CaseInsensitive) == 0) {
-                match = e;
-                break;
-            }
+            if (e.compare(part, Qt::CaseInsensitive) == 0 && (match.isEmpty() || e < match)) match = e;
         }
         if (match.isEmpty()) {
             QString rest = parts.mid(i).join(u'/');

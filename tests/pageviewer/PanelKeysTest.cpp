@@ -10,11 +10,14 @@
 #include <QScreen>
 #include <QTimer>
 #include <QScrollBar>
+#include <functional>
 
 #include "FInfo.h"
 #include "LangVer.h"
 #include "PageList.h"
+#include "PathUnit.h"
 #include "ScriptedPrompts.h"
+#include "Wallpaper.h"
 #include "ViewerFixture.h"
 
 namespace {
@@ -70,26 +73,33 @@ TEST_F(ViewerTest, KeyTable) {
 
     // Letters act whatever the Shift state; commands not in this program say so.
     ScriptedPrompts sp;
+    Wallpaper::SetDesktop(QStringLiteral("LXDE"));
     struct Letter {
         int key;
         Qt::KeyboardModifiers shift;
-        const char* text;
+        std::function<void()> answer;
+        QString text;  // the last prompt's text
     };
     const Letter letters[] = {
-        {Qt::Key_A, Qt::ShiftModifier, "The slide show is not present in this program."},
-        {Qt::Key_P, Qt::NoModifier, "Printing is not present in this program."},
-        {Qt::Key_S, Qt::NoModifier, "Printer setup is not present in this program."},
-        {Qt::Key_B, Qt::ShiftModifier, "Save as BMP is not present in this program."},
-        {Qt::Key_W, Qt::NoModifier, "Set as wallpaper is not present in this program."},
-        {Qt::Key_R, Qt::NoModifier, "Bitmap rename is not present in this program."},
-        {Qt::Key_Delete, Qt::ControlModifier, "Page delete is not present in this program."},
+        {Qt::Key_A, Qt::ShiftModifier, [&] { sp.Input(QStringLiteral("x")).Message(Prompt::IdOK); },
+         QStringLiteral("'x' is not a valid integer value")},
+        {Qt::Key_P, Qt::NoModifier, [&] { sp.Message(Prompt::IdOK); }, QStringLiteral("Printing is not present in this program.")},
+        {Qt::Key_S, Qt::NoModifier, [&] { sp.Message(Prompt::IdOK); }, QStringLiteral("Printer setup is not present in this program.")},
+        {Qt::Key_B, Qt::ShiftModifier, [&] { sp.Folder(QString()); }, dir.winPath()},
+        {Qt::Key_W, Qt::NoModifier, [&] { sp.Message(Prompt::IdOK); },
+         QStringLiteral("Setting the wallpaper is not present on this desktop.")},
+        {Qt::Key_R, Qt::NoModifier, [&] { sp.ModalClick(QStringLiteral("BtnCancel")); }, QStringLiteral("FileNameEdit")},
+        {Qt::Key_Delete, Qt::ControlModifier, [&] { sp.Message(Prompt::IdNo); }, QStringLiteral("Delete file p1.jpg?")},
     };
     for (const Letter& l : letters) {
-        sp.Message(Prompt::IdOK);
+        l.answer();
         EXPECT_EQ(Press(panel, l.key, l.shift), 0);
-        EXPECT_EQ(sp.Texts().last(), QLatin1String(l.text));
+        EXPECT_EQ(sp.Texts().last(), l.text);
     }
-    for (QAction* a : {panel->ProcessOCR1, panel->ShowDBtable1, panel->RenameSeries1}) {
+    Wallpaper::SetDesktop(QString());
+    EXPECT_FALSE(panel->Timer1->isActive());
+    EXPECT_TRUE(PathUnit::fileExists(dir.winFile(QStringLiteral("p1.jpg"))));
+    for (QAction* a : {panel->ShowDBtable1}) {
         sp.Message(Prompt::IdOK);
         a->setEnabled(true);
         a->trigger();

@@ -1,0 +1,340 @@
+// Documents as a whole: deleting the current document, moving documents
+// into another set, and copying or moving a document's files to another
+// directory (a new disk edition) with the record pointed there.
+//
+// Copy and move never replaces a file; every file it takes is remembered,
+// so that Cancel, or a record that cannot be stored, puts everything back.
+// A source copied across file systems is deleted only once the record
+// names the copy.
+#include <algorithm>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <QSqlQuery>
+
+#include "CatalogueDB.h"
+#include "CatalogueFields.h"
+#include "FChangeSet.h"
+#include "FCopyMove.h"
+#include "FMain.h"
+#include "FRastrType.h"
+#include "FSKey.h"
+#include "FileMove.h"
+#include "LangVer.h"
+#include "PathUnit.h"
+#include "Prompt.h"
+#include "SqlDataSet.h"
+#include "SqliteStatement.h"
+#include "StringGrid.h"
+#include "Transaction.h"
+#include "UAddress.h"
+#include "UCommon.h"
+
+namespace {
+
+QString Msg(int id, int flags = 0) { return LangMessage(id, flags); }
+
+QString Text(TDataSet* table, const QString& field) {
+    TField* f = FindFieldOrCreate(table, field);
+    return f ? f->AsString() : QString();
+}
+
+int Int(TDataSet* table, const QString& field) {
+    TField* f = FindFieldOrCreate(table, field);
+    return f ? f->AsInteger() : 0;
+}
+
+QString FileNameOf(const QString& path) {
+    const qsizetype p = std::max({path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'), path.lastIndexOf(u':')});
+    return path.mid(p + 1);
+}
+
+// The application-starting cursor for as long as the command runs.
+struct StartingCursor {
+    StartingCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~StartingCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- delete
+
+void TFormMain::I_DeletefileClick() {
+    if (!TableFile->Active() || TableFile->IsEmpty()) return;
+    if (Prompt::MessageBox(Msg(580, lfUpperFirst | lfQuestion), Prompt::DlgType::Confirmation,
+                           Prompt::Buttons::YesNo) != Prompt::IdYes)
+        return;
+    if (TableFile->IsEditing()) TableFile->Cancel();
+    TableFile->Delete();
+    LabelFileCount->setText(QString::number(FileCount()));
+}
+
+// ---------------------------------------------------------------- change set
+
+void TFormMain::I_ChangesetClick() {
+    bool all = false;
+    if (!SelectionList.isEmpty()) {
+        const int answer = Prompt::MessageBox(Msg(865, lfUpperFirst | lfQuestion), Prompt::DlgType::Confirmation,
+                                              Prompt::Buttons::YesNoCancel);
+        if (answer == Prompt::IdCancel) return;
+        all = answer == Prompt::IdYes;
+    } else if (Prompt::MessageBox(Msg(866, lfUpperFirst | lfQuestion), Prompt::DlgType::Confirmation,
+                                  Prompt::Buttons::OKCancel) != Prompt::IdOK) {
+        return;
+    }
+    if (!all && (!TableFile->Active() || TableFile->IsEmpty())) return;
+    if (!DatabaseWords->Connected() && !DatabaseWords->Open()) return;
+
+    TFormChangeSet dialog(this);
+    {
+        TSqliteStatement query;
+        if (!query.Prepare(DatabaseWords->Handle(),
+                           QStringLiteral("SELECT ID_01,SetName_01 FROM %1\norder by SetName_01").arg(Tbl::t01_set)) ||
+            !query.exec()) {
+            Prompt::MessageBox(query.errorText(), Prompt::DlgType::Error, Prompt::Buttons::OK);
+            return;
+        }
+        int row = 1;
+        while (query.next()) {
+            dialog.SG_SetList->SetRowCount(row + 1);
+            dialog.SG_SetList->SetCells(0, row, query.value(0).toString());
+            dialog.SG_SetList->SetCells(1, row, query.value(1).toString());
+            ++row;
+        }
+        query.finish();
+    }
+    int row = -1;
+    for (;;) {
+        if (Prompt::RunModal(&dialog) != Prompt::IdOK) return;
+        row = dialog.SG_SetList->Row();
+        if (row >= 1) break;
+    }
+    const int newSet = dialog.SG_SetList->Cells(0, row).toInt();
+
+    // Edits of the current document are stored first.
+    PostAuthors();
+    if (TableFile->IsEditing() && !TableFile->Post()) return;
+    QList<int> ids;
+    if (all) {
+        for (const QString& key : SelectionList) {
+            int id01 = 0, id02 = 0, id03 = 0;
+            if (SplitFSKey(key, id01, id02, id03)) ids << id03;
+        }
+    } else {
+        ids << Int(TableFile, Fld::Id_03);
+    }
+    // All documents move or none: a failure leaves the catalogue and the
+    // selection as they were.
+    QString failure;
+    {
+        TTransaction tr(DatabaseWords);
+        if (!tr.Begun()) {
+            failure = DatabaseWords->LastError();
+        } else {
+            QSqlQuery update(DatabaseWords->Connection());
+            update.prepare(QStringLiteral("UPDATE %1 SET %2=? WHERE %3=?")
+                               .arg(TDatabase::QuoteName(Tbl::t03_files), TDatabase::QuoteName(Fld::Id_01),
+                                    TDatabase::QuoteName(Fld::Id_03)));
+            for (int id03 : ids) {
+                update.bindValue(0, newSet);
+                update.bindValue(1, id03);
+                if (!update.exec()) {
+                    failure = TDatabase::ErrorText(update);
+                    break;
+                }
+            }
+            update.finish();
+            if (failure.isEmpty() && !tr.Commit()) failure = DatabaseWords->LastError();
+        }
+    }
+    if (!failure.isEmpty()) {
+        Prompt::MessageBox(QStringLiteral("The set was not changed: %1").arg(failure), Prompt::DlgType::Error,
+                           Prompt::Buttons::OK);
+        return;
+    }
+    if (all) {
+        SelectionList.clear();
+        SelectionIndex = -1;
+    }
+    TableFile->Refresh();
+    LabelFileCount->setText(QString::number(FileCount()));
+    DS_FileDataChange();
+}
+
+// ---------------------------------------------------------------- copy and move
+
+int TFormMain::CopyFiles(const QString& Source, const QString& Dest, const QString& Mask, bool Move,
+                         TCopyBatch* Batch) {
+    TCopyBatch own;
+    TCopyBatch* batch = Batch ? Batch : &own;
+    const QString source = AddBackslash(Source), dest = AddBackslash(Dest);
+    int count = 0;
+    for (const QString& name : PathUnit::listDirectory(source, Mask, PathUnit::Files)) {
+        if (batch->CheckCancel()) break;
+        QString error;
+        if (batch->Copy(source + name, dest + name, Move, &error))
+            ++count;
+        else
+            batch->Fail(source + name, error);
+    }
+    if (!Batch) {
+        QString kept;
+        if (!own.Finish(&kept)) Prompt::MessageBox(kept, Prompt::DlgType::Warning, Prompt::Buttons::OK);
+    }
+    return count;
+}
+
+void TFormMain::I_CopymoveClick() {
+    if (!TableFile->Active()) return;
+    PostAuthors();
+    if (TableFile->IsEditing() && !TableFile->Post()) return;
+    const QString storedDir = TableFile->IsEmpty() ? QString() : Text(TableFile, Fld::Directory_03);
+    const QString sourceDir = ExpandAddress(storedDir);
+    TFormCopyMove dialog(this);
+    dialog.SourceDir = sourceDir;
+    QString dest;
+    for (;;) {
+        if (Prompt::RunModal(&dialog) != Prompt::IdOK) return;
+        if (sourceDir.isEmpty()) {
+            Prompt::MessageBox(Msg(470, lfUpperFirst | lfPeriod), Prompt::DlgType::Error, Prompt::Buttons::OK);
+            return;
+        }
+        dest = dialog.CB_destination->currentText().trimmed();
+        if (dest.startsWith(u'#') || dest.startsWith(u'@')) dest = ExpandAddress(dest);
+        if (!dest.isEmpty()) break;
+        Prompt::MessageBox(Msg(1900, lfUpperFirst | lfPeriod), Prompt::DlgType::Warning, Prompt::Buttons::OK);
+    }
+    dest = AddBackslash(dest);
+    if (!PathUnit::directoryExists(dest)) {
+        if (Prompt::MessageBox(Msg(430, lfUpperFirst | lfQuestion), Prompt::DlgType::Confirmation,
+                               Prompt::Buttons::YesNo) != Prompt::IdYes)
+            return;
+        if (!PathUnit::createDir(dest)) {
+            Prompt::MessageBox(Msg(440, lfUpperFirst | lfPeriod), Prompt::DlgType::Error, Prompt::Buttons::OK);
+            return;
+        }
+    }
+    const bool bitmapsMove = dialog.CB_BitmapsMove->isChecked(), textMove = dialog.CB_TextMove->isChecked();
+    const QString movedOrCopied = bitmapsMove ? Msg(1060) : Msg(260);
+    QString rasterType;
+    if (dialog.CB_Bitmaps->isChecked()) {
+        rasterType = Text(TableFile, Fld::RastrType_03).trimmed();
+        if (rasterType.isEmpty()) rasterType = SelectRasterType(true);
+    }
+
+    StartingCursor cursor;
+    QProgressDialog progress(LangMessage(265, lfUpperFirst), QStringLiteral("Cancel"), 0, 0, this);
+    progress.setObjectName(QStringLiteral("CopyMoveProgress"));
+    progress.setWindowTitle(LangMessage(265, lfUpperFirst));
+    progress.setMinimumDuration(500);
+    progress.setAutoReset(false);
+    TCopyBatch batch;
+    int steps = 0;
+    batch.Cancelled = [&progress, &steps] {
+        progress.setValue(++steps % 100);
+        QCoreApplication::processEvents();
+        return progress.wasCanceled();
+    };
+
+    QStringList messages;
+    if (dialog.CB_Bitmaps->isChecked() && !rasterType.isEmpty()) {
+        CopyFiles(sourceDir, dest, QStringLiteral("*.scr"), bitmapsMove, &batch);
+        const int n = CopyFiles(sourceDir, dest, QStringLiteral("*.") + rasterType, bitmapsMove, &batch);
+        messages << QString::number(n) + Msg(150, lfBlankBefore) +
+                        (n > 1 ? Msg(1420, lfBlankAfter) : Msg(1850, lfBlankAfter)) + movedOrCopied;
+    }
+    QStringList items;
+    for (int i = 0; i < ListFiles->count(); ++i) items << ListFiles->item(i)->text();
+    const bool textFiles = dialog.CB_Text->isChecked() && !items.isEmpty();
+    bool itemsChanged = false;
+    if (textFiles) {
+        int n = CopyFiles(sourceDir, dest, QStringLiteral("*.txt"), bitmapsMove, &batch);
+        for (QString& item : items) {
+            if (batch.CheckCancel()) break;
+            const QString file = ExpandAddress(item, storedDir);
+            // A listed page text went with the page texts above: the list
+            // follows it when it left its place.
+            const QString taken = batch.DestinationOf(file);
+            if (!taken.isEmpty()) {
+                if (!PathUnit::fileExists(file)) {
+                    item = UnmapAddress(taken);
+                    itemsChanged = true;
+                }
+                continue;
+            }
+            if (!PathUnit::fileExists(file)) continue;
+            const QString target = dest + FileNameOf(file);
+            QString error;
+            if (!batch.Copy(file, target, textMove, &error)) {
+                batch.Fail(file, error);
+                continue;
+            }
+            if (textMove) {
+                item = UnmapAddress(target);
+                itemsChanged = true;
+            }
+            ++n;
+        }
+        messages << QString::number(n) + Msg(750, lfBlankBefore) +
+                        (n > 1 ? Msg(1421, lfBlankAfter) : Msg(1851, lfBlankBefore | lfBlankAfter)) + movedOrCopied;
+    }
+    progress.close();
+
+    const auto undo = [&batch](const QString& why) {
+        QString kept;
+        const bool back = batch.Undo(&kept);
+        Prompt::MessageBox(why + (back ? QString() : u'\n' + kept), back ? Prompt::DlgType::Information : Prompt::DlgType::Error,
+                           Prompt::Buttons::OK);
+    };
+    if (batch.WasCancelled()) {
+        undo(QStringLiteral("Copy and move was cancelled: the files are where they were, and the record is unchanged."));
+        return;
+    }
+
+    // The record names the new places in one step; when it cannot, the
+    // files go back to where it names them.
+    const bool storeList = textFiles && itemsChanged;
+    const bool storeDir = dialog.CB_FileSystem->isChecked();
+    if (storeList || storeDir) {
+        TTransaction tr(DatabaseWords);
+        bool stored = tr.Begun() && EditFile();
+        if (stored && storeList) {
+            TField* f = FindFieldOrCreate(TableFile, Fld::FullName_03);
+            stored = f && f->SetValue(items.isEmpty() ? QVariant() : QVariant(items.join(QStringLiteral("\r\n"))));
+        }
+        if (stored && storeDir) {
+            TField* f = FindFieldOrCreate(TableFile, Fld::Directory_03);
+            stored = f && f->SetValue(UnmapAddress(dest));
+        }
+        stored = stored && TableFile->Post() && tr.Commit();
+        if (!stored) {
+            const QString reason = DatabaseWords->LastError();
+            if (TableFile->IsEditing()) TableFile->Cancel();
+            tr.Rollback();
+            TableFile->Refresh();
+            DS_FileDataChange();
+            undo(QStringLiteral("The record could not be stored%1; the files were put back where they were.")
+                     .arg(reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + u')'));
+            return;
+        }
+        DS_FileDataChange();
+    }
+    QString kept;
+    batch.Finish(&kept);
+    QStringList trouble = batch.Failures;
+    if (!kept.isEmpty()) trouble << kept;
+    if (!trouble.isEmpty()) {
+        const QString list = QStringLiteral("Not taken:\n") + trouble.join(u'\n');
+        if (messages.isEmpty()) messages << list;
+        else messages.last() += QStringLiteral("\n\n") + list;
+    }
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const bool warn = !trouble.isEmpty() && i == messages.size() - 1;
+        Prompt::MessageBox(messages[i], warn ? Prompt::DlgType::Warning : Prompt::DlgType::Information,
+                           Prompt::Buttons::OK);
+    }
+}

@@ -1,0 +1,386 @@
+// Documents as a whole on real files and a real catalogue: copy and move to
+// a new disk edition (all boxes, the destination's questions, an existing
+// target, a refused record, another file system, Cancel part-way), change
+// of set for one or all selected documents, delete, and the import from a
+// list of files.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "CatalogueFields.h"
+#include "FCopyMove.h"
+#include "FileMove.h"
+#include "FSKey.h"
+#include "MainWindowFixture.h"
+#include "StringGrid.h"
+#include "Wdir.h"
+
+namespace {
+
+// Drive Q is a temporary directory. Set 1 "Scans" holds document 1 in
+// Q:\scan\ (five JPEG pages, a script and a page text, and two listed
+// files, one of them relative) and document 2; set 2 is "Archive".
+struct DocCatalogue : MainCatalogue {
+    DocCatalogue() {
+        PathUnit::setDrive(u'Q', disk.path());
+        for (int i = 1; i <= 5; ++i) disk.write(QStringLiteral("scan/p%1.jpg").arg(i), QByteArray(100 * i, 'j'));
+        disk.write(QStringLiteral("scan/p1.scr"), "Rotate=rtNone\r\n");
+        disk.write(QStringLiteral("scan/p1.txt"), "text");
+        disk.write(QStringLiteral("scan/doc.pdf"), "pdf");
+        disk.write(QStringLiteral("scan/notes.rtf"), "rtf");
+        Insert(QStringLiteral("INSERT INTO t01_set (Id_01, SetName_01) VALUES (1, 'Scans'), (2, 'Archive')"));
+        Insert(QStringLiteral("INSERT INTO t02_disk (Id_02, Driver_02) VALUES (1, 'Q:')"));
+        Insert(QStringLiteral("INSERT INTO t03_files (Id_01, Id_02, Id_03, Directory_03, RastrType_03, FullName_03) "
+                              "VALUES (1, 1, 1, 'Q:\\scan\\', 'JPG', 'Q:\\scan\\doc.pdf' || char(13,10) || '.\\notes.rtf'),"
+                              " (1, 1, 2, 'Q:\\other\\', '', NULL)"));
+        NewCDPath = QStringLiteral("Q:\\cd\\");
+        WorkDir = QStringLiteral("Q:\\work\\");
+        Reload();
+    }
+    ~DocCatalogue() {
+        PathUnit::removeDrive(u'Q');
+        PathUnit::removeDrive(u'R');
+        NewCDPath.clear();
+        WorkDir.clear();
+    }
+    // The copy/move dialog answered: these boxes ticked, this destination.
+    void CopyMove(const QString& destination, std::initializer_list<const char*> boxes) {
+        guard.Modal([destination, boxes](QDialog* d) {
+            for (const char* b : boxes) d->findChild<QCheckBox*>(QLatin1String(b))->setChecked(true);
+            d->findChild<QComboBox*>(QStringLiteral("CB_destination"))->setEditText(destination);
+            return int(Prompt::IdOK);
+        });
+    }
+    void Run(const char* item) { form.MenuItem(QLatin1String(item))->trigger(); }
+    QString Stored(const char* field, int id03 = 1) {
+        return Value(QStringLiteral("SELECT %1 FROM t03_files WHERE Id_03 = %2").arg(QLatin1String(field)).arg(id03))
+            .toString();
+    }
+    QStringList In(const QString& dir) const {
+        return QDir(disk.file(dir)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    TestDir disk;
+};
+
+const QStringList Everything{"doc.pdf", "notes.rtf", "p1.jpg", "p1.scr", "p1.txt", "p2.jpg",
+                             "p3.jpg",  "p4.jpg",    "p5.jpg"};
+const std::initializer_list<const char*> AllBoxes{"CB_FileSystem", "CB_Text", "CB_Bitmaps", "CB_TextMove",
+                                                  "CB_BitmapsMove"};
+
+}  // namespace
+
+TEST(CopyMove, AllBoxesMoveToANewDiskEditionAndTheRecordFollows) {
+    DocCatalogue c;
+    c.CopyMove(QStringLiteral("@NewCDPath"), AllBoxes);
+    c.guard.Message(Prompt::IdYes).Message(Prompt::IdOK).Message(Prompt::IdOK);
+    c.Run("I_Copymove");
+    EXPECT_EQ(c.guard.Texts().mid(1), (QStringList{"Destination directory does not exist - create it?",
+                                                   "5 bitmaps were moved", "3 files were moved"}));
+    EXPECT_EQ(c.In(QStringLiteral("scan")), QStringList{});
+    EXPECT_EQ(c.In(QStringLiteral("cd")), Everything);
+    EXPECT_EQ(c.disk.read(QStringLiteral("cd/p3.jpg")), QByteArray(300, 'j'));
+    EXPECT_EQ(c.Stored("Directory_03"), QStringLiteral("Q:\\cd\\"));
+    // In the order the file list shows them.
+    EXPECT_EQ(c.Stored("FullName_03"), QStringLiteral("Q:\\cd\\notes.rtf\r\nQ:\\cd\\doc.pdf"));
+    EXPECT_FALSE(c.form.TableFile->IsEditing());
+    EXPECT_EQ(c.form.ListFiles->item(0)->text(), QStringLiteral("Q:\\cd\\doc.pdf"));
+    EXPECT_EQ(c.guard.Pending(), 0);
+}
+
+TEST(CopyMove, CountsAndTheDestinationsQuestions) {
+    struct Case {
+        const char* name;
+        std::function<void(DocCatalogue&)> fixture;
+        QString destination;
+        std::initializer_list<const char*> boxes;
+        QList<int> answers;  // to the message boxes after the dialog
+        QStringList texts;
+    };
+    const Case cases[] = {
+        {"five copied", [](DocCatalogue&) {}, "@WorkDir", {"CB_Bitmaps"}, {Prompt::IdYes, Prompt::IdOK},
+         {"Destination directory does not exist - create it?", "5 bitmaps were copied"}},
+        {"one copied", [](DocCatalogue& c) { for (int i = 2; i <= 5; ++i) QFile::remove(c.disk.file(QStringLiteral("scan/p%1.jpg").arg(i))); },
+         "Q:\\work", {"CB_Bitmaps"}, {Prompt::IdYes, Prompt::IdOK},
+         {"Destination directory does not exist - create it?", "1 bitmap was copied"}},
+        {"a file copied", [](DocCatalogue& c) { QFile::remove(c.disk.file(QStringLiteral("scan/p1.txt"))); QFile::remove(c.disk.file(QStringLiteral("scan/notes.rtf"))); },
+         "@WorkDir", {"CB_Text"}, {Prompt::IdYes, Prompt::IdOK},
+         {"Destination directory does not exist - create it?", "1 file was copied"}},
+        {"no to create", [](DocCatalogue&) {}, "@WorkDir", {"CB_Bitmaps"}, {Prompt::IdNo},
+         {"Destination directory does not exist - create it?"}},
+        {"missing parent", [](DocCatalogue&) {}, "Q:\\no\\such\\", {"CB_Bitmaps"}, {Prompt::IdYes, Prompt::IdOK},
+         {"Destination directory does not exist - create it?", "Destination directory was not created."}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        DocCatalogue c;
+        k.fixture(c);
+        c.CopyMove(k.destination, k.boxes);
+        for (int a : k.answers) c.guard.Message(a);
+        c.Run("I_Copymove");
+        EXPECT_EQ(c.guard.Texts().mid(1), k.texts);
+        EXPECT_EQ(c.Stored("Directory_03"), QStringLiteral("Q:\\scan\\"));
+        EXPECT_EQ(c.guard.Pending(), 0);
+    }
+    // No destination: said, and the dialog again.
+    DocCatalogue c;
+    c.CopyMove(QString(), {"CB_Bitmaps"});
+    c.guard.Message(Prompt::IdOK).ModalClick(QStringLiteral("BtnCancel"));
+    c.Run("I_Copymove");
+    EXPECT_EQ(c.guard.Texts().at(1), QStringLiteral("You must select a destination directory."));
+    EXPECT_EQ(c.guard.Pending(), 0);
+}
+
+// A file the destination has already is not replaced: it is named with
+// its reason, and its source stays.
+TEST(CopyMove, AnExistingTargetIsNamedWithItsReason) {
+    DocCatalogue c;
+    c.disk.write(QStringLiteral("cd/p2.jpg"), "mine");
+    c.CopyMove(QStringLiteral("@NewCDPath"), {"CB_Bitmaps", "CB_BitmapsMove"});
+    c.guard.Message(Prompt::IdOK);
+    c.Run("I_Copymove");
+    const QString closing = c.guard.Texts().last();
+    EXPECT_TRUE(closing.startsWith(QStringLiteral("4 bitmaps were moved"))) << closing.toStdString();
+    EXPECT_TRUE(closing.contains(QStringLiteral("Q:\\scan\\p2.jpg: Cannot create a file when that file already exists")))
+        << closing.toStdString();
+    EXPECT_EQ(c.disk.read(QStringLiteral("cd/p2.jpg")), "mine");
+    EXPECT_EQ(c.In(QStringLiteral("scan")), (QStringList{"doc.pdf", "notes.rtf", "p1.txt", "p2.jpg"}));
+}
+
+TEST(CopyMove, ARecordTheCatalogueRefusesPutsTheFilesBack) {
+    DocCatalogue c;
+    c.Insert(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON t03_files BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    c.CopyMove(QStringLiteral("@NewCDPath"), AllBoxes);
+    c.guard.Message(Prompt::IdYes).Message(Prompt::IdOK).Message(Prompt::IdOK);
+    c.Run("I_Copymove");
+    EXPECT_TRUE(c.guard.Texts().last().contains(QLatin1String("the files were put back"))) << c.guard.Texts().last().toStdString();
+    EXPECT_EQ(c.In(QStringLiteral("scan")), Everything);
+    EXPECT_EQ(c.In(QStringLiteral("cd")), QStringList{});
+    EXPECT_EQ(c.Stored("Directory_03"), QStringLiteral("Q:\\scan\\"));
+    EXPECT_FALSE(c.form.TableFile->IsEditing());
+    EXPECT_EQ(c.guard.Pending(), 0);
+}
+
+TEST(CopyMove, CancelPartWayUndoesEverything) {
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move);
+        DocCatalogue c;
+        // The progress dialog's Cancel, pressed once three files are taken.
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->objectName() == QLatin1String("CopyMoveProgress"))
+                    if (c.In(QStringLiteral("cd")).size() >= 3) p->cancel();
+        });
+        press.start(0);
+        if (move) c.CopyMove(QStringLiteral("@NewCDPath"), AllBoxes);
+        else c.CopyMove(QStringLiteral("@NewCDPath"), {"CB_FileSystem", "CB_Text", "CB_Bitmaps"});
+        c.guard.Message(Prompt::IdYes).Message(Prompt::IdOK);
+        c.Run("I_Copymove");
+        EXPECT_TRUE(c.guard.Texts().last().contains(QLatin1String("cancelled"))) << c.guard.Texts().last().toStdString();
+        EXPECT_EQ(c.In(QStringLiteral("scan")), Everything);
+        EXPECT_EQ(c.In(QStringLiteral("cd")), QStringList{});
+        EXPECT_EQ(c.Stored("Directory_03"), QStringLiteral("Q:\\scan\\"));
+        EXPECT_EQ(c.guard.Pending(), 0);
+    }
+}
+
+TEST(CopyMove, AMoveToAnotherFileSystemDeletesTheSourceOnlyOnceStored) {
+    QTemporaryDir shm(QStringLiteral("/dev/shm/lv-copymove-XXXXXX"));
+    if (!shm.isValid()) GTEST_SKIP() << "/dev/shm cannot be written here";
+    DocCatalogue c;
+    struct stat a {}, b {};
+    if (::stat(QFile::encodeName(c.disk.path()).constData(), &a) != 0 ||
+        ::stat(QFile::encodeName(shm.path()).constData(), &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "/dev/shm is not another file system here";
+    TestDir links;
+    ASSERT_TRUE(QFile::link(shm.path(), links.file(QStringLiteral("shm"))));
+    PathUnit::setDrive(u'R', links.file(QStringLiteral("shm")));
+    c.CopyMove(QStringLiteral("R:\\"), AllBoxes);
+    c.guard.Message(Prompt::IdOK).Message(Prompt::IdOK);
+    c.Run("I_Copymove");
+    EXPECT_EQ(c.In(QStringLiteral("scan")), QStringList{});
+    EXPECT_EQ(QDir(shm.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), Everything);
+    QFile p5(shm.path() + QStringLiteral("/p5.jpg"));
+    ASSERT_TRUE(p5.open(QIODevice::ReadOnly));
+    EXPECT_EQ(p5.readAll(), QByteArray(500, 'j'));
+    EXPECT_EQ(c.Stored("Directory_03"), QStringLiteral("R:\\"));
+
+    // Back again, refused by the catalogue: the copies go, the originals stay.
+    c.Insert(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON t03_files BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    c.CopyMove(QStringLiteral("Q:\\scan\\"), AllBoxes);
+    c.guard.Message(Prompt::IdOK).Message(Prompt::IdOK);
+    c.Run("I_Copymove");
+    EXPECT_EQ(c.In(QStringLiteral("scan")), QStringList{});
+    EXPECT_EQ(QDir(shm.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), Everything);
+    EXPECT_EQ(c.guard.Pending(), 0);
+}
+
+TEST(CopyMove, DirectoryButtonStartsAtTheMacrosDirectory) {
+    DocCatalogue c;
+    c.disk.mkdir(QStringLiteral("cd/vol1"));
+    TFormCopyMove dialog;
+    dialog.SourceDir = QStringLiteral("Q:\\scan\\");
+    struct Case {
+        QString typed, shown;
+    };
+    for (const Case& k : {Case{"", "Q:\\scan\\"}, Case{"@NewCDPath", "Q:\\cd\\"}, Case{"Q:\\cd\\vol1\\x\\y", "Q:\\cd\\vol1\\"},
+                          Case{"Q:\\nothing\\at\\all\\", "Q:\\"}}) {
+        SCOPED_TRACE(k.typed.toStdString());
+        dialog.CB_destination->setEditText(k.typed);
+        QString shown;
+        c.guard.Modal([&shown](QDialog* d) {
+            auto* w = static_cast<TFormDirSelect*>(d);
+            shown = w->Directory();
+            EXPECT_EQ(w->DriveComboBox1->currentText(), QStringLiteral("Q:"));
+            w->BtnCancel->click();
+            return d->result();
+        });
+        dialog.SpeedBtnDirClick();
+        EXPECT_EQ(shown, k.shown);
+        EXPECT_EQ(dialog.CB_destination->currentText(), k.typed);
+    }
+    // A directory walked into and accepted becomes the destination.
+    c.guard.Modal([](QDialog* d) {
+        auto* w = static_cast<TFormDirSelect*>(d);
+        const auto items = w->DirectoryListBox1->findItems(QStringLiteral("vol1"), Qt::MatchExactly);
+        EXPECT_EQ(items.size(), 1);
+        if (!items.isEmpty()) emit w->DirectoryListBox1->itemActivated(items.first());
+        w->BtnOK->click();
+        return d->result();
+    });
+    dialog.CB_destination->setEditText(QStringLiteral("@NewCDPath"));
+    dialog.SpeedBtnDirClick();
+    EXPECT_EQ(dialog.CB_destination->currentText(), QStringLiteral("Q:\\cd\\vol1\\"));
+    EXPECT_EQ(c.guard.Pending(), 0);
+}
+
+// ---- Change set
+
+TEST(ChangeSet, AllSelectedDocumentsMoveTogetherAndTheSelectionEmpties) {
+    DocCatalogue c;
+    c.form.SelectionList = QStringList{MakeFSKey(1, 1, 1), MakeFSKey(1, 1, 2)};
+    c.guard.Message(Prompt::IdYes);
+    QStringList rows;
+    // OK without a data row shows the dialog again.
+    c.guard.Modal([](QDialog*) { return int(Prompt::IdOK); });
+    c.guard.Modal([&rows](QDialog* d) {
+        auto* g = d->findChild<TStringGrid*>(QStringLiteral("SG_SetList"));
+        for (int r = 0; r < g->RowCount(); ++r) rows << g->RowTexts(r).join(u'|');
+        g->SetRow(1);
+        return int(Prompt::IdOK);
+    });
+    c.Run("I_Changeset");
+    EXPECT_EQ(rows, (QStringList{"ID|Set", "2|Archive", "1|Scans"}));
+    EXPECT_EQ(c.Column(QStringLiteral("SELECT Id_01 FROM t03_files ORDER BY Id_03")), (QStringList{"2", "2"}));
+    EXPECT_TRUE(c.form.SelectionList.isEmpty());
+    EXPECT_EQ(c.form.LabelFileCount->text(), QStringLiteral("0"));
+    EXPECT_EQ(c.guard.Pending(), 0);
+}
+
+TEST(ChangeSet, TheCurrentDocumentAloneOrNothingWhenRefused) {
+    DocCatalogue c;
+    c.guard.Message(Prompt::IdOK).Modal([](QDialog* d) {
+        d->findChild<TStringGrid*>(QStringLiteral("SG_SetList"))->SetRow(1);
+        return int(Prompt::IdOK);
+    });
+    c.Run("I_Changeset");
+    EXPECT_EQ(c.guard.Texts().first(), QStringLiteral("Change set?"));
+    EXPECT_EQ(c.Column(QStringLiteral("SELECT Id_01 FROM t03_files ORDER BY Id_03")), (QStringList{"2", "1"}));
+
+    // A failure part-way keeps every document and the selection.
+    c.Insert(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON t03_files WHEN NEW.Id_03 = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    c.form.SelectionList = QStringList{MakeFSKey(2, 1, 1), MakeFSKey(1, 1, 2)};
+    c.guard.Message(Prompt::IdYes)
+        .Modal([](QDialog* d) {
+            d->findChild<TStringGrid*>(QStringLiteral("SG_SetList"))->SetRow(2);
+            return int(Prompt::IdOK);
+        })
+        .Message(Prompt::IdOK);
+    c.Run("I_Changeset");
+    EXPECT_TRUE(c.guard.Texts().last().contains(QLatin1String("refused")));
+    EXPECT_EQ(c.Column(QStringLiteral("SELECT Id_01 FROM t03_files ORDER BY Id_03")), (QStringList{"2", "1"}));
+    EXPECT_EQ(c.form.SelectionList.size(), 2);
+    EXPECT_EQ(c.guard.Pending(), 0);
+}
+
+TEST(DeleteDocument, OnlyTheCurrentRowAfterYes) {
+    DocCatalogue c;
+    c.Insert(QStringLiteral("INSERT INTO t04_keywords (Id_03, Keyword_04) VALUES (1, 'kept')"));
+    c.guard.Message(Prompt::IdNo);
+    c.Run("I_Deletefile");
+    EXPECT_EQ(c.guard.Texts().last(), QStringLiteral("Erase File system really?"));
+    EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM t03_files")).toInt(), 2);
+    c.guard.Message(Prompt::IdYes);
+    c.Run("I_Deletefile");
+    EXPECT_EQ(c.Column(QStringLiteral("SELECT Id_03 FROM t03_files")), QStringList{"2"});
+    EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM t04_keywords")).toInt(), 1);
+    EXPECT_EQ(c.form.LabelFileCount->text(), QStringLiteral("1"));
+    c.guard.Message(Prompt::IdYes);
+    c.Run("I_Deletefile");
+    // Nothing left: nothing asked.
+    c.Run("I_Deletefile");
+    EXPECT_EQ(c.guard.Pending(), 0);
+    EXPECT_EQ(c.guard.Texts().size(), 3);
+}
+
+// A move across file systems killed at any moment leaves the file whole
+// under its name somewhere: at the source, at the target, or at both.
+TEST(CopyMove, AMoveKilledPartWayLeavesTheFileWholeSomewhere) {
+    QTemporaryDir shm(QStringLiteral("/dev/shm/lv-killed-XXXXXX"));
+    if (!shm.isValid()) GTEST_SKIP() << "/dev/shm cannot be written here";
+    TestDir disk, links;
+    struct stat a {}, b {};
+    if (::stat(QFile::encodeName(disk.path()).constData(), &a) != 0 ||
+        ::stat(QFile::encodeName(shm.path()).constData(), &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "/dev/shm is not another file system here";
+    ASSERT_TRUE(QFile::link(shm.path(), links.file(QStringLiteral("shm"))));
+    PathUnit::setDrive(u'Q', disk.path());
+    PathUnit::setDrive(u'R', links.file(QStringLiteral("shm")));
+    QByteArray content(16 << 20, Qt::Uninitialized);
+    for (int i = 0; i < content.size(); ++i) content[i] = char(i * 7 + i / 4096);
+    int seenSource = 0, seenTarget = 0;
+    for (const int delayUs : {0, 200, 1000, 3000, 8000, 20000, 60000, 200000}) {
+        SCOPED_TRACE(delayUs);
+        disk.write(QStringLiteral("big.bin"), content);
+        QFile::remove(shm.path() + QStringLiteral("/big.bin"));
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            TCopyBatch batch;
+            QString error;
+            if (batch.Copy(QStringLiteral("Q:\\big.bin"), QStringLiteral("R:\\big.bin"), true, &error)) batch.Finish(&error);
+            ::_exit(0);
+        }
+        ::usleep(static_cast<useconds_t>(delayUs));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        QFile source(disk.file(QStringLiteral("big.bin"))), target(shm.path() + QStringLiteral("/big.bin"));
+        const bool atSource = source.open(QIODevice::ReadOnly), atTarget = target.open(QIODevice::ReadOnly);
+        EXPECT_TRUE(atSource || atTarget);
+        if (atSource) {
+            EXPECT_TRUE(source.readAll() == content);
+        }
+        if (atTarget) {
+            EXPECT_TRUE(target.readAll() == content);
+        }
+        seenSource += atSource;
+        seenTarget += atTarget;
+    }
+    PathUnit::removeDrive(u'Q');
+    PathUnit::removeDrive(u'R');
+    EXPECT_GT(seenSource + seenTarget, 0);
+}

@@ -1,0 +1,99 @@
+// Import from a list of files: one document a line, files the catalogue
+// lists (a "." item in its document's directory too) not taken again,
+// native names stored in the drive form, and one transaction.
+#include <QAction>
+
+#include "CatalogueFields.h"
+#include "MainWindowFixture.h"
+
+namespace {
+
+// Drive Q is a temporary directory with the files a, b and c in A\ and
+// k in K\; document 1 lists ".\k.pdf" in Q:\K\.
+struct ListCatalogue : MainCatalogue {
+    ListCatalogue() {
+        PathUnit::setDrive(u'Q', disk.path());
+        for (const char* f : {"A/x.txt", "A/y.rtf", "A/z.pdf", "K/k.pdf", "B/p1.jpg"}) disk.write(QLatin1String(f), "x");
+        Insert(QStringLiteral("INSERT INTO t01_set (Id_01, SetName_01) VALUES (1, 'Scans')"));
+        Insert(QStringLiteral("INSERT INTO t03_files (Id_01, Id_03, Directory_03, FullName_03) VALUES (1, 1, 'Q:\\K\\', '.\\k.pdf')"));
+        TempDir = list.winPath();
+        Reload();
+    }
+    ~ListCatalogue() {
+        PathUnit::removeDrive(u'Q');
+        TempDir.clear();
+    }
+    int Import(const QByteArray& lines) {
+        const QString file = list.write(QStringLiteral("list.txt"), lines);
+        guard.Message(Prompt::IdOK);
+        return form.ImportFileList(PathUnit::fromNative(file));
+    }
+    QStringList Docs() {
+        return Column(QStringLiteral("SELECT Directory_03 || ' | ' || replace(coalesce(FullName_03, ''), char(13,10), ';') "
+                                     "|| ' | ' || RastrType_03 FROM t03_files WHERE Id_03 > 1 ORDER BY Id_03"));
+    }
+    TestDir disk, list;
+};
+
+}  // namespace
+
+TEST(FileListImport, LinesBecomeDocumentsOfTheirNewFiles) {
+    struct Case {
+        const char* name;
+        QByteArray lines;
+        int count;
+        QStringList docs;
+    };
+    const Case cases[] = {
+        {"two new files, one document", "Q:\\A\\x.txt;Q:\\A\\y.rtf\r\n", 2, {"Q:\\A\\ | Q:\\A\\x.txt;Q:\\A\\y.rtf | "}},
+        {"a known second file keeps the first only", "Q:\\A\\x.txt;q:\\k\\K.PDF;Q:\\A\\y.rtf\r\n", 1,
+         {"Q:\\A\\ | Q:\\A\\x.txt | "}},
+        {"a missing name before a new one is kept", "Q:\\A\\gone.txt;Q:\\A\\z.pdf\r\n", 1,
+         {"Q:\\A\\ | Q:\\A\\gone.txt;Q:\\A\\z.pdf | PDF"}},
+        {"nothing existing, nothing made", "Q:\\A\\gone.txt\r\n\r\n", 0, {}},
+        {"a page type sets the raster type", "Q:\\B\\p1.jpg\r\n", 1, {"Q:\\B\\ | Q:\\B\\p1.jpg | JPG"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ListCatalogue c;
+        EXPECT_EQ(c.Import(k.lines), k.count);
+        EXPECT_EQ(c.guard.Texts().last(),
+                  QStringLiteral("Total %1 file system was created/imported.").arg(k.count));
+        EXPECT_EQ(c.Docs(), k.docs);
+    }
+}
+
+TEST(FileListImport, NativeNamesAndASecondRunThatMakesNothing) {
+    ListCatalogue c;
+    const QByteArray native = (c.disk.file(QStringLiteral("A/x.txt")) + u';' + c.disk.file(QStringLiteral("A/z.pdf")) +
+                               QStringLiteral("\n") + c.disk.file(QStringLiteral("K/k.pdf")) + u'\n')
+                                  .toUtf8();
+    EXPECT_EQ(c.Import(native), 2);
+    EXPECT_EQ(c.Docs(), QStringList{"Q:\\A\\ | Q:\\A\\x.txt;Q:\\A\\z.pdf | "});
+    EXPECT_EQ(c.Import(native), 0);
+    EXPECT_EQ(c.Docs().size(), 1);
+    EXPECT_EQ(c.guard.Pending(), 0);
+}
+
+TEST(FileListImport, AnEngineErrorImportsNothing) {
+    ListCatalogue c;
+    c.Insert(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON t03_files WHEN NEW.FullName_03 LIKE '%y.rtf%' "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_EQ(c.Import("Q:\\A\\x.txt\r\nQ:\\A\\y.rtf\r\n"), -1);
+    EXPECT_TRUE(c.guard.Texts().last().contains(QLatin1String("refused")));
+    EXPECT_EQ(c.Docs(), QStringList{});
+}
+
+TEST(FileListImport, FromTheMenuThroughTheOpenDialog) {
+    ListCatalogue c;
+    const QString file = c.list.write(QStringLiteral("list.txt"), "Q:\\A\\x.txt\r\n");
+    c.guard.OpenFile(PathUnit::fromNative(file)).Message(Prompt::IdOK);
+    c.form.MenuItem(QStringLiteral("I_FromFileList"))->trigger();
+    EXPECT_EQ(c.guard.Records().first().text, c.list.winPath());
+    EXPECT_EQ(c.Docs(), QStringList{"Q:\\A\\ | Q:\\A\\x.txt | "});
+    EXPECT_EQ(c.form.LabelFileCount->text(), QStringLiteral("2"));
+    // A list that cannot be read says why.
+    c.guard.OpenFile(c.list.winFile(QStringLiteral("none.txt"))).Message(Prompt::IdOK);
+    c.form.MenuItem(QStringLiteral("I_FromFileList"))->trigger();
+    EXPECT_EQ(c.guard.Pending(), 0);
+}
