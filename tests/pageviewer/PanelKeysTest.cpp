@@ -89,7 +89,7 @@ TEST_F(ViewerTest, KeyTable) {
         EXPECT_EQ(Press(panel, l.key, l.shift), 0);
         EXPECT_EQ(sp.Texts().last(), QLatin1String(l.text));
     }
-    for (QAction* a : {panel->ProcessOCR1, panel->CreateHTML1, panel->ShowDBtable1, panel->RenameSeries1,
+    for (QAction* a : {panel->ProcessOCR1, panel->CreateHTML1, panel->ExportAccess1, panel->RenameSeries1,
                        panel->AddtoVellumcast1}) {
         sp.Message(Prompt::IdOK);
         a->setEnabled(true);
