@@ -438,11 +438,13 @@ bool Table::WriteMemo(const QByteArray& bytes, quint32& block) {
     }
     const quint32 blocks = static_cast<quint32>((out.size() + bs - 1) / bs);
     out.append(QByteArray(static_cast<qsizetype>(blocks * bs - out.size()), '\0'));
-    if (!WriteAll(memoFd_, out.constData(), static_cast<size_t>(out.size()), static_cast<off_t>(block) * bs) ||
-        fsync(memoFd_) != 0)
+    // One sync for the blocks and the next free block number: a number
+    // that reached the disk without its blocks only leaves unused blocks,
+    // and blocks without it are written over by nobody (see above).
+    if (!WriteAll(memoFd_, out.constData(), static_cast<size_t>(out.size()), static_cast<off_t>(block) * bs))
         return Fail(QStringLiteral("The memo cannot be written to %1: %2").arg(dbt, QString::fromLocal8Bit(strerror(errno))));
     put32(head, block + blocks);
-    if (!WriteAll(memoFd_, reinterpret_cast<const char*>(head), 4, 0) || fsync(memoFd_) != 0)
+    if (!WriteAll(memoFd_, reinterpret_cast<const char*>(head), 4, 0) || (!bulk_ && fsync(memoFd_) != 0))
         return Fail(QStringLiteral("The memo cannot be written to %1: %2").arg(dbt, QString::fromLocal8Bit(strerror(errno))));
     return true;
 }
@@ -620,7 +622,10 @@ bool Table::Write(int record, const QVector<QVariant>& values, bool deleted) {
     if (!DBFWriteTuple(h, record, raw.data()))
         return Fail(QStringLiteral("Record %1 of %2 cannot be written").arg(record + 1).arg(path_));
     // Writes the record, then the header with its count, and syncs.
-    DBFUpdateHeader(h);
+    if (!bulk_) {
+        DBFUpdateHeader(h);
+        h->bUpdated = 0;  // closing need not write and sync the header again
+    }
     FILE* f = reinterpret_cast<FILE*>(h->fp);
     if (ferror(f)) {
         clearerr(f);
@@ -630,12 +635,27 @@ bool Table::Write(int record, const QVector<QVariant>& values, bool deleted) {
     return true;
 }
 
+bool Table::Flush() {
+    if (!handle_ || !forWrite_) return true;
+    auto* h = static_cast<DBFHandle>(handle_);
+    DBFUpdateHeader(h);
+    FILE* f = reinterpret_cast<FILE*>(h->fp);
+    if (ferror(f) || (memoFd_ >= 0 && fsync(memoFd_) != 0)) {
+        clearerr(f);
+        return Fail(QStringLiteral("%1 cannot be written: %2").arg(path_, QString::fromLocal8Bit(strerror(errno ? errno : EIO))));
+    }
+    return true;
+}
+
 bool Table::SetDeleted(int record, bool deleted) {
     if (!handle_ || !forWrite_) return Fail(QStringLiteral("The table is not open for writing"));
     auto* h = static_cast<DBFHandle>(handle_);
     if (!DBFMarkRecordDeleted(h, record, deleted ? 1 : 0))
         return Fail(QStringLiteral("Record %1 of %2 cannot be marked").arg(record + 1).arg(path_));
-    DBFUpdateHeader(h);
+    if (!bulk_) {
+        DBFUpdateHeader(h);
+        h->bUpdated = 0;
+    }
     FILE* f = reinterpret_cast<FILE*>(h->fp);
     if (ferror(f)) {
         clearerr(f);

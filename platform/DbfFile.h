@@ -86,6 +86,10 @@ public:
     // its field, numbers too wide, a damaged memo pointer.
     bool Write(int record, const QVector<QVariant>& values, bool deleted = false);
     bool SetDeleted(int record, bool deleted);
+    // Bulk writing, for a new table that no one reads yet: records and
+    // memos are not synced one by one; Flush() syncs them all at the end.
+    void SetBulk(bool on) { bulk_ = on; }
+    bool Flush();
     // Clears the production-index flag (the index file is no longer kept).
     bool ClearIndexFlag();
 
@@ -103,6 +107,7 @@ private:
     unsigned char version_ = 0;
     bool indexFlag_ = false;
     bool forWrite_ = false;
+    bool bulk_ = false;
     int memoFd_ = -1;
     quint32 memoBlockSize_ = 512;
     bool memoIV_ = false;  // dBase IV memo blocks (length header)

@@ -117,7 +117,10 @@ bool WriteNew(const QString& base, const QList<FieldDef>& fields, const QVector<
     {
         Table t;
         bool ok = t.Open(path, true) && Step(QStringLiteral("copy"), error);
+        // Nobody reads the new table yet: it is synced once, at the end.
+        t.SetBulk(true);
         for (int r = 0; ok && r < records.size(); ++r) ok = t.Write(r, records[r], deleted.value(r));
+        ok = ok && t.Flush();
         if (!ok) {
             if (error && !t.Error().isEmpty()) *error = t.Error();
             t.Close();
