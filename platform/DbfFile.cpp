@@ -345,6 +345,11 @@ bool Table::Open(const QString& path, bool forWrite) {
     }
     path_ = path;
     forWrite_ = forWrite;
+    headerLength_ = headerLength;
+    recordLength_ = le16(h + 10);
+    blockFirst_ = -1;
+    blockCount_ = 0;
+    if (!forWrite) readFd_ = ::open(Local(path).constData(), O_RDONLY | O_CLOEXEC);
     if (memo) {
         const QString dbt = MemoFileOf(path);
         memoFd_ = ::open(Local(dbt).constData(), (forWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
@@ -370,6 +375,33 @@ void Table::Close() {
     handle_ = nullptr;
     if (memoFd_ >= 0) ::close(memoFd_);
     memoFd_ = -1;
+    if (readFd_ >= 0) ::close(readFd_);
+    readFd_ = -1;
+    block_.clear();
+    blockFirst_ = -1;
+}
+
+const char* Table::CachedRecord(int record) {
+    if (record < blockFirst_ || record >= blockFirst_ + blockCount_) {
+        constexpr int kBlock = 512;
+        const int count = std::min(kBlock, RecordCount() - record);
+        block_.resize(static_cast<qsizetype>(count) * recordLength_);
+        const off_t at = headerLength_ + static_cast<off_t>(record) * recordLength_;
+        ssize_t got = 0;
+        while (got < block_.size()) {
+            const ssize_t n = pread(readFd_, block_.data() + got, static_cast<size_t>(block_.size() - got), at + got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += n;
+        }
+        if (got < recordLength_) {
+            blockFirst_ = -1;
+            return nullptr;
+        }
+        blockFirst_ = record;
+        blockCount_ = static_cast<int>(got / recordLength_);
+    }
+    return block_.constData() + static_cast<qsizetype>(record - blockFirst_) * recordLength_;
 }
 
 int Table::FieldIndex(const QString& name) const {
@@ -453,7 +485,7 @@ bool Table::Read(int record, QVector<QVariant>& values, bool* deleted) {
     if (!handle_) return Fail(QStringLiteral("The table is not open"));
     auto* h = static_cast<DBFHandle>(handle_);
     if (record < 0 || record >= DBFGetRecordCount(h)) return Fail(QStringLiteral("There is no record %1").arg(record + 1));
-    const char* raw = DBFReadTuple(h, record);
+    const char* raw = readFd_ >= 0 ? CachedRecord(record) : DBFReadTuple(h, record);
     if (!raw) return Fail(QStringLiteral("Record %1 of %2 cannot be read").arg(record + 1).arg(path_));
     if (deleted) *deleted = raw[0] == '*';
     values.resize(fields_.size());

@@ -109,6 +109,14 @@ private:
     bool forWrite_ = false;
     bool bulk_ = false;
     int memoFd_ = -1;
+    // A reader's records come in blocks straight from the file.
+    const char* CachedRecord(int record);
+    int readFd_ = -1;
+    int headerLength_ = 0;
+    int recordLength_ = 0;
+    QByteArray block_;
+    int blockFirst_ = -1;
+    int blockCount_ = 0;
     quint32 memoBlockSize_ = 512;
     bool memoIV_ = false;  // dBase IV memo blocks (length header)
 };
