@@ -17,7 +17,6 @@ TFormDBTable::TFormDBTable(QWidget* parent) : QWidget(parent, Qt::Window | Qt::W
     DBGrid = new TDBGrid(this);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     DBGrid->horizontalHeader()->setSectionsMovable(true);
-    DBGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(DBGrid);

@@ -353,9 +353,13 @@ void RenamePageRecord(const QString& NewName) {
     if (!FormImageDB || !FormImageDB->Query->Active()) return;
     TDbfQuery* q = FormImageDB->Query;
     if (q->IsEmpty() || !q->Edit()) return;
+    // The page shown is the one renamed: the image window stays where it is.
+    const bool following = FormImageDB->Following;
+    FormImageDB->Following = false;
     if (!q->FieldByName(QStringLiteral("FILE_NAME")) || !q->FieldByName(QStringLiteral("FILE_NAME"))->SetAsString(NewName) ||
         !q->Post())
         q->Cancel();
+    FormImageDB->Following = following;
 }
 
 void DeletePageRecord() {

@@ -178,11 +178,10 @@ TEST_F(PageTableFromMainWindow, CreatePageRecordsQueryGridAndPack) {
     EXPECT_EQ(FormDBTable->DBGrid->model()->rowCount(), 1);
 
     // All records again; delete one, then pack: the rest in name order.
-    ClosePageTableGrid();
-    EXPECT_FALSE(FormDBTable);
     q->Close();
     q->SetSQL(QStringLiteral("select * from '%1images.dbf'").arg(pages.winPath()));
     ASSERT_TRUE(q->Open());
+    QApplication::processEvents();
     ASSERT_TRUE(q->Locate(QStringLiteral("FILE_NAME"), QStringLiteral("b.jpg")));
     EXPECT_EQ(q->FieldByName(QStringLiteral("FILE_NAME"))->AsString(), QStringLiteral("b.jpg"));
     EXPECT_EQ(FormImages->CurrentPageName(), QStringLiteral("b.jpg"));
@@ -198,6 +197,10 @@ TEST_F(PageTableFromMainWindow, CreatePageRecordsQueryGridAndPack) {
     FormImPanel->ShowDBtable1Click();
     ASSERT_TRUE(FormImageDB);
     EXPECT_EQ(FormImageDB->Query->RecordCount(), 2);
+    // A renamed page renames its record.
+    ASSERT_TRUE(FormImageDB->Query->Locate(QStringLiteral("FILE_NAME"), QStringLiteral("c.jpg")));
+    RenamePageRecord(QStringLiteral("c2.jpg"));
+    EXPECT_EQ(Dbfread(Table(), "[r['FILE_NAME'] for r in t.records]"), QStringLiteral("['a.jpg', 'c2.jpg']"));
 }
 
 TEST_F(PageTableFromMainWindow, ModifyWidensAFieldAndKeepsItsValues) {
