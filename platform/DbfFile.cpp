@@ -375,6 +375,7 @@ void Table::Close() {
     handle_ = nullptr;
     if (memoFd_ >= 0) ::close(memoFd_);
     memoFd_ = -1;
+    memoSize_ = -1;
     if (readFd_ >= 0) ::close(readFd_);
     readFd_ = -1;
     block_.clear();
@@ -414,7 +415,13 @@ int Table::RecordCount() const { return handle_ ? DBFGetRecordCount(static_cast<
 
 bool Table::ReadMemo(quint32 block, QString& text) {
     struct stat st;
-    if (memoFd_ < 0 || fstat(memoFd_, &st) != 0) return Fail(QStringLiteral("The memo file of %1 cannot be read").arg(path_));
+    if (memoSize_ < 0) {
+        if (memoFd_ < 0 || fstat(memoFd_, &st) != 0) return Fail(QStringLiteral("The memo file of %1 cannot be read").arg(path_));
+        // A reader knows the size for good; a writer asks again after each memo.
+        if (!forWrite_) memoSize_ = st.st_size;
+    } else {
+        st.st_size = memoSize_;
+    }
     const qint64 at = static_cast<qint64>(block) * memoBlockSize_;
     if (block == 0 || at >= st.st_size)
         return Fail(QStringLiteral("The table %1 is damaged: a memo points at block %2 beyond its memo file").arg(path_).arg(block));
@@ -430,17 +437,17 @@ bool Table::ReadMemo(quint32 block, QString& text) {
         // Some writers end the text with 0x1A or 0x1F inside the length.
         while (!data.isEmpty() && (data.endsWith('\x1a') || data.endsWith('\x1f'))) data.chop(1);
     } else {
-        QByteArray chunk(512, '\0');
+        char chunk[512];
         qint64 pos = at;
         for (;;) {
-            const ssize_t n = pread(memoFd_, chunk.data(), 512, pos);
+            const ssize_t n = pread(memoFd_, chunk, sizeof chunk, pos);
             if (n <= 0) break;
-            const int end = QByteArray::fromRawData(chunk.constData(), static_cast<qsizetype>(n)).indexOf('\x1a');
-            if (end >= 0) {
-                data.append(chunk.constData(), end);
+            const void* end = memchr(chunk, 0x1a, static_cast<size_t>(n));
+            if (end) {
+                data.append(chunk, static_cast<const char*>(end) - chunk);
                 break;
             }
-            data.append(chunk.constData(), n);
+            data.append(chunk, n);
             pos += n;
         }
     }
@@ -491,16 +498,34 @@ bool Table::Read(int record, QVector<QVariant>& values, bool* deleted) {
     values.resize(fields_.size());
     for (int i = 0; i < fields_.size(); ++i) {
         const FieldDef& f = fields_[i];
-        const QByteArray bytes(raw + offsets_[i], f.length);
-        const QByteArray t = bytes.trimmed();
+        const char* at = raw + offsets_[i];
+        if (f.type == 'C') {
+            int n = f.length;
+            while (n > 0 && (at[n - 1] == ' ' || at[n - 1] == '\0')) --n;
+            bool ascii = true;
+            for (int k = 0; k < n && ascii; ++k) ascii = static_cast<unsigned char>(at[k]) < 0x80;
+            values[i] = ascii ? QString::fromLatin1(at, n) : Cp1250::decode(QByteArray(at, n));
+            continue;
+        }
+        if (f.type == 'D') {
+            // Eight digits, read here: a date parser per record costs more than the rest.
+            int d[8];
+            bool digits = true;
+            for (int k = 0; k < 8 && digits; ++k) {
+                d[k] = at[k] - '0';
+                digits = d[k] >= 0 && d[k] <= 9;
+            }
+            QVariant v;
+            if (digits) {
+                const QDate date(d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3], d[4] * 10 + d[5], d[6] * 10 + d[7]);
+                if (date.isValid()) v = date;
+            }
+            values[i] = v;
+            continue;
+        }
+        const QByteArray t = QByteArray::fromRawData(at, f.length).trimmed();
         QVariant v;
         switch (f.type) {
-            case 'C': {
-                QByteArray b = bytes;
-                while (b.endsWith(' ') || b.endsWith('\0')) b.chop(1);
-                v = Cp1250::decode(b);
-                break;
-            }
             case 'N':
             case 'F':
                 if (!t.isEmpty() && !t.startsWith('*')) {
@@ -515,11 +540,6 @@ bool Table::Read(int record, QVector<QVariant>& values, bool* deleted) {
                     }
                 }
                 break;
-            case 'D': {
-                const QDate d = QDate::fromString(QString::fromLatin1(t), QStringLiteral("yyyyMMdd"));
-                if (d.isValid()) v = d;
-                break;
-            }
             case 'L':
                 if (!t.isEmpty() && QByteArray("TtYy").contains(t[0])) v = true;
                 else if (!t.isEmpty() && QByteArray("FfNn").contains(t[0])) v = false;

@@ -118,6 +118,7 @@ private:
     int blockFirst_ = -1;
     int blockCount_ = 0;
     quint32 memoBlockSize_ = 512;
+    qint64 memoSize_ = -1;  // known size of the memo file, -1 to ask
     bool memoIV_ = false;  // dBase IV memo blocks (length header)
 };
 

@@ -90,6 +90,11 @@ void Bind(sqlite3_stmt* st, int n, const QVariant& v) {
             sqlite3_bind_text(st, n, s.constData(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
             break;
         }
+        case QMetaType::QString: {
+            const QString& s = *static_cast<const QString*>(v.constData());
+            sqlite3_bind_text16(st, n, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+            break;
+        }
         default: {
             const QByteArray s = v.toString().toUtf8();
             sqlite3_bind_text(st, n, s.constData(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
