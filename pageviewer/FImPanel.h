@@ -15,6 +15,7 @@
 
 class QAction;
 class QComboBox;
+class QDateTime;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -110,6 +111,16 @@ public:
     PagePrefetch Prefetch;         // the next page, decoded in the background
 #ifndef LUMIVARDEX_VIEWER
     QString PageTable;  // the open page table, empty when none
+
+    // What the page table's record form asks about the pages.
+    bool PageListed(const QString& Name) const;  // an item at index 1 or more
+    // The selected page's file size, and its modification time in Modified.
+    qint64 PageFileInfo(QDateTime& Modified) const;
+    // The pixels of the page on display at full scale.
+    qint64 PagePixelCount() const;
+    // The list in the table's order: unsorted, sort mode 4, only the empty entry.
+    void BeginTableOrder();
+    void PostPageTable();
 #endif
 
     // The page list.

@@ -14,7 +14,7 @@ packages=(
   unixodbc unixodbc-dev libsqliteodbc libsqlite3-dev sqlite3
   libxlsxwriter-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-pyftpdlib libxml2-utils
+  python3 python3-pyftpdlib libxml2-utils python3-dbfread
   xvfb xauth fonts-dejavu-core xdotool openbox x11-utils
 )
 

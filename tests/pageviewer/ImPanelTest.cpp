@@ -225,7 +225,8 @@ TEST_F(ViewerTest, OpeningADirectory) {
     other.write(QStringLiteral("images.dbf"), QByteArray("x"));
     panel->ComboSize->setCurrentIndex(2);
     ScriptedPrompts sp;
-    sp.ModalClick(QStringLiteral("RB_TIF")).Message(Prompt::IdOK);
+    // The table there is damaged: it is named so, and opened nowhere.
+    sp.ModalClick(QStringLiteral("RB_TIF")).Message(Prompt::IdOK).Message(Prompt::IdOK);
     window->ShowPages(other.winPath(), QString(), nullptr);
     EXPECT_EQ(panel->RasterType, QStringLiteral("TIF"));
     EXPECT_EQ(Items(), L({"s1.TIF"}));
@@ -238,9 +239,10 @@ TEST_F(ViewerTest, OpeningADirectory) {
     EXPECT_EQ(panel->PageTable, other.winPath() + QStringLiteral("images.dbf"));
     EXPECT_FALSE(panel->CreateDBtable1->isEnabled());
     EXPECT_TRUE(panel->ShowDBtable1->isEnabled());
-    ASSERT_EQ(sp.Records().size(), 2);
+    ASSERT_EQ(sp.Records().size(), 3);
     EXPECT_EQ(sp.Records()[0].kind, ScriptedPrompts::Kind::Modal);
-    EXPECT_EQ(sp.Texts()[1], QStringLiteral("Directory: ") + other.winPath() + QStringLiteral("\r\nRastr type: TIF\r\n") +
+    EXPECT_TRUE(sp.Texts()[1].contains(QLatin1String("is damaged"))) << sp.Texts()[1].toStdString();
+    EXPECT_EQ(sp.Texts()[2], QStringLiteral("Directory: ") + other.winPath() + QStringLiteral("\r\nRastr type: TIF\r\n") +
                                  QStringLiteral("Press any key for edit panel viewing."));
 
     // Back to a directory without a table.

@@ -99,7 +99,7 @@ TEST_F(ViewerTest, KeyTable) {
     Wallpaper::SetDesktop(QString());
     EXPECT_FALSE(panel->Timer1->isActive());
     EXPECT_TRUE(PathUnit::fileExists(dir.winFile(QStringLiteral("p1.jpg"))));
-    for (QAction* a : {panel->ShowDBtable1}) {
+    for (QAction* a : {panel->ExportAccess1}) {
         sp.Message(Prompt::IdOK);
         a->setEnabled(true);
         a->trigger();

@@ -1,0 +1,76 @@
+// The record form of the page table: one record at a time as a column of
+// field panels under a navigator, moving with the image window's page. Its
+// unit's entry points serve the control panel's page-table commands.
+#pragma once
+#include <QList>
+#include <QWidget>
+
+class QFrame;
+class QScrollArea;
+class QToolButton;
+class TDBNavigator;
+class TDBPanel;
+class TDataSource;
+class TDbfQuery;
+class TField;
+
+class TFormImageDB : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFormImageDB(QWidget* parent = nullptr);  // FormCreate
+    ~TFormImageDB() override;                          // FormDestroy
+
+    QFrame* TopPanel;
+    TDBNavigator* DBNavigator;
+    QToolButton* BtnQuery;
+    QToolButton* BtnTable;
+    QToolButton* BtnFileProp;
+    QToolButton* BtnDefineOrder;
+    QScrollArea* ScrollBox;
+    QWidget* ScrollClient;
+    TDataSource* DataSource;
+    TDbfQuery* Query;
+
+    QList<TDBPanel*> FieldPanels;
+    bool PanelsVisible = true;
+    bool PanelsBuilt = false;
+    QString TableFile;  // as the statement names it (Windows form)
+    bool Following = true;
+
+    void ApplyCaptions();
+    void FindOrAddRecord(const QString& PageName);
+    void ReadFileProperties();
+    void FormClose();
+
+    // Handlers.
+    void QueryAfterOpen();
+    void DataSourceDataChange(TField* Field);
+    void DataSourceUpdateData();
+    void ScrollBoxResize();
+    void BtnQueryClick();
+    void BtnTableClick();
+    void BtnFilePropClick() { ReadFileProperties(); }
+    void BtnDefineOrderClick();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void goToRecordPage();
+};
+
+extern TFormImageDB* FormImageDB;
+extern bool PageTableChanged;
+
+// Entry points of the control panel.
+void OpenPageTable(const QString& TableFile);
+bool CreatePageTable(const QString& TableFile, int LongestName);
+void ModifyPageTable(const QString& TableFile);
+void ClosePageTable();
+void SetFieldPanelsVisible(TFormImageDB* Form, bool Visible);
+void SyncPageRecord(const QString& PageName);
+void RenamePageRecord(const QString& NewName);
+void DeletePageRecord();
+void PostPageRecord();
+void ExportPageTable(const QString& AccessFile);
