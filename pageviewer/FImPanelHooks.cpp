@@ -232,6 +232,11 @@ void TFormImPanel::OpenPageTable(const QString& TableFile) { ::OpenPageTable(Tab
 void TFormImPanel::ClosePageTable() { ::ClosePageTable(); }
 void TFormImPanel::PostPageRecord() { ::PostPageRecord(); }
 void TFormImPanel::SyncPageRecord(const QString& PageName) { ::SyncPageRecord(PageName); }
+void TFormImPanel::SetPageRecordFollowing(bool Following) {
+    if (FormImageDB) FormImageDB->Following = Following;
+}
+bool TFormImPanel::RenamePageRecord(const QString& NewName) { return ::RenamePageRecord(NewName); }
+void TFormImPanel::DeletePageRecord() { ::DeletePageRecord(); }
 void TFormImPanel::SetFieldPanelsVisible(bool Visible) { ::SetFieldPanelsVisible(FormImageDB, Visible); }
 void TFormImPanel::ClosePageTableGrid() { ::ClosePageTableGrid(); }
 bool TFormImPanel::PageTableGridActive() const { return ::PageTableGridActive(); }

@@ -349,17 +349,19 @@ void SyncPageRecord(const QString& PageName) {
     if (f && f->AsString() != PageName) FormImageDB->FindOrAddRecord(PageName);
 }
 
-void RenamePageRecord(const QString& NewName) {
-    if (!FormImageDB || !FormImageDB->Query->Active()) return;
+bool RenamePageRecord(const QString& NewName) {
+    if (!FormImageDB || !FormImageDB->Query->Active()) return true;
     TDbfQuery* q = FormImageDB->Query;
-    if (q->IsEmpty() || !q->Edit()) return;
+    if (q->IsEmpty()) return true;
+    if (!q->Edit()) return false;
     // The page shown is the one renamed: the image window stays where it is.
     const bool following = FormImageDB->Following;
     FormImageDB->Following = false;
-    if (!q->FieldByName(QStringLiteral("FILE_NAME")) || !q->FieldByName(QStringLiteral("FILE_NAME"))->SetAsString(NewName) ||
-        !q->Post())
-        q->Cancel();
+    const bool done = q->FieldByName(QStringLiteral("FILE_NAME")) &&
+                      q->FieldByName(QStringLiteral("FILE_NAME"))->SetAsString(NewName) && q->Post();
+    if (!done) q->Cancel();
     FormImageDB->Following = following;
+    return done;
 }
 
 void DeletePageRecord() {

@@ -70,7 +70,8 @@ void ModifyPageTable(const QString& TableFile);
 void ClosePageTable();
 void SetFieldPanelsVisible(TFormImageDB* Form, bool Visible);
 void SyncPageRecord(const QString& PageName);
-void RenamePageRecord(const QString& NewName);
+// False when the record could not take the new name (the user was told).
+bool RenamePageRecord(const QString& NewName);
 void DeletePageRecord();
 void PostPageRecord();
 void ExportPageTable(const QString& AccessFile);
