@@ -1,13 +1,28 @@
 # Helpers shared by the folder libraries.
 
+# lv_include_dirs(<out> <root>): <root> and every folder below it that holds
+# a header, so that "#include "X.h"" finds X.h in whichever concern folder
+# of the library it lies.
+function(lv_include_dirs out root)
+  set(dirs ${root})
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${root}/*.h)
+  foreach(h IN LISTS headers)
+    get_filename_component(d ${h} DIRECTORY)
+    list(APPEND dirs ${d})
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  set(${out} ${dirs} PARENT_SCOPE)
+endfunction()
+
 # lv_folder_library(<name> [VIEWER_VARIANT] [VIEWER_EXCLUDE files...] [LIBS targets...])
-# Builds every .cpp/.h of the current folder into the static library lv_<name>.
-# With VIEWER_VARIANT the same sources (less VIEWER_EXCLUDE) are built a second
-# time as lv_<name>_viewer with LUMIVARDEX_VIEWER defined; its LIBS get the
-# _viewer suffix where such a variant exists.
+# Builds every .cpp/.h of the current folder and its concern folders into the
+# static library lv_<name>. With VIEWER_VARIANT the same sources (less the
+# VIEWER_EXCLUDE file names, wherever they lie) are built a second time as
+# lv_<name>_viewer with LUMIVARDEX_VIEWER defined; its LIBS get the _viewer
+# suffix where such a variant exists.
 function(lv_folder_library name)
   cmake_parse_arguments(ARG "VIEWER_VARIANT" "" "VIEWER_EXCLUDE;LIBS;VIEWER_LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT sources)
     # A folder whose units are still to come.
@@ -19,32 +34,39 @@ function(lv_folder_library name)
     endif()
     return()
   endif()
+  lv_include_dirs(include_dirs ${CMAKE_CURRENT_SOURCE_DIR})
   add_library(lv_${name} STATIC ${sources})
-  target_include_directories(lv_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(lv_${name} PUBLIC ${include_dirs})
   target_link_libraries(lv_${name} PUBLIC ${ARG_LIBS})
   if(ARG_VIEWER_VARIANT)
-    set(viewer_sources ${sources})
-    foreach(ex IN LISTS ARG_VIEWER_EXCLUDE)
-      list(REMOVE_ITEM viewer_sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
+    set(viewer_sources)
+    foreach(src IN LISTS sources)
+      get_filename_component(n ${src} NAME)
+      if(NOT n IN_LIST ARG_VIEWER_EXCLUDE)
+        list(APPEND viewer_sources ${src})
+      endif()
     endforeach()
     add_library(lv_${name}_viewer STATIC ${viewer_sources})
-    target_include_directories(lv_${name}_viewer PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_include_directories(lv_${name}_viewer PUBLIC ${include_dirs})
     target_compile_definitions(lv_${name}_viewer PUBLIC LUMIVARDEX_VIEWER)
     target_link_libraries(lv_${name}_viewer PUBLIC ${ARG_VIEWER_LIBS})
   endif()
 endfunction()
 
-# lv_test_suite(<folder> LIBS targets...): one test program per test folder,
+# lv_test_suite(<folder> LIBS targets...): one test program per test folder
+# (its concern folders mirroring the library's included),
 # each test case run by ctest as its own process on the offscreen platform,
 # and the whole program once more as one process.
 function(lv_test_suite folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
   if(NOT sources)
     return()
   endif()
+  lv_include_dirs(include_dirs ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
   add_executable(test_${folder} ${sources})
+  target_include_directories(test_${folder} PRIVATE ${include_dirs})
   target_link_libraries(test_${folder} PRIVATE lv_testsupport ${ARG_LIBS})
   gtest_discover_tests(test_${folder}
     DISCOVERY_MODE PRE_TEST
