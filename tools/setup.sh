@@ -15,7 +15,7 @@ packages=(
   libxlsxwriter-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pyftpdlib libxml2-utils python3-dbfread
-  xvfb xauth fonts-dejavu-core xdotool openbox x11-utils
+  xvfb xauth fonts-dejavu-core fonts-dejavu-extra xdotool openbox x11-utils
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "XSession.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -19,20 +20,25 @@ bool WaitUntil(int timeoutMs, Condition condition) {
     }
 }
 
-void Stop(std::unique_ptr<QProcess>& p) {
-    if (!p || p->state() == QProcess::NotRunning) return;
-    p->terminate();
-    if (!p->waitForFinished(5000)) {
-        p->kill();
-        p->waitForFinished(5000);
+void Stop(QProcess& p) {
+    if (p.state() == QProcess::NotRunning) return;
+    p.terminate();
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished(5000);
     }
+}
+
+void Stop(std::unique_ptr<QProcess>& p) {
+    if (p) Stop(*p);
 }
 
 }  // namespace
 
 QString XSession::MissingTool(bool windowManager) {
     QStringList tools{QStringLiteral("xvfb-run"), QStringLiteral("Xvfb"), QStringLiteral("xdotool")};
-    if (windowManager) tools << QStringLiteral("openbox") << QStringLiteral("xprop");
+    if (windowManager)
+        tools << QStringLiteral("openbox") << QStringLiteral("xprop") << QStringLiteral("xev") << QStringLiteral("xwininfo");
     for (const QString& tool : tools)
         if (QStandardPaths::findExecutable(tool).isEmpty()) return tool;
     return {};
@@ -102,8 +108,38 @@ bool XSession::StartWindowManager() {
                                    {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &out, 5000) &&
                                out.contains(QLatin1String("window id"));
                     });
-    if (!up) failure_ = QStringLiteral("openbox did not start on the display");
-    return up;
+    if (!up) {
+        failure_ = QStringLiteral("openbox did not start on the display");
+        return false;
+    }
+    // The check window comes before openbox has read its theme and fonts,
+    // and a window shown meanwhile stays without a frame: it is ready once
+    // a window of ours has been given one.
+    if (!WaitForFrame()) {
+        failure_ = QStringLiteral("openbox gave no frame to a window on the display");
+        return false;
+    }
+    return true;
+}
+
+bool XSession::WaitForFrame() {
+    const QString name = QStringLiteral("lv-frame-probe-%1").arg(QCoreApplication::applicationPid());
+    QProcess probe;
+    probe.setProcessEnvironment(Environment());
+    probe.setStandardOutputFile(QProcess::nullDevice());
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.start(QStringLiteral("xev"), {QStringLiteral("-name"), name, QStringLiteral("-geometry"),
+                                        QStringLiteral("40x40+10+10")});
+    if (!probe.waitForStarted(10000)) return false;
+    const QString id = WaitForWindow(QStringLiteral("^%1$").arg(name));
+    // A framed window's parent is the frame, not the root window.
+    const bool framed = !id.isEmpty() && WaitUntil(20000, [&] {
+        QString out;
+        return Run(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), id}, &out, 5000) &&
+               out.contains(QLatin1String("Parent window id:")) && !out.contains(QLatin1String("(the root window)"));
+    });
+    Stop(probe);
+    return framed;
 }
 
 QProcessEnvironment XSession::Environment() const {

@@ -34,6 +34,8 @@ public:
 private:
     bool StartServer();
     bool StartWindowManager();
+    // Shows a probe window until openbox frames it; false when it does not.
+    bool WaitForFrame();
     QString failure_;
     QString display_, authority_;
     std::unique_ptr<QProcess> server_, manager_;

@@ -162,6 +162,9 @@ TEST(KilledExit, EveryFileAndRowIsOldOrNewWhereverTheExitIsKilled) {
         return o;
     };
     long exitLength = 0;  // microseconds, measured by the run that is not killed
+    // A run makes its private homes under its temporary directory; a killed
+    // run cannot remove them, so they lie in one that this test removes.
+    const TestDir runTemp;
     // A run killed that many microseconds into its exit (never when
     // negative): whether it was killed; a run that failed fails the test.
     const auto run = [&](long killAfter, bool& killed) {
@@ -173,6 +176,7 @@ TEST(KilledExit, EveryFileAndRowIsOldOrNewWhereverTheExitIsKilled) {
         env.insert(QStringLiteral("LVK_PROGRAM"), m.program.winPath());
         env.insert(QStringLiteral("LVK_KILL_AFTER"), QString::number(killAfter));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TMPDIR"), runTemp.path());
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::SeparateChannels);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=KilledExitRun.*")});
