@@ -135,8 +135,10 @@ bool XSession::WaitForFrame() {
     // A framed window's parent is the frame, not the root window.
     const bool framed = !id.isEmpty() && WaitUntil(20000, [&] {
         QString out;
-        return Run(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), id}, &out, 5000) &&
-               out.contains(QLatin1String("Parent window id:")) && !out.contains(QLatin1String("(the root window)"));
+        if (!Run(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), id}, &out, 5000))
+            return false;
+        const qsizetype at = out.indexOf(QLatin1String("Parent window id:"));
+        return at >= 0 && !out.mid(at).section(u'\n', 0, 0).contains(QLatin1String("(the root window)"));
     });
     Stop(probe);
     return framed;
