@@ -239,7 +239,15 @@ TEST_F(FtpSession, PageTextsGoBackOnlyWhileSynchronising) {
 TEST_F(FtpSession, DisconnectSendsAChangedTableOrAsksBeforeDroppingIt) {
     open();
     w->btnConnect->click();
-    w->btnShowClick();
+    {
+        // The mirror's "images.dbf" here is no dBase table: the image
+        // window names it and shows the pages without it.
+        ScriptedPrompts shown;
+        shown.Message(Prompt::IdOK);
+        w->btnShowClick();
+        EXPECT_EQ(shown.Pending(), 0);
+        EXPECT_TRUE(shown.Texts().value(0).contains(QStringLiteral("images.dbf"))) << shown.Texts().value(0).toStdString();
+    }
     FormImages->Panel->MarkSessionChanged();
     EXPECT_TRUE(w->TableChanged);
     local.write("ftp/s1/images.dbf", "table v2");
