@@ -130,6 +130,29 @@ TEST(KeywordEngine, PhraseNeedsItsWindow) {
     EXPECT_TRUE(Search(dict, {QStringLiteral("a big deal with"), QStringLiteral("data")}, list).phrases.isEmpty());
 }
 
+TEST(KeywordEngine, PhraseOnlyInsideATriggerWindow) {
+    // Where the phrase stands in the whole text against the windows of
+    // the trigger's lines: only an occurrence wholly inside one counts.
+    struct Case {
+        const char* what;
+        QStringList lines;
+        bool found;
+    };
+    const Case cases[] = {
+        {"begins on the line before the trigger's", {"a big", "data here"}, false},
+        {"earlier one outside, later one inside", {"big", "data x", "y data big data"}, true},
+        {"runs past the end of the window", {"z data big", "data"}, false},
+        {"trigger on a later line than the phrase", {"big data", "more data"}, true},
+        {"blanks inside a line count as one", {"data   ", "", "  big   data"}, true},
+    };
+    for (const Case& c : cases) {
+        TDictionaries dict;
+        dict.AddPhrase(QStringLiteral("data"), QStringLiteral("big data"));
+        TWordList list;
+        EXPECT_EQ(!Search(dict, c.lines, list).phrases.isEmpty(), c.found) << c.what;
+    }
+}
+
 TEST(MultiMatcher, FindsOverlappingPatterns) {
     TMultiMatcher m;
     const int he = m.AddPattern(QStringLiteral("he")), she = m.AddPattern(QStringLiteral("she")),

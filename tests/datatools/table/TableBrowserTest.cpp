@@ -246,6 +246,31 @@ TEST_F(TableBrowser, ClosingPostsAPendingEditOfItsOwnTable) {
     EXPECT_EQ(base.Scalar(QStringLiteral("SELECT Name_03 FROM docs WHERE Id_03 = 1")).toString(), QStringLiteral("edited"));
 }
 
+TEST_F(TableBrowser, OpeningResetsTheGridOnce) {
+    // Every reset makes the view ask for the row count and lay out its
+    // headers again: on a large table each one is a pass over the rows.
+    base.Fill();
+    const int rows = base.Scalar(QStringLiteral("SELECT COUNT(*) FROM docs")).toInt();
+    for (const bool byName : {true, false}) {
+        auto* f = new TFormTable;
+        f->DatabaseName = base.db.DatabaseName();
+        int resets = 0;
+        QObject::connect(f->DBGrid->Model(), &QAbstractItemModel::modelReset, f, [&] { ++resets; });
+        TSqlTable docs;
+        if (byName) {
+            ASSERT_TRUE(f->ShowTable(QStringLiteral("docs")));
+        } else {
+            docs.SetDatabase(&base.db);
+            docs.SetTableName(QStringLiteral("docs"));
+            ASSERT_TRUE(docs.Open());
+            f->ShowDataSet(QStringLiteral("Docs"), &docs);
+        }
+        EXPECT_EQ(resets, 1) << (byName ? "by name" : "data set");
+        EXPECT_EQ(f->DBGrid->Model()->rowCount(), rows);
+        delete f;
+    }
+}
+
 TEST_F(TableBrowser, TablesByNameOrPathNeverCreateOrInject) {
     base.Exec("CREATE TABLE \"odd'name\" (x INTEGER)");
     base.Exec("INSERT INTO \"odd'name\" VALUES (1), (2)");
