@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -251,7 +252,14 @@ bool TFormMain::LoadSettings() {
 // was not made or not taken leaves no catalogue to start with: the program
 // ends.
 bool TFormMain::StartupNewDatabase() {
-    I_NewDBClick();
+    // The folder the question named is offered; it is made so that the
+    // folder dialog can show it, and goes again when it is not used.
+    const bool made = !TablesDir.isEmpty() && !PathUnit::directoryExists(TablesDir) && PathUnit::createDir(TablesDir);
+    NewDatabaseIn(PathUnit::directoryExists(TablesDir) ? TablesDir : BaseDir);
+    if (made) {
+        const QString native = PathUnit::toNative(TablesDir);
+        if (QDir(native).isEmpty()) QDir().rmdir(native);
+    }
     if (!DatabaseWords->Connected()) {
         EndProgram();
         return false;
