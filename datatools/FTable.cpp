@@ -28,6 +28,7 @@
 #include "LangVer.h"
 #include "LngModule.h"
 #include "PathUnit.h"
+#include "SettingsStore.h"
 #include "Prompt.h"
 #include "SqlDataSet.h"
 #include "TextFile.h"
@@ -373,6 +374,13 @@ void TFormTable::UpdateEditCommands() {
 void TFormTable::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) UpdateCount();
+}
+
+void TFormTable::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Placed by the window manager on a small screen, the grid's last rows
+    // and the buttons below them must not fall off its edge.
+    KeepWithinScreen(this);
 }
 
 void TFormTable::resizeEvent(QResizeEvent* event) {

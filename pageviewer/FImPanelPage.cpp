@@ -259,7 +259,9 @@ void TFormImPanel::CenterImage() {
     Image->move(left, top);
     if (ScrollBox) {
         ScrollBox->UpdateExtent();
-        ScrollBox->SetHorzPosition((ScrollBox->HorzRange() - cw) / 2);
+        // A page larger than the window is read from its top left corner.
+        ScrollBox->SetHorzPosition(0);
+        ScrollBox->SetVertPosition(0);
     }
 }
 

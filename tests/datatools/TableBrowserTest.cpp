@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -308,6 +310,21 @@ TEST_F(TableBrowser, ChartWarnsAndDrawsTheRowsThatConvert) {
     t->RemoveSeriesClick();
     EXPECT_EQ(t->DBChart->chart()->series().size(), 1);
     t->close();
+}
+
+// A browser larger than a small screen, or placed at its edge, is shown
+// within the area windows may use.
+TEST_F(TableBrowser, OpensWithinTheAvailableScreenArea) {
+    base.Fill();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    auto* f = new TFormTable;
+    f->DatabaseName = base.db.DatabaseName();
+    f->resize(area.width() + 300, area.height() + 200);
+    f->move(area.left() + 50, area.bottom() - 100);
+    f->ShowTable(QStringLiteral("docs"));
+    const QRect frame = f->frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    f->close();
 }
 
 TEST_F(TableBrowser, GridClicksOpenFieldWindows) {
