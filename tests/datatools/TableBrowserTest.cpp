@@ -1,6 +1,8 @@
 // The table browser on a real SQLite file: the count, save as text, the
 // editing commands, delete all, two browsers on one data set, closing with
 // a pending edit, opening tables by name, and the chart.
+#include <cmath>
+
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QLineSeries>
+#include <QValueAxis>
 
 #include "BrowserFixture.h"
 #include "DBControls.h"
@@ -296,6 +299,20 @@ TEST_F(TableBrowser, ChartWarnsAndDrawsTheRowsThatConvert) {
     ASSERT_TRUE(line);
     EXPECT_EQ(line->name(), QStringLiteral("Score"));
     EXPECT_EQ(line->points(), QList<QPointF>({QPointF(2001, 1.5), QPointF(2002, 2.5)}));
+    // No component name as the title; whole years tick on whole numbers;
+    // the end points stand inside the axes, not on their edges.
+    EXPECT_TRUE(t->DBChart->chart()->title().isEmpty());
+    auto* years = qobject_cast<QValueAxis*>(t->DBChart->chart()->axes(Qt::Horizontal).value(0));
+    auto* scores = qobject_cast<QValueAxis*>(t->DBChart->chart()->axes(Qt::Vertical).value(0));
+    ASSERT_TRUE(years && scores);
+    EXPECT_EQ(years->tickType(), QValueAxis::TicksDynamic);
+    EXPECT_EQ(years->tickInterval(), 1.0);
+    EXPECT_EQ(years->tickAnchor(), std::floor(years->tickAnchor()));
+    EXPECT_LT(years->min(), 2001.0);
+    EXPECT_GT(years->max(), 2002.0);
+    EXPECT_EQ(scores->tickType(), QValueAxis::TicksFixed);
+    EXPECT_LT(scores->min(), 1.5);
+    EXPECT_GT(scores->max(), 2.5);
 
     t->CB_X->setCurrentText(QStringLiteral("Day"));
     t->CB_date->setChecked(true);
