@@ -2,6 +2,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -90,14 +91,20 @@ void TFormTableEdit::BtnNewClick() {
 // The row being edited when the editor closes: an empty one is dropped, a
 // duplicate is named and dropped; the other rows are kept either way.
 void TFormTableEdit::SettleEditedRow() {
-    if (!TableRef || !TableRef->IsEditing()) return;
-    // What is typed in an open cell counts as typed.
-    QAbstractItemDelegate* delegate = DBGrid->itemDelegate();
-    for (QWidget* editor : DBGrid->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (!editor->isVisible()) continue;
-        emit delegate->commitData(editor);
-        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (!TableRef) return;
+    // What is typed in an open cell counts as typed; an empty cell writes
+    // nothing. The engine's words for a refused row are replaced below.
+    {
+        TDataSet::QuietErrors quiet(TableRef);
+        QAbstractItemDelegate* delegate = DBGrid->itemDelegate();
+        for (QWidget* editor : DBGrid->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!editor->isVisible()) continue;
+            const auto* line = qobject_cast<QLineEdit*>(editor);
+            if (!line || !line->text().trimmed().isEmpty()) emit delegate->commitData(editor);
+            emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
     }
+    if (!TableRef->IsEditing()) return;
     const QString key = TableRef->IndexFieldNames().section(u';', 0, 0);
     const TField* f = key.isEmpty() ? nullptr : TableRef->FindField(key);
     const QString value = f ? f->AsString().trimmed() : QString();

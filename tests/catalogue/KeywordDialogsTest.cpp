@@ -1,5 +1,6 @@
 // The Words dialog, the table editor and the one-line edit dialog behind a
 // keyword-search window on a real catalogue, answered by scripts.
+#include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QLineEdit>
@@ -163,7 +164,8 @@ TEST_F(KeywordDialogs, DictionaryEditorDelAll) {
 // on an empty row nor loses the other rows over a duplicate.
 TEST_F(KeywordDialogs, OmittedWordsEditorKeepsRowsAndSettlesTheLastOne) {
     c.Insert(QStringLiteral("INSERT INTO ommit (Word) VALUES ('beta'), ('delta')"));
-    const auto typeInNewRow = [](TFormTableEdit* t, const QString& word) {
+    if (kw->TableOmmit->Active()) kw->TableOmmit->Refresh();
+    const auto typeInNewRow = [](TFormTableEdit* t, const QString& word, bool enter = true) {
         t->BtnNew->click();
         QLineEdit* editor = nullptr;
         for (QLineEdit* e : t->DBGrid->viewport()->findChildren<QLineEdit*>())
@@ -171,7 +173,9 @@ TEST_F(KeywordDialogs, OmittedWordsEditorKeepsRowsAndSettlesTheLastOne) {
         ASSERT_TRUE(editor) << "New leaves no cell open for typing";
         EXPECT_EQ(t->DBGrid->currentIndex().row(), t->DBGrid->Model()->rowCount() - 1);
         QTest::keyClicks(editor, word);
+        if (!enter) return;
         QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();  // the delegate commits on its next turn
     };
     const auto shownWords = [](TFormTableEdit* t) {
         QStringList out;
@@ -197,7 +201,7 @@ TEST_F(KeywordDialogs, OmittedWordsEditorKeepsRowsAndSettlesTheLastOne) {
     c.guard.Modal([&](QDialog* d) {
         auto* t = qobject_cast<TFormTableEdit*>(d);
         typeInNewRow(t, QStringLiteral("gamma"));
-        typeInNewRow(t, QStringLiteral("beta"));
+        typeInNewRow(t, QStringLiteral("beta"), false);  // then straight to Close
         c.guard.Message(Prompt::IdOK);
         t->BtnClose->click();
         return t->result();
