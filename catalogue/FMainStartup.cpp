@@ -254,10 +254,11 @@ bool TFormMain::LoadSettings() {
 bool TFormMain::StartupNewDatabase() {
     // The folder the question named is offered; it is made so that the
     // folder dialog can show it, and goes again when it is not used.
-    const bool made = !TablesDir.isEmpty() && !PathUnit::directoryExists(TablesDir) && PathUnit::createDir(TablesDir);
-    NewDatabaseIn(PathUnit::directoryExists(TablesDir) ? TablesDir : BaseDir);
+    const QString offered = TablesDir;
+    const bool made = !offered.isEmpty() && !PathUnit::directoryExists(offered) && PathUnit::createDir(offered);
+    NewDatabaseIn(PathUnit::directoryExists(offered) ? offered : BaseDir);
     if (made) {
-        const QString native = PathUnit::toNative(TablesDir);
+        const QString native = PathUnit::toNative(offered);
         if (QDir(native).isEmpty()) QDir().rmdir(native);
     }
     if (!DatabaseWords->Connected()) {
