@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -119,8 +118,9 @@ TFormAuthorModify::TFormAuthorModify(QWidget* parent) : QDialog(parent) {
     connect(btnUpper, &QToolButton::clicked, this, &TFormAuthorModify::btnUpperClick);
     connect(btnLower, &QToolButton::clicked, this, &TFormAuthorModify::btnLowerClick);
     connect(CBseparator, &QComboBox::currentTextChanged, this, &TFormAuthorModify::Standardize);
-    connect(CBseparator, &QComboBox::textActivated, this, [this] { separatorChosen_ = true; });
-    connect(CBseparator->lineEdit(), &QLineEdit::textEdited, this, [this] { separatorChosen_ = true; });
+    // Every change but the program's own proposal (made with signals
+    // blocked) is the user's choice.
+    connect(CBseparator, &QComboBox::currentTextChanged, this, [this] { separatorChosen_ = true; });
     CBseparator->installEventFilter(this);
     for (QAbstractButton* b : {static_cast<QAbstractButton*>(CBand), static_cast<QAbstractButton*>(RGfirst),
                                static_cast<QAbstractButton*>(RGlast), static_cast<QAbstractButton*>(CBtruncatename)})
