@@ -3,8 +3,10 @@
 #include <QDir>
 
 #include "FLVmain.h"
+#include "OnlineHelp.h"
+#include "PathUnit.h"
 
-// The help file the viewer names; every help request goes on-line instead.
+// The help file the viewer names; its folder holds the help pages.
 QString ViewerHelpFile;
 
 int main(int argc, char** argv) {
@@ -13,6 +15,7 @@ int main(int argc, char** argv) {
     const QString programFolder = QCoreApplication::applicationDirPath();
     // "help\Lumivardex.chm" under the parent of the program folder.
     ViewerHelpFile = QDir::cleanPath(programFolder + QStringLiteral("/..")) + QStringLiteral("/help/Lumivardex.chm");
+    ViewerHelpFolder = PathUnit::fromNative(QDir::cleanPath(programFolder + QStringLiteral("/../help"))) + u'\\';
     QStringList arguments = app.arguments();
     arguments.removeFirst();
     TFormLVmain window(programFolder, arguments);

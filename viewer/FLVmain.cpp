@@ -258,7 +258,7 @@ bool TFormLVmain::eventFilter(QObject* watched, QEvent* e) {
         QWidget* w = qobject_cast<QWidget*>(watched);
         QWidget* top = w ? w->window() : nullptr;
         if (top && top != this && (top == FormImages || top == FormImPanel)) {
-            ShowOnlineHelp(50);
+            ShowViewerHelp(50);
             return true;
         }
     }
@@ -410,7 +410,7 @@ void TFormLVmain::Next1Click() {
     if (!FindNextLink(RichEdit)) Prompt::MessageBox(LangMessage(1720, lfUpperFirst), Prompt::DlgType::Information);
 }
 
-void TFormLVmain::I_HelponlineClick() { ShowOnlineHelp(601); }
+void TFormLVmain::I_HelponlineClick() { ShowViewerHelp(601); }
 
 void TFormLVmain::Help1Click() {
     if ((!CurrentDocumentName.isEmpty() || RichEdit->LineCount() > 0 || RichEdit->Modified()) && !Close1Click()) return;

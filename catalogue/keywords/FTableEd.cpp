@@ -1,6 +1,8 @@
 #include "FTableEd.h"
 
+#include <QAbstractItemDelegate>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -8,6 +10,7 @@
 #include "LangVer.h"
 #include "Named.h"
 #include "Prompt.h"
+#include "SqlTable.h"
 #include "SqlDataSet.h"
 #include "Transaction.h"
 
@@ -53,6 +56,8 @@ void TFormTableEdit::SetCaptions() {
 
 void TFormTableEdit::FormActivate() {
     if (LanguageCode != captionLanguage_) SetCaptions();
+    // A row just typed stays where the user sees it until the editor closes.
+    if (TableRef) TableRef->SetKeepPlaces(true);
     DataSource->SetDataSet(TableRef);
     DBGrid->SetDataSource(DataSource);
     const bool select = !SelectField.isEmpty();
@@ -68,7 +73,57 @@ void TFormTableEdit::showEvent(QShowEvent* event) {
 }
 
 void TFormTableEdit::BtnNewClick() {
-    if (TableRef) TableRef->Append();
+    if (!TableRef || !TableRef->Append()) return;
+    // Typing goes into the new row at once, into its key column.
+    const QString key = TableRef->IndexFieldNames().section(u';', 0, 0);
+    TDataSetModel* model = DBGrid->Model();
+    int column = 0;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const TField* f = TableRef->Field(model->FieldIndexOfColumn(c));
+        if (f && f->FieldName().compare(key, Qt::CaseInsensitive) == 0) column = c;
+    }
+    const QModelIndex cell = model->index(DBGrid->currentIndex().isValid() ? DBGrid->currentIndex().row() : model->rowCount() - 1, column);
+    DBGrid->setFocus();
+    DBGrid->setCurrentIndex(cell);
+    DBGrid->edit(cell);
+}
+
+// The row being edited when the editor closes: an empty one is dropped, a
+// duplicate is named and dropped; the other rows are kept either way.
+void TFormTableEdit::SettleEditedRow() {
+    if (!TableRef) return;
+    // What is typed in an open cell counts as typed; an empty cell writes
+    // nothing. The engine's words for a refused row are replaced below.
+    {
+        TDataSet::QuietErrors quiet(TableRef);
+        QAbstractItemDelegate* delegate = DBGrid->itemDelegate();
+        for (QWidget* editor : DBGrid->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!editor->isVisible()) continue;
+            const auto* line = qobject_cast<QLineEdit*>(editor);
+            if (!line || !line->text().trimmed().isEmpty()) emit delegate->commitData(editor);
+            emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+    if (!TableRef->IsEditing()) return;
+    const QString key = TableRef->IndexFieldNames().section(u';', 0, 0);
+    const TField* f = key.isEmpty() ? nullptr : TableRef->FindField(key);
+    const QString value = f ? f->AsString().trimmed() : QString();
+    if (f && value.isEmpty()) {
+        TableRef->Cancel();
+        return;
+    }
+    bool posted = false;
+    {
+        TDataSet::QuietErrors quiet(TableRef);
+        posted = TableRef->Post();
+    }
+    if (posted) return;
+    const QString error = TableRef->LastError();
+    TableRef->Cancel();
+    Prompt::MessageBox(error.contains(QLatin1String("UNIQUE constraint failed"))
+                           ? QStringLiteral("\"%1\" is already in the list; it was not added again.").arg(value)
+                           : error,
+                       Prompt::DlgType::Error);
 }
 
 void TFormTableEdit::BtnDelClick() {
@@ -101,9 +156,14 @@ void TFormTableEdit::BtnSelectClick() {
 void TFormTableEdit::BtnCloseClick() { accept(); }
 
 void TFormTableEdit::done(int result) {
-    // However it closes, the grid lets go of the caller's table; a row
-    // left being edited is the caller's to post.
+    // However it closes, the grid lets go of the caller's table, sorted
+    // again; the row left being edited is settled first.
+    SettleEditedRow();
     DataSource->SetDataSet(nullptr);
+    if (TableRef) {
+        TableRef->SetKeepPlaces(false);
+        if (TableRef->Active() && !TableRef->IsEditing()) TableRef->Refresh();
+    }
     TableRef = nullptr;
     QDialog::done(result);
 }

@@ -41,5 +41,6 @@ protected:
 
 private:
     void SetCaptions();
+    void SettleEditedRow();
     quint16 captionLanguage_ = 409;
 };

@@ -151,14 +151,16 @@ void TFormMain::RestoreDatabase(const QString& oldPath) {
     if (!oldPath.isEmpty()) DatabaseWords->Open();
 }
 
-void TFormMain::I_NewDBClick() {
+void TFormMain::I_NewDBClick() { NewDatabaseIn(BaseDir); }
+
+void TFormMain::NewDatabaseIn(const QString& startDir) {
     const QString script = ProgramFolder + CatalogueDB::ScriptFileName;
     if (!PathUnit::fileExists(script)) {
         Prompt::MessageBox(QStringLiteral("Cannot create new database.\n\rFile tables.sql is missing."),
                            Prompt::DlgType::Warning, Prompt::Buttons::OK);
         return;
     }
-    QString dir = BaseDir;
+    QString dir = startDir;
     for (;;) {
         const QString chosen = Prompt::SelectFolder(LangMessage(1472, lfUpperFirst), dir);
         if (chosen.isEmpty()) return;
@@ -185,7 +187,9 @@ void TFormMain::I_NewDBClick() {
     // error) counts as too few sections: the old directory stays in use.
     bool taken = false;
     if (sections >= 12)
-        taken = Prompt::MessageBox(QStringLiteral("Change table directory from ") + oldPath + QStringLiteral(" to ") +
+        taken = Prompt::MessageBox((oldPath.isEmpty() ? QStringLiteral("Change table directory to ")
+                                                      : QStringLiteral("Change table directory from ") + oldPath +
+                                                            QStringLiteral(" to ")) +
                                        dir + u'?',
                                    Prompt::DlgType::Confirmation, Prompt::Buttons::YesNo) == Prompt::IdYes;
     if (taken) {

@@ -490,6 +490,8 @@ private:
     void CreateImageWindow();
     void EndProgram();
     bool StartupNewDatabase();
+    // A new table system in a folder the user picks, starting at startDir.
+    void NewDatabaseIn(const QString& startDir);
     // A decimal setting, empty when absent: false after the conversion
     // error was shown.
     bool IniNumber(const QString& name, std::optional<int>& value);

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -251,7 +252,15 @@ bool TFormMain::LoadSettings() {
 // was not made or not taken leaves no catalogue to start with: the program
 // ends.
 bool TFormMain::StartupNewDatabase() {
-    I_NewDBClick();
+    // The folder the question named is offered; it is made so that the
+    // folder dialog can show it, and goes again when it is not used.
+    const QString offered = TablesDir;
+    const bool made = !offered.isEmpty() && !PathUnit::directoryExists(offered) && PathUnit::createDir(offered);
+    NewDatabaseIn(PathUnit::directoryExists(offered) ? offered : BaseDir);
+    if (made) {
+        const QString native = PathUnit::toNative(offered);
+        if (QDir(native).isEmpty()) QDir().rmdir(native);
+    }
     if (!DatabaseWords->Connected()) {
         EndProgram();
         return false;

@@ -240,7 +240,8 @@ void TFormMain::Standardizename1Click() {
         EndPopupCommand();
         return;
     }
-    if (ModifyAuthors(TextOf(f))) {
+    const QChar delimiter = f == DBEditFileName_ ? DBEditFileName_->ItemDelimiter() : QChar();
+    if (ModifyAuthors(TextOf(f), delimiter)) {
         const QString result = FormAuthorModify->GetResult();
         if (SetControlText(f, result)) {
             if (dataAware) FieldOf(f)->DataSet()->Post();

@@ -24,13 +24,13 @@ void ShowHelpContext(int context) {
     if (!HelpFileName.isEmpty()) {
         for (const QString& page : {HelpPageOf(context), HelpPageOf(10)})
             if (PathUnit::fileExists(page)) {
-                Shell::Open(page);
+                OpenHelpPage(page);
                 return;
             }
         // A compiled help file has no context address outside Windows: the
         // desktop's viewer opens it at its start.
         if (PathUnit::fileExists(HelpFileName)) {
-            Shell::Open(HelpFileName);
+            OpenHelpPage(HelpFileName);
             return;
         }
     }

@@ -118,6 +118,9 @@ TFormAuthorModify::TFormAuthorModify(QWidget* parent) : QDialog(parent) {
     connect(btnUpper, &QToolButton::clicked, this, &TFormAuthorModify::btnUpperClick);
     connect(btnLower, &QToolButton::clicked, this, &TFormAuthorModify::btnLowerClick);
     connect(CBseparator, &QComboBox::currentTextChanged, this, &TFormAuthorModify::Standardize);
+    // Every change but the program's own proposal (made with signals
+    // blocked) is the user's choice.
+    connect(CBseparator, &QComboBox::currentTextChanged, this, [this] { separatorChosen_ = true; });
     CBseparator->installEventFilter(this);
     for (QAbstractButton* b : {static_cast<QAbstractButton*>(CBand), static_cast<QAbstractButton*>(RGfirst),
                                static_cast<QAbstractButton*>(RGlast), static_cast<QAbstractButton*>(CBtruncatename)})
@@ -140,7 +143,10 @@ void TFormAuthorModify::ReadSettings() {
     QString s;
     if (FormInfo->RegReadStr(kSepList, s))
         for (QChar c : s) AddSeparatorItem(QString(c));
-    if (FormInfo->RegReadStr(kSep, s) && !s.isEmpty()) CBseparator->setEditText(s.left(1));
+    if (FormInfo->RegReadStr(kSep, s) && !s.isEmpty()) {
+        CBseparator->setEditText(s.left(1));
+        separatorChosen_ = true;
+    }
     int ord = -1;
     if (FormInfo->RegReadInt(kOrd, ord) && (ord == 0 || ord == 1)) (ord == 0 ? RGfirst : RGlast)->setChecked(true);
     bool on = false;
@@ -154,7 +160,8 @@ void TFormAuthorModify::WriteSettings() {
     for (int i = 0; i < CBseparator->count(); ++i)
         if (!CBseparator->itemText(i).isEmpty()) list += CBseparator->itemText(i).at(0);
     FormInfo->RegWriteStr(kSepList, list);
-    FormInfo->RegWriteStr(kSep, CBseparator->currentText());
+    // A separator only proposed for one field is not the user's choice.
+    if (separatorChosen_) FormInfo->RegWriteStr(kSep, CBseparator->currentText());
     FormInfo->RegWriteInt(kOrd, RGlast->isChecked() ? 1 : 0);
     FormInfo->RegWriteBool(kAnd, CBand->isChecked());
     FormInfo->RegWriteBool(kTru, CBtruncatename->isChecked());
@@ -191,6 +198,15 @@ QString TFormAuthorModify::GetResult() const {
     QString r;
     GetResult(r);
     return r;
+}
+
+void TFormAuthorModify::ProposeSeparator(QChar itemDelimiter) {
+    // The designed "-" would join a field's names into one; its own
+    // delimiter keeps them apart, until the user picks another.
+    if (separatorChosen_ || itemDelimiter.isNull()) return;
+    AddSeparatorItem(QString(itemDelimiter));
+    const QSignalBlocker block(CBseparator);
+    CBseparator->setEditText(QString(itemDelimiter));
 }
 
 void TFormAuthorModify::CBseparatorExit() {
@@ -280,8 +296,9 @@ bool TFormAuthorModify::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-bool ModifyAuthors(const QString& text) {
+bool ModifyAuthors(const QString& text, QChar itemDelimiter) {
     if (!FormAuthorModify) FormAuthorModify = new TFormAuthorModify(FormMain);
+    FormAuthorModify->ProposeSeparator(itemDelimiter);
     FormAuthorModify->SetSourceText(text);
     FormAuthorModify->Standardize();
     return Prompt::RunModal(FormAuthorModify) == QDialog::Accepted;

@@ -58,6 +58,9 @@ public:
     void SpeedButton1Click();
     void BtnSourceTextClick();
     void CBseparatorExit();
+    // Sets the separator to a field's item delimiter unless the user has
+    // chosen one (now or in an earlier run).
+    void ProposeSeparator(QChar itemDelimiter);
     void btnUpperClick();
     void btnLowerClick();
     // A right press at a point of the memo: the particle menu of its line
@@ -77,6 +80,7 @@ private:
     void ChangeSelectedCase(bool upper);
     QString source_;
     QList<TParticle> particles_;
+    bool separatorChosen_ = false;
 };
 
 // The dialog while it exists: made by ModifyAuthors on first use, kept for
@@ -84,8 +88,9 @@ private:
 extern QPointer<TFormAuthorModify> FormAuthorModify;
 
 // Standardises Text in the dialog and shows it modally; true on OK, the
-// result then in FormAuthorModify->GetResult().
-bool ModifyAuthors(const QString& text);
+// result then in FormAuthorModify->GetResult(). itemDelimiter, when given, is
+// the field's own delimiter, proposed as the name separator.
+bool ModifyAuthors(const QString& text, QChar itemDelimiter = QChar());
 
 // A list edited one item a line: OK and Cancel.
 class TFormEditMemo : public QDialog {

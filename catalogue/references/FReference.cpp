@@ -41,7 +41,6 @@ TReferenceOptions& TFormReference::Options() {
 TFormReference::TFormReference(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("FormReference"));
     setWindowTitle(QStringLiteral("Reference"));
-    setMinimumSize(410, 110);
     resize(520, 200);
     MemoRef = Named<QPlainTextEdit>("MemoRef");
     MemoRef->setReadOnly(true);
@@ -73,6 +72,10 @@ TFormReference::TFormReference(QWidget* parent) : QWidget(parent, Qt::Window | Q
     for (QWidget* w : std::initializer_list<QWidget*>{btnRefresh, btnCopy, btnHTML}) bottom->addWidget(w);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
+    // Never narrower than the bottom row in the captions of the language
+    // shown, so that no check box is cut.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    MemoRef->setMinimumSize(404, 60);
     layout->addWidget(MemoRef, 1);
     layout->addLayout(bottom);
 
@@ -109,6 +112,7 @@ void TFormReference::FormCreate() {
 
 void TFormReference::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    KeepWithinScreen(this);
     FormShow();
 }
 

@@ -1,5 +1,7 @@
 #include "FTable.h"
 
+#include <cmath>
+
 #include <QBuffer>
 #include <QChart>
 #include <QChartView>
@@ -28,6 +30,7 @@
 #include "LangVer.h"
 #include "LngModule.h"
 #include "PathUnit.h"
+#include "SettingsStore.h"
 #include "Prompt.h"
 #include "SqlDataSet.h"
 #include "TextFile.h"
@@ -198,7 +201,6 @@ TFormTable::TFormTable(QWidget* parent) : QWidget(parent, Qt::Window), dataSourc
     QAction* save = TeeCommander->addAction(QStringLiteral("Save as PNG"), this, &TFormTable::SaveChartClick);
     save->setObjectName(QStringLiteral("ActSaveChart"));
     DBChart = Named<QChartView>("DBChart", PanelChart);
-    DBChart->chart()->setTitle(QStringLiteral("TDBChart"));
     DBChart->setRubberBand(QChartView::RectangleRubberBand);
     DBChart->setRenderHint(QPainter::Antialiasing);
     auto* chart = new QVBoxLayout(PanelChart);
@@ -373,6 +375,13 @@ void TFormTable::UpdateEditCommands() {
 void TFormTable::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) UpdateCount();
+}
+
+void TFormTable::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Placed by the window manager on a small screen, the grid's last rows
+    // and the buttons below them must not fall off its edge.
+    KeepWithinScreen(this);
 }
 
 void TFormTable::resizeEvent(QResizeEvent* event) {
@@ -555,6 +564,9 @@ bool TFormTable::AddSeries(bool line) {
     QXYSeries* series = line ? static_cast<QXYSeries*>(new QLineSeries) : static_cast<QXYSeries*>(new QScatterSeries);
     series->setName(y);
     series->setProperty("dateX", date);
+    // Whole numbers (years, counts) are labelled in whole steps.
+    series->setProperty("intX", !date && fx->DataType() == TFieldType::Integer);
+    series->setProperty("intY", fy->DataType() == TFieldType::Integer);
     QList<QPointF> points;
     const QVariant mark = ds->Bookmark();
     ds->DisableControls();
@@ -572,6 +584,26 @@ bool TFormTable::AddSeries(bool line) {
     RebuildAxes();
     return true;
 }
+
+namespace {
+
+// An axis over the range; on whole numbers its ticks fall on whole numbers
+// only, in steps of 1, 2, 5, 10, ... so that about eight are shown.
+QValueAxis* ValueAxis(double min, double max, bool whole) {
+    auto* axis = new QValueAxis;
+    axis->setRange(min, max);
+    if (whole) {
+        double step = 1;
+        for (int i = 0; (max - min) / step > 8; ++i) step *= i % 3 == 1 ? 2.5 : 2;
+        axis->setTickType(QValueAxis::TicksDynamic);
+        axis->setTickAnchor(std::ceil(min / step) * step);
+        axis->setTickInterval(step);
+        axis->setLabelFormat(QStringLiteral("%.0f"));
+    }
+    return axis;
+}
+
+}  // namespace
 
 void TFormTable::RebuildAxes() {
     QChart* chart = DBChart->chart();
@@ -593,20 +625,24 @@ void TFormTable::RebuildAxes() {
     if (minX > maxX) minX = 0, maxX = 1, minY = 0, maxY = 1;
     if (minX == maxX) minX -= 1, maxX += 1;
     if (minY == maxY) minY -= 1, maxY += 1;
+    bool intX = true, intY = true;
+    for (QAbstractSeries* s : all) {
+        intX = intX && s->property("intX").toBool();
+        intY = intY && s->property("intY").toBool();
+    }
+    // A margin around the series, so that no end point is cut in half.
+    const double marginX = (maxX - minX) * 0.05, marginY = (maxY - minY) * 0.05;
     QAbstractAxis* axisX;
     if (all.last()->property("dateX").toBool()) {
         auto* d = new QDateTimeAxis;
         d->setFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(minX)),
-                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(maxX)));
+        d->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(minX - marginX)),
+                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(maxX + marginX)));
         axisX = d;
     } else {
-        auto* v = new QValueAxis;
-        v->setRange(minX, maxX);
-        axisX = v;
+        axisX = ValueAxis(minX - marginX, maxX + marginX, intX);
     }
-    auto* axisY = new QValueAxis;
-    axisY->setRange(minY, maxY);
+    QValueAxis* axisY = ValueAxis(minY - marginY, maxY + marginY, intY);
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
     for (QAbstractSeries* s : all) {

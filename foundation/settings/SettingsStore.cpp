@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QBasicTimer>
 #include <QTimerEvent>
@@ -119,6 +121,23 @@ void PlaceWindowFrame(QWidget* form, const QRect& frame) {
     if (!form->isVisible()) FramePlacer::Watch(form, frame);
 }
 
+QRect FrameWithin(const QRect& frame, const QRect& area) {
+    if (area.isEmpty()) return frame;
+    QRect r(frame.topLeft(), frame.size().boundedTo(area.size()));
+    r.moveLeft(std::clamp(r.left(), area.left(), area.right() + 1 - r.width()));
+    r.moveTop(std::clamp(r.top(), area.top(), area.bottom() + 1 - r.height()));
+    return r;
+}
+
+void KeepWithinScreen(QWidget* form) {
+    if (!form || form->isMaximized() || form->isFullScreen()) return;
+    const QScreen* screen = form->isVisible() ? form->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect frame = WindowFrame(form);
+    const QRect within = FrameWithin(frame, screen->availableGeometry());
+    if (within != frame) PlaceWindowFrame(form, within);
+}
+
 TSettingsStore::TSettingsStore() = default;
 TSettingsStore::~TSettingsStore() = default;
 
@@ -232,8 +251,12 @@ bool TSettingsStore::RegLoadFormPos(const QString& prefix, QWidget* form) const 
         form->setWindowState(form->windowState() | Qt::WindowMaximized);
         return ok;
     }
-    // Exactly what was saved, shown or not: the stored size is the frame's.
-    PlaceWindowFrame(form, QRect(place.left, place.top, place.width, place.height));
+    // Exactly what was saved, shown or not: the stored size is the frame's;
+    // a place from a larger screen (or one with a panel now) is brought
+    // within the area windows may use.
+    QRect frame(place.left, place.top, place.width, place.height);
+    if (screen) frame = FrameWithin(frame, screen->availableGeometry());
+    PlaceWindowFrame(form, frame);
     return ok;
 }
 

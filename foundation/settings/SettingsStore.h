@@ -29,6 +29,11 @@ struct FormPlace {
 QRect WindowFrame(const QWidget* form);
 // Places a window so that its outer frame is frame, shown or not.
 void PlaceWindowFrame(QWidget* form, const QRect& frame);
+// The frame moved, and shrunk where it is larger, to lie within area.
+QRect FrameWithin(const QRect& frame, const QRect& area);
+// Keeps a window's frame within the available area of its screen (the
+// primary screen before the window is shown): no edge out of reach.
+void KeepWithinScreen(QWidget* form);
 
 class TSettingsStore {
 public:

@@ -183,8 +183,13 @@ void FollowLink(TRichEdit* Editor, bool Quiet, QWidget* Owner) {
             return;
         }
         const QString native = PathUnit::toNative(file);
-        if (IsNativeProgram(native)) Shell::Execute(native, {});
-        else Shell::Open(native);
+        const bool program = IsNativeProgram(native);
+        // Nothing visible happens when no program takes the file: say so.
+        if (!(program ? Shell::Execute(native, {}) : Shell::Open(native)))
+            Prompt::MessageBox((program ? QStringLiteral("The program %1 could not be started.")
+                                        : QStringLiteral("No program to open %1 was found."))
+                                   .arg(file),
+                               Prompt::DlgType::Warning);
     } else if (word == QLatin1String("open")) {
         const qsizetype first = statement.indexOf(u'\'');
         QString rest = statement.mid(first + 1);
@@ -197,6 +202,12 @@ void FollowLink(TRichEdit* Editor, bool Quiet, QWidget* Owner) {
             if (q2 > q1 + 1) raster = after.mid(q1 + 1, q2 - q1 - 1);
         }
         const QString dir = ExpandAddress(address);
+        // A missing folder would open an empty viewer that says nothing.
+        if (!PathUnit::directoryExists(dir)) {
+            Prompt::MessageBox(LangMessage(480, lfUpperFirst | lfBlankAfter) + dir + LangMessage(530, lfBlankBefore),
+                               Prompt::DlgType::Warning);
+            return;
+        }
         if (Quiet) FormImages->ShowPagesQuiet(dir, raster, Owner);
         else FormImages->ShowPages(dir, raster, Owner);
     } else {
@@ -277,7 +288,9 @@ bool FindNextLink(TRichEdit* Editor) {
 }
 
 bool InsertLinkStatement(TRichEdit* Editor, const QString& Statement) {
-    QTextCharFormat plain;
+    // The statement is written in the font at the caret, like typed text.
+    QTextCharFormat plain = Editor->currentCharFormat();
+    plain.setFontWeight(QFont::Normal);
     plain.setProperty(Rtf::ProtectedProperty, true);
     QTextCharFormat bold = plain;
     bold.setFontWeight(QFont::Bold);

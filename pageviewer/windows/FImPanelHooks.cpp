@@ -83,6 +83,8 @@ void TFormImPanel::Text1Click() {
         }
     }
     TextView->ShowPageText(x(), y() + height(), PageList::CompanionFile(PageDirectory + name, QStringLiteral("txt")));
+    // Asked for by its own command, the text is meant to be typed into.
+    TextView->TakeFocus();
 }
 
 // ---- Printing

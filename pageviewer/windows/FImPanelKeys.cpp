@@ -161,6 +161,10 @@ void TFormImPanel::BtnCancelClick() {
     if (ImageWindow) ImageWindow->close();
     hide();
     PageDecoder::ReleaseCachedMemory();
+    // The window the pages were opened from takes the keyboard back, so
+    // that no window is left without it.
+    QWidget* back = CallerForm ? CallerForm.data() : MainForm.data();
+    if (back && back->isVisible()) back->activateWindow();
 }
 
 void TFormImPanel::FormClose() {

@@ -216,14 +216,11 @@ void TFormImPanel::showPageText(const QString& TextSwitch) {
     const bool wanted = TextSwitch == QLatin1String("TRUE") ||
                         (TextSwitch != QLatin1String("FALSE") && !name.isEmpty() && PathUnit::fileExists(textFile));
     if (wanted) {
-        bool created = false;
-        if (!TextView && PageTextView::Create) {
-            TextView = PageTextView::Create();
-            created = TextView != nullptr;
-        }
+        if (!TextView && PageTextView::Create) TextView = PageTextView::Create();
         if (!TextView) return;
+        // The text shows beside the page but the keyboard stays with the
+        // viewer: a key meant for it must not land in the text and be saved.
         TextView->ShowPageText(x(), y() + height(), textFile);
-        if (created) TextView->TakeFocus();
     } else {
         TextView.reset();
     }
@@ -262,7 +259,9 @@ void TFormImPanel::CenterImage() {
     Image->move(left, top);
     if (ScrollBox) {
         ScrollBox->UpdateExtent();
-        ScrollBox->SetHorzPosition((ScrollBox->HorzRange() - cw) / 2);
+        // A page larger than the window is read from its top left corner.
+        ScrollBox->SetHorzPosition(0);
+        ScrollBox->SetVertPosition(0);
     }
 }
 

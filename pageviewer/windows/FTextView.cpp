@@ -166,6 +166,8 @@ void TInsertButton::mousePressEvent(QMouseEvent* event) {
 TFormTextView::TFormTextView(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("FormTextView"));
     setWindowTitle(QStringLiteral("Text []"));
+    // Shown as pages change; only a click or its own command activates it.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     resize(460, 260);
 
     Memo1 = new QPlainTextEdit(this);

@@ -532,6 +532,11 @@ bool TSqlTable::InternalInsert(QVector<QVariant>& values, int& row) {
     row = -1;
     const int in = InRange(key);
     if (in == 0) return true;
+    if (keepPlaces_ && keysComplete_ && in > 0) {
+        keys_.append(key);
+        row = static_cast<int>(keys_.size()) - 1;
+        return true;
+    }
     const int at = in > 0 ? PositionOf(key, values) : -1;
     if (at < 0) {
         if (!InternalRequery()) return false;
@@ -591,6 +596,7 @@ bool TSqlTable::InternalUpdate(int& row, QVector<QVariant>& values, const QVecto
                      : QStringLiteral("%1: Record was deleted by another user").arg(objectName()));
         return false;
     }
+    if (keepPlaces_ && key == keys_[row]) reorder = false;
     if (reorder || key != keys_[row]) {
         if (!InternalRequery()) return false;
         row = RowOfKey(key);

@@ -29,6 +29,11 @@ public:
     QString IndexFieldNames() const { return indexFields_.join(u';'); }
     void SetIndexFieldNames(const QString& names);
     bool Exists() const;
+    // While set, a row written stays where it stands (a new one where it was
+    // appended) instead of moving to its place in index order, so that an
+    // editor's rows do not jump under the user; Refresh sorts them again.
+    void SetKeepPlaces(bool on) { keepPlaces_ = on; }
+    bool KeepPlaces() const { return keepPlaces_; }
 
     // Goes to the record whose first index fields hold the values.
     bool FindKey(const QVariantList& values);
@@ -99,6 +104,7 @@ private:
     // While keys_ holds only the first ids of the rows: their count, and
     // the last id read (the next step starts after it).
     bool keysComplete_ = true;
+    bool keepPlaces_ = false;
     int count_ = 0;
     qint64 lastKey_ = 0;
     QHash<qint64, QVector<QVariant>> cache_;

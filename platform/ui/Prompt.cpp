@@ -41,10 +41,18 @@ QString startPath(const FileRequest& r) {
     return dir + u'/' + name;
 }
 
+// A prompt asked by a window that stays on top must stay on top too, or it
+// opens behind the window that waits for it and the program looks frozen.
+void keepAbove(QWidget* dialog, const QWidget* parent) {
+    if (parent && parent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
 class WidgetResponder : public Responder {
 public:
     int MessageBox(const QString& caption, const QString& text, DlgType type, Buttons buttons) override {
         QMessageBox box(ParentWindow());
+        keepAbove(&box, box.parentWidget());
         box.setWindowTitle(caption);
         box.setText(text);
         switch (type) {
@@ -76,10 +84,14 @@ public:
     }
 
     bool InputQuery(const QString& caption, const QString& prompt, QString& value) override {
-        bool ok = false;
-        const QString text = QInputDialog::getText(ParentWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
-        if (ok) value = text;
-        return ok;
+        QInputDialog dlg(ParentWindow());
+        keepAbove(&dlg, dlg.parentWidget());
+        dlg.setWindowTitle(caption);
+        dlg.setLabelText(prompt);
+        dlg.setTextValue(value);
+        if (dlg.exec() != QDialog::Accepted) return false;
+        value = dlg.textValue();
+        return true;
     }
 
     bool OpenFile(const FileRequest& r, QString& fileName) override {
@@ -103,6 +115,7 @@ public:
 
     bool SaveFile(const FileRequest& r, QString& fileName) override {
         QFileDialog dlg(ParentWindow(), r.caption, startPath(r), r.filter);
+        keepAbove(&dlg, dlg.parentWidget());
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         if (!r.selectedFilter.isEmpty()) dlg.selectNameFilter(r.selectedFilter);
         if (!r.defaultExt.isEmpty()) dlg.setDefaultSuffix(r.defaultExt);
@@ -123,7 +136,19 @@ public:
         return d.isEmpty() ? QString() : PathUnit::fromNative(d);
     }
 
-    int RunModal(QDialog* dialog) override { return dialog->exec(); }
+    int RunModal(QDialog* dialog) override {
+        // A dialog made without a parent belongs, while it asks, to the
+        // window that asked, so that it opens above it.
+        QWidget* asker = dialog->parentWidget() ? nullptr : ParentWindow();
+        if (asker == dialog) asker = nullptr;
+        const Qt::WindowFlags flags = dialog->windowFlags();
+        if (asker) dialog->setParent(asker, flags);
+        keepAbove(dialog, dialog->parentWidget());
+        const int result = dialog->exec();
+        // Its owner frees it, not the window it was lent to.
+        if (asker) dialog->setParent(nullptr, flags);
+        return result;
+    }
 };
 
 Responder*& installed() {
@@ -144,7 +169,21 @@ void SetParentWindow(QWidget* window) { parentWindow() = window; }
 
 QWidget* ParentWindow() {
     if (parentWindow()) return parentWindow();
-    return QApplication::activeWindow();
+    // The modal window waits for the answer, so the prompt goes above it.
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    // No window of ours is active (the focus is elsewhere, or between two
+    // windows): the top one shown, a window that stays on top first.
+    QWidget* top = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !w->isWindow() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip ||
+            w->windowType() == Qt::Desktop)
+            continue;
+        if (!top || (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+                     !top->windowFlags().testFlag(Qt::WindowStaysOnTopHint)))
+            top = w;
+    }
+    return top;
 }
 
 QString TypeCaption(DlgType type) {

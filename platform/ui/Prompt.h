@@ -72,7 +72,8 @@ QString SelectFolder(const QString& caption, const QString& startDir);
 // Shows one of our own dialogs modally; its result (1 for OK).
 int RunModal(QDialog* dialog);
 
-// The window that prompts are centred over (the active window when none).
+// The window that prompts belong to and open above: the one set, else the
+// active modal window, else the active window, else the top window shown.
 void SetParentWindow(QWidget* window);
 QWidget* ParentWindow();
 

@@ -179,3 +179,24 @@ QString XSession::WaitForWindow(const QString& namePattern, int timeoutMs) const
     });
     return id;
 }
+
+bool XSession::InChild() { return qEnvironmentVariableIsSet(ChildVariable); }
+
+bool XSession::RunTests(const QString& filter, QString* output) const {
+    QProcess child;
+    QProcessEnvironment env = Environment();
+    env.insert(QLatin1String(ChildVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    if (!child.waitForStarted(10000)) return false;
+    if (!child.waitForFinished(120000)) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    if (output) *output = out;
+    // A filter that matched nothing, or tests that skipped, prove nothing.
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+           out.contains(QLatin1String("[       OK ]")) && !out.contains(QLatin1String("[  SKIPPED ]"));
+}

@@ -28,6 +28,14 @@ public:
     // expression), waiting for it up to timeoutMs; empty when none came.
     QString WaitForWindow(const QString& namePattern, int timeoutMs = 20000) const;
 
+    // Runs this test program again on the display with only the tests that
+    // match filter; they find ChildVariable set. True when they pass; their
+    // output goes to output when given.
+    bool RunTests(const QString& filter, QString* output = nullptr) const;
+    static constexpr const char* ChildVariable = "LV_XSESSION_CHILD";
+    // True in the program that RunTests started.
+    static bool InChild();
+
     // The program missing for a session of this kind, or empty.
     static QString MissingTool(bool windowManager);
 

@@ -17,6 +17,7 @@
 #include "LangVer.h"
 #include "PathUnit.h"
 #include "RichEdit.h"
+#include "OnlineHelp.h"
 #include "Rtf.h"
 #include "ScriptedPrompts.h"
 #include "Shell.h"
@@ -185,6 +186,23 @@ TEST_F(ViewerWindow, HelpOnlineForEachWindow) {
     QTest::keyClick(FormImages, Qt::Key_F1);
     ASSERT_EQ(calls.size(), 2);
     EXPECT_TRUE(calls[1].target.endsWith(QStringLiteral("lumivardex0050.htm")));
+
+    // A local page wins; the address is only for a context without one.
+    dir.write(QStringLiteral("help/lumivardex0601.htm"), "<!DOCTYPE html><html></html>");
+    ViewerHelpFolder = dir.winPath() + QStringLiteral("help\\");
+    window->I_HelponlineClick();
+    QTest::keyClick(FormImages, Qt::Key_F1);
+    ASSERT_EQ(calls.size(), 4);
+    EXPECT_EQ(calls[2].target, ViewerHelpFolder + QStringLiteral("lumivardex0601.htm"));
+    EXPECT_TRUE(calls[3].target.startsWith(QStringLiteral("http"))) << calls[3].target.toStdString();
+
+    // No program to show it: said, not silent.
+    Shell::SetRecorder([](const Shell::Call&) { return false; });
+    ScriptedPrompts sp;
+    sp.Message(Prompt::IdOK);
+    window->I_HelponlineClick();
+    EXPECT_EQ(sp.Texts(), QStringList(QStringLiteral("No program to show help pages was found: ") + ViewerHelpFolder +
+                                      QStringLiteral("lumivardex0601.htm")));
 }
 
 TEST_F(ViewerWindow, LanguageSwitchRecaptionsTheMenu) {

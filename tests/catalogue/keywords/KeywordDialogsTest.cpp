@@ -1,15 +1,18 @@
 // The Words dialog, the table editor and the one-line edit dialog behind a
 // keyword-search window on a real catalogue, answered by scripts.
+#include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
 
+#include "DBControls.h"
 #include "FEdit.h"
 #include "FTableEd.h"
 #include "FWords_v2.h"
 #include "KeywordStore.h"
 #include "MainWindowFixture.h"
+#include "SqlTable.h"
 #include "kwsearch_v2.h"
 
 namespace {
@@ -154,4 +157,61 @@ TEST_F(KeywordDialogs, DictionaryEditorDelAll) {
     script(Prompt::IdYes);
     EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM keyword")).toInt(), 0);
     EXPECT_EQ(kw->TableKW->RecordCount(), 0);
+}
+
+// The omitted-words editor as a user meets it: New takes the typing at once,
+// a row keeps its place while the editor is open, and closing neither fails
+// on an empty row nor loses the other rows over a duplicate.
+TEST_F(KeywordDialogs, OmittedWordsEditorKeepsRowsAndSettlesTheLastOne) {
+    c.Insert(QStringLiteral("INSERT INTO ommit (Word) VALUES ('beta'), ('delta')"));
+    if (kw->TableOmmit->Active()) kw->TableOmmit->Refresh();
+    const auto typeInNewRow = [](TFormTableEdit* t, const QString& word, bool enter = true) {
+        t->BtnNew->click();
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : t->DBGrid->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        ASSERT_TRUE(editor) << "New leaves no cell open for typing";
+        EXPECT_EQ(t->DBGrid->currentIndex().row(), t->DBGrid->Model()->rowCount() - 1);
+        QTest::keyClicks(editor, word);
+        if (!enter) return;
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();  // the delegate commits on its next turn
+    };
+    const auto shownWords = [](TFormTableEdit* t) {
+        QStringList out;
+        TDataSetModel* m = t->DBGrid->Model();
+        for (int r = 0; r < m->rowCount(); ++r) out << m->index(r, 0).data().toString();
+        return out;
+    };
+
+    c.guard.Modal([&](QDialog* d) {
+        auto* t = qobject_cast<TFormTableEdit*>(d);
+        typeInNewRow(t, QStringLiteral("alpha"));
+        // Posted by the next New; it stays last, where it was typed.
+        t->BtnNew->click();
+        EXPECT_EQ(shownWords(t).mid(0, 3), (QStringList{"beta", "delta", "alpha"}));
+        // The new row is left empty: closing drops it, with no message.
+        t->BtnClose->click();
+        return t->result();
+    });
+    kw->I_ommitClick();
+    EXPECT_EQ(c.Column(QStringLiteral("SELECT Word FROM ommit ORDER BY Word")), (QStringList{"alpha", "beta", "delta"}));
+
+    // A duplicate typed last is named in plain words; the rest stay.
+    c.guard.Modal([&](QDialog* d) {
+        auto* t = qobject_cast<TFormTableEdit*>(d);
+        typeInNewRow(t, QStringLiteral("gamma"));
+        typeInNewRow(t, QStringLiteral("beta"), false);  // then straight to Close
+        c.guard.Message(Prompt::IdOK);
+        t->BtnClose->click();
+        return t->result();
+    });
+    kw->I_ommitClick();
+    EXPECT_TRUE(c.guard.Texts().contains(QStringLiteral("\"beta\" is already in the list; it was not added again.")))
+        << c.guard.Texts().join(u'|').toStdString();
+    EXPECT_EQ(c.Column(QStringLiteral("SELECT Word FROM ommit ORDER BY Word")),
+              (QStringList{"alpha", "beta", "delta", "gamma"}));
+    // Closed, the table is in its order again.
+    kw->TableOmmit->First();
+    EXPECT_EQ(kw->TableOmmit->FieldByName(QStringLiteral("Word"))->AsString(), QStringLiteral("alpha"));
 }

@@ -70,10 +70,11 @@ QChar Accelerator(const QString& text) {
 
 struct ShellLog {
     QStringList opened;
+    bool taken = true;  // false: no program on the desktop takes the page
     ShellLog() {
         Shell::SetRecorder([this](const Shell::Call& call) {
             opened << call.target;
-            return true;
+            return taken;
         });
     }
     ~ShellLog() { Shell::SetRecorder({}); }
@@ -347,7 +348,7 @@ TEST(HelpPages, EveryHelpContextHasItsPageBesideThePrograms) {
     PreferOnlineHelp = false;
     const QString programs = AddBackslash(PathUnit::fromNative(QCoreApplication::applicationDirPath()));
     HelpFileName = MainSettings::HelpFileOf(programs);
-    QList<int> contexts{10, 30, 50, 60, 90, 100, 601};
+    QList<int> contexts{10, 30, 50, 60, 90, 100, 601, 602};
     for (const TMainMenuRow& r : MainMenuTree())
         if (r.helpContext) contexts << r.helpContext;
     for (int context : contexts) {
@@ -359,11 +360,32 @@ TEST(HelpPages, EveryHelpContextHasItsPageBesideThePrograms) {
         EXPECT_TRUE(text.startsWith("<!DOCTYPE html>")) << context;
         EXPECT_TRUE(text.contains("</html>")) << context;
     }
+    // The viewer's page and the link commands' page are reached from the contents.
+    QFile contents(PathUnit::toNative(HelpPageOf(10)));
+    ASSERT_TRUE(contents.open(QIODevice::ReadOnly));
+    const QByteArray contentsText = contents.readAll();
+    EXPECT_TRUE(contentsText.contains("href=\"lumivardex0601.htm\""));
+    EXPECT_TRUE(contentsText.contains("href=\"lumivardex0602.htm\""));
     ShellLog shell;
     ScriptedPrompts sp;
     ShowHelpContext(41);
     EXPECT_EQ(shell.opened, QStringList(HelpPageOf(41)));
     EXPECT_TRUE(HelpPageOf(41).endsWith(QLatin1String("\\help\\lumivardex0041.htm")));
+    HelpFileName.clear();
+}
+
+TEST(HelpPages, APageThatNoProgramShowsIsNamed) {
+    TestDir d;
+    const QString folder = d.winPath() + QStringLiteral("help\\");
+    HelpFileName = folder + QStringLiteral("Lumivardex.chm");
+    d.write(QStringLiteral("help/lumivardex0012.htm"), "<html></html>");
+    ShellLog shell;
+    shell.taken = false;
+    ScriptedPrompts sp;
+    sp.Message(Prompt::IdOK);
+    ShowHelpContext(12);
+    EXPECT_EQ(sp.Texts(), QStringList(QStringLiteral("No program to show help pages was found: ") + folder +
+                                      QStringLiteral("lumivardex0012.htm")));
     HelpFileName.clear();
 }
 

@@ -63,6 +63,8 @@ TEST(Startup, FirstStartOnAnEmptyMachineThenASecondStartThatAsksNothingNew) {
         EXPECT_TRUE(PathUnit::directoryExists(appData + QStringLiteral("NewCD\\")));
         EXPECT_EQ(TablesDir, chosen.winPath());
         EXPECT_TRUE(HasCatalogue(chosen.winPath()));
+        // The folder offered but not taken is not left behind.
+        EXPECT_FALSE(PathUnit::directoryExists(appData + QStringLiteral("Tables\\")));
         EXPECT_EQ(form->windowTitle(), QStringLiteral("Lumivardex [") + appData + u']');
         EXPECT_TRUE(form->TableSet->Active() && form->TableAuthors->Active() && form->TableWords->Active());
         ASSERT_TRUE(FormImages);
@@ -84,6 +86,31 @@ TEST(Startup, FirstStartOnAnEmptyMachineThenASecondStartThatAsksNothingNew) {
     EXPECT_EQ(sp.Texts(), QStringList{QStringLiteral("FormWorkDir")});
     EXPECT_EQ(TablesDir, chosen.winPath());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Lumivardex [") + appData + u']');
+}
+
+// The folder that "Create new table system?" names is the one the folder
+// dialog offers, made for it; the first table directory has no "from".
+TEST(Startup, FirstStartOffersTheTablesFolderItNamed) {
+    StartupMachine m;
+    const QString tables = AppDataDir() + QStringLiteral("Tables\\");
+    ScriptedPrompts sp;
+    sp.ModalClick(QStringLiteral("BtnOK"));
+    auto form = m.NewWindow();
+    sp.Message(Prompt::IdOK)
+        .Modal(chooseCase(0))
+        .ModalClick(QStringLiteral("BtnOK"))
+        .Message(Prompt::IdYes)
+        .Folder(tables.chopped(1))
+        .Message(Prompt::IdYes);
+    ASSERT_TRUE(form->StartUp());
+    ASSERT_EQ(sp.Records().size(), 7);
+    EXPECT_EQ(sp.Records()[4].text, TablesQuestion(tables));
+    EXPECT_EQ(sp.Records()[5].text, tables);
+    EXPECT_EQ(sp.Records()[6].text, QStringLiteral("Change table directory to ") + tables + u'?');
+    EXPECT_EQ(TablesDir, tables);
+    EXPECT_TRUE(HasCatalogue(tables));
+    form->I_exitClick();
+    form->FormDestroy();
 }
 
 TEST(Startup, EveryTerminatingChoiceEndsTheProgramWithoutWritingAnything) {

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QTabWidget>
+#include <QTest>
 
 #include "CatalogueFields.h"
 #include "FAuthorMod.h"
@@ -165,6 +166,46 @@ TEST(TextFieldCommands, StandardizeTheAuthorsAndAnEdit) {
     c.form.Standardizename1Click();
     EXPECT_EQ(c.Row("Publisher_03"), QStringLiteral("Smith,J."));
     EXPECT_FALSE(c.form.TableFile->IsEditing());
+}
+
+// Names in the authors field are kept apart by its own ";" until the user
+// picks another separator; that choice then holds.
+TEST(TextFieldCommands, StandardizeProposesTheAuthorsDelimiterUntilASeparatorIsChosen) {
+    Docs c({""});
+    ScriptedPrompts sp;
+    const QString authors = QString::fromUtf8("Novák, Jiří; Brown, Alice; Černý, Petr");
+    c.form.DBEditFileName_->setText(authors);
+    QString proposed;
+    sp.Modal([&](QDialog* d) {
+        auto* f = static_cast<TFormAuthorModify*>(d);
+        proposed = f->CBseparator->currentText();
+        f->BtnOK->click();
+        return d->result();
+    });
+    c.form.BtnStandardClick();
+    EXPECT_EQ(proposed, QStringLiteral(";"));
+    EXPECT_EQ(c.form.DBEditFileName_->text(), QString::fromUtf8("Novák,J.; Brown,A.; Černý,P."));
+    ASSERT_TRUE(c.form.TableFile->Post());
+    EXPECT_EQ(c.Column(QStringLiteral("SELECT count(*) FROM t06_author")), QStringList{"3"});
+
+    // The user types another separator: the next run keeps it.
+    c.form.DBEditFileName_->setText(QStringLiteral("Smith John, Brown Alice"));
+    sp.Modal([&](QDialog* d) {
+        auto* f = static_cast<TFormAuthorModify*>(d);
+        f->CBseparator->lineEdit()->clear();
+        QTest::keyClicks(f->CBseparator->lineEdit(), QStringLiteral(","));
+        f->BtnCancel->click();
+        return d->result();
+    });
+    c.form.BtnStandardClick();
+    sp.Modal([&](QDialog* d) {
+        auto* f = static_cast<TFormAuthorModify*>(d);
+        proposed = f->CBseparator->currentText();
+        f->BtnCancel->click();
+        return d->result();
+    });
+    c.form.BtnStandardClick();
+    EXPECT_EQ(proposed, QStringLiteral(","));
 }
 
 TEST(TextFieldCommands, PeriodicalsTableActualizedActivatedAndLookedUp) {

@@ -2,7 +2,10 @@
 // source citation, and the Reference window following the main window.
 #include <QTest>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -216,4 +219,32 @@ TEST(ReferenceWindow, FollowsTheKeywordCommands) {
     EXPECT_EQ(FormReference->MemoRef->toPlainText(), QStringLiteral(": Rivers.\n\nriver"));
     FormReference->cbKeywords->click();
     MainHooks::FreeReference();
+}
+
+// The bottom row keeps its check boxes whole in either language: the window
+// is never narrower than the row, and it opens within the screen.
+TEST(ReferenceWindow, CheckBoxesShowTheirWholeCaptionsOnScreen) {
+    const struct {
+        const char* language;
+        QString comment, keywords;
+    } captions[] = {
+        {"English", QStringLiteral("Comment"), QStringLiteral("Keywords")},
+        {"Czech", QString::fromUtf8("Komentář"), QString::fromUtf8("Klíčová slova")},
+    };
+    for (const auto& c : captions) {
+        SCOPED_TRACE(c.language);
+        TFormReference ref(nullptr);
+        ref.cbComment->setText(c.comment);
+        ref.cbKeywords->setText(c.keywords);
+        ref.move(20, 20);
+        ref.show();
+        QApplication::processEvents();
+        for (QCheckBox* box : {ref.cb_DOI, ref.cbComment, ref.cbKeywords}) {
+            EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+            EXPECT_LE(box->geometry().right(), ref.btnRefresh->geometry().left()) << box->text().toStdString();
+        }
+        EXPECT_LE(ref.btnHTML->geometry().right(), ref.width());
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_TRUE(area.contains(ref.frameGeometry()));
+    }
 }

@@ -1,6 +1,8 @@
 // The table browser on a real SQLite file: the count, save as text, the
 // editing commands, delete all, two browsers on one data set, closing with
 // a pending edit, opening tables by name, and the chart.
+#include <cmath>
+
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -8,11 +10,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QLineSeries>
+#include <QValueAxis>
 
 #include "BrowserFixture.h"
 #include "DBControls.h"
@@ -319,6 +324,20 @@ TEST_F(TableBrowser, ChartWarnsAndDrawsTheRowsThatConvert) {
     ASSERT_TRUE(line);
     EXPECT_EQ(line->name(), QStringLiteral("Score"));
     EXPECT_EQ(line->points(), QList<QPointF>({QPointF(2001, 1.5), QPointF(2002, 2.5)}));
+    // No component name as the title; whole years tick on whole numbers;
+    // the end points stand inside the axes, not on their edges.
+    EXPECT_TRUE(t->DBChart->chart()->title().isEmpty());
+    auto* years = qobject_cast<QValueAxis*>(t->DBChart->chart()->axes(Qt::Horizontal).value(0));
+    auto* scores = qobject_cast<QValueAxis*>(t->DBChart->chart()->axes(Qt::Vertical).value(0));
+    ASSERT_TRUE(years && scores);
+    EXPECT_EQ(years->tickType(), QValueAxis::TicksDynamic);
+    EXPECT_EQ(years->tickInterval(), 1.0);
+    EXPECT_EQ(years->tickAnchor(), std::floor(years->tickAnchor()));
+    EXPECT_LT(years->min(), 2001.0);
+    EXPECT_GT(years->max(), 2002.0);
+    EXPECT_EQ(scores->tickType(), QValueAxis::TicksFixed);
+    EXPECT_LT(scores->min(), 1.5);
+    EXPECT_GT(scores->max(), 2.5);
 
     t->CB_X->setCurrentText(QStringLiteral("Day"));
     t->CB_date->setChecked(true);
@@ -333,6 +352,21 @@ TEST_F(TableBrowser, ChartWarnsAndDrawsTheRowsThatConvert) {
     t->RemoveSeriesClick();
     EXPECT_EQ(t->DBChart->chart()->series().size(), 1);
     t->close();
+}
+
+// A browser larger than a small screen, or placed at its edge, is shown
+// within the area windows may use.
+TEST_F(TableBrowser, OpensWithinTheAvailableScreenArea) {
+    base.Fill();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    auto* f = new TFormTable;
+    f->DatabaseName = base.db.DatabaseName();
+    f->resize(area.width() + 300, area.height() + 200);
+    f->move(area.left() + 50, area.bottom() - 100);
+    f->ShowTable(QStringLiteral("docs"));
+    const QRect frame = f->frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    f->close();
 }
 
 TEST_F(TableBrowser, GridClicksOpenFieldWindows) {

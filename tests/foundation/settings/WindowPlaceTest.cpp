@@ -89,3 +89,18 @@ TEST(WindowPlace, IsRestoredExactlyAcrossSessionsUnderAWindowManager) {
     EXPECT_EQ(frames[1], frames[0]);
     EXPECT_EQ(frames[2], frames[0]);
 }
+
+TEST(WindowPlace, FramesAreBroughtWithinTheAvailableArea) {
+    const QRect area(0, 0, 1024, 738);  // a screen with a panel below
+    struct Case {
+        const char* name;
+        QRect frame, expected;
+    } cases[] = {
+        {"inside stays", QRect(10, 20, 300, 200), QRect(10, 20, 300, 200)},
+        {"below the edge moves up", QRect(100, 600, 400, 300), QRect(100, 438, 400, 300)},
+        {"right of the edge moves left", QRect(900, 10, 400, 300), QRect(624, 10, 400, 300)},
+        {"above and left move in", QRect(-50, -20, 200, 100), QRect(0, 0, 200, 100)},
+        {"larger shrinks to the area", QRect(30, 30, 1400, 900), QRect(0, 0, 1024, 738)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FrameWithin(c.frame, area), c.expected) << c.name;
+}

@@ -170,6 +170,27 @@ TEST_F(LinkTest, ExecRunsProgramsAndOpensEverythingElse) {
     EXPECT_EQ(sp.Texts().size(), 1);
 }
 
+// A link whose target is missing, or that no program takes, says what is
+// missing instead of opening an empty viewer or doing nothing.
+TEST_F(LinkTest, MissingFolderAndUnopenedFileAreNamed) {
+    Shell::SetRecorder([this](const Shell::Call& call) {
+        calls << call;
+        return false;  // no program on this desktop
+    });
+    const QString doc = dir.write(QStringLiteral("notes.odt"), "PK");
+    Put(QStringLiteral("[open · '#\\gone\\','JPG'] [exec · '#\\notes.odt']"));
+    ScriptedPrompts sp;
+    sp.Message(Prompt::IdOK).Message(Prompt::IdOK);
+    Follow(1);
+    EXPECT_TRUE(window->isHidden());
+    Follow(static_cast<int>(edit.toPlainText().indexOf(QStringLiteral("[exec"))) + 1);
+    EXPECT_EQ(sp.Texts(), (QStringList{QStringLiteral("Directory ") + dir.winPath() + QStringLiteral("gone\\ does not exist"),
+                                       QStringLiteral("No program to open ") + dir.winFile(QStringLiteral("notes.odt")) +
+                                           QStringLiteral(" was found.")}));
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].target, doc);
+}
+
 TEST_F(LinkTest, TextOpensTheDocumentAndAsksAboutChangesFirst) {
     QTextDocument second;
     QTextCursor c(&second);
@@ -351,6 +372,22 @@ TEST_F(LinkTest, InsertedStatementsAreBoldAndProtected) {
     EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
     c.setPosition(9);
     EXPECT_NE(c.charFormat().fontWeight(), QFont::Bold);
+
+    // In a text of another font the statement takes the font at the caret.
+    Put(QStringLiteral("ab"));
+    QTextCursor all(edit.document());
+    all.select(QTextCursor::Document);
+    QTextCharFormat large;
+    large.setFontFamilies({QStringLiteral("Serif")});
+    large.setFontPointSize(18);
+    all.mergeCharFormat(large);
+    edit.SetSel(1, 0);
+    ASSERT_TRUE(InsertLinkStatement(&edit, QStringLiteral("[scan · p2.jpg]")));
+    for (int at : {2, 4, 12}) {
+        c.setPosition(at);
+        EXPECT_EQ(c.charFormat().fontPointSize(), 18) << at;
+        EXPECT_EQ(c.charFormat().fontFamilies().toStringList(), QStringList{"Serif"}) << at;
+    }
     // Inside another statement it needs the permission.
     edit.SetSel(5, 0);
     EXPECT_FALSE(InsertLinkStatement(&edit, QStringLiteral("[scan · x]")));

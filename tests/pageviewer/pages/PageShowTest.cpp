@@ -88,11 +88,11 @@ TEST_F(PageShow, ScriptTurnsThePageAndSwitchesTheText) {
     Script("p3.jpg", "Rotate=rtCounterClock\r\n");
     OpenQuiet(QStringLiteral("JPG"));
 
-    // A page with a text file and no script: the window is made and shown.
+    // A page with a text file and no script: the window is made and shown,
+    // and the keyboard stays with the viewer.
     Show(1);
     EXPECT_EQ(window->Image1->Picture().size(), QSize(200, 100));
-    EXPECT_EQ(log.events, QStringList({QStringLiteral("create"), At() + dir.winFile(QStringLiteral("p1.txt")),
-                                       QStringLiteral("focus")}));
+    EXPECT_EQ(log.events, QStringList({QStringLiteral("create"), At() + dir.winFile(QStringLiteral("p1.txt"))}));
     // Text=FALSE closes and frees it although the page has a text; the page turns clockwise.
     log.events.clear();
     Show(2);
@@ -107,8 +107,11 @@ TEST_F(PageShow, ScriptTurnsThePageAndSwitchesTheText) {
     Show(3);
     EXPECT_EQ(TopLeft(), QStringLiteral("yellow"));
     EXPECT_TRUE(log.events.isEmpty());
-    // No Text line while the window exists: shown, empty, for a page without text.
+    // Its own command makes the window and gives it the keyboard.
     panel->Text1Click();
+    EXPECT_EQ(log.events, QStringList({QStringLiteral("create"), At() + dir.winFile(QStringLiteral("p3.txt")),
+                                       QStringLiteral("focus")}));
+    // No Text line while the window exists: shown, empty, for a page without text.
     log.events.clear();
     Show(3);
     EXPECT_EQ(log.events, QStringList({QStringLiteral("close"), At() + dir.winFile(QStringLiteral("p3.txt"))}));

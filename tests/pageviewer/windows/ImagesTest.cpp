@@ -2,6 +2,7 @@
 // region commands, and the mouse on the page area.
 #include <QAction>
 #include <QApplication>
+#include <QScrollBar>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDialog>
@@ -305,6 +306,36 @@ TEST_F(ShownPage, KeysGoToThePanel) {
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(window->CurrentPageName(), QStringLiteral("p2.jpg"));
+}
+
+// A page larger than the window opens at its top left corner, where
+// reading starts, not scrolled to its middle.
+TEST_F(ViewerTest, ALargePageOpensAtItsTopLeft) {
+    Jpeg(QStringLiteral("p1.jpg"), 1600, 1200);
+    OpenQuiet(QStringLiteral("JPG"));
+    window->resize(400, 300);
+    panel->BtnFirstClick(panel->BtnFirst);
+    QApplication::processEvents();
+    TScrollBox* box = window->ScrollBox1;
+    ASSERT_GT(box->horizontalScrollBar()->maximum(), 100);
+    EXPECT_EQ(box->HorzPosition(), 0);
+    EXPECT_EQ(box->VertPosition(), 0);
+}
+
+// Esc leaves the keyboard with the window the pages were opened from.
+TEST_F(ShownPage, EscGivesTheKeyboardBackToTheCaller) {
+    QWidget caller;
+    caller.setWindowTitle(QStringLiteral("Caller"));
+    caller.show();
+    QWidget other;
+    other.show();
+    panel->CallerForm = &caller;
+    window->activateWindow();
+    QApplication::processEvents();
+    int key = Qt::Key_Escape;
+    window->FormKeyDown(key, Qt::NoModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &caller);
 }
 
 #include "ImagesTest.moc"

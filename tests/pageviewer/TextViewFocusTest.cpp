@@ -1,0 +1,59 @@
+// The page text window under a window manager: shown as pages change, it
+// must leave the keyboard with the window the reader was using.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include "FTextView.h"
+#include "TestSupport.h"
+#include "XSession.h"
+
+namespace {
+
+template <class Condition>
+bool SettleUntil(int timeoutMs, Condition condition) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        QApplication::processEvents();
+        if (condition()) return true;
+        QThread::msleep(20);
+    }
+    return condition();
+}
+
+}  // namespace
+
+// Runs only on the display that the test below starts.
+TEST(TextViewFocusSession, ShownTextLeavesTheKeyboardWithTheViewer) {
+    if (!XSession::InChild()) GTEST_SKIP() << "a session of TextViewFocus.StaysInactiveUnderAWindowManager";
+    TestDir dir;
+    dir.write(QStringLiteral("p1.txt"), "text of page 1");
+    QWidget viewer;
+    viewer.setWindowTitle(QStringLiteral("Viewer"));
+    viewer.setGeometry(300, 40, 300, 200);
+    viewer.show();
+    viewer.activateWindow();
+    ASSERT_TRUE(SettleUntil(10000, [&] { return QApplication::activeWindow() == &viewer; }));
+
+    TFormTextView text;
+    text.ShowPageText(20, 300, dir.winFile(QStringLiteral("p1.txt")));
+    // Time for the window manager to map it and, wrongly, focus it.
+    SettleUntil(1500, [] { return false; });
+    EXPECT_TRUE(text.isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), &viewer);
+
+    // Its own command does give it the keyboard.
+    text.TakeFocus();
+    EXPECT_TRUE(SettleUntil(10000, [&] { return QApplication::activeWindow() == &text; }));
+}
+
+TEST(TextViewFocus, StaysInactiveUnderAWindowManager) {
+    if (XSession::InChild()) GTEST_SKIP() << "the session itself";
+    XSession x(true);
+    if (!x.Failure().isEmpty()) GTEST_SKIP() << x.Failure().toStdString();
+    QString out;
+    EXPECT_TRUE(x.RunTests(QStringLiteral("TextViewFocusSession.*"), &out)) << out.toStdString();
+}

@@ -1,0 +1,97 @@
+// Prompts under a window manager: each prompt that a window staying on top
+// asks opens above that window, not hidden behind it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+#include <functional>
+
+#include "Prompt.h"
+#include "XSession.h"
+
+namespace {
+
+void Settle(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+}
+
+// The client windows from bottom to top, as the window manager stacks them.
+QList<WId> Stacking() {
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    p.waitForFinished(5000);
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    QList<WId> ids;
+    for (QString part : out.section(u'#', 1).split(u',')) {
+        bool ok = false;
+        const WId id = part.trimmed().toULongLong(&ok, 16);
+        if (ok) ids << id;
+    }
+    return ids;
+}
+
+}  // namespace
+
+// Runs only on the display that the test below starts.
+TEST(PromptStackingSession, PromptsOfAWindowOnTopOpenAboveIt) {
+    if (!XSession::InChild()) GTEST_SKIP() << "a session of PromptStacking.PromptsOpenAboveTheAskingWindow";
+    Prompt::SetResponder(nullptr);
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("Main"));
+    main.setGeometry(0, 0, 600, 400);
+    main.show();
+    QDialog asker(&main);
+    asker.setWindowTitle(QStringLiteral("Asker"));
+    asker.setWindowFlag(Qt::WindowStaysOnTopHint);
+    asker.setGeometry(20, 20, 560, 360);
+    asker.setModal(true);
+    asker.show();
+    asker.activateWindow();
+    Settle(1000);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> prompts{
+        {"message box", [] { Prompt::MessageBox(QStringLiteral("No file is opened"), Prompt::DlgType::Warning); }},
+        {"input box", [] { Prompt::InputBox(QStringLiteral("Name"), QStringLiteral("new name"), QStringLiteral("a")); }},
+        {"a dialog made without a parent",
+         [] {
+             QDialog own;
+             own.setWindowTitle(QStringLiteral("Raster type"));
+             own.resize(200, 120);
+             Prompt::RunModal(&own);
+         }},
+    };
+    for (const auto& [name, ask] : prompts) {
+        SCOPED_TRACE(name);
+        QString seen;
+        QTimer::singleShot(1500, [&] {
+            QWidget* prompt = QApplication::activeModalWidget();
+            if (!prompt || prompt == &asker) {
+                seen = QStringLiteral("no prompt");
+                return;
+            }
+            const QList<WId> stack = Stacking();
+            const qsizetype a = stack.indexOf(asker.winId()), p = stack.indexOf(prompt->winId());
+            seen = a < 0 || p < 0 ? QStringLiteral("not stacked") : p > a ? QStringLiteral("above") : QStringLiteral("below");
+            prompt->close();
+        });
+        ask();
+        EXPECT_EQ(seen, QStringLiteral("above"));
+    }
+}
+
+TEST(PromptStacking, PromptsOpenAboveTheAskingWindow) {
+    if (XSession::InChild()) GTEST_SKIP() << "the session itself";
+    XSession x(true);
+    if (!x.Failure().isEmpty()) GTEST_SKIP() << x.Failure().toStdString();
+    QString out;
+    EXPECT_TRUE(x.RunTests(QStringLiteral("PromptStackingSession.*"), &out)) << out.toStdString();
+}
