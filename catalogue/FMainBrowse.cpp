@@ -165,17 +165,9 @@ void TFormMain::InstallBrowseDoors() {
     MainHooks::BrowseEndBatch = [] {
         if (FormBrowse) FormBrowse->EndBatch();
     };
-    MainHooks::BrowseAddActualFS = [owner] {
-        if (!owner || !owner->TableFile->Active() || owner->TableFile->IsEmpty()) return;
-        TDataSet* t = owner->TableFile;
-        ShowBrowse(false);
-        const int id03 = Int(t, Fld::Id_03);
-        const int year = Text(t, Fld::Year_03).trimmed().toInt();
-        const QString name = Text(t, Fld::Name_03);
-        const QString title = Text(t, Fld::Title_03);
-        FormBrowse->AddRow(Int(t, Fld::Id_01), Int(t, Fld::Id_02), -9999.0, CitationSource(t), title, name, year,
-                           id03);
-    };
+    // Add actual FS goes through ShowBrowse and BrowseAddRow
+    // (AddActualToBrowse): BrowseAddActualFS stays free for a window that
+    // takes the current document in its own way.
     ItemListOwner = this;
     ItemListSetSelection = [owner](const TKeyList& keys) {
         if (!owner) return;
