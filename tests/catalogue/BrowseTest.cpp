@@ -2,6 +2,8 @@
 // item list: the statement builder on its own, then the commands from the
 // main window on a small real catalogue.
 #include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -476,6 +478,23 @@ TEST(BrowseMenu, TheFourItemsFromTheMainWindow) {
     EXPECT_EQ(c.form.SelectionIndex, 0);
 }
 
+TEST(BrowseMenu, SimilarTextsFillTheWindowWithTheirValues) {
+    BrowseCatalogue c;
+    for (int i = 1; i <= 5; ++i) c.Insert(QStringLiteral("INSERT INTO t07_wrds VALUES (10, 'w%1')").arg(i));
+    for (int i = 1; i <= 4; ++i) c.Insert(QStringLiteral("INSERT INTO t07_wrds VALUES (20, 'w%1')").arg(i));
+    c.form.MenuItem(QStringLiteral("I_BrowseAddActualFS"))->trigger();
+    // Replace the old similar table?, clear the browse window?, the threshold.
+    c.guard.Message(Prompt::IdYes).Message(Prompt::IdYes).Input(QStringLiteral("1"));
+    c.form.MenuItem(QStringLiteral("I_BrowseSimilarTexts"))->trigger();
+    EXPECT_EQ(c.guard.Pending(), 0);
+    ASSERT_TRUE(FormBrowse);
+    EXPECT_TRUE(FormBrowse->isVisible());
+    EXPECT_EQ(FormBrowse->BrowseCount, 2);
+    EXPECT_EQ(FormBrowse->Grid->Cells(2, 1) + FormBrowse->Grid->Cells(7, 1), QStringLiteral("10"));
+    EXPECT_EQ(FormBrowse->Grid->Cells(2, 2) + FormBrowse->Grid->Cells(7, 2),
+              QStringLiteral("20|") + QLocale().toString(0.2, 'f', 5));
+}
+
 // ---------------------------------------------------------------- the item list
 
 TItemList Items(const QStringList& texts, const QList<QList<int>>& docs) {
@@ -541,6 +560,39 @@ TEST(ItemList, FilesOfAllSetsFromTheMainWindow) {
     ASSERT_EQ(FormItemList->Items(), QStringList{"q:\\x.pdf"});
     FormItemList->SelectRows({0});
     EXPECT_EQ(FormItemList->LblCountSelected->text(), QStringLiteral("2 file system"));
+}
+
+// ---------------------------------------------------------------- screenshots
+
+TEST(BrowseScreenshots, TheThreeWindows) {
+    const QString target = qEnvironmentVariable("LV_SCREENSHOT");
+    if (target.isEmpty()) GTEST_SKIP() << "LV_SCREENSHOT is not set";
+    const QFileInfo t(target);
+    auto shoot = [&](QWidget* w, const char* name) {
+        w->show();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        const QString file = t.dir().filePath(t.completeBaseName() + u'-' + QLatin1String(name) + ".png");
+        EXPECT_TRUE(w->grab().save(file)) << file.toStdString();
+    };
+    BrowseCatalogue c;
+    c.guard.Modal([&](QDialog* d) {
+        auto* f = qobject_cast<TFormSelectFS*>(d);
+        f->CBname0->setChecked(true);
+        f->CBoYear->setChecked(true);
+        f->cbACountOperator->setCurrentText(">");
+        shoot(f, "selectfs");
+        return int(QDialog::Rejected);
+    });
+    c.form.I_findAllClick();
+    c.form.SelectionList = QStringList{MakeFSKey(5, 1, 10), MakeFSKey(5, 1, 20), MakeFSKey(6, 1, 50)};
+    c.guard.Message(Prompt::IdYes);
+    c.form.I_BrowseAddSelectedClick();
+    ASSERT_TRUE(FormBrowse);
+    FormBrowse->Grid->SetRow(2);
+    shoot(FormBrowse, "browse");
+    ShowItemList("Files of all sets", Items({"q:\\a.pdf", "q:\\b.jpg", "q:\\c.tif"}, {{10}, {10, 20}, {30}}), true);
+    FormItemList->SelectRows({0, 1});
+    shoot(FormItemList, "itemlist");
 }
 
 }  // namespace
