@@ -20,6 +20,7 @@
 #include "FItemList.h"
 #include "FSKey.h"
 #include "FSelectFS.h"
+#include "FileNameViews.h"
 #include "KeyList.h"
 #include "SqlDataSet.h"
 #include "StringGrid.h"
@@ -211,6 +212,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // The statement names the table by its file name, as the main window
+    // lets it.
+    FileNameViews::Install();
     BuildCatalogue();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
