@@ -101,7 +101,10 @@ void TFormBrowse::UpdateState() {
 }
 
 void TFormBrowse::BeginBatch() {
-    if (batch_++ == 0) Grid->setUpdatesEnabled(false);
+    if (batch_++ == 0) {
+        Grid->setUpdatesEnabled(false);
+        cols_[0] = -2;
+    }
 }
 
 void TFormBrowse::EndBatch() {
@@ -125,20 +128,22 @@ void TFormBrowse::AddRow(int id01, int id02, double value, const QString& period
     Grid->SetCells(0, row, QString::number(id01));
     Grid->SetCells(1, row, QString::number(id02));
     Grid->SetCells(2, row, QString::number(id03));
-    auto put = [&](const char* title, const QString& text) {
-        const int c = ColumnOf(QLatin1String(title));
+    // The titles cannot move while a batch is added: found once for it.
+    if (batch_ == 0 || cols_[0] < -1)
+        for (int i = 0; i < 5; ++i) cols_[i] = ColumnOf(QLatin1String(kTitles[3 + i]));
+    auto put = [&](int c, const QString& text) {
         if (c >= 0) Grid->SetCells(c, row, text);
     };
-    put("Name", NoSemicolons(name));
-    put("Year", QString::number(year));
-    put("Title", NoSemicolons(title));
-    put("Periodical", NoSemicolons(periodical));
+    put(cols_[0], NoSemicolons(name));
+    put(cols_[1], QString::number(year));
+    put(cols_[2], NoSemicolons(title));
+    put(cols_[3], NoSemicolons(periodical));
     if (value != kNoValue) {
         QLocale locale;
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
         // Eight significant digits at most, five decimals.
         const QString text = qAbs(value) < 1e3 ? locale.toString(value, 'f', 5) : locale.toString(value, 'g', 8);
-        put("Value", u'|' + text);
+        put(cols_[4], u'|' + text);
     }
     UpdateState();
 }

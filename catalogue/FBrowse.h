@@ -62,6 +62,8 @@ private:
     void SelectRow(int row);
     bool RowIds(int row, int& id01, int& id02, int& id03) const;
     int batch_ = 0;
+    // The columns of Name, Year, Title, Periodical and Value.
+    int cols_[5] = {-2, -2, -2, -2, -2};
 };
 
 extern QPointer<TFormBrowse> FormBrowse;
