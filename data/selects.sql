@@ -27,3 +27,9 @@ SELECT Wrd_07 AS wrd_07, COUNT(*) AS n FROM t07_wrds GROUP BY Wrd_07
 
 [wrdsCntFS]
 SELECT COUNT(DISTINCT Id_03) AS cnt FROM t07_wrds
+
+[selFileSystems]
+SELECT f.Id_01, f.Id_02, f.Id_03, f.Name_03, f.Year_03, f.Title_03, f.Periodical_03,
+  f.Publisher_03, f.Volume_03, f.Issue_03, f.StartPage_03, f.EndPage_03
+FROM sel AS s JOIN t03_files AS f ON f.Id_03 = s.Id_03 AND f.Id_01 = s.Id_01 AND f.Id_02 = s.Id_02
+ORDER BY s.rowid

@@ -89,6 +89,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
 
     InstallReferenceHooks(this);
+    InstallBrowseDoors();
     MainHooks::ShowRISTags = [owner = QPointer<TFormMain>(this)] {
         if (owner) ShowRISTagWindow(owner);
     };

@@ -631,6 +631,15 @@ public slots:
     // the current one, stored in "similar.db" and listed in the browse
     // window down to a dissimilarity the user gives.
     void I_BrowseSimilarTextsClick();
+
+    // --- Select all and the browse window's commands (FMainBrowse.cpp).
+    // Find, Select all: the documents of a built or loaded statement are
+    // added to the selection.
+    void I_findAllClick();
+    // File, Browse: Show, Add actual FS, Add selected FS.
+    void I_BrowseShowClick();
+    void I_BrowseAddActualFSClick();
+    void I_BrowseAddSelectedClick();
     // Find, Similarity matrix for selected: the shared words of every pair
     // of the stored selection in a table browser.
     void I_SimilarityMatrixClick();
@@ -712,6 +721,8 @@ private:
     bool AskFileName(QString& name);
     // The current document's fields as a browse row (Add actual FS).
     void AddActualToBrowse();
+    // The browse window's and the item list's doors (FMainBrowse.cpp).
+    void InstallBrowseDoors();
     void PlaceSelectList(QWidget* over);
     void SetDirectory(const QString& stored, const QString& diskPath);
     // The lists and the authors field when the set has no document.

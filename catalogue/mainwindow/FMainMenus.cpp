@@ -57,9 +57,9 @@ const TMainMenuRow kTree[] = {
     {"I_FromFileList", "I_Import", "File systems from file &List", 315, 0, 0, 0, &TFormMain::I_FromFileListClick},
     {"I_FromRIS", "I_Import", "File system from &RIS file", None, 0, 0, 0, &TFormMain::I_FromRISClick},
     {"I_Browse", "I_File", "Browse", None, 0, 0, 0, nullptr},
-    {"I_BrowseShow", "I_Browse", "Show", 801, 0, 0, 0, &TFormMain::NotPresentClick},
-    {"I_BrowseAddActualFS", "I_Browse", "Add actual FS", 34, 0, 0, 0, &TFormMain::NotPresentClick},
-    {"I_BrowseAddSelected", "I_Browse", "Add selected FS", 35, 0, 0, 0, &TFormMain::NotPresentClick},
+    {"I_BrowseShow", "I_Browse", "Show", 801, 0, 0, 0, &TFormMain::I_BrowseShowClick},
+    {"I_BrowseAddActualFS", "I_Browse", "Add actual FS", 34, 0, 0, 0, &TFormMain::I_BrowseAddActualFSClick},
+    {"I_BrowseAddSelected", "I_Browse", "Add selected FS", 35, 0, 0, 0, &TFormMain::I_BrowseAddSelectedClick},
     {"I_BrowseSimilarTexts", "I_Browse", "Similar texts", 803, 0, 0, 0, &TFormMain::I_BrowseSimilarTextsClick},
     {"I_FileView", "I_File", "&Edit text file", 260, Ctrl(Qt::Key_E), 0, Sep, &TFormMain::I_FileViewClick},
     {"I_Copymove", "I_File", "&Copy and move", 140, 0, 0, 0, &TFormMain::I_CopymoveClick},
@@ -107,7 +107,7 @@ const TMainMenuRow kTree[] = {
     {"I_Loadselection", "I_find", "Load selection", 428, 0, 0, 0, &TFormMain::I_LoadselectionClick},
     {"I_StoreSelection", "I_find", "Store selection into table", 817, 0, 0, 0, &TFormMain::I_StoreSelectionClick},
     {"I_SimilarityMatrix", "I_find", "Similarity matrix for selected", None, 0, 0, Sep, &TFormMain::I_SimilarityMatrixClick},
-    {"I_findAll", "I_find", "Select all", 755, 0, 0, 0, &TFormMain::NotPresentClick},
+    {"I_findAll", "I_find", "Select all", 755, 0, 0, 0, &TFormMain::I_findAllClick},
 
     // Bitmaps
     {"I_Bitmaps", "MainMenu1", "&Bitmaps", 90, 0, 47, 0, nullptr},

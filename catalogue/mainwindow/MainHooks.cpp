@@ -49,6 +49,8 @@ std::function<void(bool)> ShowBrowse;
 std::function<int()> BrowseCount;
 std::function<void(int, int, double, const QString&, const QString&, const QString&, int, int)> BrowseAddRow;
 std::function<void()> BrowseClearAll;
+std::function<void()> BrowseBeginBatch;
+std::function<void()> BrowseEndBatch;
 std::function<void()> BrowseAddActualFS;
 std::function<void(const QString&, const TItemList&, bool)> ShowItemList;
 std::function<bool(QWidget*, const QPoint&, QString&)> EditFileName;

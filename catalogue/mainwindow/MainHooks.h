@@ -81,6 +81,9 @@ extern std::function<void(int id01, int id02, double value, const QString& perio
                           const QString& name, int year, int id03)>
     BrowseAddRow;
 extern std::function<void()> BrowseClearAll;
+// Around many BrowseAddRow calls: the grid is sized once for them.
+extern std::function<void()> BrowseBeginBatch;
+extern std::function<void()> BrowseEndBatch;
 // Browse, Add actual FS: the main window's current document as a row.
 extern std::function<void()> BrowseAddActualFS;
 // The item list: the texts with their documents' sets (taken over by the

@@ -21,9 +21,12 @@ void TStringGrid::SetCells(int col, int row, const QString& text) {
     if (row < 0 || col < 0 || row >= rowCount() || col >= columnCount()) return;
     QTableWidgetItem* it = item(row, col);
     if (!it) {
-        it = new QTableWidgetItem;
+        // Made whole before it joins the grid: each change of a cell in the
+        // grid is a model signal, and grids of ten thousand rows are filled.
+        it = new QTableWidgetItem(text);
+        styleItem(it, col, row);
         setItem(row, col, it);
-        styleCell(col, row);
+        return;
     }
     it->setText(text);
 }
@@ -61,8 +64,10 @@ void TStringGrid::SetRowTexts(int row, const QStringList& texts) {
 }
 
 void TStringGrid::styleCell(int col, int row) {
-    QTableWidgetItem* it = item(row, col);
-    if (!it) return;
+    if (QTableWidgetItem* it = item(row, col)) styleItem(it, col, row);
+}
+
+void TStringGrid::styleItem(QTableWidgetItem* it, int col, int row) const {
     if (IsFixed(col, row)) {
         it->setFlags(Qt::ItemIsEnabled);
         it->setBackground(palette().button());

@@ -50,6 +50,7 @@ private:
     int sizingFromWidth_ = 0;
 
     void styleCell(int col, int row);
+    void styleItem(QTableWidgetItem* it, int col, int row) const;
     void restyle();
     int fixedRows_ = 0;
     int fixedCols_ = 0;
