@@ -77,3 +77,12 @@ function(lv_test_suite folder)
   add_test(NAME test_${folder}_whole COMMAND test_${folder})
   set_tests_properties(test_${folder}_whole PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
+
+# lv_unity(<targets...>): with LV_UNITY_BUILD the targets compile their units
+# in batches of eight. Units whose file-local names another unit of the same
+# library uses are marked SKIP_UNITY_BUILD_INCLUSION where the library is made.
+function(lv_unity)
+  if(LV_UNITY_BUILD)
+    set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
