@@ -396,23 +396,5 @@ TXML::Encoding TXML::DeclaredEncoding(const QString& declaration, QString* name)
 }
 
 QByteArray TXML::Encode(const QString& text, Encoding encoding) {
-    if (encoding != Encoding::Cp1250) return text.toUtf8();
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.unicode() < 0x80) {
-            out += static_cast<char>(c.unicode());
-            continue;
-        }
-        if (const char b = Cp1250::encodeChar(c)) {
-            out += b;
-            continue;
-        }
-        char32_t code = c.unicode();
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            code = QChar::surrogateToUcs4(c, text[++i]);
-        out += "&#x" + QByteArray::number(static_cast<uint>(code), 16).toUpper() + ';';
-    }
-    return out;
+    return encoding == Encoding::Cp1250 ? Cp1250::encodeWithReferences(text) : text.toUtf8();
 }

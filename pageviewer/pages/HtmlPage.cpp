@@ -28,24 +28,7 @@ QString Href(const QString& relativeName) {
 
 QByteArray EncodeLines(const QStringList& lines) {
     QByteArray out;
-    for (const QString& line : lines) {
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const QChar c = line[i];
-            if (c.unicode() < 0x80) {
-                out += static_cast<char>(c.unicode());
-                continue;
-            }
-            if (const char b = Cp1250::encodeChar(c)) {
-                out += b;
-                continue;
-            }
-            char32_t code = c.unicode();
-            if (c.isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate())
-                code = QChar::surrogateToUcs4(c, line[++i]);
-            out += "&#x" + QByteArray::number(static_cast<uint>(code), 16).toUpper() + ';';
-        }
-        out += "\r\n";
-    }
+    for (const QString& line : lines) out += Cp1250::encodeWithReferences(line) + "\r\n";
     return out;
 }
 

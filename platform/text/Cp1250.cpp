@@ -77,3 +77,24 @@ QByteArray encode(const QString& text) {
 }
 
 }  // namespace Cp1250
+
+QByteArray Cp1250::encodeWithReferences(const QString& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() < 0x80) {
+            out += static_cast<char>(c.unicode());
+            continue;
+        }
+        if (const char b = encodeChar(c)) {
+            out += b;
+            continue;
+        }
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, text[++i]);
+        out += "&#x" + QByteArray::number(static_cast<uint>(code), 16).toUpper() + ';';
+    }
+    return out;
+}

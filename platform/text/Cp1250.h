@@ -17,6 +17,9 @@ bool canEncode(const QString& text);
 
 // One character; 0 when the code page lacks it.
 char encodeChar(QChar c);
+// Text for a markup file (XML, HTML) in code page 1250: a character the code
+// page lacks becomes a character reference ("&#x3B1;").
+QByteArray encodeWithReferences(const QString& text);
 QChar decodeChar(unsigned char b);
 
 }  // namespace Cp1250
