@@ -521,11 +521,13 @@ public slots:
     // Keywords menu.
     // Search (the selected file) or Search text fields (title and comment)
     // in the keyword-search window; the results are stored when saved.
-    void I_kwSearchClick(bool textFields);
+    // False when the search could not run or its results were not stored.
+    bool I_kwSearchClick(bool textFields);
     // The menu items: Search text fields searches the text fields.
     void I_kwSearchClick();
     // Stores the window's keywords, phrases and words for the document.
-    void SaveSearchResults(TKW_search* kw, int id03);
+    // False when nothing was committed (the engine's message shown).
+    bool SaveSearchResults(TKW_search* kw, int id03);
     void I_KWDeleteClick();
     void I_PHDeleteClick();
     // Find menu.
@@ -611,6 +613,20 @@ public slots:
     void I_HTMLdownloadClick();
     // System, Help on-line: the start page of the on-line help.
     void I_HelponlineClick();
+
+    // --- The batch run and the settings of the System menu (FMainBatch.cpp).
+    // Edit, Run for selected, Run: the checked steps for every selected
+    // document, in the selection's order, under a progress dialog whose
+    // Cancel stops before the next document.
+    void I_Run1Click();
+    // System, OCR: the OCR program (an executable file), kept in "OCR".
+    void I_OCRClick();
+    // System, Font of text fields: the chosen font for every edit and memo
+    // of the window and for the character map; not stored.
+    void I_FontClick();
+    // Edit database tables, Another table: a catalogue, dBase or Paradox
+    // table file in the table browser.
+    void I_AnotherTableClick();
 
     // The directory of the catalogue's database with a trailing "\" (empty
     // when it has none).

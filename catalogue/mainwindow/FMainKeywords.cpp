@@ -47,14 +47,14 @@ QString TitleForSearch(const QString& title, const QString& language) {
 
 void TFormMain::I_kwSearchClick() { I_kwSearchClick(sender() == I_kwSearchInternal); }
 
-void TFormMain::I_kwSearchClick(bool textFields) {
-    if (KWSearchActive) return;
-    if (!TableFile->Active() || TableFile->IsEmpty()) return;
+bool TFormMain::I_kwSearchClick(bool textFields) {
+    if (KWSearchActive) return false;
+    if (!TableFile->Active() || TableFile->IsEmpty()) return false;
     // Pending edits of the document first, so that the search and its
     // results belong to the record as it is stored.
-    if (TableFile->IsEditing() && !TableFile->Post()) return;
+    if (TableFile->IsEditing() && !TableFile->Post()) return false;
     TField* idField = FindFieldOrCreate(TableFile, Fld::Id_03);
-    if (!idField) return;
+    if (!idField) return false;
     const int id03 = idField->AsInteger();
 
     QPointer<TKW_search> kw = new TKW_search(DatabaseWords, this);
@@ -83,7 +83,8 @@ void TFormMain::I_kwSearchClick(bool textFields) {
         kw->AddLine(DBComment->toPlainText());
     }
     kw->StartKeywordSearch(id03);
-    if (kw && kw->CloseResult == 1) SaveSearchResults(kw, id03);
+    bool stored = true;
+    if (kw && kw->CloseResult == 1) stored = SaveSearchResults(kw, id03);
     if (kw) {
         SetIniValue(QStringLiteral("I_Show_sel_kw1"), kw->I_Show_sel_kw1->isChecked() ? QStringLiteral("1")
                                                                                         : QStringLiteral("0"));
@@ -91,11 +92,13 @@ void TFormMain::I_kwSearchClick(bool textFields) {
     }
     LabelKWcount->setText(QString::number(ListKeywords->count()));
     LabelPHcount->setText(QString::number(ListPhrases->count()));
+    return stored;
 }
 
-void TFormMain::SaveSearchResults(TKW_search* kw, int id03) {
-    KeywordStore::SaveResults(DatabaseWords, id03, kw->KeywordItems(), kw->PhraseItems(), kw->WordList.Items(),
-                              I_OldWordsDelete->isChecked(), I_SaveListofWords->isChecked());
+bool TFormMain::SaveSearchResults(TKW_search* kw, int id03) {
+    const KeywordStore::TSaved saved =
+        KeywordStore::SaveResults(DatabaseWords, id03, kw->KeywordItems(), kw->PhraseItems(), kw->WordList.Items(),
+                                  I_OldWordsDelete->isChecked(), I_SaveListofWords->isChecked());
     // The lists show what the tables hold now: what was committed, nothing
     // of a save that was undone.
     for (TSqlTable* t : {TableKeywords, TablePhrases, TableWords})
@@ -103,4 +106,5 @@ void TFormMain::SaveSearchResults(TKW_search* kw, int id03) {
     FillDetailList(TableKeywords, Fld::Keyword_04, ListKeywords, LabelKWcount);
     FillDetailList(TablePhrases, Fld::Phrase_05, ListPhrases, LabelPHcount);
     if (MainHooks::RefreshReference) MainHooks::RefreshReference();
+    return saved.committed;
 }

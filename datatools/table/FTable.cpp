@@ -26,6 +26,7 @@
 
 #include "Cp1250.h"
 #include "DBControls.h"
+#include "DbfQuery.h"
 #include "FFieldWindows.h"
 #include "LangVer.h"
 #include "LngModule.h"
@@ -323,6 +324,24 @@ bool TFormTable::ShowTable(const QString& tableName) {
     };
     TDatabase* db = nullptr;
     const QString dir = DirectoryOf(name);
+    // A table file of another store (dBase, Paradox) is read through the
+    // page tables' store; a catalogue table of the same name wins.
+    const QString native = dir.isEmpty() ? QString() : PathUnit::toNative(name);
+    if (!native.isEmpty() && QFileInfo(native).isFile() && !TDatabase::DirectoryHasTable(dir, name.mid(dir.size()))) {
+        auto query = std::make_unique<TDbfQuery>();
+        query->setObjectName(sqlName);
+        query->SetTable(name, native);
+        query->SetSQL(QStringLiteral("select * from '") + QString(name).replace(u'\'', QStringLiteral("''")) + u'\'');
+        TDbfQuery* q = query.get();
+        ownTable_ = std::move(query);
+        Hook(q);
+        q->Open();  // the file's fault is shown when it fails
+        Bind(q);
+        UpdateEditCommands();
+        UpdateCount();
+        show();
+        return q->Active();
+    }
     if (dir.isEmpty()) {
         db = TDatabase::Find(DatabaseName);
         if (!db) return fail(QStringLiteral("Database %1 does not exist").arg(DatabaseName));
@@ -342,10 +361,11 @@ bool TFormTable::ShowTable(const QString& tableName) {
             db = ownDatabase_.get();
         }
     }
-    ownTable_ = std::make_unique<TSqlTable>();
-    ownTable_->setObjectName(sqlName);
-    ownTable_->SetDatabase(db);
-    ownTable_->SetTableName(sqlName);
+    auto table = std::make_unique<TSqlTable>();
+    table->setObjectName(sqlName);
+    table->SetDatabase(db);
+    table->SetTableName(sqlName);
+    ownTable_ = std::move(table);
     Hook(ownTable_.get());
     ownTable_->Open();  // the engine's message is shown when it fails
     Bind(ownTable_.get());

@@ -58,8 +58,10 @@ public:
     void ShowDataSet(const QString& caption, TDataSet* dataSet);
     // Opens a table as an editable data set of this window and shows it. A
     // bare name ("t01_set.db") is a table of DatabaseName; a path names the
-    // table of that directory's database. False (the engine's message
-    // shown) when it cannot be opened; nothing is created.
+    // table of that directory's database, or, when the directory's database
+    // has no such table and the path is a file, that file as a dBase table
+    // (".db": a Paradox table, read only). False (the engine's or the
+    // file's message shown) when it cannot be opened; nothing is created.
     bool ShowTable(const QString& tableName);
 
     // The shown data set and the window's data source.
@@ -137,7 +139,7 @@ private:
     QString Text(int id) const;
 
     TDataSource* dataSource_;
-    std::unique_ptr<TSqlTable> ownTable_;
+    std::unique_ptr<TDataSet> ownTable_;
     std::unique_ptr<TDatabase> ownDatabase_;
     QPointer<TDataSet> dataSet_;
     QList<QMetaObject::Connection> hooks_;

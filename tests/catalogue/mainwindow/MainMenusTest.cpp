@@ -235,13 +235,6 @@ TEST(MainMenus, ItemsWithoutTheirCommandSaySo) {
         EXPECT_GT(count, 0);
     }
     LanguageCode = 409;
-
-    // OCR keeps the mark its setting gave.
-    c.form.I_OCR->setChecked(true);
-    ScriptedPrompts sp;
-    sp.Message(Prompt::IdOK);
-    c.form.I_OCR->trigger();
-    EXPECT_TRUE(c.form.I_OCR->isChecked());
 }
 
 // The items whose commands are here: no row is left without one unless it

@@ -1,0 +1,164 @@
+// The batch run over the selection, the OCR-program and font settings of
+// the System menu, and Another table of the table commands.
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QTextEdit>
+
+#include "DBControls.h"
+#include "DBdelimEdit.h"
+#include "FCharMap.h"
+#include "FMain.h"
+#include "LangVer.h"
+#include "PathUnit.h"
+#include "Prompt.h"
+#include "SqlDataSet.h"
+#include "UAddress.h"
+#include "kwsearch_v2.h"
+
+namespace {
+
+// The keyword search's batch flags while a run lives: set when the run
+// searches, cleared however it ends.
+class TBatchFlags {
+public:
+    explicit TBatchFlags(bool search) : search_(search) {
+        if (search_) AllowContinue = NoWordsDialog = true;
+    }
+    ~TBatchFlags() {
+        if (search_) AllowContinue = NoWordsDialog = false;
+    }
+    TBatchFlags(const TBatchFlags&) = delete;
+    TBatchFlags& operator=(const TBatchFlags&) = delete;
+
+private:
+    bool search_;
+};
+
+QString BatchFolderOf(const QString& file) {
+    const qsizetype slash = std::max(file.lastIndexOf(u'\\'), file.lastIndexOf(u'/'));
+    return slash < 0 ? QString() : file.left(slash + 1);
+}
+
+// The edits and memos of the window itself (its own windows excepted);
+// the line edit inside a combo or spin box belongs to that box.
+bool BatchIsTextControl(const QWidget* w) {
+    if (qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w)) return true;
+    if (!qobject_cast<const QLineEdit*>(w)) return false;
+    const QWidget* p = w->parentWidget();
+    return !qobject_cast<const QComboBox*>(p) && !qobject_cast<const QAbstractSpinBox*>(p);
+}
+
+}  // namespace
+
+void TFormMain::I_Run1Click() {
+    if (SelectionList.isEmpty()) return;
+    auto checked = [this](const char* name) {
+        const QAction* a = MenuItem(QLatin1String(name));
+        return a && a->isChecked();
+    };
+    const bool standardize = checked("Standardizename2");
+    const bool simplify = checked("TitleSimplify2");
+    const bool explore = checked("Exploreperiodical2");
+    const bool search = checked("SearchTextFields2");
+    const TBatchFlags flags(search);
+
+    QProgressDialog progress(StripAccelerators(I_Runforselected->text()), QStringLiteral("Cancel"), 0,
+                             static_cast<int>(SelectionList.size()), this);
+    progress.setObjectName(QStringLiteral("BatchProgress"));
+    progress.setWindowTitle(StripAccelerators(MenuItem(QStringLiteral("I_Run1"))->text()));
+    progress.setMinimumDuration(1000);
+    progress.setAutoReset(false);
+    for (int i = 0; i < SelectionList.size(); ++i) {
+        progress.setMaximum(static_cast<int>(SelectionList.size()));
+        progress.setValue(i);
+        if (progress.wasCanceled()) break;
+        const qsizetype before = SelectionList.size();
+        if (!GoToSelectionItem(i)) {
+            // A document that is gone has left the list; an entry that is
+            // no key stays and is passed over.
+            if (SelectionList.size() < before) --i;
+            continue;
+        }
+        // A step whose store failed leaves the document being edited; its
+        // message was shown and the run ends there.
+        if (standardize && !DBEditFileName->text().trimmed().isEmpty()) {
+            PopupField = DBEditFileName_;
+            Standardizename1Click();
+            // The authors line is stored with the document.
+            if (TableFile->IsEditing() && !TableFile->Post()) break;
+        }
+        if (simplify) {
+            JoinLines(DBMemo2);
+            if (TableFile->IsEditing()) break;
+        }
+        if (explore && !DBEdit1->text().trimmed().isEmpty()) {
+            PopupField = DBEdit1;
+            Exploreperiodical1Click();
+            if (TableFile->IsEditing()) break;
+        }
+        if (search) {
+            if (!AllowContinue) break;
+            if (!I_kwSearchClick(true)) break;
+        }
+    }
+    progress.close();
+}
+
+void TFormMain::I_OCRClick() {
+    Prompt::FileRequest request;
+    request.caption = LangMessage(1520, lfUpperFirst);
+    // Programs here carry no ".exe": every file is offered first.
+    request.filter = QStringLiteral("All files (*);;Executable programme (*.exe)");
+    if (!OCRProgram.isEmpty()) request.initialDir = BatchFolderOf(OCRProgram);
+    QString name;
+    if (Prompt::OpenFile(request, name)) {
+        const QFileInfo info(PathUnit::toNative(name));
+        if (!info.isFile() || !info.isExecutable()) {
+            Prompt::MessageBox(QStringLiteral("\"%1\" is not an executable program").arg(name),
+                               Prompt::DlgType::Warning, Prompt::Buttons::OK);
+            I_OCR->setChecked(!OCRProgram.isEmpty());
+            return;
+        }
+        OCRProgram = name;
+    } else {
+        OCRProgram.clear();
+    }
+    SetIniValue(QStringLiteral("OCR"), OCRProgram);
+    I_OCR->setChecked(!OCRProgram.isEmpty());
+}
+
+void TFormMain::I_FontClick() {
+    QFontDialog dialog(DBMemo1->font(), this);
+    dialog.setObjectName(QStringLiteral("FontDialog1"));
+    if (Prompt::RunModal(&dialog) != QDialog::Accepted) return;
+    const QFont font = dialog.selectedFont();
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->window() == this && BatchIsTextControl(w)) w->setFont(font);
+    // The authors field measures its text on the window's canvas, which
+    // takes the font too (the window's own font stays for its labels).
+    auto* canvas = findChild<QWidget*>(QStringLiteral("Canvas"), Qt::FindDirectChildrenOnly);
+    if (!canvas) {
+        canvas = new QWidget(this);
+        canvas->setObjectName(QStringLiteral("Canvas"));
+        canvas->hide();
+    }
+    canvas->setFont(font);
+    if (DBEditFileName_->Canvas() == this) DBEditFileName_->SetCanvas(canvas);
+    if (FormCharMap) FormCharMap->SetCharFont(font);
+}
+
+void TFormMain::I_AnotherTableClick() {
+    Prompt::FileRequest request;
+    request.filter =
+        QStringLiteral("Paradox table (DB) (*.db);;dBase/FoxPro table (DBF) (*.dbf);;Any file (*)");
+    request.initialDir = BaseDir;
+    QString name;
+    if (!Prompt::OpenFile(request, name)) return;
+    ShowTableFile(name);
+}
