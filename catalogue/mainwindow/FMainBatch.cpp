@@ -72,6 +72,8 @@ void TFormMain::I_Run1Click() {
                              static_cast<int>(SelectionList.size()), this);
     progress.setObjectName(QStringLiteral("BatchProgress"));
     progress.setWindowTitle(StripAccelerators(MenuItem(QStringLiteral("I_Run1"))->text()));
+    // Modal to the window, so that each step forward lets Cancel through.
+    progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(1000);
     progress.setAutoReset(false);
     for (int i = 0; i < SelectionList.size(); ++i) {

@@ -112,6 +112,8 @@ TEST_F(BatchRun, ContinueUntickedOrCancelStopsBeforeTheNextDocument) {
             if (cancel) {
                 auto* progress = c.form.findChild<QProgressDialog*>(QStringLiteral("BatchProgress"));
                 ASSERT_NE(progress, nullptr);
+                // Modal, so that once shown each step forward lets a click through.
+                EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
                 progress->cancel();
             } else {
                 ASSERT_TRUE(KW_search->I_allowContinue->isVisible());
