@@ -3,6 +3,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QLineEdit>
@@ -76,9 +77,15 @@ void TFormMain::I_Run1Click() {
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(1000);
     progress.setAutoReset(false);
+    // Each step shown repaints the window; a few steps a second are
+    // enough for the eye and for Cancel.
+    QElapsedTimer shown;
     for (int i = 0; i < SelectionList.size(); ++i) {
-        progress.setMaximum(static_cast<int>(SelectionList.size()));
-        progress.setValue(i);
+        if (i == 0 || shown.elapsed() >= 100) {
+            progress.setMaximum(static_cast<int>(SelectionList.size()));
+            progress.setValue(i);
+            shown.start();
+        }
         if (progress.wasCanceled()) break;
         const qsizetype before = SelectionList.size();
         if (!GoToSelectionItem(i)) {
