@@ -322,6 +322,19 @@ TEST_F(Print_, BadSizeOrBorderEndsTheJob) {
     EXPECT_EQ(PdfTools::Pages(pdf), 2);
 }
 
+TEST_F(Print_, APrinterThatFailsIsReportedAndEndsTheJob) {
+    Pages(2);
+    const QString unwritable = out.file(QStringLiteral("missing/dir/print.pdf"));
+    guard.Modal(PrintTo(unwritable));
+    guard.Modal(Conditions());
+    guard.Message(Prompt::IdOK);
+    panel->Print1Click();
+    EXPECT_EQ(guard.Pending(), 0);
+    EXPECT_EQ(guard.Texts().last(), QStringLiteral("Printing failed: cannot print to \"%1\"").arg(unwritable));
+    EXPECT_FALSE(panel->Printing);
+    EXPECT_FALSE(QFile::exists(unwritable));
+}
+
 TEST_F(Print_, CancelPrintsNothing) {
     // No pages, no question.
     OpenQuiet(QStringLiteral("JPG"));
