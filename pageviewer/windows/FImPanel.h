@@ -19,6 +19,7 @@ class QDateTime;
 class QFrame;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QPushButton;
 class QTimer;
 class QToolButton;
@@ -109,6 +110,8 @@ public:
     QString DetailsPage;       // the page the details were read from or made on
     bool DetailPageShown = false;  // a detail page stands in for the page
     PagePrefetch Prefetch;         // the next page, decoded in the background
+    std::unique_ptr<QPrinter> Printer;  // made by the first print or printer set-up
+    QPrinter* PrinterInUse();
 #ifndef LUMIVARDEX_VIEWER
     QString PageTable;  // the open page table, empty when none
 

@@ -2,16 +2,29 @@
 // page-table, HTML, overlay-server and page-text
 // units carry out. Until a unit is in place its command says that it is not
 // present; each handler here is the one place where that unit is called.
+#include <algorithm>
+#include <cmath>
+
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressDialog>
+#include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
 
 #include "FImPanel.h"
 #include "FOpenFTP.h"
+#include "FPrint.h"
 #include "HtmlPage.h"
 #include "PageList.h"
 #include "PageWidgets.h"
+#include "PrintLayout.h"
 #include "LangVer.h"
 #include "PathUnit.h"
 #include "Prompt.h"
@@ -89,8 +102,173 @@ void TFormImPanel::Text1Click() {
 
 // ---- Printing
 
-void TFormImPanel::Setup1Click() { notPresent(QStringLiteral("Printer setup")); }
-void TFormImPanel::Print1Click() { notPresent(QStringLiteral("Printing")); }
+namespace {
+
+// The last component of a page directory ("E:\scans\doc1\" gives "doc1").
+QString printDirectoryName(const QString& dir) {
+    QString d = dir;
+    while (d.endsWith(u'\\') || d.endsWith(u'/')) d.chop(1);
+    const qsizetype slash = std::max(d.lastIndexOf(u'\\'), d.lastIndexOf(u'/'));
+    return d.mid(slash + 1);
+}
+
+// The integer of an edit of the print dialog; false after saying why not.
+bool printEditValue(const QString& text, int low, int high, const QString& rangeWarning, int& value) {
+    bool ok = false;
+    value = text.trimmed().toInt(&ok);
+    if (!ok) {
+        Prompt::MessageBox(QStringLiteral("'%1' is not a valid integer value").arg(text), Prompt::DlgType::Error,
+                           Prompt::Buttons::OK);
+        return false;
+    }
+    if (value < low || value > high) {
+        Prompt::MessageBox(rangeWarning, Prompt::DlgType::Warning, Prompt::Buttons::OK);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QPrinter* TFormImPanel::PrinterInUse() {
+    // One printer for the panel's life: the set-up and the last print's
+    // choices stay with it.
+    if (!Printer) Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return Printer.get();
+}
+
+void TFormImPanel::Setup1Click() {
+    QPageSetupDialog PrinterSetupDialog1(PrinterInUse(), this);
+    PrinterSetupDialog1.setObjectName(QStringLiteral("PrinterSetupDialog1"));
+    Prompt::RunModal(&PrinterSetupDialog1);
+    focusPageList();
+}
+
+void TFormImPanel::Print1Click() {
+    const int count = PageList->count();
+    if (count < 2) return;
+    if (!FormPrint) new TFormPrint;
+    QPrinter* printer = PrinterInUse();
+    const int lastPage = count - 1;
+    {
+        QPrintDialog PrintDialog1(printer, this);
+        PrintDialog1.setObjectName(QStringLiteral("PrintDialog1"));
+        PrintDialog1.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                                QAbstractPrintDialog::PrintSelection);
+        PrintDialog1.setMinMax(1, lastPage);
+        PrintDialog1.setFromTo(1, lastPage);
+        if (Prompt::RunModal(&PrintDialog1) != Prompt::IdOK) {
+            focusPageList();
+            return;
+        }
+    }
+
+    // The range, and the job's title.
+    int first = 1, last = lastPage;
+    const bool single = printer->printRange() == QPrinter::Selection || printer->printRange() == QPrinter::CurrentPage;
+    if (printer->printRange() == QPrinter::PageRange) {
+        if (printer->fromPage() > 0) first = std::clamp(printer->fromPage(), 1, lastPage);
+        if (printer->toPage() > 0) last = std::clamp(printer->toPage(), first, lastPage);
+    }
+    QString title;
+    if (single) {
+        first = last = PageList->currentIndex();
+        title = selectedName();
+    } else {
+        title = printDirectoryName(PageDirectory) + u'_' + QString::number(first) + u'-' + QString::number(last);
+        if (PageList->currentIndex() != first) {
+            selectPage(first);
+            ShowCurrentPage(nullptr);
+        }
+    }
+
+    // Several pages have several shapes: no one orientation matches them.
+    FormPrint->CBmatch->setEnabled(single);
+    if (!single) FormPrint->CBmatch->setChecked(false);
+    if (Prompt::RunModal(FormPrint) != Prompt::IdOK || !FormPrint->OKPressed) {
+        focusPageList();
+        return;
+    }
+    PrintLayout::Conditions conditions;
+    conditions.fit = !FormPrint->RB2->isChecked();
+    if ((!conditions.fit &&
+         !printEditValue(FormPrint->EditSize->text(), 1, 100, PrintSizeWarning(), conditions.size)) ||
+        !printEditValue(FormPrint->EditBorder->text(), 0, 45, PrintBorderWarning(), conditions.border)) {
+        focusPageList();
+        return;
+    }
+    const bool pageNumbers = FormPrint->CBpagenumbers->isChecked();
+
+    const auto picture = [this]() { return Image ? Image->Picture() : QImage(); };
+    if (FormPrint->CBmatch->isChecked() && !picture().isNull())
+        printer->setPageOrientation(picture().width() >= picture().height() ? QPageLayout::Landscape
+                                                                             : QPageLayout::Portrait);
+    printer->setDocName(title);
+    const QSizeF page = PrintLayout::PrinterSheets::PageSize(printer);
+    const double PW = page.width(), PH = page.height();
+    bool failed = false;
+    {
+        PrintLayout::PrinterSheets sheets(printer, FormPrint->ChosenFont ? *FormPrint->ChosenFont : QFont());
+        if (FormPrint->CBfirstblank->isChecked()) {
+            const double X = std::trunc(PW / 10), Y = std::trunc(PH / 10);
+            PrintLayout::Writer w(sheets, X, Y, Y);
+            w.WriteLine(QStringLiteral("Lumivardex print"), 8 * X, 0.9 * PH);
+            w.WriteLine(QStringLiteral("Directory ") + PageDirectory, 8 * X, 0.9 * PH);
+            w.WriteLine(QStringLiteral("Date ") + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat), 8 * X,
+                        0);
+        }
+        // Every page is printed turned as the pages were when the job began.
+        Printing = true;
+        const PrintLayout::Area area = PrintLayout::AreaOf(page, conditions.border);
+        double scale = picture().isNull() ? 0 : PrintLayout::ScaleOf(page, picture().size(), conditions);
+        const auto printPage = [&](int index, const QImage& shown) {
+            if (scale <= 0) scale = PrintLayout::ScaleOf(page, shown.size(), conditions);
+            double textEnd = area.BY;
+            if (TextView && TextView->HasPageText()) {
+                PrintLayout::Writer w(sheets, area.BX, area.BY, area.BY);
+                w.WriteText(TextView->PageText(), area.AW, PH - area.BY);
+                if (w.Y > area.BY + area.AH / 2)
+                    w.WriteLine(u'[' + LangMessage(1110) + u']', area.AW, 0);
+                textEnd = w.Y;
+            }
+            sheets.DrawPicture(PrintLayout::Drawn(PrintLayout::PicturePlace(page, shown.size(), conditions, scale, textEnd)),
+                               shown);
+            if (pageNumbers) {
+                PrintLayout::Writer w(sheets, area.BX, PH - 0.75 * area.BY, area.BY);
+                w.WriteLine(u'-' + QString::number(index) + u'-', area.AW, 0);
+            } else {
+                sheets.NewSheet();
+            }
+        };
+        QProgressDialog progress(QStringLiteral("Printing pages"), QStringLiteral("Cancel"), first, last, this);
+        progress.setObjectName(QStringLiteral("PrintProgress"));
+        progress.setWindowTitle(title);
+        progress.setWindowModality(Qt::ApplicationModal);
+        progress.setMinimumDuration(1000);
+        progress.setAutoReset(false);
+        int index = PageList->currentIndex();
+        // A page that was not loaded has no picture and is skipped.
+        bool loaded = index > 0 && !picture().isNull();
+        for (;;) {
+            if (loaded) printPage(index, picture());
+            if (sheets.Failed() || single || index >= last) break;
+            progress.setValue(index);
+            if (progress.wasCanceled()) break;
+            selectPage(++index);
+            loaded = ShowCurrentPage(nullptr) && !picture().isNull();
+        }
+        failed = !sheets.End();
+        Printing = false;
+    }
+    if (failed) {
+        const QString target = printer->outputFileName().isEmpty()
+                                   ? QStringLiteral("the printer \"%1\"").arg(printer->printerName())
+                                   : QStringLiteral("\"%1\"").arg(printer->outputFileName());
+        Prompt::MessageBox(QStringLiteral("Printing failed: cannot print to %1").arg(target), Prompt::DlgType::Error,
+                           Prompt::Buttons::OK);
+    }
+    focusPageList();
+}
 
 // ---- HTML pages
 

@@ -83,8 +83,8 @@ TEST_F(ViewerTest, KeyTable) {
     const Letter letters[] = {
         {Qt::Key_A, Qt::ShiftModifier, [&] { sp.Input(QStringLiteral("x")).Message(Prompt::IdOK); },
          QStringLiteral("'x' is not a valid integer value")},
-        {Qt::Key_P, Qt::NoModifier, [&] { sp.Message(Prompt::IdOK); }, QStringLiteral("Printing is not present in this program.")},
-        {Qt::Key_S, Qt::NoModifier, [&] { sp.Message(Prompt::IdOK); }, QStringLiteral("Printer setup is not present in this program.")},
+        {Qt::Key_P, Qt::NoModifier, [&] { sp.Modal([](QDialog*) { return 0; }); }, QStringLiteral("PrintDialog1")},
+        {Qt::Key_S, Qt::NoModifier, [&] { sp.Modal([](QDialog*) { return 0; }); }, QStringLiteral("PrinterSetupDialog1")},
         {Qt::Key_B, Qt::ShiftModifier, [&] { sp.Folder(QString()); }, dir.winPath()},
         {Qt::Key_W, Qt::NoModifier, [&] { sp.Message(Prompt::IdOK); },
          QStringLiteral("Setting the wallpaper is not present on this desktop.")},
