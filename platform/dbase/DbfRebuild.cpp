@@ -202,6 +202,18 @@ bool CreateTable(const QString& path, const QList<FieldDef>& fields, QString* er
     return Switch(path, base, error);
 }
 
+bool ReplaceTable(const QString& path, const QList<FieldDef>& fields, const QVector<QVector<QVariant>>& records,
+                  const QVector<bool>& deleted, QString* error) {
+    const QString fault = CheckFields(fields);
+    if (!fault.isEmpty()) {
+        if (error) *error = fault;
+        return false;
+    }
+    const QFileInfo fi(path);
+    const QString base = UnusedBase(fi.path(), fi.completeBaseName() + QStringLiteral(".new"));
+    return WriteNew(base, fields, records, deleted, error) && Switch(path, base, error);
+}
+
 bool RebuildTable(const QString& path, const QList<Column>& columns, const RebuildOptions& options, int* copied,
                   QString* error) {
     if (copied) *copied = 0;
