@@ -125,6 +125,16 @@ bool TRowsDestination::FileExists() const { return QFileInfo(path_).isFile(); }
 
 bool TRowsDestination::Exists() { return FileExists(); }
 
+QList<TFieldDef> TRowsDestination::FieldDefs() {
+    if (begun_ || !FileExists()) return defs_;
+    // Before the move: the fields of the table as it is.
+    QList<TFieldDef> defs;
+    QVector<QVector<QVariant>> rows;
+    QVector<bool> dropped;
+    if (!Load(defs, rows, dropped)) return {};
+    return defs;
+}
+
 QList<TFieldDef> TRowsDestination::Define(const QList<TFieldDef>& sourceFields) {
     QList<TFieldDef> defs;
     for (const TFieldDef& s : sourceFields) {

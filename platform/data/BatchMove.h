@@ -97,7 +97,7 @@ private:
 class TRowsDestination : public TBatchDestination {
 public:
     bool Exists() override;
-    QList<TFieldDef> FieldDefs() override { return defs_; }
+    QList<TFieldDef> FieldDefs() override;
     bool Begin(bool create, const QList<TFieldDef>& sourceFields) override;
     bool Locate(const QVector<int>& fields, const QVariantList& values) override;
     bool AppendRow(const QVector<QVariant>& values, const QVector<bool>& given) override;
