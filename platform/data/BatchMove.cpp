@@ -264,6 +264,10 @@ bool TRowsDestination::Commit() {
     if (!begun_) return Fail(QStringLiteral("The move was not begun"));
     const bool ok = Save(defs_, rows_, dropped_, created_);
     begun_ = false;
+    rows_.clear();
+    dropped_.clear();
+    hash_.clear();
+    hashFields_.clear();
     if (!ok && Error().isEmpty()) Fail(QStringLiteral("%1 cannot be written").arg(path_));
     return ok;
 }

@@ -120,8 +120,9 @@ protected:
     // through FieldNameFor.
     virtual QList<TFieldDef> Define(const QList<TFieldDef>& sourceFields);
     // Writes the table whole (rows marked dropped are left out or kept as
-    // the store's deleted records) and puts it in place of the old one.
-    virtual bool Save(const QList<TFieldDef>& defs, const QVector<QVector<QVariant>>& rows,
+    // the store's deleted records) and puts it in place of the old one. The
+    // rows are the store's to change on the way: they go afterwards.
+    virtual bool Save(const QList<TFieldDef>& defs, QVector<QVector<QVariant>>& rows,
                       const QVector<bool>& dropped, bool created) = 0;
     // Why the store cannot hold a value (already in the field's type);
     // empty when it can.

@@ -160,12 +160,13 @@ protected:
     }
 
     QString Check(const TFieldDef& def, const QVariant& value) const override {
-        const int i = FieldIndexOf(def.name);
         if (def.type == TFieldType::String || def.type == TFieldType::Memo) {
             if (!Cp1250::canEncode(value.toString()))
                 return QStringLiteral("The value of %1 holds characters that a dBase table cannot keep").arg(def.name);
             return QString();
         }
+        if (dbf_.isEmpty() || (def.type != TFieldType::Integer && def.type != TFieldType::Float)) return QString();
+        const int i = FieldIndexOf(def.name);
         if (i < 0 || i >= dbf_.size()) return QString();
         const Dbf::FieldDef& f = dbf_[i];
         if (f.type == 'N' || f.type == 'F') {
@@ -177,7 +178,7 @@ protected:
         return QString();
     }
 
-    bool Save(const QList<TFieldDef>& defs, const QVector<QVector<QVariant>>& rows, const QVector<bool>& dropped,
+    bool Save(const QList<TFieldDef>& defs, QVector<QVector<QVariant>>& rows, const QVector<bool>& dropped,
               bool created) override {
         QList<Dbf::FieldDef> fields = dbf_;
         if (created || fields.size() != defs.size()) {
@@ -214,28 +215,25 @@ protected:
                 fields << f;
             }
         }
-        QVector<QVector<QVariant>> records;
-        records.reserve(rows.size());
-        for (const auto& r : rows) {
-            QVector<QVariant> out(r.size());
+        // The values in the dBase forms, in place.
+        for (auto& r : rows) {
             for (int i = 0; i < r.size() && i < defs.size(); ++i) {
-                const QVariant& v = r[i];
+                QVariant& v = r[i];
                 if (v.isNull()) continue;
                 switch (defs[i].type) {
-                    case TFieldType::DateTime: out[i] = StoreDateTimeText(v); break;
+                    case TFieldType::DateTime: v = StoreDateTimeText(v); break;
                     case TFieldType::Integer:
-                        out[i] = fields[i].decimals == 0 ? QVariant(v.toLongLong()) : QVariant(v.toDouble());
+                        if (fields[i].decimals != 0) v = v.toDouble();
                         break;
                     case TFieldType::Float:
-                        out[i] = fields[i].decimals == 0 ? QVariant(qint64(std::llround(v.toDouble()))) : QVariant(v.toDouble());
+                        if (fields[i].decimals == 0) v = qint64(std::llround(v.toDouble()));
                         break;
-                    default: out[i] = v; break;
+                    default: break;
                 }
             }
-            records << out;
         }
         QString error;
-        if (!Dbf::ReplaceTable(Path(), fields, records, dropped, &error)) return Fail(error);
+        if (!Dbf::ReplaceTable(Path(), fields, rows, dropped, &error)) return Fail(error);
         return true;
     }
 
@@ -308,7 +306,7 @@ protected:
         return QString();
     }
 
-    bool Save(const QList<TFieldDef>& defs, const QVector<QVector<QVariant>>& rows, const QVector<bool>& dropped,
+    bool Save(const QList<TFieldDef>& defs, QVector<QVector<QVariant>>& rows, const QVector<bool>& dropped,
               bool created) override {
         Q_UNUSED(created);
         QList<Dbf::FieldDef> fields;
@@ -518,7 +516,7 @@ protected:
         return true;
     }
 
-    bool Save(const QList<TFieldDef>& defs, const QVector<QVector<QVariant>>& rows, const QVector<bool>& dropped,
+    bool Save(const QList<TFieldDef>& defs, QVector<QVector<QVariant>>& rows, const QVector<bool>& dropped,
               bool created) override {
         const QFileInfo fi(Path());
         TextSchema schema;
