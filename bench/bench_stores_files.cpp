@@ -213,8 +213,26 @@ void BM_Xlsx_Libxlsxwriter(benchmark::State& state) {
     }
 }
 
+// What both copies pay before they write: every value of the rows read
+// through the source data set.
+void BM_Source_DataSetRead(benchmark::State& state) {
+    for (auto _ : state) {
+        TSqlTable table;
+        table.SetDatabase(g_db);
+        table.SetTableName(QStringLiteral("t03_files"));
+        table.Open();
+        table.SetWindowRows(64);
+        qint64 sum = 0;
+        const int n = table.RecordCount();
+        for (int r = 0; r < n; ++r)
+            for (int c = 0; c < table.FieldCount(); ++c) sum += table.RowValue(r, c).isNull() ? 0 : 1;
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_Source_DataSetRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Dbf_BatchMove)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Dbf_Shapelib)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Xlsx_Export)->Unit(benchmark::kMillisecond)->Iterations(3);
