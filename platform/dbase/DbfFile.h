@@ -87,7 +87,8 @@ public:
     bool Write(int record, const QVector<QVariant>& values, bool deleted = false);
     bool SetDeleted(int record, bool deleted);
     // Bulk writing, for a new table that no one reads yet: records and
-    // memos are not synced one by one; Flush() syncs them all at the end.
+    // memos are not synced one by one, and memos are gathered and written
+    // in large pieces; Flush() writes and syncs them all at the end.
     void SetBulk(bool on) { bulk_ = on; }
     bool Flush();
     // Clears the production-index flag (the index file is no longer kept).
@@ -120,6 +121,17 @@ private:
     quint32 memoBlockSize_ = 512;
     qint64 memoSize_ = -1;  // known size of the memo file, -1 to ask
     bool memoIV_ = false;  // dBase IV memo blocks (length header)
+    // A reader takes the whole memo file at its first memo.
+    QByteArray memoAll_;
+    bool memoAllRead_ = false;
+    // Bulk writing: the memo blocks not yet written, from block
+    // memoPendingFirst_ on; memoNext_ the next free block, 0 when unknown.
+    QByteArray memoPending_;
+    quint32 memoPendingFirst_ = 0;
+    quint32 memoNext_ = 0;
+    bool WritePendingMemos();
+    // Today, for the header's date of last change.
+    int todayY_ = 0, todayM_ = 0, todayD_ = 0;
 };
 
 }  // namespace Dbf

@@ -33,7 +33,7 @@ Stamp StampOf(const QString& path) {
     s.mtime = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     s.inode = st.st_ino;
     QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) {
+    if (f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         const QByteArray h = f.read(8);
         if (h.size() == 8) {
             const auto* p = reinterpret_cast<const unsigned char*>(h.constData());
