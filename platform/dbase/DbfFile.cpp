@@ -696,7 +696,12 @@ bool Table::Compose(int record, const QVector<QVariant>& values, bool deleted, Q
                     if (v.typeId() == QMetaType::QString) d = QDate::fromString(v.toString().left(10), Qt::ISODate);
                     if (!d.isValid() || d.year() < 1 || d.year() > 9999)
                         return Fail(QStringLiteral("\"%1\" is not a date for the field %2").arg(v.toString(), f.name));
-                    memcpy(out, d.toString(QStringLiteral("yyyyMMdd")).toLatin1().constData(), 8);
+                    // Eight digits, written here: a date formatter per record costs more than the rest.
+                    int parts[3] = {d.year(), d.month(), d.day()};
+                    const int widths[3] = {4, 2, 2};
+                    char* digit = out + 8;
+                    for (int k = 2; k >= 0; --k)
+                        for (int w = 0; w < widths[k]; ++w, parts[k] /= 10) *--digit = static_cast<char>('0' + parts[k] % 10);
                     break;
                 }
                 case 'L':
