@@ -86,8 +86,22 @@ void Bind(sqlite3_stmt* st, int n, const QVariant& v) {
         case QMetaType::Bool: sqlite3_bind_int(st, n, v.toBool() ? 1 : 0); break;
         case QMetaType::Double: sqlite3_bind_double(st, n, v.toDouble()); break;
         case QMetaType::QDate: {
-            const QByteArray s = v.toDate().toString(Qt::ISODate).toUtf8();
-            sqlite3_bind_text(st, n, s.constData(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+            const QDate d = v.toDate();
+            if (d.year() < 1 || d.year() > 9999) {
+                const QByteArray s = d.toString(Qt::ISODate).toUtf8();
+                sqlite3_bind_text(st, n, s.constData(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            // yyyy-MM-dd by hand: a date formatter per row costs more than the row.
+            char iso[10];
+            int parts[3] = {d.year(), d.month(), d.day()};
+            const int widths[3] = {4, 2, 2};
+            char* digit = iso + 10;
+            for (int k = 2; k >= 0; --k) {
+                for (int w = 0; w < widths[k]; ++w, parts[k] /= 10) *--digit = static_cast<char>('0' + parts[k] % 10);
+                if (k > 0) *--digit = '-';
+            }
+            sqlite3_bind_text(st, n, iso, 10, SQLITE_TRANSIENT);
             break;
         }
         case QMetaType::QString: {
