@@ -1,7 +1,9 @@
 #include "DbfQuery.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDate>
 #include <QDir>
@@ -27,19 +29,18 @@ struct Stamp {
 
 Stamp StampOf(const QString& path) {
     Stamp s;
+    // One open for the file's identity, size, time and record count.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return s;
     struct stat st;
-    if (stat(QFile::encodeName(path).constData(), &st) != 0) return s;
-    s.size = st.st_size;
-    s.mtime = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    s.inode = st.st_ino;
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        const QByteArray h = f.read(8);
-        if (h.size() == 8) {
-            const auto* p = reinterpret_cast<const unsigned char*>(h.constData());
-            s.count = p[4] | (p[5] << 8) | (p[6] << 16) | (static_cast<quint32>(p[7]) << 24);
-        }
+    if (fstat(fd, &st) == 0) {
+        s.size = st.st_size;
+        s.mtime = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        s.inode = st.st_ino;
+        unsigned char p[8];
+        if (pread(fd, p, 8, 0) == 8) s.count = p[4] | (p[5] << 8) | (p[6] << 16) | (static_cast<quint32>(p[7]) << 24);
     }
+    ::close(fd);
     return s;
 }
 
