@@ -59,6 +59,9 @@ void TFormImPanel::selectPage(int index) {
 QString TFormImPanel::PageMask() const { return PageDirectory + QStringLiteral("*.") + RasterType; }
 
 void TFormImPanel::SetPageDirectory(const QString& Dir, bool Quiet) {
+    // A page on display belongs to the directory being left: the reader
+    // must not take it for a page of the new one.
+    const bool pageWasShown = PageList->currentIndex() > 0;
 #ifndef LUMIVARDEX_VIEWER
     if (!PageTable.isEmpty()) {
         ClosePageTable();
@@ -93,6 +96,12 @@ void TFormImPanel::SetPageDirectory(const QString& Dir, bool Quiet) {
         CreateDBtable1->setEnabled(true);
         for (QAction* a : {ModifyDBtable1, ShowDBtable1, ExportAccess1, PackDBtable1}) a->setEnabled(false);
     }
+#endif
+    if (pageWasShown) {
+        selectPage(PageList->count() > 1 ? 1 : 0);
+        ShowCurrentPage(nullptr);
+    }
+#ifndef LUMIVARDEX_VIEWER
     if (OverlayServer && !OverlayCallOk(OverlayServer->SetDirectory(PageDirectory))) return;
 #endif
 

@@ -98,6 +98,7 @@ TFormImages::~TFormImages() {
 void TFormImages::makePanel() {
     Panel = new TFormImPanel(this);
     Panel->ClearSelection = [this] { ClearSelection(); };
+    Panel->installEventFilter(this);
 }
 
 // ---- Entry points
@@ -124,7 +125,19 @@ void TFormImages::PrepareViewer() {
         const int top = std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
         if (left != frame.left() || top != frame.top()) move(left, top);
     }
-    Panel->move(std::max(x(), 1), std::max(y(), 1));
+    placePanel();
+}
+
+void TFormImages::placePanel() {
+    if (!Panel) return;
+    panelCorner_ = QPoint(std::max(x(), 1), std::max(y(), 1));
+    Panel->move(panelCorner_);
+}
+
+// A window manager places a window only after it is shown, and frames it
+// later still: the panel follows until the user moves it elsewhere.
+void TFormImages::followPanel() {
+    if (Panel && Panel->pos() == panelCorner_) placePanel();
 }
 
 void TFormImages::showPages(const QString& Dir, const QString& RasterType, QWidget* Caller, bool Quiet) {
@@ -211,7 +224,7 @@ void TFormImages::FormClose() {
 bool TFormImages::pageShown() const { return !CurrentPageName().isEmpty(); }
 
 void TFormImages::FormResize() {
-    if (Panel) Panel->move(std::max(x(), 1), std::max(y(), 1));
+    placePanel();
     if (!pageShown()) return;
     const int cw = ScrollBox1->width(), ch = ScrollBox1->height();
     Image1->move(cw > Image1->width() ? (cw - Image1->width()) / 2 : 0,
@@ -238,6 +251,9 @@ void TFormImages::FormMouseWheelUp() {
 
 bool TFormImages::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+    case QEvent::Show:
+        if (watched == Panel.data()) followPanel();
+        break;
     case QEvent::KeyPress:
         if (watched == ScrollBox1) {
             auto* ke = static_cast<QKeyEvent*>(event);
@@ -281,6 +297,11 @@ void TFormImages::closeEvent(QCloseEvent* event) {
 void TFormImages::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     FormResize();
+}
+
+void TFormImages::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    followPanel();
 }
 
 void TFormImages::changeEvent(QEvent* event) {

@@ -85,10 +85,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void makePanel();
+    // Puts the panel on the window's corner; followPanel does so only while
+    // the panel is still where the window put it last.
+    void placePanel();
+    void followPanel();
+    QPoint panelCorner_{-1, -1};
     void showPages(const QString& Dir, const QString& RasterType, QWidget* Caller, bool Quiet);
     bool pageShown() const;
     void regionCommand(bool SaveToFile);

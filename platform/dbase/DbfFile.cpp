@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <utility>
+#include <ctime>
 
 #include "Cp1250.h"
 
@@ -33,11 +33,13 @@ void put32(unsigned char* p, quint32 v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
-// shapelib's stdio hooks, with a flush that reaches the disk.
+// shapelib's stdio hooks, with a flush that reaches the disk. The data and
+// what it takes to read it back (the size) are synced; the time of last
+// change is not worth a second write to the disk.
 int SyncFlush(SAFile file) {
     FILE* f = reinterpret_cast<FILE*>(file);
     if (fflush(f) != 0) return -1;
-    return fsync(fileno(f));
+    return fdatasync(fileno(f));
 }
 
 SAHooks Hooks() {
@@ -194,7 +196,8 @@ bool Table::Fail(const QString& message) {
 
 QString Table::CheckFile(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("it cannot be read: %1").arg(f.errorString());
+    // Only the header is read: no read-ahead of the records.
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return QStringLiteral("it cannot be read: %1").arg(f.errorString());
     const qint64 size = f.size();
     const QByteArray head = f.read(kHeader);
     if (head.size() < kHeader) return QStringLiteral("it is shorter than a dBase header");
@@ -313,7 +316,7 @@ bool Table::Open(const QString& path, bool forWrite) {
     const QString fault = CheckFile(path);
     if (!fault.isEmpty()) return Fail(QStringLiteral("The table %1 is damaged: %2").arg(path, fault));
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return Fail(f.errorString());
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return Fail(f.errorString());
     const QByteArray head = f.read(kHeader);
     const auto* h = reinterpret_cast<const unsigned char*>(head.constData());
     version_ = h[0];
@@ -346,6 +349,14 @@ bool Table::Open(const QString& path, bool forWrite) {
     }
     path_ = path;
     forWrite_ = forWrite;
+    if (forWrite) {
+        // The local date, without the time-zone file being looked at again
+        // for every record.
+        const time_t now = time(nullptr);
+        struct tm local {};
+        localtime_r(&now, &local);
+        todayY_ = local.tm_year, todayM_ = local.tm_mon + 1, todayD_ = local.tm_mday;
+    }
     headerLength_ = headerLength;
     recordLength_ = le16(h + 10);
     blockFirst_ = -1;
@@ -371,27 +382,13 @@ bool Table::Open(const QString& path, bool forWrite) {
     return true;
 }
 
-void Table::SetBulk(bool on) {
-    if (!on) FlushMemos();
-    bulk_ = on;
-    bulkDateSet_ = false;
-}
-
-bool Table::FlushMemos() {
-    if (memoPending_.isEmpty()) return true;
-    const QByteArray bytes = std::exchange(memoPending_, QByteArray());
-    unsigned char head[4];
-    put32(head, memoNext_);
-    if (!WriteAll(memoFd_, bytes.constData(), static_cast<size_t>(bytes.size()), static_cast<off_t>(memoPendingAt_)) ||
-        !WriteAll(memoFd_, reinterpret_cast<const char*>(head), 4, 0))
-        return Fail(QStringLiteral("The memo cannot be written to %1: %2")
-                        .arg(MemoFileOf(path_), QString::fromLocal8Bit(strerror(errno))));
-    return true;
-}
-
 void Table::Close() {
-    FlushMemos();
+    // A bulk writer that did not flush still leaves its memos whole.
+    if (memoFd_ >= 0 && !memoPending_.isEmpty()) WritePendingMemos();
+    memoPending_.clear();
     memoNext_ = 0;
+    memoAll_.clear();
+    memoAllRead_ = false;
     if (handle_) DBFClose(static_cast<DBFHandle>(handle_));
     handle_ = nullptr;
     if (memoFd_ >= 0) ::close(memoFd_);
@@ -435,8 +432,28 @@ int Table::FieldIndex(const QString& name) const {
 int Table::RecordCount() const { return handle_ ? DBFGetRecordCount(static_cast<DBFHandle>(handle_)) : 0; }
 
 bool Table::ReadMemo(quint32 block, QString& text) {
-    if (!FlushMemos()) return false;
+    if (!memoPending_.isEmpty() && !WritePendingMemos()) return false;
     struct stat st;
+    if (!forWrite_ && !memoAllRead_) {
+        // One read of the whole file in place of one per memo; a file too
+        // large for that is read memo by memo.
+        memoAllRead_ = true;
+        constexpr qint64 kWhole = 64 * 1024 * 1024;
+        if (memoFd_ >= 0 && fstat(memoFd_, &st) == 0 && st.st_size <= kWhole) {
+            QByteArray all(static_cast<qsizetype>(st.st_size), '\0');
+            qint64 got = 0;
+            while (got < all.size()) {
+                const ssize_t n = pread(memoFd_, all.data() + got, static_cast<size_t>(all.size() - got), got);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                got += n;
+            }
+            if (got == all.size()) {
+                memoAll_ = std::move(all);
+                memoSize_ = st.st_size;
+            }
+        }
+    }
     if (memoSize_ < 0) {
         if (memoFd_ < 0 || fstat(memoFd_, &st) != 0) return Fail(QStringLiteral("The memo file of %1 cannot be read").arg(path_));
         // A reader knows the size for good; a writer asks again after each memo.
@@ -448,7 +465,19 @@ bool Table::ReadMemo(quint32 block, QString& text) {
     if (block == 0 || at >= st.st_size)
         return Fail(QStringLiteral("The table %1 is damaged: a memo points at block %2 beyond its memo file").arg(path_).arg(block));
     QByteArray data;
-    if (memoIV_) {
+    if (!memoAll_.isEmpty()) {
+        const char* all = memoAll_.constData();
+        if (memoIV_) {
+            const auto* mh = reinterpret_cast<const unsigned char*>(all + at);
+            if (at + 8 > st.st_size || mh[0] != 0xFF || mh[1] != 0xFF || le32(mh + 4) < 8 || at + le32(mh + 4) > st.st_size)
+                return Fail(QStringLiteral("The table %1 is damaged: the memo at block %2 has no valid header").arg(path_).arg(block));
+            data = QByteArray(all + at + 8, static_cast<qsizetype>(le32(mh + 4) - 8));
+            while (!data.isEmpty() && (data.endsWith('\x1a') || data.endsWith('\x1f'))) data.chop(1);
+        } else {
+            const void* end = memchr(all + at, 0x1a, static_cast<size_t>(st.st_size - at));
+            data = QByteArray(all + at, end ? static_cast<const char*>(end) - (all + at) : st.st_size - at);
+        }
+    } else if (memoIV_) {
         unsigned char mh[8];
         if (pread(memoFd_, mh, 8, at) != 8 || mh[0] != 0xFF || mh[1] != 0xFF || le32(mh + 4) < 8 ||
             at + le32(mh + 4) > st.st_size)
@@ -477,17 +506,31 @@ bool Table::ReadMemo(quint32 block, QString& text) {
     return true;
 }
 
+bool Table::WritePendingMemos() {
+    const QByteArray pending = std::move(memoPending_);
+    memoPending_.clear();
+    unsigned char head[4];
+    put32(head, memoNext_);
+    if (!WriteAll(memoFd_, pending.constData(), static_cast<size_t>(pending.size()),
+                  static_cast<off_t>(memoPendingFirst_) * memoBlockSize_) ||
+        !WriteAll(memoFd_, reinterpret_cast<const char*>(head), 4, 0)) {
+        memoNext_ = 0;
+        return Fail(QStringLiteral("The memo cannot be written to %1: %2")
+                        .arg(MemoFileOf(path_), QString::fromLocal8Bit(strerror(errno))));
+    }
+    return true;
+}
+
 bool Table::WriteMemo(const QByteArray& bytes, quint32& block) {
-    // Named only in a message: finding it looks at the disk.
-    auto dbtName = [this] { return MemoFileOf(path_); };
     unsigned char head[4];
     const quint32 bs = memoBlockSize_;
-    if (bulk_ && memoNext_) {
+    if (bulk_ && memoNext_ != 0) {
+        // Nobody else writes a table being built: the next block is known.
         block = memoNext_;
     } else {
         struct stat st;
         if (pread(memoFd_, head, 4, 0) != 4 || fstat(memoFd_, &st) != 0)
-            return Fail(QStringLiteral("%1 cannot be read").arg(dbtName()));
+            return Fail(QStringLiteral("%1 cannot be read").arg(MemoFileOf(path_)));
         // Never below the file's end: blocks past a stale "next free" may hold memos.
         const quint32 atEnd = static_cast<quint32>((st.st_size + bs - 1) / bs);
         block = std::max({le32(head), atEnd, quint32(1)});
@@ -505,24 +548,21 @@ bool Table::WriteMemo(const QByteArray& bytes, quint32& block) {
     const quint32 blocks = static_cast<quint32>((out.size() + bs - 1) / bs);
     out.append(QByteArray(static_cast<qsizetype>(blocks * bs - out.size()), '\0'));
     if (bulk_) {
-        // Gathered and written in large pieces; the next free block number
-        // follows them (Flush, Close or a read writes them).
-        if (memoPending_.isEmpty()) {
-            memoPendingAt_ = static_cast<qint64>(block) * bs;
-            memoPending_.reserve((4 << 20) + out.size());
-        }
-        memoPending_.append(out);
+        if (memoPending_.isEmpty()) memoPendingFirst_ = block;
+        memoPending_ += out;
         memoNext_ = block + blocks;
-        return memoPending_.size() < (4 << 20) || FlushMemos();
+        constexpr qsizetype kPiece = 1024 * 1024;
+        return memoPending_.size() < kPiece || WritePendingMemos();
     }
+    const QString dbt = MemoFileOf(path_);
     // One sync for the blocks and the next free block number: a number
     // that reached the disk without its blocks only leaves unused blocks,
     // and blocks without it are written over by nobody (see above).
     if (!WriteAll(memoFd_, out.constData(), static_cast<size_t>(out.size()), static_cast<off_t>(block) * bs))
-        return Fail(QStringLiteral("The memo cannot be written to %1: %2").arg(dbtName(), QString::fromLocal8Bit(strerror(errno))));
+        return Fail(QStringLiteral("The memo cannot be written to %1: %2").arg(dbt, QString::fromLocal8Bit(strerror(errno))));
     put32(head, block + blocks);
-    if (!WriteAll(memoFd_, reinterpret_cast<const char*>(head), 4, 0) || (!bulk_ && fsync(memoFd_) != 0))
-        return Fail(QStringLiteral("The memo cannot be written to %1: %2").arg(dbtName(), QString::fromLocal8Bit(strerror(errno))));
+    if (!WriteAll(memoFd_, reinterpret_cast<const char*>(head), 4, 0) || fdatasync(memoFd_) != 0)
+        return Fail(QStringLiteral("The memo cannot be written to %1: %2").arg(dbt, QString::fromLocal8Bit(strerror(errno))));
     return true;
 }
 
@@ -656,7 +696,12 @@ bool Table::Compose(int record, const QVector<QVariant>& values, bool deleted, Q
                     if (v.typeId() == QMetaType::QString) d = QDate::fromString(v.toString().left(10), Qt::ISODate);
                     if (!d.isValid() || d.year() < 1 || d.year() > 9999)
                         return Fail(QStringLiteral("\"%1\" is not a date for the field %2").arg(v.toString(), f.name));
-                    memcpy(out, d.toString(QStringLiteral("yyyyMMdd")).toLatin1().constData(), 8);
+                    // Eight digits, written here: a date formatter per record costs more than the rest.
+                    int parts[3] = {d.year(), d.month(), d.day()};
+                    const int widths[3] = {4, 2, 2};
+                    char* digit = out + 8;
+                    for (int k = 2; k >= 0; --k)
+                        for (int w = 0; w < widths[k]; ++w, parts[k] /= 10) *--digit = static_cast<char>('0' + parts[k] % 10);
                     break;
                 }
                 case 'L':
@@ -706,12 +751,7 @@ bool Table::Write(int record, const QVector<QVariant>& values, bool deleted) {
     if (record < 0 || record > DBFGetRecordCount(h)) return Fail(QStringLiteral("There is no record %1").arg(record + 1));
     QByteArray raw;
     if (!Compose(record, values, deleted, raw)) return false;
-    // A bulk write dates the table once (the date costs a look at the time zone).
-    if (!bulk_ || !bulkDateSet_) {
-        const QDate today = QDate::currentDate();
-        DBFSetLastModifiedDate(h, today.year() - 1900, today.month(), today.day());
-        bulkDateSet_ = bulk_;
-    }
+    DBFSetLastModifiedDate(h, todayY_, todayM_, todayD_);
     errno = 0;
     if (!DBFWriteTuple(h, record, raw.data()))
         return Fail(QStringLiteral("Record %1 of %2 cannot be written").arg(record + 1).arg(path_));
@@ -731,11 +771,11 @@ bool Table::Write(int record, const QVector<QVariant>& values, bool deleted) {
 
 bool Table::Flush() {
     if (!handle_ || !forWrite_) return true;
-    if (!FlushMemos()) return false;
+    if (!memoPending_.isEmpty() && !WritePendingMemos()) return false;
     auto* h = static_cast<DBFHandle>(handle_);
     DBFUpdateHeader(h);
     FILE* f = reinterpret_cast<FILE*>(h->fp);
-    if (ferror(f) || (memoFd_ >= 0 && fsync(memoFd_) != 0)) {
+    if (ferror(f) || (memoFd_ >= 0 && fdatasync(memoFd_) != 0)) {
         clearerr(f);
         return Fail(QStringLiteral("%1 cannot be written: %2").arg(path_, QString::fromLocal8Bit(strerror(errno ? errno : EIO))));
     }

@@ -87,9 +87,9 @@ public:
     bool Write(int record, const QVector<QVariant>& values, bool deleted = false);
     bool SetDeleted(int record, bool deleted);
     // Bulk writing, for a new table that no one reads yet: records and
-    // memos are not synced one by one (memo blocks are gathered and written
-    // in large pieces); Flush() writes and syncs them all at the end.
-    void SetBulk(bool on);
+    // memos are not synced one by one, and memos are gathered and written
+    // in large pieces; Flush() writes and syncs them all at the end.
+    void SetBulk(bool on) { bulk_ = on; }
     bool Flush();
     // Clears the production-index flag (the index file is no longer kept).
     bool ClearIndexFlag();
@@ -109,13 +109,6 @@ private:
     bool indexFlag_ = false;
     bool forWrite_ = false;
     bool bulk_ = false;
-    bool bulkDateSet_ = false;
-    // Bulk memo blocks not yet written: their bytes from the file offset
-    // memoPendingAt_, and the next free block after them (0: unknown).
-    bool FlushMemos();
-    QByteArray memoPending_;
-    qint64 memoPendingAt_ = 0;
-    quint32 memoNext_ = 0;
     int memoFd_ = -1;
     // A reader's records come in blocks straight from the file.
     const char* CachedRecord(int record);
@@ -128,6 +121,17 @@ private:
     quint32 memoBlockSize_ = 512;
     qint64 memoSize_ = -1;  // known size of the memo file, -1 to ask
     bool memoIV_ = false;  // dBase IV memo blocks (length header)
+    // A reader takes the whole memo file at its first memo.
+    QByteArray memoAll_;
+    bool memoAllRead_ = false;
+    // Bulk writing: the memo blocks not yet written, from block
+    // memoPendingFirst_ on; memoNext_ the next free block, 0 when unknown.
+    QByteArray memoPending_;
+    quint32 memoPendingFirst_ = 0;
+    quint32 memoNext_ = 0;
+    bool WritePendingMemos();
+    // Today, for the header's date of last change.
+    int todayY_ = 0, todayM_ = 0, todayD_ = 0;
 };
 
 }  // namespace Dbf

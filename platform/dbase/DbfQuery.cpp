@@ -1,7 +1,9 @@
 #include "DbfQuery.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDate>
 #include <QDir>
@@ -27,19 +29,18 @@ struct Stamp {
 
 Stamp StampOf(const QString& path) {
     Stamp s;
+    // One open for the file's identity, size, time and record count.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return s;
     struct stat st;
-    if (stat(QFile::encodeName(path).constData(), &st) != 0) return s;
-    s.size = st.st_size;
-    s.mtime = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    s.inode = st.st_ino;
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) {
-        const QByteArray h = f.read(8);
-        if (h.size() == 8) {
-            const auto* p = reinterpret_cast<const unsigned char*>(h.constData());
-            s.count = p[4] | (p[5] << 8) | (p[6] << 16) | (static_cast<quint32>(p[7]) << 24);
-        }
+    if (fstat(fd, &st) == 0) {
+        s.size = st.st_size;
+        s.mtime = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        s.inode = st.st_ino;
+        unsigned char p[8];
+        if (pread(fd, p, 8, 0) == 8) s.count = p[4] | (p[5] << 8) | (p[6] << 16) | (static_cast<quint32>(p[7]) << 24);
     }
+    ::close(fd);
     return s;
 }
 
@@ -86,8 +87,22 @@ void Bind(sqlite3_stmt* st, int n, const QVariant& v) {
         case QMetaType::Bool: sqlite3_bind_int(st, n, v.toBool() ? 1 : 0); break;
         case QMetaType::Double: sqlite3_bind_double(st, n, v.toDouble()); break;
         case QMetaType::QDate: {
-            const QByteArray s = v.toDate().toString(Qt::ISODate).toUtf8();
-            sqlite3_bind_text(st, n, s.constData(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+            const QDate d = v.toDate();
+            if (d.year() < 1 || d.year() > 9999) {
+                const QByteArray s = d.toString(Qt::ISODate).toUtf8();
+                sqlite3_bind_text(st, n, s.constData(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            // yyyy-MM-dd by hand: a date formatter per row costs more than the row.
+            char iso[10];
+            int parts[3] = {d.year(), d.month(), d.day()};
+            const int widths[3] = {4, 2, 2};
+            char* digit = iso + 10;
+            for (int k = 2; k >= 0; --k) {
+                for (int w = 0; w < widths[k]; ++w, parts[k] /= 10) *--digit = static_cast<char>('0' + parts[k] % 10);
+                if (k > 0) *--digit = '-';
+            }
+            sqlite3_bind_text(st, n, iso, 10, SQLITE_TRANSIENT);
             break;
         }
         case QMetaType::QString: {
@@ -138,7 +153,22 @@ struct TDbfQuery::Private {
     QVector<int> fieldOf;      // result column -> table field, -1 for expressions
     QVector<int> sqlColumnOf;  // result column -> statement column
 
-    ~Private() { sqlite3_close(db); }
+    // The table kept open for writing between posts while no one else
+    // writes it (its stamp is still the one our last write left).
+    std::unique_ptr<Dbf::Table> writer;
+    // The mirror's statements of a post and of a delete, made once.
+    sqlite3_stmt* replace = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    void DropStatements() {
+        sqlite3_finalize(replace);
+        sqlite3_finalize(remove);
+        replace = remove = nullptr;
+    }
+
+    ~Private() {
+        DropStatements();
+        sqlite3_close(db);
+    }
     bool Exec(const QString& sql, QString* error) {
         char* msg = nullptr;
         if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &msg) == SQLITE_OK) return true;
@@ -213,6 +243,7 @@ bool TDbfQuery::LoadMirror() {
         SetError(QStringLiteral("The table cannot be read into memory"));
         return false;
     }
+    d_->DropStatements();
     d_->Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(Quote(sqlName_)), nullptr);
     QStringList cols;
     for (const Dbf::FieldDef& f : fields) cols << Quote(f.name) + u' ' + DeclType(f);
@@ -361,6 +392,7 @@ bool TDbfQuery::InternalOpen(QList<TFieldDef>& defs) {
 }
 
 void TDbfQuery::InternalClose() {
+    d_->writer.reset();
     d_->rows.clear();
     recCol_ = -1;
 }
@@ -399,6 +431,8 @@ int TDbfQuery::InternalBookmarkRow(const QVariant& bookmark) {
 bool TDbfQuery::WriteFile(int& record, const QVector<QVariant>& resultValues, const QVector<bool>& changed,
                           bool deleteIt, QVector<QVariant>& stored) {
     auto fail = [&](const QString& m) {
+        // What the open table holds after a failure is not relied on.
+        d_->writer.reset();
         SetError(m);
         return false;
     };
@@ -413,8 +447,12 @@ bool TDbfQuery::WriteFile(int& record, const QVector<QVariant>& resultValues, co
     const Stamp now = StampOf(file_);
     if (now.inode != d_->stamp.inode)
         return fail(QStringLiteral("%1 was rebuilt by another program: refresh the table").arg(file_));
-    Dbf::Table t;
-    if (!t.Open(file_, true)) return fail(t.Error());
+    if (!d_->writer || now != d_->stamp) {
+        // First write, or another program wrote since: open and check anew.
+        d_->writer = std::make_unique<Dbf::Table>();
+        if (!d_->writer->Open(file_, true)) return fail(d_->writer->Error());
+    }
+    Dbf::Table& t = *d_->writer;
     if (t.Fields().size() != d_->fields.size())
         return fail(QStringLiteral("The fields of %1 were changed by another program: open it again").arg(file_));
     if (t.HasIndexFlag()) {
@@ -454,7 +492,6 @@ bool TDbfQuery::WriteFile(int& record, const QVector<QVariant>& resultValues, co
         if (!t.Write(record, merged)) return fail(t.Error());
         if (!t.Read(record, stored)) return fail(t.Error());
     }
-    t.Close();
     const bool others = now != d_->stamp;
     d_->stamp = StampOf(file_);
     // The file is written: now the mirror follows.
@@ -463,27 +500,27 @@ bool TDbfQuery::WriteFile(int& record, const QVector<QVariant>& resultValues, co
         if (!LoadMirror()) return false;
         return true;
     }
-    QString sql;
-    if (deleteIt) {
-        sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(Quote(sqlName_), RecordColumn);
-    } else {
-        QStringList sets;
-        for (const Dbf::FieldDef& f : d_->fields) sets << Quote(f.name) + QStringLiteral(" = ?");
-        sql = QStringLiteral("INSERT OR REPLACE INTO %1 (%2, %3) VALUES (%4?)")
-                  .arg(Quote(sqlName_), [&] {
-                      QStringList n;
-                      for (const Dbf::FieldDef& f : d_->fields) n << Quote(f.name);
-                      return n.join(QStringLiteral(", "));
-                  }(), RecordColumn, QStringLiteral("?, ").repeated(d_->fields.size()));
+    sqlite3_stmt*& st = deleteIt ? d_->remove : d_->replace;
+    if (!st) {
+        QString sql;
+        if (deleteIt) {
+            sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(Quote(sqlName_), RecordColumn);
+        } else {
+            QStringList names;
+            for (const Dbf::FieldDef& f : d_->fields) names << Quote(f.name);
+            sql = QStringLiteral("INSERT OR REPLACE INTO %1 (%2, %3) VALUES (%4?)")
+                      .arg(Quote(sqlName_), names.join(QStringLiteral(", ")), RecordColumn,
+                           QStringLiteral("?, ").repeated(d_->fields.size()));
+        }
+        sqlite3_prepare_v2(d_->db, sql.toUtf8().constData(), -1, &st, nullptr);
     }
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(d_->db, sql.toUtf8().constData(), -1, &st, nullptr);
     int p = 1;
     if (!deleteIt)
         for (const QVariant& v : stored) Bind(st, p++, v);
     sqlite3_bind_int64(st, p, record);
     const int rc = sqlite3_step(st);
-    sqlite3_finalize(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
     if (rc != SQLITE_DONE) {
         // The file holds the change; the mirror is read again rather than left behind.
         return LoadMirror();

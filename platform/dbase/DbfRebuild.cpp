@@ -57,6 +57,8 @@ void RemoveTable(const QString& base) {
 QVariant Convert(const QVariant& v, const FieldDef& from, const FieldDef& to, bool& ok) {
     ok = true;
     if (!v.isValid() || v.isNull()) return QVariant();
+    // A value read from a field of the same kind fits it as it is.
+    if (from.type == to.type && from.length == to.length && from.decimals == to.decimals) return v;
     QString text;
     if (v.typeId() == QMetaType::QDate) text = v.toDate().toString(Qt::ISODate);
     else if (v.typeId() == QMetaType::Bool) text = v.toBool() ? QStringLiteral("T") : QStringLiteral("F");
@@ -277,11 +279,17 @@ bool RebuildTable(const QString& path, const QList<Column>& columns, const Rebui
             QVector<int> order(records.size());
             for (int i = 0; i < order.size(); ++i) order[i] = i;
             const bool text = columns[key].field.type == 'C' || columns[key].field.type == 'M';
+            // Text keys taken out once: a comparison then copies nothing.
+            QStringList texts;
+            if (text) {
+                texts.reserve(records.size());
+                for (const auto& r : records) texts << r[key].toString();
+            }
             std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
                 const QVariant& x = records[a][key];
                 const QVariant& y = records[b][key];
                 if (x.isNull() || y.isNull()) return x.isNull() && !y.isNull();
-                if (text) return x.toString() < y.toString();
+                if (text) return texts[a] < texts[b];
                 if (x.typeId() == QMetaType::QDate) return x.toDate() < y.toDate();
                 return x.toDouble() < y.toDouble();
             });

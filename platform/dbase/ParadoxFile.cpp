@@ -111,6 +111,54 @@ bool ParadoxWriteNew(const QString& tablePath, const QString& blobPath, const QS
     return true;
 }
 
+quint32 ParadoxLe32(const char* at) {
+    const auto* u = reinterpret_cast<const unsigned char*>(at);
+    return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
+}
+
+// The text of a memo field from its last ten bytes (where in the ".mb" it
+// lies, its length, its modification number) and the leading bytes the
+// record keeps. The ".mb" is read here, not through pxlib's blob reader:
+// the one Debian ships overruns its stack as it opens the file.
+// False when the pointer leads nowhere sensible.
+bool ParadoxMemo(const char* field, int len, const QByteArray& mb, QByteArray& text) {
+    text.clear();
+    const int leader = len - 10;
+    if (leader < 0) return false;
+    const quint32 size = ParadoxLe32(field + leader + 4);
+    if (size == 0) return true;
+    if (size <= quint32(leader)) {
+        text = QByteArray(field, int(size));
+        return true;
+    }
+    const quint32 pointer = ParadoxLe32(field + leader);
+    const qint64 block = pointer & 0xFFFFFF00u;
+    const int index = int(pointer & 0xFF);
+    // Block 0 is the file's header; every block is 4 kB.
+    if (block == 0 || block + 4096 > mb.size()) return false;
+    const auto* b = reinterpret_cast<const unsigned char*>(mb.constData() + block);
+    qint64 start = 0;
+    if (b[0] == 2) {
+        // A blob of its own blocks: a nine-byte head with its length.
+        if (index != 0xFF || ParadoxLe32(mb.constData() + block + 3) != size) return false;
+        start = block + 9;
+    } else if (b[0] == 3) {
+        // Up to 64 small blobs in one block, each by an entry of five bytes:
+        // start and length in 16-byte units, modification number, length
+        // in the last unit.
+        if (index >= 64) return false;
+        const unsigned char* entry = b + 12 + index * 5;
+        if (entry[0] == 0 || entry[1] == 0 || quint32((entry[1] - 1) * 16 + entry[4]) != size) return false;
+        start = block + entry[0] * 16;
+        if (start + size > block + 4096) return false;
+    } else {
+        return false;
+    }
+    if (start + qint64(size) > mb.size()) return false;
+    text = mb.mid(start, size);
+    return true;
+}
+
 }  // namespace
 
 bool ReplaceTable(const QString& path, const QList<Dbf::FieldDef>& fields, const QVector<QVector<QVariant>>& records,
@@ -173,8 +221,14 @@ bool ReadTable(const QString& path, QList<Dbf::FieldDef>& fields, QVector<QVecto
     if (PX_open_file(d.doc, QFile::encodeName(path).constData()) < 0)
         return fail(QStringLiteral("The Paradox table %1 is damaged or cannot be read").arg(path));
     const QFileInfo fi(path);
-    const QString mb = fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".mb");
-    bool blobs = QFileInfo::exists(mb) && PX_set_blob_file(d.doc, QFile::encodeName(mb).constData()) == 0;
+    const QString mbName = fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".mb");
+    QByteArray mb;
+    if (QFileInfo::exists(mbName)) {
+        QFile f(mbName);
+        if (!f.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("The memo file %1 cannot be read: %2").arg(mbName, f.errorString()));
+        mb = f.readAll();
+    }
     const int n = PX_get_num_fields(d.doc);
     pxfield_t* pf = PX_get_fields(d.doc);
     fields.clear();
@@ -252,13 +306,14 @@ bool ReadTable(const QString& path, QList<Dbf::FieldDef>& fields, QVector<QVecto
                 }
                 case pxfMemoBLOb:
                 case pxfFmtMemoBLOb: {
-                    if (!blobs) break;
-                    char* s = nullptr;
-                    int mod = 0, size = 0;
-                    if (PX_get_data_blob(d.doc, at, len, &mod, &size, &s) > 0 && s) {
-                        values[i] = Cp1250::decode(QByteArray(s, size));
-                        d.doc->free(d.doc, s);
-                    }
+                    QByteArray text;
+                    if (!ParadoxMemo(at, len, mb, text))
+                        return fail(QStringLiteral("The memo %1 of record %2 of the Paradox table %3 is damaged "
+                                                   "or its memo file %4 is missing")
+                                        .arg(fields[i].name)
+                                        .arg(r + 1)
+                                        .arg(path, mbName));
+                    if (!text.isEmpty()) values[i] = Cp1250::decode(text);
                     break;
                 }
                 default: break;

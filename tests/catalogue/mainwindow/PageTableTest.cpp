@@ -21,6 +21,7 @@
 #include "FImageDB.h"
 #include "FImages.h"
 #include "PageWidgets.h"
+#include "ParadoxPages.h"
 #include "StartupFixture.h"
 #include "UDBItems.h"
 #include "WDBFfile.h"
@@ -237,4 +238,90 @@ TEST_F(PageTableFromMainWindow, ADamagedTableIsNamedAndLeftUnchanged) {
     EXPECT_TRUE(sp.Records().last().text.contains(QLatin1String("damaged")));
     FormImPanel->BtnNext->click();
     EXPECT_EQ(pages.read(QStringLiteral("images.dbf")), bytes);
+}
+
+// A Paradox page table left by another program: the Bitmap view opens it,
+// paging shows each page's record, the query and the grid read it, and
+// nothing writes it.
+TEST_F(PageTableFromMainWindow, AParadoxTableIsShownAndQueriedButNeverWritten) {
+    const QString longNote = QStringLiteral("Žluťoučký kůň, strana s poznámkou delší než deset znaků");
+    ASSERT_TRUE(WriteParadoxPages(pages.path(), {{"c.jpg", 3, 3000, QStringLiteral("Brno"), QStringLiteral("krátká")},
+                                                 {"a.jpg", 1, 1000, QStringLiteral("Plzeň"), longNote},
+                                                 {"x.jpg", 9, 9000, QStringLiteral("Plzeň"), QString()}}));
+    const QByteArray db = pages.read(QStringLiteral("images.db")), mb = pages.read(QStringLiteral("images.mb"));
+    sp.Message(Prompt::IdOK);
+    form->I_BViewClick();
+    EXPECT_EQ(FormImPanel->PageTable, pages.winPath() + QStringLiteral("images.db"));
+    EXPECT_FALSE(FormImPanel->CreateDBtable1->isEnabled());
+    EXPECT_TRUE(FormImPanel->ShowDBtable1->isEnabled());
+    ASSERT_TRUE(FormImageDB);
+    TDbfQuery* q = FormImageDB->Query;
+    EXPECT_TRUE(q->IsParadox());
+    EXPECT_EQ(q->RecordCount(), 3);
+    EXPECT_FALSE(q->CanModify());
+
+    // The page shown brings its record: Czech text, a memo from the .mb and
+    // one held in the record, the date and the number.
+    FormImPanel->BtnFirst->click();
+    ASSERT_EQ(FormImages->CurrentPageName(), QStringLiteral("a.jpg"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("FILE_NAME"))->AsString(), QStringLiteral("a.jpg"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("PLACE"))->AsString(), QStringLiteral("Plzeň"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("NOTE"))->AsString(), longNote);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("FILE_DATE"))->AsDate(), QDate(2020, 3, 1));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("FILE_SIZE"))->AsLargeInt(), 1000);
+    ASSERT_TRUE(Panel<TMemoItem>(QStringLiteral("NOTE")));
+    EXPECT_EQ(Panel<TMemoItem>(QStringLiteral("NOTE"))->DBItem->toPlainText(), longNote);
+    // A page without a record adds none to a table that can only be read.
+    FormImPanel->BtnNext->click();
+    EXPECT_EQ(FormImages->CurrentPageName(), QStringLiteral("b.jpg"));
+    FormImPanel->BtnNext->click();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("NOTE"))->AsString(), QStringLiteral("krátká"));
+    EXPECT_EQ(q->RecordCount(), 3);
+
+    // A change is refused with the reason.
+    FormImPanel->BtnFirst->click();
+    sp.Message(Prompt::IdOK);
+    const bool posted = q->Edit() && q->FieldByName(QStringLiteral("PLACE"))->SetAsString(QStringLiteral("Praha")) &&
+                        q->Post();
+    EXPECT_FALSE(posted);
+    if (q->IsEditing()) q->Cancel();
+    EXPECT_TRUE(sp.Texts().last().contains(QLatin1String("read-only"))) << sp.Texts().last().toStdString();
+
+    // The query of the ticked field's value, ordered by name.
+    TEditItem* place = Panel<TEditItem>(QStringLiteral("PLACE"));
+    ASSERT_TRUE(place);
+    place->CheckBox->setChecked(true);
+    sp.Modal([&](QDialog* d) {
+        auto* dlg = qobject_cast<TFormImDBQuery*>(d);
+        EXPECT_EQ(dlg->EditCond->text(), QStringLiteral("(PLACE='Plzeň')"));
+        dlg->ListBoxAll->setCurrentRow(0);
+        dlg->BtnAdd->click();
+        dlg->BtnSQL->click();
+        EXPECT_EQ(dlg->SQLmemo->toPlainText(),
+                  QStringLiteral("select * from '%1images.db'\nwhere (PLACE='Plzeň')\norder by FILE_NAME").arg(pages.winPath()));
+        dlg->BtnOK->click();
+        return dlg->result();
+    });
+    FormImageDB->BtnQueryClick();
+    ASSERT_EQ(q->RecordCount(), 2);
+    q->First();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("FILE_NAME"))->AsString(), QStringLiteral("a.jpg"));
+    // A record whose page is gone: the form says so as it follows it.
+    sp.Message(Prompt::IdOK);
+    q->Next();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("FILE_NAME"))->AsString(), QStringLiteral("x.jpg"));
+    EXPECT_EQ(sp.Texts().last(), QStringLiteral("File x.jpg is not available"));
+    FormImageDB->BtnTableClick();
+    ASSERT_TRUE(FormDBTable);
+    EXPECT_EQ(FormDBTable->DBGrid->model()->rowCount(), 2);
+
+    // Packing handles the dBase form only, and says so.
+    sp.Message(Prompt::IdOK).Message(Prompt::IdOK);
+    FormImPanel->PackDBtable1Click();
+    ASSERT_GE(sp.Records().size(), 2);
+    EXPECT_EQ(sp.Texts()[sp.Records().size() - 2],
+              QStringLiteral("File ") + pages.winPath() + QStringLiteral("images.dbf does not exist!"));
+    EXPECT_EQ(pages.read(QStringLiteral("images.db")), db);
+    EXPECT_EQ(pages.read(QStringLiteral("images.mb")), mb);
+    EXPECT_FALSE(QFileInfo::exists(Table()));
 }

@@ -211,8 +211,9 @@ TEST_F(ViewerTest, NavigationByButtonsAndKeys) {
     EXPECT_EQ(Index(), 3);
 }
 
-// Opening a directory lists it behind the empty entry and shows no page;
-// the image window keeps what it showed, and the information box follows.
+// Opening a directory lists it behind the empty entry; a page of the
+// directory left behind does not stay on display: the new one's first page
+// replaces it, before the information box.
 TEST_F(ViewerTest, OpeningADirectory) {
     Jpeg(QStringLiteral("p1.jpg"));
     OpenQuiet(QStringLiteral("JPG"));
@@ -230,8 +231,9 @@ TEST_F(ViewerTest, OpeningADirectory) {
     window->ShowPages(other.winPath(), QString(), nullptr);
     EXPECT_EQ(panel->RasterType, QStringLiteral("TIF"));
     EXPECT_EQ(Items(), L({"s1.TIF"}));
-    EXPECT_EQ(Index(), 0);
-    EXPECT_EQ(window->Image1->Picture().cacheKey(), before.cacheKey());
+    EXPECT_EQ(Index(), 1);
+    EXPECT_EQ(window->CurrentPageName(), QStringLiteral("s1.TIF"));
+    EXPECT_EQ(window->Image1->Picture().size(), QSize(40, 40));
     // Only JPEG pages have a scale.
     EXPECT_FALSE(panel->ComboSize->isEnabled());
     EXPECT_EQ(panel->ComboSize->currentIndex(), 0);

@@ -175,7 +175,7 @@ TEST_F(ShownPage, ShowPagesOnAVisibleWindow) {
     TScrollBox* box = panel->ScrollBox;
     panel->Image = nullptr;  // would be handed over again on a first show
     TCallerForm caller;
-    Junk(QStringLiteral("x.png"), 10);
+    PageFiles::WriteQt(dir.file(QStringLiteral("x.png")), PageFiles::Quadrants(30, 20), "PNG");
     window->ShowPagesQuiet(dir.winPath(), QStringLiteral("PNG"), &caller);
     EXPECT_EQ(panel->pos(), QPoint(300, 200));
     EXPECT_EQ(panel->Image, nullptr);
@@ -185,6 +185,34 @@ TEST_F(ShownPage, ShowPagesOnAVisibleWindow) {
     EXPECT_EQ(window->CallerClassName(), QStringLiteral("TCallerForm"));
     window->SetCaller(nullptr);
     EXPECT_EQ(window->CallerClassName(), QString());
+}
+
+// Another document opened while a page is on display: its first page
+// replaces that page, or an empty image when it has none, so that no page
+// of the first document stays on the screen.
+TEST_F(ShownPage, ASecondDocumentReplacesTheShownPage) {
+    struct Case {
+        const char* what;
+        QStringList pages;
+        QString shown;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"pages there", {QStringLiteral("q2.jpg"), QStringLiteral("q1.jpg")}, QStringLiteral("q1.jpg"), QSize(60, 40)},
+        {"no pages there", {}, QString(), QSize(0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        panel->BtnFirstClick(panel->BtnFirst);
+        ASSERT_EQ(window->CurrentPageName(), QStringLiteral("p1.jpg"));
+        TestDir second;
+        for (const QString& name : c.pages) PageFiles::WriteJpeg(second.file(name), PageFiles::Quadrants(60, 40));
+        window->ShowPagesQuiet(second.winPath(), QStringLiteral("JPG"), nullptr);
+        EXPECT_EQ(window->CurrentPageName(), c.shown);
+        EXPECT_EQ(panel->ShownIndex, c.shown.isEmpty() ? 0 : 1);
+        EXPECT_EQ(window->Image1->Picture().size(), c.size);
+        window->ShowPagesQuiet(dir.winPath(), QStringLiteral("JPG"), nullptr);
+    }
 }
 
 TEST_F(ViewerTest, FirstShowHandsTheWindowToThePanel) {

@@ -1,0 +1,16 @@
+// A page table as another program leaves it: "images.db" written by pxlib,
+// with its memos in "images.mb", text in code page 1250.
+#pragma once
+#include <QList>
+#include <QString>
+
+struct ParadoxPageRow {
+    const char* name;
+    int day;  // of March 2020
+    int size;
+    QString place, note;
+};
+
+// Fields FILE_NAME A12, FILE_DATE date, FILE_SIZE long, PLACE A30, NOTE
+// memo with ten leading bytes in the record. True when written.
+bool WriteParadoxPages(const QString& dir, const QList<ParadoxPageRow>& rows);
