@@ -296,7 +296,8 @@ bool TSqlTable::ReadAllKeys() {
     while (q->next()) ids.push_back(q->key(0));
     q->finish();
     if (q->failed()) return Check(*q, false);
-    std::sort(ids.begin(), ids.end());
+    // The narrowest index is most often the table itself: already in order.
+    if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
     cache_.clear();
     keys_.assign(ids);
     keysComplete_ = true;
