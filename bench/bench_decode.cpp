@@ -1,7 +1,8 @@
 // Page decoding against the libraries' own decoding loops in the same
 // process, on the same files, in the same run: a 6,000 x 8,000 JPEG page at
 // 1/1, 1/4 and 1/8 beside libjpeg-turbo's own API driven as its tjbench
-// drives it (file in memory, RGB out, accurate DCT, smooth upsampling), and
+// drives it (file in memory, one decompressor, RGB out, accurate DCT, smooth
+// upsampling, all rows in one call), and
 // an A4 600 dpi bilevel CCITT G4 TIFF beside a plain libtiff strip-reading
 // loop, an A4 150 dpi GIF page; small BMP, TIFF, GIF and PNG files beside
 // Qt's own image reader, where the cost of a call is what counts. The files are made here, in a temporary
@@ -119,36 +120,49 @@ private:
     std::size_t size_ = 0;
 };
 
-// libjpeg-turbo on its own, as tjbench decodes: the whole file read into
-// memory, RGB scan lines at the chosen scale into one buffer.
-bool LibjpegDecode(const QString& path, int divisor, PageMemory& memory, Memory kind) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = file.readAll();
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.scale_num = 1;
-    cinfo.scale_denom = unsigned(divisor);
-    cinfo.dct_method = JDCT_ISLOW;
-    cinfo.do_fancy_upsampling = TRUE;
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    const std::size_t stride = std::size_t(cinfo.output_width) * 3;
-    uchar* out = memory.Get(stride * cinfo.output_height, kind);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rows[16];
-        const unsigned n = std::min(16u, cinfo.output_height - cinfo.output_scanline);
-        for (unsigned i = 0; i < n; ++i) rows[i] = out + stride * (cinfo.output_scanline + i);
-        jpeg_read_scanlines(&cinfo, rows, n);
+// libjpeg-turbo on its own, set up as tjbench (run with -rgb) decodes: the
+// file read into memory once, one decompressor kept from decode to decode,
+// accurate DCT and smooth upsampling (its default flags), RGB out, every
+// row of the output given to the library in one call.
+class LibjpegReference {
+public:
+    explicit LibjpegReference(const QString& path) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) bytes_ = file.readAll();
+        cinfo_.err = jpeg_std_error(&err_);
+        jpeg_create_decompress(&cinfo_);
     }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return true;
-}
+    ~LibjpegReference() { jpeg_destroy_decompress(&cinfo_); }
+    LibjpegReference(const LibjpegReference&) = delete;
+    LibjpegReference& operator=(const LibjpegReference&) = delete;
+
+    bool Decode(int divisor, PageMemory& memory, Memory kind) {
+        if (bytes_.isEmpty()) return false;
+        jpeg_mem_src(&cinfo_, reinterpret_cast<const unsigned char*>(bytes_.constData()),
+                     static_cast<unsigned long>(bytes_.size()));
+        jpeg_read_header(&cinfo_, TRUE);
+        cinfo_.scale_num = 1;
+        cinfo_.scale_denom = unsigned(divisor);
+        cinfo_.dct_method = JDCT_ISLOW;
+        cinfo_.do_fancy_upsampling = TRUE;
+        cinfo_.out_color_space = JCS_RGB;
+        jpeg_start_decompress(&cinfo_);
+        const std::size_t stride = std::size_t(cinfo_.output_width) * 3;
+        uchar* out = memory.Get(stride * cinfo_.output_height, kind);
+        rows_.resize(cinfo_.output_height);
+        for (unsigned i = 0; i < cinfo_.output_height; ++i) rows_[i] = out + stride * i;
+        while (cinfo_.output_scanline < cinfo_.output_height)
+            jpeg_read_scanlines(&cinfo_, rows_.data() + cinfo_.output_scanline, cinfo_.output_height - cinfo_.output_scanline);
+        jpeg_finish_decompress(&cinfo_);
+        return true;
+    }
+
+private:
+    QByteArray bytes_;
+    jpeg_decompress_struct cinfo_{};
+    jpeg_error_mgr err_{};
+    std::vector<JSAMPROW> rows_;
+};
 
 // libtiff on its own: the first directory's strips decoded into one buffer.
 bool LibtiffDecode(const QString& path, PageMemory& memory, Memory kind) {
@@ -194,13 +208,14 @@ void BM_LibjpegTurbo(benchmark::State& state) {
     const int divisor = int(state.range(0));
     const Memory kind = Memory(state.range(1));
     PageMemory memory;
+    LibjpegReference reference(file);
     for (auto _ : state) {
         if (kind == First) {
             state.PauseTiming();
             memory.Release();
             state.ResumeTiming();
         }
-        if (!LibjpegDecode(file, divisor, memory, kind)) state.SkipWithError("libjpeg-turbo did not decode");
+        if (!reference.Decode(divisor, memory, kind)) state.SkipWithError("libjpeg-turbo did not decode");
     }
 }
 

@@ -28,7 +28,9 @@ bool IsNumberChar(QChar c, QChar decimalSeparator) {
 
 bool IsNumberChar(QChar c) { return IsNumberChar(c, DecimalSeparator()); }
 
-bool IsNumberWord(const QString& word, QChar sep) {
+namespace {
+
+bool IsNumberView(QStringView word, QChar sep) {
     const qsizetype n = word.size();
     if (n == 0 || !IsNumberChar(word[0], sep)) return false;
     // The last character is never looked at: "12a" and "5b" are numbers.
@@ -38,6 +40,10 @@ bool IsNumberWord(const QString& word, QChar sep) {
     }
     return true;
 }
+
+}  // namespace
+
+bool IsNumberWord(const QString& word, QChar sep) { return IsNumberView(word, sep); }
 
 QString NormalizeBlanks(const QString& s, bool underscores) {
     QString out;
@@ -62,6 +68,17 @@ bool TWordList::Add(const QString& word) {
     return true;
 }
 
+bool TWordList::AddLowered(QStringView word) {
+    QString entry = word.toString();
+    const bool ascii = std::all_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 0x80; });
+    // Looked up and inserted with one hashing; an entry is never null, so
+    // a null value is the one just made.
+    QString& slot = entries_[ascii ? entry : entry.toLower()];
+    if (!slot.isNull()) return false;
+    slot = std::move(entry);
+    return true;
+}
+
 bool TWordList::Remove(const QString& word) { return entries_.remove(word.toLower()); }
 
 QStringList TWordList::Items() const {
@@ -83,39 +100,120 @@ void TWordList::Assign(const QStringList& words) {
     for (const QString& w : words) Add(w);
 }
 
-void AddLineWords(const QString& line, TWordList& list, QChar sep) {
-    // The working text: the line in lower case and ";" with the leading
-    // blanks gone and one blank appended; control characters are blanks.
-    QString w = line.toLower();
-    w += u';';
-    qsizetype lead = 0;
-    while (lead < w.size() && IsBlank(w[lead])) ++lead;
-    w.remove(0, lead);
-    w += u' ';
-    QChar* d = w.data();
-    const qsizetype n = w.size();
-    for (qsizetype i = 0; i < n; ++i)
-        if (IsBlank(d[i])) d[i] = u' ';
+namespace {
 
-    // Separators, each in its own pass and in this order: the first
-    // character of each occurrence becomes a blank. "," "-" ":" "." "!"
-    // "?" separate only before a blank, so "3.5" and "e-mail" stay whole.
-    static const char16_t single[] = {u'\'', u'~', u'\u2019', u'"', u';'};
-    static const char16_t pairs[] = {u',', u'-'};
-    static const char16_t single2[] = {u'(', u')', u'[', u']', u'/', u'\\'};
-    static const char16_t pairs2[] = {u':', u'.', u'!', u'?'};
-    auto one = [&](char16_t c) {
-        for (qsizetype i = 0; i < n; ++i)
-            if (d[i] == c) d[i] = u' ';
+// A line in lower case: an ASCII line (the common case) without a copy
+// made by the case tables.
+void LowerLineInto(const QString& line, QString& out) {
+    const qsizetype n = line.size();
+    const char16_t* src = reinterpret_cast<const char16_t*>(line.constData());
+    if (!std::all_of(src, src + n, [](char16_t c) { return c < 0x80; })) {
+        out = line.toLower();
+        return;
+    }
+    out.resize(n);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < n; ++i) d[i] = src[i] >= u'A' && src[i] <= u'Z' ? char16_t(src[i] + 32) : src[i];
+}
+
+// The pass in which a separator becomes a blank, in this order: ' ~ ’ " ;
+// always, then "," "-" before a blank, then ( ) [ ] / \ always, then ":"
+// "." "!" "?" before a blank (so "3.5" and "e-mail" stay whole). Each
+// pass looks at the text as the earlier passes left it.
+constexpr int kwSepNone = 0, kwSepAlways = 1, kwSepBeforeBlank = 2;
+struct TKwSeparator {
+    int kind;
+    int pass;
+};
+TKwSeparator KwSeparatorOf(char16_t c) {
+    switch (c) {
+        case u'\'': case u'~': case u'\u2019': case u'"': case u';': return {kwSepAlways, 0};
+        case u',': return {kwSepBeforeBlank, 1};
+        case u'-': return {kwSepBeforeBlank, 2};
+        case u'(': case u')': case u'[': case u']': case u'/': case u'\\': return {kwSepAlways, 3};
+        case u':': return {kwSepBeforeBlank, 4};
+        case u'.': return {kwSepBeforeBlank, 5};
+        case u'!': return {kwSepBeforeBlank, 6};
+        case u'?': return {kwSepBeforeBlank, 7};
+        default: return {kwSepNone, 0};
+    }
+}
+
+// The words met so far in one text, so that a word repeated in the text
+// (most of its words) costs one probe of a flat table instead of a look-up
+// in the word list. The words are views into the lowered lines, which
+// outlive the table.
+class TKwSeenWords {
+public:
+    // False when the word was met before.
+    bool Insert(QStringView word) {
+        if ((count_ + 1) * 2 > slots_.size()) Grow();
+        const size_t hash = qHash(word);
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (!slot.text) {
+                slot = {hash, word.data(), word.size()};
+                ++count_;
+                return true;
+            }
+            if (slot.hash == hash && QStringView(slot.text, slot.size) == word) return false;
+        }
+    }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        const QChar* text = nullptr;
+        qsizetype size = 0;
     };
-    auto two = [&](char16_t c) {
-        for (qsizetype i = 0; i + 1 < n; ++i)
-            if (d[i] == c && d[i + 1] == u' ') d[i] = u' ';
-    };
-    for (char16_t c : single) one(c);
-    for (char16_t c : pairs) two(c);
-    for (char16_t c : single2) one(c);
-    for (char16_t c : pairs2) two(c);
+    void Grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot());
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (!slot.text) continue;
+            size_t i = slot.hash & mask;
+            while (slots_[i].text) i = (i + 1) & mask;
+            slots_[i] = slot;
+        }
+    }
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+};
+
+// The words of a line already in lower case; `work` is a buffer kept
+// between lines.
+void AddLoweredLineWords(const QString& lower, TWordList& list, QChar sep, QString& work, TKwSeenWords& seen) {
+    // The working text: the line with the leading blanks gone, ";" and
+    // one blank appended; control characters are blanks.
+    const char16_t* src = reinterpret_cast<const char16_t*>(lower.constData());
+    qsizetype lead = 0;
+    while (lead < lower.size() && IsBlank(QChar(src[lead]))) ++lead;
+    const qsizetype n = lower.size() - lead + 2;
+    work.resize(n);
+    char16_t* d = reinterpret_cast<char16_t*>(work.data());
+    std::copy(src + lead, src + lower.size(), d);
+    d[n - 2] = u';';
+    d[n - 1] = u' ';
+
+    // The separator passes in one sweep from the end: a character turns
+    // blank in the pass of its kind, and one that separates only before a
+    // blank does so when its right neighbour was blank by an earlier pass.
+    constexpr int never = 1 << 20;
+    int rightBlankAt = never;  // the pass in which the right neighbour became blank
+    for (qsizetype i = n - 1; i >= 0; --i) {
+        const char16_t c = d[i];
+        int blankAt = never;
+        if (c < 33) {
+            blankAt = -1;
+        } else if (c < 0x80 || c == u'\u2019') {
+            const TKwSeparator s = KwSeparatorOf(c);
+            if (s.kind == kwSepAlways || (s.kind == kwSepBeforeBlank && rightBlankAt < s.pass)) blankAt = s.pass;
+        }
+        if (blankAt != never) d[i] = u' ';
+        rightBlankAt = blankAt;
+    }
 
     // Tokens between blanks; short words and numbers are dropped.
     qsizetype i = 0;
@@ -125,17 +223,48 @@ void AddLineWords(const QString& line, TWordList& list, QChar sep) {
         while (i < n && d[i] != u' ') ++i;
         const qsizetype len = i - start;
         if (len < 2) continue;
-        const QString word(d + start, len);
-        if (IsNumberWord(word, sep)) continue;
-        list.Add(word);
+        // The same characters in the lowered line, which stays as it is.
+        const QStringView word(lower.constData() + lead + start, len);
+        if (!seen.Insert(word) || IsNumberView(word, sep)) continue;
+        list.AddLowered(word);
     }
 }
 
-void BuildWordList(const QStringList& lines, TWordList& list) {
-    const QChar sep = DecimalSeparator();
-    for (const QString& line : lines)
-        if (line.size() >= 2) AddLineWords(line, list, sep);
+}  // namespace
+
+namespace {
+
+QStringList LowerLines(const QStringList& lines) {
+    QStringList out;
+    out.reserve(lines.size());
+    for (const QString& line : lines) {
+        QString lower;
+        LowerLineInto(line, lower);
+        out.append(std::move(lower));
+    }
+    return out;
 }
+
+// The words of every line of at least two characters, from the lines and
+// their lowered forms.
+void AddWordsOfLowered(const QStringList& lines, const QStringList& lower, TWordList& list) {
+    const QChar sep = DecimalSeparator();
+    QString work;
+    TKwSeenWords seen;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].size() >= 2) AddLoweredLineWords(lower[i], list, sep, work, seen);
+}
+
+}  // namespace
+
+void AddLineWords(const QString& line, TWordList& list, QChar sep) {
+    QString lower, work;
+    LowerLineInto(line, lower);
+    TKwSeenWords seen;
+    AddLoweredLineWords(lower, list, sep, work, seen);
+}
+
+void BuildWordList(const QStringList& lines, TWordList& list) { AddWordsOfLowered(lines, LowerLines(lines), list); }
 
 void ApplyOmitAndReplace(const TDictionaries& dict, TWordList& list) {
     for (const QString& word : dict.omit) list.Remove(word);
@@ -148,24 +277,37 @@ namespace {
 // The lower-cased lines, and their blank-normalised forms joined by one
 // blank, so that the normalised text of any run of lines is one slice.
 struct TLines {
-    QStringList lower;
+    const QStringList& lower;
     QString joined;
     QVector<qsizetype> begin, end;  // slice bounds per line
 
-    explicit TLines(const QStringList& lines) {
-        const qsizetype n = lines.size();
-        lower.reserve(n);
+    explicit TLines(const QStringList& lowered) : lower(lowered) {
+        const qsizetype n = lower.size();
         begin.resize(n);
         end.resize(n);
+        qsizetype total = 0;
+        for (const QString& l : lower) total += l.size() + 1;
+        joined.reserve(total);
         QVector<qsizetype> startOf(n, -1), endOf(n, -1);
         for (qsizetype i = 0; i < n; ++i) {
-            lower.append(lines[i].toLower());
-            const QString norm = NormalizeBlanks(lower.last(), false);
-            if (norm.isEmpty()) continue;
-            if (!joined.isEmpty()) joined += u' ';
-            startOf[i] = joined.size();
-            joined += norm;
-            endOf[i] = joined.size();
+            // The line with its blanks normalised, appended as it is made.
+            bool any = false, pendingBlank = false;
+            for (QChar c : lower[i]) {
+                if (IsBlank(c)) {
+                    if (any) pendingBlank = true;
+                    continue;
+                }
+                if (!any) {
+                    if (!joined.isEmpty()) joined += u' ';
+                    startOf[i] = joined.size();
+                    any = true;
+                } else if (pendingBlank) {
+                    joined += u' ';
+                }
+                pendingBlank = false;
+                joined += c;
+            }
+            if (any) endOf[i] = joined.size();
         }
         // An empty line takes the bounds of its non-empty neighbours.
         qsizetype next = joined.size();
@@ -191,40 +333,53 @@ struct TOccurrence {
     int pos;  // of the first occurrence in that line
 };
 
-}  // namespace
+// A phrase without a word in it would be found in every text.
+bool IsBlankPhrase(const QString& phrase) {
+    return std::all_of(phrase.cbegin(), phrase.cend(), [](QChar c) { return c.isSpace(); });
+}
 
-TProposals Propose(const TDictionaries& dict, const TWordList& list, const QStringList& lines) {
+TProposals ProposeInLowered(const TDictionaries& dict, const TWordList& list, const QStringList& lower) {
     TProposals out;
     for (const auto& k : dict.keywords)
         if (const QString* entry = list.FindKey(k.key)) out.keywords.append(*entry);
 
-    // The triggers: word-list entries that are the first word of a phrase.
+    // The triggers: word-list entries that are the first word of a phrase;
+    // per phrase its trigger's pattern (-1: none).
     TMultiMatcher matcher;
-    QHash<QString, int> triggerOf;  // lower-case key -> pattern
-    // A phrase without a word in it would be found in every text.
-    auto blank = [](const QString& phrase) { return phrase.trimmed().isEmpty(); };
-    for (const auto& p : dict.phrases) {
-        if (blank(p.phrase) || triggerOf.contains(p.key)) continue;
-        if (const QString* entry = list.FindKey(p.key)) triggerOf.insert(p.key, matcher.AddPattern(*entry));
+    QHash<QString, int> triggerOf;  // lower-case key -> pattern, -1 when not in the list
+    std::vector<int> triggerOfPhrase(static_cast<size_t>(dict.phrases.size()), -1);
+    for (qsizetype i = 0; i < dict.phrases.size(); ++i) {
+        const auto& p = dict.phrases[i];
+        if (IsBlankPhrase(p.phrase)) continue;
+        auto it = triggerOf.constFind(p.key);
+        if (it == triggerOf.constEnd()) {
+            const QString* entry = list.FindKey(p.key);
+            it = triggerOf.insert(p.key, entry ? matcher.AddPattern(*entry) : -1);
+        }
+        triggerOfPhrase[static_cast<size_t>(i)] = *it;
     }
     if (matcher.PatternCount() == 0) return out;
     matcher.Build();
 
     // One pass over the lines finds where each trigger occurs first in
     // each line.
-    const TLines text(lines);
+    const TLines text(lower);
     std::vector<std::vector<TOccurrence>> occurrences(static_cast<size_t>(matcher.PatternCount()));
+    std::vector<int> lastLine(static_cast<size_t>(matcher.PatternCount()), -1);
     for (int i = 0; i < text.lower.size(); ++i) {
         matcher.Scan(text.lower[i], [&](int id, int start) {
-            auto& occ = occurrences[static_cast<size_t>(id)];
-            if (occ.empty() || occ.back().line != i) occ.push_back({i, start});
+            int& last = lastLine[static_cast<size_t>(id)];
+            if (last == i) return;
+            last = i;
+            occurrences[static_cast<size_t>(id)].push_back({i, start});
         });
     }
 
     const qsizetype n = text.lower.size();
-    for (const auto& p : dict.phrases) {
-        const int id = triggerOf.value(p.key, -1);
-        if (id < 0 || blank(p.phrase)) continue;
+    for (qsizetype i = 0; i < dict.phrases.size(); ++i) {
+        const int id = triggerOfPhrase[static_cast<size_t>(i)];
+        if (id < 0) continue;
+        const auto& p = dict.phrases[i];
         const qsizetype want = p.phrase.size();
         for (const TOccurrence& o : occurrences[static_cast<size_t>(id)]) {
             // The line, and the following ones while the phrase is longer
@@ -244,10 +399,18 @@ TProposals Propose(const TDictionaries& dict, const TWordList& list, const QStri
     return out;
 }
 
+}  // namespace
+
+TProposals Propose(const TDictionaries& dict, const TWordList& list, const QStringList& lines) {
+    return ProposeInLowered(dict, list, LowerLines(lines));
+}
+
 TProposals Search(const TDictionaries& dict, const QStringList& lines, TWordList& list) {
-    BuildWordList(lines, list);
+    // Each line is lowered once for the words and the phrases.
+    const QStringList lower = LowerLines(lines);
+    AddWordsOfLowered(lines, lower, list);
     ApplyOmitAndReplace(dict, list);
-    return Propose(dict, list, lines);
+    return ProposeInLowered(dict, list, lower);
 }
 
 }  // namespace KeywordEngine

@@ -36,6 +36,8 @@ class TWordList {
 public:
     // False when the word was there already.
     bool Add(const QString& word);
+    // The same for a word of a text lowered already.
+    bool AddLowered(QStringView word);
     bool Remove(const QString& word);
     bool Contains(const QString& word) const { return entries_.contains(word.toLower()); }
     // The entry that stands for the word ("" when absent).

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <deque>
 
-TMultiMatcher::TMultiMatcher() : root_(65536, 0), used_(65536, false) { nodes_.emplace_back(); }
+TMultiMatcher::TMultiMatcher() : root_(65536, 0), class_(65536, 0) { nodes_.emplace_back(); }
 
 int TMultiMatcher::AddPattern(const QString& pattern) {
     if (built_ || pattern.isEmpty()) return -1;
@@ -12,7 +12,7 @@ int TMultiMatcher::AddPattern(const QString& pattern) {
     int node = 0;
     for (QChar qc : pattern) {
         const char16_t c = qc.unicode();
-        used_[c] = true;
+        class_[c] = 1;
         const uint64_t key = (static_cast<uint64_t>(node) << 16) | c;
         auto it = trie_.find(key);
         if (it == trie_.end()) {
@@ -67,5 +67,31 @@ void TMultiMatcher::Build() {
             v.output = fv.pattern >= 0 ? v.fail : fv.output;
             queue.push_back(e.to);
         }
+    }
+
+    // The nodes with many children (near the root, where a text spends most
+    // steps) get a row of every character's next state, so a step there is
+    // one look-up instead of a search of the edges and the fail chain.
+    const auto used = std::count_if(class_.begin(), class_.end(), [](uint16_t k) { return k != 0; });
+    if (used >= 65535) return;  // every column would not fit the class numbers
+    std::vector<char16_t> chars;
+    for (int c = 0; c < 65536; ++c)
+        if (class_[static_cast<size_t>(c)]) {
+            chars.push_back(static_cast<char16_t>(c));
+            class_[static_cast<size_t>(c)] = static_cast<uint16_t>(chars.size());
+        }
+    const size_t columns = chars.size();
+    for (size_t u = 1; u < nodes_.size(); ++u) {
+        const int edgeCount = nodes_[u].edgeCount;
+        if (edgeCount < 6 || static_cast<size_t>(edgeCount) * 8 < columns) continue;
+        const size_t row = dense_.size();
+        dense_.resize(row + columns);
+        for (size_t k = 0; k < columns; ++k) {
+            int f = static_cast<int>(u);
+            int next;
+            while ((next = Step(f, chars[k])) < 0) f = nodes_[static_cast<size_t>(f)].fail;
+            dense_[row + k] = next;
+        }
+        nodes_[u].dense = static_cast<int>(row);
     }
 }

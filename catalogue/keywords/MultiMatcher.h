@@ -26,18 +26,27 @@ public:
         int state = 0;
         const qsizetype n = text.size();
         const char16_t* p = text.utf16();
+        const Node* nodes = nodes_.data();
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = p[i];
-            if (!used_[c]) {
+            const int cls = class_[c];
+            if (cls == 0) {
                 state = 0;
                 continue;
             }
             int next;
-            while ((next = Step(state, c)) < 0) state = nodes_[static_cast<size_t>(state)].fail;
+            for (;;) {
+                const Node& node = nodes[state];
+                if (node.dense >= 0) {
+                    next = dense_[static_cast<size_t>(node.dense + cls - 1)];
+                    break;
+                }
+                if ((next = Step(state, c)) >= 0) break;
+                state = node.fail;
+            }
             state = next;
-            for (int t = nodes_[static_cast<size_t>(state)].pattern >= 0 ? state : nodes_[static_cast<size_t>(state)].output;
-                 t > 0; t = nodes_[static_cast<size_t>(t)].output) {
-                const int id = nodes_[static_cast<size_t>(t)].pattern;
+            for (int t = nodes[state].pattern >= 0 ? state : nodes[state].output; t > 0; t = nodes[t].output) {
+                const int id = nodes[t].pattern;
                 onMatch(id, static_cast<int>(i + 1 - lengths_[static_cast<size_t>(id)]));
             }
         }
@@ -50,6 +59,7 @@ private:
         int pattern = -1;  // the pattern that ends here
         int edgeBegin = 0;
         int edgeCount = 0;
+        int dense = -1;  // the node's row in dense_ (-1: edges only)
     };
     struct Edge {
         char16_t c;
@@ -69,7 +79,12 @@ private:
     std::vector<Node> nodes_;
     std::vector<Edge> edges_;
     std::vector<int> root_;     // 65536 entries
-    std::vector<bool> used_;    // characters that occur in a pattern
+    // Per character: 0 when no pattern has it, else its column (1-based)
+    // in the rows of dense_.
+    std::vector<uint16_t> class_;
+    // Rows of the nodes with many children: the next state for each
+    // character, fail links followed already.
+    std::vector<int> dense_;
     std::vector<int> lengths_;  // per pattern
     std::unordered_map<uint64_t, int> trie_;  // (node, character) -> child, while building
     QHash<QString, int> ids_;

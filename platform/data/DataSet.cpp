@@ -7,6 +7,21 @@
 
 namespace {
 
+// A date as "yyyy-MM-dd", the ISO form Qt gives, written here for the years
+// it writes (a grid shows one per row of a date column); other dates as Qt
+// gives them.
+QString DataSetIsoDate(QDate d) {
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
+    if (!d.isValid() || year < 0 || year > 9999) return d.toString(Qt::ISODate);
+    const char16_t text[10] = {char16_t(u'0' + year / 1000),       char16_t(u'0' + year / 100 % 10),
+                               char16_t(u'0' + year / 10 % 10),    char16_t(u'0' + year % 10),
+                               u'-',                               char16_t(u'0' + month / 10),
+                               char16_t(u'0' + month % 10),        u'-',
+                               char16_t(u'0' + day / 10),          char16_t(u'0' + day % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
+}
+
 // Values are held in one form per field type, whatever the store gave.
 QVariant Canonical(const TFieldDef& def, const QVariant& v) {
     if (!v.isValid() || v.isNull()) return QVariant();
@@ -69,7 +84,7 @@ QString TField::ValueToText(const QVariant& v) const {
     if (!v.isValid() || v.isNull()) return QString();
     switch (def_.type) {
         case TFieldType::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        case TFieldType::Date: return v.toDate().toString(Qt::ISODate);
+        case TFieldType::Date: return DataSetIsoDate(v.toDate());
         case TFieldType::DateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         case TFieldType::Float: return QString::number(v.toDouble(), 'g', 15);
         default: return v.toString();

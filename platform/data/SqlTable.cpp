@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <numeric>
 
 #include "SqliteStatement.h"
 
@@ -284,19 +285,48 @@ bool TSqlTable::MoreKeys(int row) {
 }
 
 bool TSqlTable::ReadAllKeys() {
-    // In no order the ids come from the narrowest index that holds them
-    // (a few pages, not the whole table); sorted here.
     QVariantList binds;
-    TSqliteStatement* q = Statement(QStringLiteral("SELECT rowid FROM ") + TDatabase::QuoteName(SqlName()) + WhereClause(binds));
-    if (!q) return false;
-    for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds[i]);
-    if (!Check(*q, q->exec())) return false;
+    const QString where = WhereClause(binds);
     std::vector<qint64> ids;
-    ids.reserve(static_cast<size_t>(qMax(count_, 0)));
-    while (q->next()) ids.push_back(q->key(0));
-    q->finish();
-    if (q->failed()) return Check(*q, false);
-    std::sort(ids.begin(), ids.end());
+    if (where.isEmpty()) {
+        // A table whose ids run without a gap (never a row deleted) is
+        // known from its count and its first and last ids, read in one
+        // statement so that they agree: the engine counts the pages of an
+        // index and finds the ends in it, quicker than stepping over every
+        // id.
+        const QString table = TDatabase::QuoteName(SqlName());
+        TSqliteStatement* r = Statement(QStringLiteral("SELECT (SELECT COUNT(*) FROM %1), (SELECT MIN(rowid) FROM %1), "
+                                                       "(SELECT MAX(rowid) FROM %1)")
+                                            .arg(table));
+        if (!r) return false;
+        if (!Check(*r, r->exec())) return false;
+        qint64 count = 0, first = 0, last = -1;
+        if (r->next()) {
+            count = r->key(0);
+            first = r->key(1);
+            last = r->key(2);
+        }
+        r->finish();
+        if (r->failed()) return Check(*r, false);
+        if (count > 0 && count <= std::numeric_limits<int>::max() && last >= first && last - first == count - 1) {
+            ids.resize(static_cast<size_t>(count));
+            std::iota(ids.begin(), ids.end(), first);
+        }
+    }
+    if (ids.empty()) {
+        // In no order the ids come from the narrowest index that holds them
+        // (a few pages, not the whole table); sorted here.
+        TSqliteStatement* q = Statement(QStringLiteral("SELECT rowid FROM ") + TDatabase::QuoteName(SqlName()) + where);
+        if (!q) return false;
+        for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds[i]);
+        if (!Check(*q, q->exec())) return false;
+        ids.reserve(static_cast<size_t>(qMax(count_, 0)));
+        while (q->next()) ids.push_back(q->key(0));
+        q->finish();
+        if (q->failed()) return Check(*q, false);
+    }
+    // The narrowest index is most often the table itself: already in order.
+    if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
     cache_.clear();
     keys_.assign(ids);
     keysComplete_ = true;

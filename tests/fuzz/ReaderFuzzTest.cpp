@@ -12,9 +12,12 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <algorithm>
 #include <functional>
 
 #include "HtmlToText.h"
+#include "LngModule.h"
+#include "PathUnit.h"
 #include "PageScript.h"
 #include "PeriodicalExplore.h"
 #include "Rtf.h"
@@ -182,6 +185,29 @@ TEST(ReaderFuzz, PatternFiles) {
         const PerExp::Values parts = PerExp::Explore(QStringLiteral("Journal, 12 3 1999"), pattern.order, pattern.seps);
         (void)parts;
     });
+}
+
+TEST(ReaderFuzz, LanguageModules) {
+    FileInput in(QStringLiteral("Fuzz409.lng"));
+    const QString oldFolder = LngProgramFolder;
+    LngProgramFolder = PathUnit::fromNative(in.dir.path()) + u'\\';
+    Fuzz(QStringLiteral("lng"), [&](const QByteArray& bytes) {
+        in.Write(bytes);
+        // A module of its own for each input: a shared one keeps the code
+        // it loaded first.
+        TLngModule module(QStringLiteral("Fuzz"));
+        module.LoadLanguage(409);
+        ASSERT_EQ(module.LangCode, 409);
+        for (const int id : {-1, 0, 1, 120, 2147483647, -2147483647 - 1}) {
+            const QString text = module.GetLngText(id);
+            // The rest of the first line of the id, or the id in brackets.
+            const QString key = QString::number(id) + u'=';
+            const auto line = std::find_if(module.cbegin(), module.cend(), [&](const QString& l) { return l.startsWith(key); });
+            EXPECT_EQ(text, line == module.cend() ? u'[' + QString::number(id) + u']' : line->mid(key.size())) << id;
+            EXPECT_EQ(module.GetLngTextCap(id, u':').size(), text.size() + 1);
+        }
+    });
+    LngProgramFolder = oldFolder;
 }
 
 }  // namespace

@@ -125,3 +125,41 @@ TEST(WideTableInItsOwnOrder, ReadsEveryRowOnceWhateverTheGapsBetweenIds) {
             ADD_FAILURE() << "row " << row << ": " << a.toLongLong() << " " << j.toString().toStdString();
     }
 }
+
+// Ids that run without a gap place every row by its id; a gap made
+// elsewhere, in the middle or at the start, places the rows after it again.
+TEST(TableInItsOwnOrder, FindsFarRowsWithAndWithoutGapsInTheIds) {
+    SmallCatalogue base;
+    base.Exec("CREATE TABLE run (n INTEGER)");
+    base.Exec("WITH RECURSIVE s(i) AS (SELECT 7 UNION ALL SELECT i + 1 FROM s WHERE i < 5006) "
+              "INSERT INTO run (rowid, n) SELECT i, i FROM s");
+    TSqlTable t;
+    t.SetDatabase(&base.db);
+    t.SetTableName(QStringLiteral("run"));
+    ASSERT_TRUE(t.Open());
+    EXPECT_EQ(t.RecordCount(), 5000);
+    EXPECT_EQ(t.RowValue(4999, 0).toInt(), 5006);
+    EXPECT_EQ(t.RowValue(1000, 0).toInt(), 1007);
+
+    struct Case {
+        const char* remove;
+        int count;
+        QList<QPair<int, int>> rowAndId;
+    };
+    const Case cases[] = {
+        {"DELETE FROM run WHERE rowid = 2000", 4999, {{4998, 5006}, {1993, 2001}, {1992, 1999}, {0, 7}}},
+        {"DELETE FROM run WHERE rowid = 7", 4998, {{4997, 5006}, {0, 8}, {1991, 1999}, {1992, 2001}}},
+    };
+    for (const Case& c : cases) {
+        base.Exec(c.remove);
+        ASSERT_TRUE(t.Refresh());
+        EXPECT_EQ(t.RecordCount(), c.count) << c.remove;
+        for (const auto& [row, id] : c.rowAndId) EXPECT_EQ(t.RowValue(row, 0).toInt(), id) << c.remove << " row " << row;
+    }
+    // Without the gap at the start the ids run on again.
+    base.Exec("DELETE FROM run WHERE rowid < 2001");
+    ASSERT_TRUE(t.Refresh());
+    EXPECT_EQ(t.RecordCount(), 3006);
+    EXPECT_EQ(t.RowValue(3005, 0).toInt(), 5006);
+    EXPECT_EQ(t.RowValue(0, 0).toInt(), 2001);
+}
