@@ -109,7 +109,6 @@ public:
     QString DetailsPage;       // the page the details were read from or made on
     bool DetailPageShown = false;  // a detail page stands in for the page
     PagePrefetch Prefetch;         // the next page, decoded in the background
-#ifndef LUMIVARDEX_VIEWER
     QString PageTable;  // the open page table, empty when none
 
     // What the page table's record form asks about the pages.
@@ -121,7 +120,6 @@ public:
     // The list in the table's order: unsorted, sort mode 4, only the empty entry.
     void BeginTableOrder();
     void PostPageTable();
-#endif
 
     // The page list.
     void SetPageDirectory(const QString& Dir, bool Quiet);

@@ -13,6 +13,7 @@
 #include "PageList.h"
 #include "PageWidgets.h"
 #include "PathUnit.h"
+#include "ProgramVariant.h"
 #include "Prompt.h"
 #include "UCommon.h"
 
@@ -59,12 +60,10 @@ void TFormImPanel::selectPage(int index) {
 QString TFormImPanel::PageMask() const { return PageDirectory + QStringLiteral("*.") + RasterType; }
 
 void TFormImPanel::SetPageDirectory(const QString& Dir, bool Quiet) {
-#ifndef LUMIVARDEX_VIEWER
-    if (!PageTable.isEmpty()) {
+    if (!ProgramVariant::IsViewer() && !PageTable.isEmpty()) {
         ClosePageTable();
         PageTable.clear();
     }
-#endif
     PageDirectory = AddBackslash(Dir);
     LabelTitle->setText(LangMessage(460, lfUpperFirst | lfColon | lfBlankAfter) + PageList::ShortTitle(PageDirectory));
     LabelTitle->setToolTip(PageDirectory);
@@ -78,23 +77,23 @@ void TFormImPanel::SetPageDirectory(const QString& Dir, bool Quiet) {
     FillPageList(PageMask());
     selectPage(0);
 
-#ifndef LUMIVARDEX_VIEWER
-    QString table;
-    if (PathUnit::fileExists(PageDirectory + QStringLiteral("images.dbf"))) table = PageDirectory + QStringLiteral("images.dbf");
-    else if (PathUnit::fileExists(PageDirectory + QStringLiteral("images.db"))) table = PageDirectory + QStringLiteral("images.db");
-    if (!table.isEmpty()) {
-        PageTable = table;
-        OpenPageTable(table);
-        SetFieldPanelsVisible(false);
-        CreateDBtable1->setEnabled(false);
-        for (QAction* a : {ModifyDBtable1, ShowDBtable1, ExportAccess1, PackDBtable1}) a->setEnabled(true);
-        if (ImageWindow) ImageWindow->activateWindow();
-    } else {
-        CreateDBtable1->setEnabled(true);
-        for (QAction* a : {ModifyDBtable1, ShowDBtable1, ExportAccess1, PackDBtable1}) a->setEnabled(false);
+    if (!ProgramVariant::IsViewer()) {
+        QString table;
+        if (PathUnit::fileExists(PageDirectory + QStringLiteral("images.dbf"))) table = PageDirectory + QStringLiteral("images.dbf");
+        else if (PathUnit::fileExists(PageDirectory + QStringLiteral("images.db"))) table = PageDirectory + QStringLiteral("images.db");
+        if (!table.isEmpty()) {
+            PageTable = table;
+            OpenPageTable(table);
+            SetFieldPanelsVisible(false);
+            CreateDBtable1->setEnabled(false);
+            for (QAction* a : {ModifyDBtable1, ShowDBtable1, ExportAccess1, PackDBtable1}) a->setEnabled(true);
+            if (ImageWindow) ImageWindow->activateWindow();
+        } else {
+            CreateDBtable1->setEnabled(true);
+            for (QAction* a : {ModifyDBtable1, ShowDBtable1, ExportAccess1, PackDBtable1}) a->setEnabled(false);
+        }
+        if (OverlayServer && !OverlayCallOk(OverlayServer->SetDirectory(PageDirectory))) return;
     }
-    if (OverlayServer && !OverlayCallOk(OverlayServer->SetDirectory(PageDirectory))) return;
-#endif
 
     if (!Quiet)
         Prompt::MessageBox(LangMessage(480, lfUpperFirst | lfColon | lfBlankAfter) + PageDirectory + QStringLiteral("\r\n") +
@@ -232,10 +231,10 @@ void TFormImPanel::ComboSizeChange() { ShowCurrentPage(nullptr); }
 // ---- Re-reading the directory
 
 void TFormImPanel::LabelPageClick(QObject* Sender) {
-#ifndef LUMIVARDEX_VIEWER
-    if (!PageTable.isEmpty()) PostPageRecord();
-    ClosePageTableGrid();
-#endif
+    if (!ProgramVariant::IsViewer()) {
+        if (!PageTable.isEmpty()) PostPageRecord();
+        ClosePageTableGrid();
+    }
     const int kept = PageList->currentIndex();
     const QString dir = PageDirectory;
     SetPageDirectory(QString(), true);
