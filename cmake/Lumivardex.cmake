@@ -92,6 +92,15 @@ function(lv_test_suite folder)
   add_executable(test_${folder} ${sources})
   target_include_directories(test_${folder} PRIVATE ${include_dirs})
   target_link_libraries(test_${folder} PRIVATE lv_testsupport ${ARG_LIBS})
+  if(LV_UNITY_BUILD)
+    # Test files keep their fixtures and helpers in anonymous namespaces under
+    # names unique within the program; GCC takes a file included into a batch
+    # for a header and would warn about every such fixture.
+    set_target_properties(test_${folder} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(test_${folder} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   gtest_discover_tests(test_${folder}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test through ctest. The build is the CI's:
-# units compiled in batches and no debug information (see CMakeLists.txt).
+# Sets up, builds and runs every test through ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The test build compiles the libraries in unity batches and without debug
