@@ -14,14 +14,17 @@ function(lv_include_dirs out root)
   set(${out} ${dirs} PARENT_SCOPE)
 endfunction()
 
-# lv_folder_library(<name> [VIEWER_VARIANT] [VIEWER_EXCLUDE files...] [LIBS targets...])
+# lv_folder_library(<name> [VIEWER_VARIANT] [VIEWER_EXCLUDE files...] [VIEWER_ONLY files...]
+#                   [VARIANT_UNITS files...] [LIBS targets...] [VIEWER_LIBS targets...])
 # Builds every .cpp/.h of the current folder and its concern folders into the
-# static library lv_<name>. With VIEWER_VARIANT the same sources (less the
-# VIEWER_EXCLUDE file names, wherever they lie) are built a second time as
-# lv_<name>_viewer with LUMIVARDEX_VIEWER defined; its LIBS get the _viewer
-# suffix where such a variant exists.
+# static library lv_<name>. With VIEWER_VARIANT the library has a second form,
+# lv_<name>_viewer, for the CD/DVD viewer: it lacks the VIEWER_EXCLUDE file
+# names (wherever they lie), has the VIEWER_ONLY ones, which the main form
+# lacks, and links VIEWER_LIBS. The units both forms share are compiled once
+# (in lv_<name>_shared); only the VARIANT_UNITS are compiled for each form,
+# for the viewer with LUMIVARDEX_VIEWER defined.
 function(lv_folder_library name)
-  cmake_parse_arguments(ARG "VIEWER_VARIANT" "" "VIEWER_EXCLUDE;LIBS;VIEWER_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "VIEWER_VARIANT" "" "VIEWER_EXCLUDE;VIEWER_ONLY;VARIANT_UNITS;LIBS;VIEWER_LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT sources)
@@ -35,22 +38,43 @@ function(lv_folder_library name)
     return()
   endif()
   lv_include_dirs(include_dirs ${CMAKE_CURRENT_SOURCE_DIR})
-  add_library(lv_${name} STATIC ${sources})
+  if(NOT ARG_VIEWER_VARIANT)
+    add_library(lv_${name} STATIC ${sources})
+    target_include_directories(lv_${name} PUBLIC ${include_dirs})
+    target_link_libraries(lv_${name} PUBLIC ${ARG_LIBS})
+    return()
+  endif()
+
+  set(shared_sources)
+  set(main_sources)
+  set(viewer_sources)
+  set(variant_sources)
+  foreach(src IN LISTS sources)
+    get_filename_component(n ${src} NAME)
+    if(n IN_LIST ARG_VARIANT_UNITS)
+      list(APPEND variant_sources ${src})
+    elseif(n IN_LIST ARG_VIEWER_EXCLUDE)
+      list(APPEND main_sources ${src})
+    elseif(n IN_LIST ARG_VIEWER_ONLY)
+      list(APPEND viewer_sources ${src})
+    else()
+      list(APPEND shared_sources ${src})
+    endif()
+  endforeach()
+  # The shared units see the main form's libraries only for their headers:
+  # both forms declare the same things.
+  add_library(lv_${name}_shared OBJECT ${shared_sources})
+  target_include_directories(lv_${name}_shared PUBLIC ${include_dirs})
+  target_link_libraries(lv_${name}_shared PUBLIC ${ARG_LIBS})
+
+  add_library(lv_${name} STATIC $<TARGET_OBJECTS:lv_${name}_shared> ${main_sources} ${variant_sources})
   target_include_directories(lv_${name} PUBLIC ${include_dirs})
   target_link_libraries(lv_${name} PUBLIC ${ARG_LIBS})
-  if(ARG_VIEWER_VARIANT)
-    set(viewer_sources)
-    foreach(src IN LISTS sources)
-      get_filename_component(n ${src} NAME)
-      if(NOT n IN_LIST ARG_VIEWER_EXCLUDE)
-        list(APPEND viewer_sources ${src})
-      endif()
-    endforeach()
-    add_library(lv_${name}_viewer STATIC ${viewer_sources})
-    target_include_directories(lv_${name}_viewer PUBLIC ${include_dirs})
-    target_compile_definitions(lv_${name}_viewer PUBLIC LUMIVARDEX_VIEWER)
-    target_link_libraries(lv_${name}_viewer PUBLIC ${ARG_VIEWER_LIBS})
-  endif()
+
+  add_library(lv_${name}_viewer STATIC $<TARGET_OBJECTS:lv_${name}_shared> ${viewer_sources} ${variant_sources})
+  target_include_directories(lv_${name}_viewer PUBLIC ${include_dirs})
+  target_compile_definitions(lv_${name}_viewer PRIVATE LUMIVARDEX_VIEWER)
+  target_link_libraries(lv_${name}_viewer PUBLIC ${ARG_VIEWER_LIBS})
 endfunction()
 
 # lv_test_suite(<folder> LIBS targets...): one test program per test folder
@@ -68,6 +92,15 @@ function(lv_test_suite folder)
   add_executable(test_${folder} ${sources})
   target_include_directories(test_${folder} PRIVATE ${include_dirs})
   target_link_libraries(test_${folder} PRIVATE lv_testsupport ${ARG_LIBS})
+  if(LV_UNITY_BUILD)
+    # Test files keep their fixtures and helpers in anonymous namespaces under
+    # names unique within the program; GCC takes a file included into a batch
+    # for a header and would warn about every such fixture.
+    set_target_properties(test_${folder} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(test_${folder} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   gtest_discover_tests(test_${folder}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -78,11 +111,17 @@ function(lv_test_suite folder)
   set_tests_properties(test_${folder}_whole PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 
-# lv_unity(<targets...>): with LV_UNITY_BUILD the targets compile their units
-# in batches of eight. Units whose file-local names another unit of the same
-# library uses are marked SKIP_UNITY_BUILD_INCLUSION where the library is made.
+# lv_unity(<targets...>): with LV_UNITY_BUILD the targets (and the shared
+# units of a library with a viewer form) compile their units in batches of
+# eight. Units whose file-local names another unit of the same library uses
+# are marked SKIP_UNITY_BUILD_INCLUSION where the library is made.
 function(lv_unity)
   if(LV_UNITY_BUILD)
-    set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    foreach(t IN LISTS ARGN)
+      set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      if(TARGET ${t}_shared)
+        set_target_properties(${t}_shared PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      endif()
+    endforeach()
   endif()
 endfunction()

@@ -34,7 +34,7 @@ const QString CrLf = QStringLiteral("\r\n");
 
 // A memo's lines as the program shows them: a final line break makes no
 // empty last line, an empty memo has none.
-QStringList MemoLines(const QString& memo) { return TextFile::splitLines(memo); }
+QStringList XmlMemoLines(const QString& memo) { return TextFile::splitLines(memo); }
 
 // The name part of an address, after its last "\" or ":".
 QString NamePart(const QString& address) {
@@ -295,7 +295,7 @@ void TXML::WriteElement(const QString& name, const QString& value) {
 }
 
 void TXML::WriteTextBody(const QString& name, const QString& memo) {
-    const QStringList lines = MemoLines(memo);
+    const QStringList lines = XmlMemoLines(memo);
     if (lines.isEmpty()) return;
     writer_->writeStartElement(name);
     writer_->writeCharacters(CrLf);
@@ -312,7 +312,7 @@ void TXML::WriteTextBody(const QString& name, const QString& memo) {
 }
 
 void TXML::WriteLinkBody(const QString& name, const QString& memo) {
-    const QStringList lines = MemoLines(memo);
+    const QStringList lines = XmlMemoLines(memo);
     if (lines.isEmpty()) return;
     writer_->writeStartElement(name);
     writer_->writeCharacters(CrLf);

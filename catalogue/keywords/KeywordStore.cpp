@@ -19,7 +19,7 @@ sqlite3* HandleOf(TDatabase* db) {
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-QString Q(const QString& name) { return TDatabase::QuoteName(name); }
+QString QuotedName(const QString& name) { return TDatabase::QuoteName(name); }
 
 // One prepared statement, finalised when it goes.
 class TStatement {
@@ -70,7 +70,7 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-void ShowError(const QString& text) { Prompt::MessageBox(text, Prompt::DlgType::Error, Prompt::Buttons::OK); }
+void ShowStoreError(const QString& text) { Prompt::MessageBox(text, Prompt::DlgType::Error, Prompt::Buttons::OK); }
 
 struct TCache {
     const TDatabase* db = nullptr;
@@ -111,7 +111,7 @@ bool Watch(sqlite3* h) {
 QString Fingerprint(sqlite3* h) {
     QString sql = QStringLiteral("SELECT 0");
     for (const QString& t : {Tbl::keyword, Tbl::phrases, Tbl::kw_replace, Tbl::ommit})
-        sql += QStringLiteral(", (SELECT count(*) FROM %1), (SELECT max(rowid) FROM %1)").arg(Q(t));
+        sql += QStringLiteral(", (SELECT count(*) FROM %1), (SELECT max(rowid) FROM %1)").arg(QuotedName(t));
     QString out;
     {
         TStatement v(h, QStringLiteral("PRAGMA data_version"));
@@ -132,7 +132,7 @@ void Invalidate() { cache = TCache(); }
 std::shared_ptr<const KeywordEngine::TDictionaries> Dictionaries(TDatabase* db) {
     sqlite3* h = HandleOf(db);
     if (!h) {
-        ShowError(db ? db->LastError() : QStringLiteral("The database is not open."));
+        ShowStoreError(db ? db->LastError() : QStringLiteral("The database is not open."));
         return nullptr;
     }
     const bool watched = Watch(h);
@@ -144,20 +144,20 @@ std::shared_ptr<const KeywordEngine::TDictionaries> Dictionaries(TDatabase* db) 
     auto dict = std::make_shared<KeywordEngine::TDictionaries>();
     auto read = [&](const QString& sql, auto&& row) {
         TStatement s(h, sql);
-        if (!s.Ok()) return (ShowError(s.Error()), false);
+        if (!s.Ok()) return (ShowStoreError(s.Error()), false);
         bool failed = false;
         while (s.Next(&failed)) row(s);
-        if (failed) ShowError(s.Error());
+        if (failed) ShowStoreError(s.Error());
         return !failed;
     };
     const bool ok =
-        read(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(Q(Fld::Kw), Q(Tbl::keyword)),
+        read(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(QuotedName(Fld::Kw), QuotedName(Tbl::keyword)),
              [&](TStatement& s) { dict->AddKeyword(s.Text(0)); }) &&
-        read(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1, %2").arg(Q(Fld::Word), Q(Fld::Phrase), Q(Tbl::phrases)),
+        read(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1, %2").arg(QuotedName(Fld::Word), QuotedName(Fld::Phrase), QuotedName(Tbl::phrases)),
              [&](TStatement& s) { dict->AddPhrase(s.Text(0), s.Text(1)); }) &&
-        read(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1").arg(Q(Fld::Word), Q(Fld::Kw), Q(Tbl::kw_replace)),
+        read(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1").arg(QuotedName(Fld::Word), QuotedName(Fld::Kw), QuotedName(Tbl::kw_replace)),
              [&](TStatement& s) { dict->AddReplace(s.Text(0), s.Text(1)); }) &&
-        read(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(Q(Fld::Word), Q(Tbl::ommit)),
+        read(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(QuotedName(Fld::Word), QuotedName(Tbl::ommit)),
              [&](TStatement& s) { dict->omit.append(s.Text(0)); });
     if (!ok) {
         Invalidate();
@@ -176,20 +176,20 @@ bool StoreReview(TDatabase* db, const QStringList& omit, const QStringList& repl
     if (omit.isEmpty() && replaceLines.isEmpty()) return true;
     Invalidate();
     sqlite3* h = HandleOf(db);
-    if (!h) return (ShowError(db ? db->LastError() : QString()), false);
+    if (!h) return (ShowStoreError(db ? db->LastError() : QString()), false);
     TTransaction tr(db);
     if (!tr.Begun()) return false;
-    TStatement addOmit(h, QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (?)").arg(Q(Tbl::ommit), Q(Fld::Word)));
+    TStatement addOmit(h, QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (?)").arg(QuotedName(Tbl::ommit), QuotedName(Fld::Word)));
     TStatement addReplace(h, QStringLiteral("INSERT OR IGNORE INTO %1 (%2, %3) VALUES (?, ?)")
-                                 .arg(Q(Tbl::kw_replace), Q(Fld::Word), Q(Fld::Kw)));
-    if (!addOmit.Ok() || !addReplace.Ok()) return (ShowError(addOmit.Ok() ? addReplace.Error() : addOmit.Error()), false);
+                                 .arg(QuotedName(Tbl::kw_replace), QuotedName(Fld::Word), QuotedName(Fld::Kw)));
+    if (!addOmit.Ok() || !addReplace.Ok()) return (ShowStoreError(addOmit.Ok() ? addReplace.Error() : addOmit.Error()), false);
     for (const QString& word : omit)
-        if (addOmit.RunTexts(word, nullptr) < 0) return (ShowError(addOmit.Error()), false);
+        if (addOmit.RunTexts(word, nullptr) < 0) return (ShowStoreError(addOmit.Error()), false);
     for (const QString& line : replaceLines) {
         const qsizetype semi = line.indexOf(u';');
         if (semi < 0) continue;
         const QString word = line.left(semi), kw = line.mid(semi + 1);
-        if (addReplace.RunTexts(word, &kw) < 0) return (ShowError(addReplace.Error()), false);
+        if (addReplace.RunTexts(word, &kw) < 0) return (ShowStoreError(addReplace.Error()), false);
     }
     return tr.Commit();
 }
@@ -198,7 +198,7 @@ TSaved SaveResults(TDatabase* db, int id03, const QStringList& keywords, const Q
                    const QStringList& words, bool deleteOldWords, bool saveWords) {
     TSaved out;
     sqlite3* h = HandleOf(db);
-    if (!h) return (ShowError(db ? db->LastError() : QString()), out);
+    if (!h) return (ShowStoreError(db ? db->LastError() : QString()), out);
     TTransaction tr(db);
     if (!tr.Begun()) return out;
     const QString id = QString::number(id03);
@@ -207,18 +207,18 @@ TSaved SaveResults(TDatabase* db, int id03, const QStringList& keywords, const Q
     auto store = [&](const QString& table, const QString& field, const QStringList& items, const QString& what,
                      QStringList& added) {
         TStatement s(h, QStringLiteral("INSERT OR IGNORE INTO %1 (%2, %3) VALUES (?, ?)")
-                            .arg(Q(table), Q(Fld::Id_03), Q(field)));
-        if (!s.Ok()) return (ShowError(s.Error()), false);
+                            .arg(QuotedName(table), QuotedName(Fld::Id_03), QuotedName(field)));
+        if (!s.Ok()) return (ShowStoreError(s.Error()), false);
         for (const QString& item : items) {
             const int changed = s.Run(id03, &item);
             if (changed == 1) added << item;
             if (changed >= 0) continue;
             const QString engine = s.Error();
-            ShowError(what + QStringLiteral(" save error! [ID_03=") + id + QStringLiteral("] ") + item);
+            ShowStoreError(what + QStringLiteral(" save error! [ID_03=") + id + QStringLiteral("] ") + item);
             if (sqlite3_get_autocommit(h)) {
                 // The engine gave up the whole transaction: its message
                 // says why, and nothing of this save is kept.
-                ShowError(engine);
+                ShowStoreError(engine);
                 const bool report = db->ReportErrors();
                 db->SetReportErrors(false);
                 tr.Rollback();
@@ -232,8 +232,8 @@ TSaved SaveResults(TDatabase* db, int id03, const QStringList& keywords, const Q
         !store(Tbl::t05_phrases, Fld::Phrase_05, phrases, QStringLiteral("Phrase"), out.phrases))
         return TSaved();
     if (deleteOldWords) {
-        TStatement del(h, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(Q(Tbl::t07_wrds), Q(Fld::Id_03)));
-        if (!del.Ok() || del.Run(id03, nullptr) < 0) return (ShowError(del.Error()), TSaved());
+        TStatement del(h, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(QuotedName(Tbl::t07_wrds), QuotedName(Fld::Id_03)));
+        if (!del.Ok() || del.Run(id03, nullptr) < 0) return (ShowStoreError(del.Error()), TSaved());
     }
     if (saveWords && !store(Tbl::t07_wrds, Fld::Wrd_07, words, QStringLiteral("Words"), out.words)) return TSaved();
     if (!tr.Commit()) return TSaved();

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "AsciiCase.h"
 #include "CatalogueDB.h"
 #include "CatalogueFields.h"
 #include "FFind.h"
@@ -63,19 +64,13 @@ const QString TKW_search::OpenDlgFilter =
 
 namespace {
 QString Up(int id, int more = 0) { return LangMessage(id, lfUpperFirst | more); }
-void Warn(const QString& text) { Prompt::MessageBox(text, Prompt::DlgType::Warning, Prompt::Buttons::OK); }
+void WarnUser(const QString& text) { Prompt::MessageBox(text, Prompt::DlgType::Warning, Prompt::Buttons::OK); }
 void Inform(const QString& text) { Prompt::MessageBox(text, Prompt::DlgType::Information, Prompt::Buttons::OK); }
 
 constexpr QChar kDot(0x00B7);
 // "[word · " as the editor writes a statement's head.
 QString Head(const char* word) { return u'[' + QString::fromLatin1(word) + u' ' + kDot + u' '; }
 
-QString AsciiLower(const QString& s) {
-    QString r = s;
-    for (QChar& c : r)
-        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
-    return r;
-}
 bool Ask(const QString& text) {
     return Prompt::MessageBox(text, Prompt::DlgType::Confirmation, Prompt::Buttons::YesNo) != Prompt::IdNo;
 }
@@ -419,7 +414,7 @@ void TKW_search::I_openClick() {
 
 void TKW_search::I_closeClick() {
     if (!HasLines()) {
-        Warn(Up(1130));
+        WarnUser(Up(1130));
         return;
     }
     ClearDocument(RichEdit);
@@ -431,7 +426,7 @@ void TKW_search::I_closeClick() {
 
 void TKW_search::I_searchClick() {
     if (!HasLines()) {
-        Warn(Up(1130));
+        WarnUser(Up(1130));
         return;
     }
     bool fresh = true;

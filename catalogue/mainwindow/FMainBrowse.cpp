@@ -9,6 +9,7 @@
 #include "FBrowse.h"
 #include "FItemList.h"
 #include "FMain.h"
+#include "FMainPrivate.h"
 #include "FSKey.h"
 #include "FSelectFS.h"
 #include "MainHooks.h"
@@ -25,16 +26,6 @@ struct TSqlWaitCursor {
     TSqlWaitCursor(const TSqlWaitCursor&) = delete;
     TSqlWaitCursor& operator=(const TSqlWaitCursor&) = delete;
 };
-
-QString Text(TDataSet* ds, const QString& field) {
-    TField* f = FindFieldOrCreate(ds, field);
-    return f ? f->AsString() : QString();
-}
-
-int Int(TDataSet* ds, const QString& field) {
-    TField* f = FindFieldOrCreate(ds, field);
-    return f ? f->AsInteger() : 0;
-}
 
 // A field of a statement's result by name, whatever its case.
 TField* ResultField(TDataSet* ds, const QString& name) {

@@ -28,6 +28,7 @@
 #include "DriveMapping.h"
 #include "CatalogueFields.h"
 #include "FMain.h"
+#include "FMainPrivate.h"
 #include "FSKey.h"
 #include "FSelectDirectory.h"
 #include "FStandardDirs.h"
@@ -66,35 +67,12 @@ void AddListItem(QListWidget* list, const QString& text) { list->addItem(new TNo
 
 namespace {
 
-QString Msg(int id, int flags) { return LangMessage(id, flags); }
-
-QString Text(TDataSet* table, const QString& field) {
-    TField* f = FindFieldOrCreate(table, field);
-    return f ? f->AsString() : QString();
-}
-
-int Int(TDataSet* table, const QString& field) {
-    TField* f = FindFieldOrCreate(table, field);
-    return f ? f->AsInteger() : 0;
-}
-
 bool Set(TDataSet* table, const QString& field, const QVariant& value) {
     TField* f = FindFieldOrCreate(table, field);
     return f && f->SetValue(value);
 }
 
 // The lines of a memo of file names.
-QStringList MemoLines(const QString& text) {
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-    return t.split(u'\n', Qt::SkipEmptyParts);
-}
-
-// The folder of a stored file name, with its trailing "\".
-QString FolderOf(const QString& file) {
-    const int slash = static_cast<int>(qMax(file.lastIndexOf(u'\\'), file.lastIndexOf(u':')));
-    return slash >= 0 ? file.left(slash + 1) : QString();
-}
 
 }  // namespace
 
@@ -386,7 +364,7 @@ void TFormMain::I_addFileClick(bool fromMenu) {
         if (!AppendFile()) return;
         FindOrAddDisk(file);
         Set(TableFile, Fld::Id_02, Int(TableDisk, Fld::Id_02));
-        Set(TableFile, Fld::Directory_03, FolderOf(stored));
+        Set(TableFile, Fld::Directory_03, DirectoryPart(stored));
     }
     for (;;) {
         // Names that differ in case only reach the same file.
@@ -394,7 +372,7 @@ void TFormMain::I_addFileClick(bool fromMenu) {
         if (Prompt::MessageBox(Msg(50, lfUpperFirst | lfQuestion), Prompt::DlgType::Confirmation,
                                Prompt::Buttons::YesNo) != Prompt::IdYes)
             break;
-        request.initialDir = FolderOf(file);
+        request.initialDir = DirectoryPart(file);
         if (!Prompt::OpenFile(request, file)) break;
         stored = UnmapAddress(file);
     }
@@ -623,7 +601,7 @@ void TFormMain::I_FileViewClick() {
         Shell::Open(path);
         return;
     }
-    OpenTextEditor(path, FolderOf(path));
+    OpenTextEditor(path, DirectoryPart(path));
 }
 
 void TFormMain::OpenTextEditor(const QString& path, const QString& folder) {
@@ -664,7 +642,7 @@ void TFormMain::Newtextfile1Click() {
         LabelFileCount->setText(QString::number(FileCount()));
     }
     ListFilesClick();
-    OpenTextEditor(name, FolderOf(stored));
+    OpenTextEditor(name, DirectoryPart(stored));
 }
 
 void TFormMain::I_FilesOfDirectoryClick() {

@@ -21,6 +21,7 @@
 #include "FChangeSet.h"
 #include "FCopyMove.h"
 #include "FMain.h"
+#include "FMainPrivate.h"
 #include "FRastrType.h"
 #include "FSKey.h"
 #include "FileMove.h"
@@ -35,18 +36,6 @@
 #include "UCommon.h"
 
 namespace {
-
-QString Msg(int id, int flags = 0) { return LangMessage(id, flags); }
-
-QString Text(TDataSet* table, const QString& field) {
-    TField* f = FindFieldOrCreate(table, field);
-    return f ? f->AsString() : QString();
-}
-
-int Int(TDataSet* table, const QString& field) {
-    TField* f = FindFieldOrCreate(table, field);
-    return f ? f->AsInteger() : 0;
-}
 
 QString FileNameOf(const QString& path) {
     const qsizetype p = std::max({path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'), path.lastIndexOf(u':')});

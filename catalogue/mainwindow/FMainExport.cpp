@@ -28,7 +28,7 @@
 
 namespace {
 
-QString FolderOf(const QString& file) {
+QString ExportFolderOf(const QString& file) {
     const int slash = static_cast<int>(file.lastIndexOf(u'\\'));
     return slash >= 0 ? file.left(slash + 1) : QString();
 }
@@ -80,7 +80,7 @@ QString TFormMain::CitationSource(TDataSet* files) { return ::CitationSource(Rec
 
 bool TFormMain::OpenExportFile(TExportTarget& target, const QString& directory) {
     Prompt::MessageBox(target.Path, Prompt::DlgType::Information, Prompt::Buttons::OK);
-    if (!PathUnit::directoryExists(FolderOf(target.Path))) {
+    if (!PathUnit::directoryExists(ExportFolderOf(target.Path))) {
         Prompt::MessageBox(QStringLiteral("Cannot create file \"%1\": its folder does not exist.").arg(target.Path),
                            Prompt::DlgType::Error, Prompt::Buttons::OK);
         return false;
@@ -258,7 +258,7 @@ void TFormMain::I_PExportfileClick() {
     delete dialog;
     if (!selectAny) return;
     Prompt::FileRequest request;
-    request.initialDir = ExportFileName.isEmpty() ? WorkDir : FolderOf(ExpandAddress(ExportFileOfDocument()));
+    request.initialDir = ExportFileName.isEmpty() ? WorkDir : ExportFolderOf(ExpandAddress(ExportFileOfDocument()));
     request.filter = QStringLiteral("Text file (*.txt, *.ris) (*.txt *.ris);;Rich text file (*.rtf) (*.rtf);;All files (*)");
     QString file;
     if (Prompt::SaveFile(request, file)) ExportFileName = file;

@@ -13,6 +13,7 @@
 #include "CatalogueFields.h"
 #include "DocumentWriter.h"
 #include "FMain.h"
+#include "FMainPrivate.h"
 #include "LangVer.h"
 #include "PathUnit.h"
 #include "Prompt.h"
@@ -25,19 +26,8 @@
 
 namespace {
 
-QString FolderOf(const QString& file) {
-    const qsizetype slash = qMax(file.lastIndexOf(u'\\'), file.lastIndexOf(u':'));
-    return slash >= 0 ? file.left(slash + 1) : QString();
-}
-
-QStringList MemoLines(const QString& text) {
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-    return t.split(u'\n', Qt::SkipEmptyParts);
-}
-
 // File names are known without regard to case, as Windows compares them.
-QString Key(const QString& name) { return name.toUpper(); }
+QString NameKey(const QString& name) { return name.toUpper(); }
 
 }  // namespace
 
@@ -80,8 +70,8 @@ int TFormMain::ImportFileList(const QString& fileName) {
         while (query.next()) {
             const QString dir = query.value(1).toString();
             for (const QString& item : MemoLines(query.value(0).toString())) {
-                known.insert(Key(item));
-                known.insert(Key(ExpandAddress(item, dir)));
+                known.insert(NameKey(item));
+                known.insert(NameKey(ExpandAddress(item, dir)));
             }
         }
         if (query.failed()) {
@@ -125,8 +115,8 @@ int TFormMain::ImportFileList(const QString& fileName) {
             const QString name = PathUnit::isNativePath(raw) ? PathUnit::fromNative(raw) : raw;
             files << name;
             if (name.isEmpty() || !PathUnit::fileExists(name)) continue;
-            const QString key = Key(name);
-            if (known.contains(key) || known.contains(Key(ExpandAddress(name)))) {
+            const QString key = NameKey(name);
+            if (known.contains(key) || known.contains(NameKey(ExpandAddress(name)))) {
                 stopped = true;
                 break;
             }
@@ -138,7 +128,7 @@ int TFormMain::ImportFileList(const QString& fileName) {
 
         TNewDocument doc;
         doc.Id01 = set;
-        doc.Directory = UnmapAddress(AddBackslash(FolderOf(first)));
+        doc.Directory = UnmapAddress(AddBackslash(DirectoryPart(first)));
         // A line stopped at a known file keeps only the file it came with.
         doc.Files = stopped ? QStringList{first} : files;
         const QString path = ExpandAddress(doc.Directory);

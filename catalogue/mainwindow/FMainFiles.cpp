@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "AsciiCase.h"
 #include "CatalogueDB.h"
 #include "CatalogueFields.h"
 #include "FMain.h"
+#include "FMainPrivate.h"
 #include "FNameEdit.h"
 #include "FSKey.h"
 #include "FileMove.h"
@@ -32,45 +34,6 @@
 #include "UCommon.h"
 
 namespace {
-
-QString Msg(int id, int flags) { return LangMessage(id, flags); }
-
-QString Text(TDataSet* table, const QString& field) {
-    TField* f = FindFieldOrCreate(table, field);
-    return f ? f->AsString() : QString();
-}
-
-int Int(TDataSet* table, const QString& field) {
-    TField* f = FindFieldOrCreate(table, field);
-    return f ? f->AsInteger() : 0;
-}
-
-void Warn(const QString& text) { Prompt::MessageBox(text, Prompt::DlgType::Warning, Prompt::Buttons::OK); }
-
-QString AsciiUpper(const QString& s) {
-    QString out = s;
-    for (QChar& c : out)
-        if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
-    return out;
-}
-
-QString AsciiLower(const QString& s) {
-    QString out = s;
-    for (QChar& c : out)
-        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
-    return out;
-}
-
-// The directory part of a file name: up to its last "\" or ":".
-QString DirectoryPart(const QString& file) {
-    const qsizetype p = qMax(file.lastIndexOf(u'\\'), file.lastIndexOf(u':'));
-    return p >= 0 ? file.left(p + 1) : QString();
-}
-
-void AsciiLowerInPlace(QString& s) {
-    for (QChar& c : s)
-        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
-}
 
 // The extension of a file name without its dot, empty when it has none.
 QStringView ExtensionView(QStringView file) {

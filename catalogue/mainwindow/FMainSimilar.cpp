@@ -8,6 +8,7 @@
 #include "CatalogueFields.h"
 #include "CreateTab.h"
 #include "FMain.h"
+#include "FMainPrivate.h"
 #include "FTable.h"
 #include "LangVer.h"
 #include "MainHooks.h"
@@ -27,16 +28,6 @@ struct TWaitCursor {
     TWaitCursor(const TWaitCursor&) = delete;
     TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
-
-QString Text(TDataSet* ds, const QString& field) {
-    TField* f = FindFieldOrCreate(ds, field);
-    return f ? f->AsString() : QString();
-}
-
-int Int(TDataSet* ds, const QString& field) {
-    TField* f = FindFieldOrCreate(ds, field);
-    return f ? f->AsInteger() : 0;
-}
 
 // A year as the browse window takes it: its number, 0 when empty.
 int Year(TDataSet* ds) { return Text(ds, Fld::Year_03).trimmed().toInt(); }

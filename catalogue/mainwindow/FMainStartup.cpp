@@ -24,6 +24,7 @@
 #include "FInfo.h"
 #include "CatalogueFields.h"
 #include "FMain.h"
+#include "FMainPrivate.h"
 #include "Log.h"
 #include "FParam.h"
 #include "FWorkDir.h"
@@ -45,8 +46,6 @@ namespace {
 
 const QString kSelectionFile = QStringLiteral("sel.dat");
 const QString kMapFile = QStringLiteral("Lumivardex.map");
-
-void ShowError(const QString& text) { Prompt::MessageBox(text, Prompt::DlgType::Error, Prompt::Buttons::OK); }
 
 // The file system's message for a file that could not be read.
 QString CannotOpen(const QString& fileName) {

@@ -5,6 +5,7 @@
 #include "CatalogueFields.h"
 #include "DBControls.h"
 #include "FMain.h"
+#include "FMainPrivate.h"
 #include "FSKey.h"
 #include "Prompt.h"
 #include "SqlDataSet.h"
@@ -14,8 +15,6 @@
 namespace {
 
 const QString XmlFileName = QStringLiteral("Lumivardex.xml");
-
-void ShowError(const QString& text) { Prompt::MessageBox(text, Prompt::DlgType::Error, Prompt::Buttons::OK); }
 
 // The writer ready for documents, or false after telling the user why not.
 bool Ready(TXML& xml, TDatabase* db) {

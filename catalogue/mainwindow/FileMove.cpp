@@ -7,7 +7,7 @@
 namespace {
 
 // The directory part of a file name: up to its last "\" or ":".
-QString DirectoryPart(const QString& file) {
+QString MoveDirectoryPart(const QString& file) {
     const qsizetype p = qMax(file.lastIndexOf(u'\\'), file.lastIndexOf(u':'));
     return p >= 0 ? file.left(p + 1) : QString();
 }
@@ -24,7 +24,7 @@ void Append(QString* to, const QString& text) {
 
 bool TMove::Run(bool replace, QString& error) {
     if (replace) {
-        backup = PathUnit::unusedName(DirectoryPart(dst), QStringLiteral(".lv-replaced-"));
+        backup = PathUnit::unusedName(MoveDirectoryPart(dst), QStringLiteral(".lv-replaced-"));
         if (PathUnit::renameNoCopy(dst, backup, &error) != PathUnit::RenameResult::Done) {
             backup.clear();
             return false;

@@ -36,7 +36,7 @@ QHash<QString, QSet<QString>>& namesRead() {
     return files;
 }
 
-QString fileKey(const QString& fileName) { return PathUnit::toNative(fileName); }
+QString settingsFileKey(const QString& fileName) { return PathUnit::toNative(fileName); }
 
 // The main section's lines of a file's lines; the XML section's go to xmlLine.
 void split(const QStringList& fileLines, QStringList& mainLines, const std::function<void(const QString&)>& xmlLine) {
@@ -70,7 +70,7 @@ QStringList mainLinesNow(const QString& fileName) {
 
 bool Read(const QString& fileName, QStringList& mainLines, const std::function<void(const QString&)>& xmlLine,
           QString* error) {
-    QSet<QString>& names = namesRead()[fileKey(fileName)];
+    QSet<QString>& names = namesRead()[settingsFileKey(fileName)];
     names.clear();
     if (!PathUnit::fileExists(fileName)) return true;
     const TextFile::ReadResult file = TextFile::read(fileName);
@@ -89,7 +89,7 @@ bool Write(const QString& fileName, const QStringList& mainLines, const QStringL
     // Another instance may have written the file since it was read: the
     // settings it added are kept, ours win where both have one.
     QStringList lines = mainLines;
-    const auto read = namesRead().constFind(fileKey(fileName));
+    const auto read = namesRead().constFind(settingsFileKey(fileName));
     if (read != namesRead().constEnd()) {
         QSet<QString> ours;
         for (const QString& l : mainLines) ours.insert(nameOf(l));
@@ -102,7 +102,7 @@ bool Write(const QString& fileName, const QStringList& mainLines, const QStringL
         }
     }
     if (!TextFile::writeLinesLossless(fileName, lines + xmlSection, error)) return false;
-    QSet<QString>& names = namesRead()[fileKey(fileName)];
+    QSet<QString>& names = namesRead()[settingsFileKey(fileName)];
     names.clear();
     for (const QString& l : lines) names.insert(nameOf(l));
     return true;

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString Up = QStringLiteral("..");
+const QString kParentEntry = QStringLiteral("..");
 
 // "E:\" for a drive letter.
 QString RootOf(QChar letter) { return QString(letter) + QStringLiteral(":\\"); }
@@ -79,14 +79,14 @@ void TFormDirSelect::SetDrive(QChar Letter) {
 void TFormDirSelect::SetDirectory(const QString& Dir) {
     directory_ = AddBackslash(Dir);
     DirectoryListBox1->clear();
-    if (directory_.size() > 3) DirectoryListBox1->addItem(Up);
+    if (directory_.size() > 3) DirectoryListBox1->addItem(kParentEntry);
     DirectoryListBox1->addItems(PathUnit::listDirectory(directory_, QStringLiteral("*"), PathUnit::Directories));
     DirectoryListBox1Change();
 }
 
 void TFormDirSelect::enter(QListWidgetItem* item) {
     if (!item) return;
-    if (item->text() == Up) {
+    if (item->text() == kParentEntry) {
         QString up = directory_;
         up.chop(1);
         SetDirectory(up.left(up.lastIndexOf(u'\\') + 1));

@@ -8,12 +8,12 @@
 
 namespace {
 
-QString Text(TDataSet* ds, const QString& field) {
+QString FieldText(TDataSet* ds, const QString& field) {
     TField* f = ds ? ds->FindField(field) : nullptr;
     return f ? f->AsString() : QString();
 }
 
-QStringList Column(TDataSet* ds, const QString& field) {
+QStringList FieldColumn(TDataSet* ds, const QString& field) {
     QStringList out;
     if (!ds || !ds->Active()) return out;
     TField* f = ds->FindField(field);
@@ -39,28 +39,28 @@ TBiblioRecord RecordOfDataSets(TDataSet* files, TDataSet* authors, TDataSet* key
     r.Id01 = id(Fld::Id_01);
     r.Id02 = id(Fld::Id_02);
     r.Id03 = id(Fld::Id_03);
-    r.Name = Text(files, Fld::Name_03);
-    r.Year = Text(files, Fld::Year_03);
-    r.Title = Text(files, Fld::Title_03);
-    r.Periodical = Text(files, Fld::Periodical_03);
-    r.Publisher = Text(files, Fld::Publisher_03);
-    r.Volume = Text(files, Fld::Volume_03);
-    r.Issue = Text(files, Fld::Issue_03);
-    r.StartPage = Text(files, Fld::StartPage_03);
-    r.EndPage = Text(files, Fld::EndPage_03);
-    r.VlIsPp = Text(files, Fld::VlIsPp_03);
-    r.DOI = Text(files, Fld::DOI_03);
-    r.Comment = Text(files, Fld::Comment_03);
-    r.Directory = Text(files, Fld::Directory_03);
-    r.RastrType = Text(files, Fld::RastrType_03);
+    r.Name = FieldText(files, Fld::Name_03);
+    r.Year = FieldText(files, Fld::Year_03);
+    r.Title = FieldText(files, Fld::Title_03);
+    r.Periodical = FieldText(files, Fld::Periodical_03);
+    r.Publisher = FieldText(files, Fld::Publisher_03);
+    r.Volume = FieldText(files, Fld::Volume_03);
+    r.Issue = FieldText(files, Fld::Issue_03);
+    r.StartPage = FieldText(files, Fld::StartPage_03);
+    r.EndPage = FieldText(files, Fld::EndPage_03);
+    r.VlIsPp = FieldText(files, Fld::VlIsPp_03);
+    r.DOI = FieldText(files, Fld::DOI_03);
+    r.Comment = FieldText(files, Fld::Comment_03);
+    r.Directory = FieldText(files, Fld::Directory_03);
+    r.RastrType = FieldText(files, Fld::RastrType_03);
     TField* editor = files->FindField(Fld::IsEditor_03);
     r.IsEditor = editor && editor->AsBoolean();
     // A record being appended has no detail rows yet; the details in
     // range are those of the document shown before it.
     if (files->GetState() != TDataSet::State::Insert) {
-        r.Authors = Column(authors, Fld::Author_06);
-        r.Keywords = Column(keywords, Fld::Keyword_04);
-        r.Phrases = Column(phrases, Fld::Phrase_05);
+        r.Authors = FieldColumn(authors, Fld::Author_06);
+        r.Keywords = FieldColumn(keywords, Fld::Keyword_04);
+        r.Phrases = FieldColumn(phrases, Fld::Phrase_05);
     }
     return r;
 }

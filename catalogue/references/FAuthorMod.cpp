@@ -34,7 +34,7 @@ const QString kOrd = QStringLiteral("FAuthorMod_ord");
 const QString kAnd = QStringLiteral("FAuthorMod_and");
 const QString kTru = QStringLiteral("FAuthorMod_tru");
 
-QToolButton* Tool(QWidget* parent, const char* name, const QString& text, const QString& hint) {
+QToolButton* ToolButton(QWidget* parent, const char* name, const QString& text, const QString& hint) {
     auto* b = Named<QToolButton>(name, parent);
     b->setText(text);
     b->setToolTip(hint);
@@ -57,7 +57,7 @@ TFormAuthorModify::TFormAuthorModify(QWidget* parent) : QDialog(parent) {
     CBseparator->setInsertPolicy(QComboBox::NoInsert);
     for (const char* s : {"-", ",", ";"}) AddSeparatorItem(QString::fromLatin1(s));
     CBseparator->setEditText(QStringLiteral("-"));
-    SpeedButton1 = Tool(this, "SpeedButton1", QStringLiteral("E"), QStringLiteral("Edit the separators"));
+    SpeedButton1 = ToolButton(this, "SpeedButton1", QStringLiteral("E"), QStringLiteral("Edit the separators"));
     CBand = Named<QCheckBox>("CBand", QStringLiteral("including &&"), this);
     CBand->setChecked(true);
     RGfamilyname = Named<QGroupBox>("RGfamilyname", QStringLiteral("Author family name"), this);
@@ -73,9 +73,9 @@ TFormAuthorModify::TFormAuthorModify(QWidget* parent) : QDialog(parent) {
     Memo = Named<QPlainTextEdit>("Memo", this);
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo->viewport()->installEventFilter(this);
-    btnUpper = Tool(this, "btnUpper", QStringLiteral("A"), QStringLiteral("Upper case"));
-    btnLower = Tool(this, "btnLower", QStringLiteral("a"), QStringLiteral("Lower case"));
-    BtnSourceText = Tool(this, "BtnSourceText", QStringLiteral("..."), QStringLiteral("Modify source text"));
+    btnUpper = ToolButton(this, "btnUpper", QStringLiteral("A"), QStringLiteral("Upper case"));
+    btnLower = ToolButton(this, "btnLower", QStringLiteral("a"), QStringLiteral("Lower case"));
+    BtnSourceText = ToolButton(this, "BtnSourceText", QStringLiteral("..."), QStringLiteral("Modify source text"));
     BtnOK = Named<QPushButton>("BtnOK", QStringLiteral("OK"), this);
     BtnOK->setDefault(true);
     BtnCancel = Named<QPushButton>("BtnCancel", QStringLiteral("Cancel"), this);

@@ -40,7 +40,7 @@ const RowDef kRows[PerExp::PartCount + 1] = {
     {"CBadd", "Add", "ad"},
 };
 
-const QString kFilter = QStringLiteral("Explore field periodical setting (*.fps);;Text file (*.txt);;All files (*)");
+const QString kExploreFilter = QStringLiteral("Explore field periodical setting (*.fps);;Text file (*.txt);;All files (*)");
 
 QString Name(const char* prefix, const char* suffix) {
     QString s = QLatin1String(suffix);
@@ -298,7 +298,7 @@ void TFormPeriodicalExplore::BtnExploreClick() {
 void TFormPeriodicalExplore::BtnLoadSettingsClick() {
     Prompt::FileRequest request;
     request.caption = QStringLiteral("Open");
-    request.filter = kFilter;
+    request.filter = kExploreFilter;
     request.defaultExt = QStringLiteral("fps");
     QString file;
     if (!Prompt::OpenFile(request, file)) return;
@@ -316,7 +316,7 @@ void TFormPeriodicalExplore::BtnLoadSettingsClick() {
 void TFormPeriodicalExplore::BtnSaveSettingsClick() {
     Prompt::FileRequest request;
     request.caption = QStringLiteral("Save setting as");
-    request.filter = kFilter;
+    request.filter = kExploreFilter;
     request.defaultExt = QStringLiteral("fps");
     request.filterExts = {QStringLiteral("fps"), QStringLiteral("txt"), QString()};
     QString file;

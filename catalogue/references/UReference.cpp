@@ -40,7 +40,7 @@ Parts SourceParts(const TBiblioRecord& r) {
     return x;
 }
 
-QString Title(const TBiblioRecord& r) {
+QString TitleOf(const TBiblioRecord& r) {
     QString t = r.Title.trimmed();
     if (!t.isEmpty() && !t.endsWith(u'!') && !t.endsWith(u'.') && !t.endsWith(u'?')) t += u'.';
     return t;
@@ -75,7 +75,7 @@ QString AuthorList(const TBiblioRecord& r, const TReferenceOptions& o) {
 QString PlainReference(const TBiblioRecord& r, const TReferenceOptions& o) {
     QString R = AuthorPart(r, o);
     R += r.Year.isEmpty() ? QStringLiteral(": ") : QStringLiteral(" (") + r.Year + QStringLiteral("): ");
-    R += Title(r);
+    R += TitleOf(r);
     const Parts x = SourceParts(r);
     if (!x.S.isEmpty()) {
         R += QStringLiteral(" - ") + x.S;
@@ -129,7 +129,7 @@ QString HtmlCite(const TBiblioRecord& r, const TReferenceOptions& o, const THtml
     QString A = AuthorPart(r, o);
     A += r.Year.isEmpty() ? QStringLiteral(":") : QStringLiteral(" (") + r.Year + QStringLiteral("):");
     QString html = HtmlTag(A, QStringLiteral("author"), tags);
-    html += u' ' + Escape(Title(r));
+    html += u' ' + Escape(TitleOf(r));
     const Parts x = SourceParts(r);
     QString S = x.S;
     if (!S.isEmpty()) {

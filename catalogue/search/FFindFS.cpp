@@ -23,7 +23,7 @@
 
 namespace {
 
-QString Up(int id) { return LangMessage(id, lfUpperFirst); }
+QString UpperMsg(int id) { return LangMessage(id, lfUpperFirst); }
 
 QListView* Picker(const char* name, QWidget* parent, QStringListModel* model) {
     auto* l = Named<QListView>(name, parent);
@@ -161,22 +161,22 @@ void TFormFindFS::FormActivate() {
 }
 
 void TFormFindFS::Recaption() {
-    setWindowTitle(Up(782));
-    GridCond->SetCells(1, 0, Up(1750));
-    GridCond->SetCells(2, 0, Up(1800));
+    setWindowTitle(UpperMsg(782));
+    GridCond->SetCells(1, 0, UpperMsg(1750));
+    GridCond->SetCells(2, 0, UpperMsg(1800));
     GridCond->SetCells(0, 1, QStringLiteral("OR"));
     QStringList fields;
     for (int f = 0; f < CondSearch::FieldCount; ++f) fields << CondSearch::FieldText(f);
     caseModel_->setStringList(fields);
-    BtnAdd->setToolTip(Up(1105));
-    BtnDel->setToolTip(Up(335));
-    BtnClear->setToolTip(Up(195));
-    BtnClear->setText(Up(169));
-    BtnFind->setToolTip(Up(1461));
-    BtnFind->setText(Up(780));
-    BtnOK->setToolTip(Up(25));
-    BtnCancel->setToolTip(Up(495));
-    for (QListView* l : {CondList, CondCase, KWList, PHList, AuthorList}) l->setToolTip(Up(1462));
+    BtnAdd->setToolTip(UpperMsg(1105));
+    BtnDel->setToolTip(UpperMsg(335));
+    BtnClear->setToolTip(UpperMsg(195));
+    BtnClear->setText(UpperMsg(169));
+    BtnFind->setToolTip(UpperMsg(1461));
+    BtnFind->setText(UpperMsg(780));
+    BtnOK->setToolTip(UpperMsg(25));
+    BtnCancel->setToolTip(UpperMsg(495));
+    for (QListView* l : {CondList, CondCase, KWList, PHList, AuthorList}) l->setToolTip(UpperMsg(1462));
     const int row = EditRow >= 1 ? EditRow : 1;
     EditCond->setToolTip(EditHint(CondSearch::FieldOfText(GridCond->Cells(1, row))));
 }
@@ -206,9 +206,8 @@ QList<CondSearch::Condition> TFormFindFS::Conditions() const {
 }
 
 QString TFormFindFS::EditHint(int field) const {
-    using namespace CondSearch;
-    if (field == Title || field == Comment || field == Author) return Up(570);
-    return Up(570) + QStringLiteral(", ") + Up(710);
+    if (field == CondSearch::Title || field == CondSearch::Comment || field == CondSearch::Author) return UpperMsg(570);
+    return UpperMsg(570) + QStringLiteral(", ") + UpperMsg(710);
 }
 
 void TFormFindFS::EnableButtons(bool on) {
@@ -281,14 +280,13 @@ void TFormFindFS::EditCondEnter() {
 }
 
 void TFormFindFS::EditCondF3() {
-    using namespace CondSearch;
     if (EditRow < 1 || EditRow >= GridCond->RowCount()) return;
-    static const QHash<int, const QString*> columns = {{Name, &Fld::Name_03},
-                                                       {Year, &Fld::Year_03},
-                                                       {Periodical, &Fld::Periodical_03},
-                                                       {Publisher, &Fld::Publisher_03},
-                                                       {Directory, &Fld::Directory_03}};
-    const QString* column = columns.value(FieldOfText(GridCond->Cells(1, EditRow)));
+    static const QHash<int, const QString*> columns = {{CondSearch::Name, &Fld::Name_03},
+                                                       {CondSearch::Year, &Fld::Year_03},
+                                                       {CondSearch::Periodical, &Fld::Periodical_03},
+                                                       {CondSearch::Publisher, &Fld::Publisher_03},
+                                                       {CondSearch::Directory, &Fld::Directory_03}};
+    const QString* column = columns.value(CondSearch::FieldOfText(GridCond->Cells(1, EditRow)));
     if (!column) return;
     QueryField->Close();
     QueryField->SQL().clear();

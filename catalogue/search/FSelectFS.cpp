@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "AsciiCase.h"
 #include "Named.h"
 #include "Prompt.h"
 #include "TextFile.h"
@@ -25,13 +26,6 @@ QCheckBox* Box(const char* name, const QString& text, QWidget* parent) {
     auto* b = Named<QCheckBox>(name, parent);
     b->setText(text);
     return b;
-}
-
-// Only a-z are raised, as the engine's upper() does for the stored value.
-QString UpperAscii(QString s) {
-    for (QChar& c : s)
-        if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
-    return s;
 }
 
 // A text as an SQL string literal.
@@ -194,7 +188,7 @@ QString TFormSelectFS::Statement(QString* error) const {
     if (CBfiles0->isChecked()) conds << QStringLiteral("(not (a.fullname_03 is null))");
     // The directory is a value, not SQL: a quote in it stays a character.
     if (!EditDir->text().isEmpty())
-        conds << QStringLiteral("(upper(a.Directory_03)=") + Literal(UpperAscii(EditDir->text())) + u')';
+        conds << QStringLiteral("(upper(a.Directory_03)=") + Literal(AsciiUpper(EditDir->text())) + u')';
     const QString keywordLine = QStringLiteral("(select b.id_03 from 't04_keywords.db' b where (a.id_03=b.id_03)))");
     if (CBkeyword->isChecked())
         conds << QStringList{QStringLiteral("(not exists"), keywordLine, QStringLiteral("and (not exists"),

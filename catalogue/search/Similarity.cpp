@@ -35,9 +35,9 @@ using Similarity::detail::SharedBits;
 
 // A statement of the connection, prepared on first use and kept with the
 // table object (the engine prepares it again itself after a schema change).
-class TStatement {
+class TSimilarityStatement {
 public:
-    ~TStatement() { sqlite3_finalize(stmt_); }
+    ~TSimilarityStatement() { sqlite3_finalize(stmt_); }
     sqlite3_stmt* Get(sqlite3* db, const QString& sql, sqlite3_vtab* table) {
         if (stmt_) {
             sqlite3_reset(stmt_);
@@ -104,7 +104,7 @@ void TallyFinal(sqlite3_context* ctx) { sqlite3_result_null(ctx); }
 struct TSimilarToTable {
     sqlite3_vtab base{};
     sqlite3* db = nullptr;
-    TStatement shared, maxId;
+    TSimilarityStatement shared, maxId;
 };
 
 struct TSimilarToCursor {
@@ -142,7 +142,7 @@ int ToBestIndex(sqlite3_vtab* vt, sqlite3_index_info* info) {
     }
     if (docConstraint < 0) {
         if (named) return SQLITE_CONSTRAINT;  // another plan supplies the id
-        TStatement::SetError(vt, QStringLiteral("similarity_to needs the document's id: similarity_to(id)"));
+        TSimilarityStatement::SetError(vt, QStringLiteral("similarity_to needs the document's id: similarity_to(id)"));
         return SQLITE_ERROR;
     }
     info->aConstraintUsage[docConstraint].argvIndex = 1;
@@ -183,7 +183,7 @@ int ToFilter(sqlite3_vtab_cursor* c, int, const char*, int argc, sqlite3_value**
     int rc = sqlite3_step(m);
     sqlite3_int64 maxId = rc == SQLITE_ROW ? sqlite3_column_int64(m, 0) : 0;
     if (rc == SQLITE_ROW) rc = sqlite3_step(m);
-    if ((rc = TStatement::Finish(m, rc, t->db, c->pVtab)) != SQLITE_OK) return rc;
+    if ((rc = TSimilarityStatement::Finish(m, rc, t->db, c->pVtab)) != SQLITE_OK) return rc;
     maxId = std::clamp<sqlite3_int64>(maxId, 0, 1 << 24);
 
     // Every word of the document, and for each the other documents that
@@ -204,7 +204,7 @@ int ToFilter(sqlite3_vtab_cursor* c, int, const char*, int argc, sqlite3_value**
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     }
     t_tally = outer;
-    if ((rc = TStatement::Finish(s, rc, t->db, c->pVtab)) != SQLITE_OK) return rc;
+    if ((rc = TSimilarityStatement::Finish(s, rc, t->db, c->pVtab)) != SQLITE_OK) return rc;
     const auto& counts = tally.counts;
     const auto& seen = tally.seen;
     const auto& others = tally.others;
@@ -245,7 +245,7 @@ int ToRowid(sqlite3_vtab_cursor* c, sqlite3_int64* rowid) {
 struct TMatrixTable {
     sqlite3_vtab base{};
     sqlite3* db = nullptr;
-    TStatement docs, words;
+    TSimilarityStatement docs, words;
 };
 
 // Above this the documents' bitsets would take too much memory; their
@@ -343,7 +343,7 @@ int MxFilter(sqlite3_vtab_cursor* c, int, const char*, int, sqlite3_value**) {
     if (!d) return SQLITE_ERROR;
     int rc;
     while ((rc = sqlite3_step(d)) == SQLITE_ROW) cur->ids.push_back(sqlite3_column_int64(d, 0));
-    if ((rc = TStatement::Finish(d, rc, t->db, c->pVtab)) != SQLITE_OK) return rc;
+    if ((rc = TSimilarityStatement::Finish(d, rc, t->db, c->pVtab)) != SQLITE_OK) return rc;
 
     // One pass over the word lists of the selected documents: each word gets
     // a number, each document its word numbers.
@@ -364,7 +364,7 @@ int MxFilter(sqlite3_vtab_cursor* c, int, const char*, int, sqlite3_value**) {
             ++documents[it->second];
             list.push_back(it->second);
         }
-        if ((rc = TStatement::Finish(w, rc, t->db, c->pVtab)) != SQLITE_OK) return rc;
+        if ((rc = TSimilarityStatement::Finish(w, rc, t->db, c->pVtab)) != SQLITE_OK) return rc;
     }
 
     // Only words of two documents or more can be shared: the others are

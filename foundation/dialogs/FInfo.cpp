@@ -247,7 +247,6 @@ void TFormInfo::SetInfo(const QString& title, const QString& description, const 
     LabelCompany->clear();
 }
 
-#ifndef LUMIVARDEX_VIEWER
 bool TFormInfo::OpenSettingsKey() {
     return settings_.OpenKey(QCoreApplication::applicationName(), shortVersion_);
 }
@@ -268,7 +267,6 @@ bool TFormInfo::ShowFor(int seconds) {
     QCoreApplication::processEvents();
     return true;
 }
-#endif
 
 void TFormInfo::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -35,16 +35,13 @@ public:
     // The first two numbers of the version with ".0.0", set by SetInfo.
     QString ShortVersion() const { return shortVersion_; }
 
-#ifndef LUMIVARDEX_VIEWER
     // Shows the start-up notice for seconds (the auto-close time when 0):
     // below 1 modally, with false; otherwise it closes itself, and true.
     bool ShowFor(int seconds);
-#endif
 
     // The settings store (see SettingsStore.h). The main program opens the
     // key after SetInfo; the viewer never opens one.
     TSettingsStore& Settings() { return settings_; }
-#ifndef LUMIVARDEX_VIEWER
     bool OpenSettingsKey(const QString& programName, const QString& shortVersion) {
         return settings_.OpenKey(programName, shortVersion);
     }
@@ -52,7 +49,6 @@ public:
     bool OpenSettingsKey();
     bool RegWriteStr(const QString& name, const QString& value) { return settings_.RegWriteStr(name, value); }
     bool RegReadStr(const QString& name, QString& value) const { return settings_.RegReadStr(name, value); }
-#endif
     bool RegWriteInt(const QString& name, int value) { return settings_.RegWriteInt(name, value); }
     bool RegWriteBool(const QString& name, bool value) { return settings_.RegWriteBool(name, value); }
     bool RegReadInt(const QString& name, int& value) const { return settings_.RegReadInt(name, value); }

@@ -48,10 +48,8 @@ QString LangCaption(int id) {
                    : lookup(LangTables::CaptionsEN, LangTables::CaptionsENCount, id);
 }
 
-#ifndef LUMIVARDEX_VIEWER
 QString StripAccelerators(const QString& s) {
     QString out = s;
     out.remove(u'&');
     return out;
 }
-#endif

@@ -26,7 +26,5 @@ QString LangCaption(int id);
 // The sentence that a command (its caption given) is not present in this
 // program, in the current language.
 QString NotPresentText(const QString& caption);
-#ifndef LUMIVARDEX_VIEWER
 // S with every "&" removed.
 QString StripAccelerators(const QString& s);
-#endif

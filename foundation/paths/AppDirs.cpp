@@ -113,7 +113,6 @@ QString ShortVersionOf(const QString& version) {
     return version.left(first) + u'.' + (minor.isEmpty() ? QStringLiteral("0") : minor) + QStringLiteral(".0.0");
 }
 
-#ifndef LUMIVARDEX_VIEWER
 
 QString DefaultCommonFilesDirectory(const QString& programFolder) {
     const QString folder = AddBackslash(programFolder);
@@ -160,7 +159,6 @@ QString FindCommonFile(const QString& fileName, bool useCommon) {
     return useCommon ? CommonPath + fileName : own;
 }
 
-#endif
 
 void GetHostNameAndIP(QString& hostName, QString& ip) {
     ip.clear();

@@ -45,7 +45,6 @@ QString GetAppDataDirectory(const QString& subDir);
 // first character comes back unchanged.
 QString ShortVersionOf(const QString& version);
 
-#ifndef LUMIVARDEX_VIEWER
 // The common-files directory with a trailing "\" ("CommonPath" under the
 // maker's key, else a default confirmed by the user); also reads
 // "AutoCloseInfoForm" into InfoAutoCloseTime.
@@ -57,7 +56,6 @@ QString DefaultCommonFilesDirectory(const QString& programFolder);
 // local application data folder when it exists, else the one in CommonPath
 // (useCommon) or the per-user path although it is missing.
 QString FindCommonFile(const QString& fileName, bool useCommon);
-#endif
 
 // The host name and its first IPv4 address; ip is emptied first and both
 // stay as they were when either cannot be found.

@@ -69,14 +69,12 @@ bool isMappable(const QString& a) {
 
 }  // namespace
 
-#ifndef LUMIVARDEX_VIEWER
 void SetBaseDirectories(const QString& dir) {
     BaseDir = dir;
     WorkDir = dir + QLatin1String("WorkDir\\");
     TempDir = dir + QLatin1String("WorkDir\\");
     NewCDPath = dir + QLatin1String("NewCD\\");
 }
-#endif
 
 QString ExpandAddressMacros(const QString& address) {
     if (address.isEmpty() || isNetworkPath(address)) return address;
@@ -111,7 +109,6 @@ QString UnmapAddress(const QString& path) {
     return DriveMap.UnmapDrive(path);
 }
 
-#ifndef LUMIVARDEX_VIEWER
 QString DriveOfAddress(const QString& path) {
     if (path.isEmpty() || isNetworkPath(path)) return QString();
     const QString drive = path.left(2).toUpper();
@@ -127,7 +124,6 @@ QString ExpandAddressForExport(const QString& address, bool relative) {
     if (p <= 0) return path;
     return u'#' + path.mid(p);
 }
-#endif
 
 void AppendBackslash(QString& s) { s = AddBackslash(s); }
 

@@ -16,11 +16,9 @@ extern QString TablesDir;        // the catalogue tables
 extern QString RelativeBaseDir;  // the base of "#" addresses
 extern QString OCRProgram;       // the outside OCR program
 
-#ifndef LUMIVARDEX_VIEWER
 // BaseDir := Dir and the three derived directories; Dir ends with "\".
 // Nothing is created.
 void SetBaseDirectories(const QString& dir);
-#endif
 
 // The usable path of an address. A "." address is taken relative to
 // dotBase when dotBase is given. Plain paths go through the drive map while
@@ -32,13 +30,11 @@ QString ExpandAddressMacros(const QString& address);
 // the recorded one while the drive map is in use.
 QString UnmapAddress(const QString& path);
 
-#ifndef LUMIVARDEX_VIEWER
 // The recorded drive of a path ("E:"); empty for an empty or network path.
 QString DriveOfAddress(const QString& path);
 // The expanded address; with relative, "#" followed by its last directory
 // component and what follows it (E:\scans\doc1\ gives #\doc1\).
 QString ExpandAddressForExport(const QString& address, bool relative);
-#endif
 
 // Appends "\" to a non-empty s that does not end with one.
 void AppendBackslash(QString& s);

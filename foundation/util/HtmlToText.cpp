@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QList>
 
+#include "AsciiCase.h"
 #include "Cp1250.h"
 #include "LangVer.h"
 #include "PathUnit.h"
@@ -13,13 +14,6 @@ namespace {
 
 bool IsAsciiAlnum(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-QByteArray AsciiUpper(const QByteArray& s) {
-    QByteArray u = s;
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return u;
 }
 
 // Whether the head declares UTF-8 ("charset=utf-8", "charset = 'UTF8'").

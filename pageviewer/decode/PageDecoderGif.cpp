@@ -30,7 +30,7 @@ namespace {
 
 // The file's bytes as giflib reads them; `cut` once a read asked for more
 // than was left.
-struct Source {
+struct GifSource {
     const uchar* data;
     qsizetype size;
     qsizetype pos = 0;
@@ -38,7 +38,7 @@ struct Source {
 };
 
 int readSource(GifFileType* gif, GifByteType* buffer, int length) {
-    auto* in = static_cast<Source*>(gif->UserData);
+    auto* in = static_cast<GifSource*>(gif->UserData);
     const qsizetype n = std::clamp<qsizetype>(in->size - in->pos, 0, std::max(length, 0));
     if (n > 0) std::memcpy(buffer, in->data + in->pos, std::size_t(n));
     in->pos += n;
@@ -69,7 +69,7 @@ QRgb colourOf(const Table& table, bool none, int index) {
 }
 
 // An image block as its descriptor and the graphic control before it say.
-struct Block {
+struct GifBlock {
     qsizetype at = 0;  // its separator byte
     int left = 0, top = 0, width = 0, height = 0;
     int codeSize = 0;
@@ -81,7 +81,7 @@ struct Block {
 
 // Why giflib stopped: a file that ran out is cut short, whatever giflib's
 // code says; else giflib's own words.
-QString gifDamage(const Source& in, int code) {
+QString gifDamage(const GifSource& in, int code) {
     if (in.cut) return QObject::tr("the file is cut short");
     const char* text = GifErrorString(code);
     return text ? QString::fromLatin1(text) : QObject::tr("GIF error %1").arg(code);
@@ -92,7 +92,7 @@ QString cutShort() { return QObject::tr("the file is cut short"); }
 // The records after the screen descriptor, read from the bytes: every image
 // block up to the trailer or up to the first damage, which `damage` names.
 struct Records {
-    std::vector<Block> blocks;
+    std::vector<GifBlock> blocks;
     QString damage;
 };
 
@@ -139,7 +139,7 @@ Records walk(const uchar* data, qsizetype size, qsizetype from) {
             r.damage = cutShort();
             return r;
         }
-        Block b;
+        GifBlock b;
         b.at = p;
         const auto word = [&](int at) { return data[p + at] | data[p + at + 1] << 8; };
         b.left = word(1), b.top = word(3), b.width = word(5), b.height = word(7);
@@ -179,17 +179,17 @@ Result DecodeGif(const QString& path) {
     const QByteArray bytes = file.readAll();
     if (bytes.size() < 13 || (!bytes.startsWith("GIF87a") && !bytes.startsWith("GIF89a")))
         return fail(QObject::tr("not a GIF file"));
-    Source in{reinterpret_cast<const uchar*>(bytes.constData()), bytes.size()};
+    GifSource in{reinterpret_cast<const uchar*>(bytes.constData()), bytes.size()};
     int openError = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&in, readSource, &openError));
     if (!gif) return fail(gifDamage(in, openError));
 
     const Records records = walk(in.data, in.size, in.pos);
-    const auto first = std::find_if(records.blocks.begin(), records.blocks.end(), [](const Block& b) { return !b.empty(); });
+    const auto first = std::find_if(records.blocks.begin(), records.blocks.end(), [](const GifBlock& b) { return !b.empty(); });
     if (first == records.blocks.end())
         return fail(records.damage.isEmpty() ? QObject::tr("the file holds no image") : records.damage);
     if (first->codeSize < 2 || first->codeSize > 8) return fail(records.damage);
-    const Block& b = *first;
+    const GifBlock& b = *first;
     // Blocks may lie beyond the screen, up to 65,535 pixels each way.
     if (qint64(b.width) * b.height > MaxPageBytes) return fail(TooLargeText(b.width, b.height));
 
@@ -197,7 +197,7 @@ Result DecodeGif(const QString& path) {
     // that no block reaches, is a writer's slip: the page then takes the
     // first block's extent.
     const QRect screen(0, 0, gif->SWidth, gif->SHeight);
-    const bool grow = screen.isEmpty() || std::none_of(records.blocks.begin(), records.blocks.end(), [&](const Block& k) {
+    const bool grow = screen.isEmpty() || std::none_of(records.blocks.begin(), records.blocks.end(), [&](const GifBlock& k) {
                           return !k.empty() && k.rect().intersects(screen);
                       });
     const int w = grow ? std::max(screen.width(), b.left + b.width) : screen.width();

@@ -5,6 +5,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "AsciiCase.h"
 #include "FImages.h"
 #include "HtmlToText.h"
 #include "LangVer.h"
@@ -22,13 +23,6 @@ namespace {
 
 constexpr QChar kDot(0x00B7);
 constexpr int kMaxStatement = 99;
-
-QString AsciiLower(const QString& s) {
-    QString r = s;
-    for (QChar& c : r)
-        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
-    return r;
-}
 
 QString Head(const char* word) { return u'[' + QString::fromLatin1(word) + u' ' + kDot + u' '; }
 

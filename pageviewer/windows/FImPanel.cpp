@@ -19,6 +19,7 @@
 #include "PageDecoder.h"
 #include "PageList.h"
 #include "PageWidgets.h"
+#include "ProgramVariant.h"
 
 TFormImPanel* FormImPanel = nullptr;
 
@@ -55,11 +56,11 @@ TFormImPanel::TFormImPanel(QWidget* parent)
 
     // What the program's title decides: only the main program makes HTML.
     CreateHTML1->setVisible(QGuiApplication::applicationDisplayName().toLower() == QLatin1String("lumivardex"));
-#ifdef LUMIVARDEX_VIEWER
-    Vellumcast1->setVisible(false);
-    AddtoVellumcast1->setVisible(false);
-    ReplaceinVellumcast1->setVisible(false);
-#endif
+    if (ProgramVariant::IsViewer()) {
+        Vellumcast1->setVisible(false);
+        AddtoVellumcast1->setVisible(false);
+        ReplaceinVellumcast1->setVisible(false);
+    }
     readSettings();
     // The program's exit frees no windows: the options are kept then too.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TFormImPanel::writeSettings);

@@ -112,7 +112,6 @@ public:
     PagePrefetch Prefetch;         // the next page, decoded in the background
     std::unique_ptr<QPrinter> Printer;  // made by the first print or printer set-up
     QPrinter* PrinterInUse();
-#ifndef LUMIVARDEX_VIEWER
     QString PageTable;  // the open page table, empty when none
 
     // What the page table's record form asks about the pages.
@@ -124,7 +123,6 @@ public:
     // The list in the table's order: unsorted, sort mode 4, only the empty entry.
     void BeginTableOrder();
     void PostPageTable();
-#endif
 
     // The page list.
     void SetPageDirectory(const QString& Dir, bool Quiet);

@@ -20,6 +20,7 @@
 #include "PageList.h"
 #include "PageWidgets.h"
 #include "PathUnit.h"
+#include "ProgramVariant.h"
 #include "Prompt.h"
 #include "Shell.h"
 #include "TextFile.h"
@@ -101,11 +102,7 @@ bool TFormImPanel::RenamePage(const QString& NewName) {
         pageError(920, error);
         return false;
     }
-#ifndef LUMIVARDEX_VIEWER
-    const bool table = !PageTable.isEmpty();
-#else
-    const bool table = false;
-#endif
+    const bool table = !ProgramVariant::IsViewer() && !PageTable.isEmpty();
     if (table) SetPageRecordFollowing(false);
 
     QStringList items = pageItems();
@@ -140,9 +137,7 @@ bool TFormImPanel::RenamePage(const QString& NewName) {
         selectPage(k);
         LabelPage->setText(LangMessage(1230, lfUpperFirst | lfBlankAfter) + QString::number(k));
         ShowCurrentPage(nullptr);
-#ifndef LUMIVARDEX_VIEWER
         if (table) SyncPageRecord(PageList->currentText());
-#endif
     } else {
         selectPage(n);
         LabelPage->setText(LangMessage(1230, lfUpperFirst | lfBlankAfter) + QString::number(n));
@@ -178,11 +173,7 @@ void TFormImPanel::PageDelete1Click() {
                            Prompt::Buttons::YesNo) != Prompt::IdYes)
         return;
     if (i <= 0 || PageFileOps::Protected(PageDirectory + name)) return;
-#ifndef LUMIVARDEX_VIEWER
-    const bool table = !PageTable.isEmpty();
-#else
-    const bool table = false;
-#endif
+    const bool table = !ProgramVariant::IsViewer() && !PageTable.isEmpty();
     if (table) SetPageRecordFollowing(false);
     QFile page(PathUnit::toNative(PageDirectory + name));
     if (!page.remove()) {

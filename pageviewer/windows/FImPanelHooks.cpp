@@ -1,5 +1,5 @@
 // The control panel's rotation buttons, and the commands that the printing,
-// page-table, HTML, overlay-server and page-text
+// HTML, overlay-server and page-text
 // units carry out. Until a unit is in place its command says that it is not
 // present; each handler here is the one place where that unit is called.
 #include <algorithm>
@@ -27,17 +27,9 @@
 #include "PrintLayout.h"
 #include "LangVer.h"
 #include "PathUnit.h"
+#include "ProgramVariant.h"
 #include "Prompt.h"
 #include "TextFile.h"
-
-#ifndef LUMIVARDEX_VIEWER
-#include <QFileInfo>
-
-#include "DbfFile.h"
-#include "DbfRebuild.h"
-#include "FDBTable.h"
-#include "FImageDB.h"
-#endif
 
 // A command whose unit is not in this program says so instead of doing nothing.
 static void notPresent(const QString& what) {
@@ -332,125 +324,6 @@ void TFormImPanel::CreateHTML1Click() {
     }
 }
 
-// ---- The page table (a no-op in the viewer program)
-
-#ifdef LUMIVARDEX_VIEWER
-void TFormImPanel::CreateDBtable1Click() {}
-void TFormImPanel::ModifyDBtable1Click() {}
-void TFormImPanel::ShowDBtable1Click() {}
-void TFormImPanel::ExportAccess1Click() {}
-void TFormImPanel::PackDBtable1Click() {}
-void TFormImPanel::OpenPageTable(const QString&) {}
-void TFormImPanel::ClosePageTable() {}
-void TFormImPanel::PostPageRecord() {}
-void TFormImPanel::SyncPageRecord(const QString&) {}
-void TFormImPanel::SetPageRecordFollowing(bool) {}
-bool TFormImPanel::RenamePageRecord(const QString&) { return true; }
-void TFormImPanel::DeletePageRecord() {}
-void TFormImPanel::SetFieldPanelsVisible(bool) {}
-void TFormImPanel::ClosePageTableGrid() {}
-bool TFormImPanel::PageTableGridActive() const { return false; }
-#else
-void TFormImPanel::CreateDBtable1Click() {
-    int longest = 0;
-    for (int i = 0; i < PageList->count(); ++i) longest = std::max(longest, static_cast<int>(PageList->itemText(i).size()));
-    const QString table = PageDirectory + QStringLiteral("images.dbf");
-    if (!::CreatePageTable(table, longest)) return;
-    PageTable = table;
-    ::SetFieldPanelsVisible(FormImageDB, !selectedName().isEmpty());
-    for (QAction* a : {ModifyDBtable1, ShowDBtable1, ExportAccess1}) a->setEnabled(true);
-    if (ImageWindow) ImageWindow->activateWindow();
-}
-
-void TFormImPanel::ModifyDBtable1Click() {
-    ::ModifyPageTable(PageTable.isEmpty() ? PageDirectory + QStringLiteral("images.dbf") : PageTable);
-}
-
-void TFormImPanel::ShowDBtable1Click() {
-    const QString table = PageDirectory + QStringLiteral("images.dbf");
-    ::OpenPageTable(table);
-    PageTable = table;
-    ::SetFieldPanelsVisible(FormImageDB, !selectedName().isEmpty());
-    if (ImageWindow) ImageWindow->activateWindow();
-}
-
-void TFormImPanel::ExportAccess1Click() { notPresent(QStringLiteral("Export into MS Access")); }
-
-void TFormImPanel::PackDBtable1Click() {
-    if (PageTable.isEmpty()) return;
-    const QString table = PageDirectory + QStringLiteral("images.dbf");
-    int copied = 0;
-    if (!PathUnit::fileExists(table)) {
-        Prompt::MessageBox(QStringLiteral("File ") + table + QStringLiteral(" does not exist!"), Prompt::DlgType::Warning,
-                           Prompt::Buttons::OK);
-    } else {
-        ::ClosePageTable();
-        PageTable.clear();
-        // Rebuilt sorted by name under unused names, then switched in.
-        const QString native = PathUnit::toNative(table);
-        Dbf::Table t;
-        if (!t.Open(native, false)) {
-            Prompt::MessageBox(t.Error(), Prompt::DlgType::Error, Prompt::Buttons::OK);
-            return;
-        }
-        const QList<Dbf::Column> columns = Dbf::SameColumns(t.Fields());
-        t.Close();
-        Dbf::RebuildOptions pack;
-        pack.orderBy = QStringLiteral("FILE_NAME");
-        pack.dropDeleted = true;
-        QString error;
-        if (!Dbf::RebuildTable(native, columns, pack, &copied, &error)) {
-            Prompt::MessageBox(error, Prompt::DlgType::Error, Prompt::Buttons::OK);
-            return;
-        }
-    }
-    Prompt::MessageBox(QStringLiteral("Total records packed ") + QString::number(copied), Prompt::DlgType::Information,
-                       Prompt::Buttons::OK);
-}
-
-void TFormImPanel::OpenPageTable(const QString& TableFile) { ::OpenPageTable(TableFile); }
-void TFormImPanel::ClosePageTable() { ::ClosePageTable(); }
-void TFormImPanel::PostPageRecord() { ::PostPageRecord(); }
-void TFormImPanel::SyncPageRecord(const QString& PageName) { ::SyncPageRecord(PageName); }
-void TFormImPanel::SetPageRecordFollowing(bool Following) {
-    if (FormImageDB) FormImageDB->Following = Following;
-}
-bool TFormImPanel::RenamePageRecord(const QString& NewName) { return ::RenamePageRecord(NewName); }
-void TFormImPanel::DeletePageRecord() { ::DeletePageRecord(); }
-void TFormImPanel::SetFieldPanelsVisible(bool Visible) { ::SetFieldPanelsVisible(FormImageDB, Visible); }
-void TFormImPanel::ClosePageTableGrid() { ::ClosePageTableGrid(); }
-bool TFormImPanel::PageTableGridActive() const { return ::PageTableGridActive(); }
-
-bool TFormImPanel::PageListed(const QString& Name) const {
-    for (int i = 1; i < PageList->count(); ++i)
-        if (PageList->itemText(i) == Name) return true;
-    return false;
-}
-
-qint64 TFormImPanel::PageFileInfo(QDateTime& Modified) const {
-    const QFileInfo fi(PathUnit::toNative(PageDirectory + selectedName()));
-    Modified = fi.lastModified();
-    return fi.exists() ? fi.size() : 0;
-}
-
-qint64 TFormImPanel::PagePixelCount() const {
-    if (!Image) return 0;
-    const QSize s = Image->Picture().size();
-    return static_cast<qint64>(s.width()) * s.height() * JpegDivisor * JpegDivisor;
-}
-
-void TFormImPanel::BeginTableOrder() {
-    setPageListSorted(false);
-    SortMode = 4;
-    PageList->clear();
-    PageList->addItem(QString());
-}
-
-void TFormImPanel::PostPageTable() {
-    if (!PageTable.isEmpty()) ::PostPageRecord();
-}
-#endif
-
 // ---- The overlay server (main program only)
 
 bool TFormImPanel::OverlayCallOk(const VellumcastResult& Result) {
@@ -460,13 +333,9 @@ bool TFormImPanel::OverlayCallOk(const VellumcastResult& Result) {
     return false;
 }
 
-#ifdef LUMIVARDEX_VIEWER
 // The viewer program has no overlay server; its items are hidden.
-void TFormImPanel::Vellumcast1Click() {}
-void TFormImPanel::AddtoVellumcast1Click() {}
-void TFormImPanel::ReplaceinVellumcast1Click() {}
-#else
 void TFormImPanel::Vellumcast1Click() {
+    if (ProgramVariant::IsViewer()) return;
     if (!OverlayServer) {
         QString error;
         OverlayServer = Vellumcast::CreateServer(error);
@@ -487,19 +356,20 @@ void TFormImPanel::Vellumcast1Click() {
 }
 
 void TFormImPanel::AddtoVellumcast1Click() {
+    if (ProgramVariant::IsViewer()) return;
     const QString name = selectedName();
     if (!OverlayServer || name.isEmpty()) return;
     OverlayCallOk(OverlayServer->AddPage(PageDirectory + name));
 }
 
 void TFormImPanel::ReplaceinVellumcast1Click() {
+    if (ProgramVariant::IsViewer()) return;
     const QString name = selectedName();
     if (!OverlayServer || name.isEmpty()) return;
     if (!OverlayCallOk(OverlayServer->BeginReplace())) return;
     if (!OverlayCallOk(OverlayServer->AddPage(PageDirectory + name))) return;
     OverlayCallOk(OverlayServer->EndReplace());
 }
-#endif
 
 // ---- The FTP session that opened the viewer
 

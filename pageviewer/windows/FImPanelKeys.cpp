@@ -15,6 +15,7 @@
 #include "PageList.h"
 #include "PageWidgets.h"
 #include "PathUnit.h"
+#include "ProgramVariant.h"
 #include "UAddress.h"
 
 void TFormImPanel::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift) {
@@ -117,10 +118,10 @@ void TFormImPanel::PopupActivityPopup() {
     OrderbyDate->setChecked(SortMode == PageList::ByDate);
     OrderbyIndex->setChecked(SortMode == PageList::ByIndex);
     Randomly1->setChecked(SortMode == PageList::Unsorted);
-#ifndef LUMIVARDEX_VIEWER
-    AddtoVellumcast1->setEnabled(OverlayServer != nullptr);
-    ReplaceinVellumcast1->setEnabled(OverlayServer != nullptr);
-#endif
+    if (!ProgramVariant::IsViewer()) {
+        AddtoVellumcast1->setEnabled(OverlayServer != nullptr);
+        ReplaceinVellumcast1->setEnabled(OverlayServer != nullptr);
+    }
 }
 
 namespace {
@@ -151,13 +152,11 @@ void TFormImPanel::FormMouseMove(int X, int Y) {
 void TFormImPanel::FormMouseUp() { DragStart = QPoint(-1, -1); }
 
 void TFormImPanel::BtnCancelClick() {
-#ifndef LUMIVARDEX_VIEWER
-    if (!PageTable.isEmpty()) {
+    if (!ProgramVariant::IsViewer() && !PageTable.isEmpty()) {
         ClosePageTableGrid();
         ClosePageTable();
         PageTable.clear();
     }
-#endif
     if (ImageWindow) ImageWindow->close();
     hide();
     PageDecoder::ReleaseCachedMemory();
@@ -168,14 +167,14 @@ void TFormImPanel::BtnCancelClick() {
 }
 
 void TFormImPanel::FormClose() {
-#ifndef LUMIVARDEX_VIEWER
-    // The menu item keeps its check mark: the user did not disconnect.
-    if (OverlayServer) {
-        OverlayCallOk(OverlayServer->Disconnect());
-        OverlayServer.reset();
+    if (!ProgramVariant::IsViewer()) {
+        // The menu item keeps its check mark: the user did not disconnect.
+        if (OverlayServer) {
+            OverlayCallOk(OverlayServer->Disconnect());
+            OverlayServer.reset();
+        }
+        if (!PageTable.isEmpty()) PostPageRecord();
     }
-    if (!PageTable.isEmpty()) PostPageRecord();
-#endif
     writeSettings();
 }
 

@@ -13,6 +13,7 @@
 #include "PageList.h"
 #include "PageWidgets.h"
 #include "PathUnit.h"
+#include "ProgramVariant.h"
 #include "Prompt.h"
 #include "UCommon.h"
 
@@ -62,12 +63,10 @@ void TFormImPanel::SetPageDirectory(const QString& Dir, bool Quiet) {
     // A page on display belongs to the directory being left: the reader
     // must not take it for a page of the new one.
     const bool pageWasShown = PageList->currentIndex() > 0;
-#ifndef LUMIVARDEX_VIEWER
-    if (!PageTable.isEmpty()) {
+    if (!ProgramVariant::IsViewer() && !PageTable.isEmpty()) {
         ClosePageTable();
         PageTable.clear();
     }
-#endif
     PageDirectory = AddBackslash(Dir);
     LabelTitle->setText(LangMessage(460, lfUpperFirst | lfColon | lfBlankAfter) + PageList::ShortTitle(PageDirectory));
     LabelTitle->setToolTip(PageDirectory);
@@ -81,29 +80,27 @@ void TFormImPanel::SetPageDirectory(const QString& Dir, bool Quiet) {
     FillPageList(PageMask());
     selectPage(0);
 
-#ifndef LUMIVARDEX_VIEWER
-    QString table;
-    if (PathUnit::fileExists(PageDirectory + QStringLiteral("images.dbf"))) table = PageDirectory + QStringLiteral("images.dbf");
-    else if (PathUnit::fileExists(PageDirectory + QStringLiteral("images.db"))) table = PageDirectory + QStringLiteral("images.db");
-    if (!table.isEmpty()) {
-        PageTable = table;
-        OpenPageTable(table);
-        SetFieldPanelsVisible(false);
-        CreateDBtable1->setEnabled(false);
-        for (QAction* a : {ModifyDBtable1, ShowDBtable1, ExportAccess1, PackDBtable1}) a->setEnabled(true);
-        if (ImageWindow) ImageWindow->activateWindow();
-    } else {
-        CreateDBtable1->setEnabled(true);
-        for (QAction* a : {ModifyDBtable1, ShowDBtable1, ExportAccess1, PackDBtable1}) a->setEnabled(false);
+    if (!ProgramVariant::IsViewer()) {
+        QString table;
+        if (PathUnit::fileExists(PageDirectory + QStringLiteral("images.dbf"))) table = PageDirectory + QStringLiteral("images.dbf");
+        else if (PathUnit::fileExists(PageDirectory + QStringLiteral("images.db"))) table = PageDirectory + QStringLiteral("images.db");
+        if (!table.isEmpty()) {
+            PageTable = table;
+            OpenPageTable(table);
+            SetFieldPanelsVisible(false);
+            CreateDBtable1->setEnabled(false);
+            for (QAction* a : {ModifyDBtable1, ShowDBtable1, ExportAccess1, PackDBtable1}) a->setEnabled(true);
+            if (ImageWindow) ImageWindow->activateWindow();
+        } else {
+            CreateDBtable1->setEnabled(true);
+            for (QAction* a : {ModifyDBtable1, ShowDBtable1, ExportAccess1, PackDBtable1}) a->setEnabled(false);
+        }
     }
-#endif
     if (pageWasShown) {
         selectPage(PageList->count() > 1 ? 1 : 0);
         ShowCurrentPage(nullptr);
     }
-#ifndef LUMIVARDEX_VIEWER
-    if (OverlayServer && !OverlayCallOk(OverlayServer->SetDirectory(PageDirectory))) return;
-#endif
+    if (!ProgramVariant::IsViewer() && OverlayServer && !OverlayCallOk(OverlayServer->SetDirectory(PageDirectory))) return;
 
     if (!Quiet)
         Prompt::MessageBox(LangMessage(480, lfUpperFirst | lfColon | lfBlankAfter) + PageDirectory + QStringLiteral("\r\n") +
@@ -241,10 +238,10 @@ void TFormImPanel::ComboSizeChange() { ShowCurrentPage(nullptr); }
 // ---- Re-reading the directory
 
 void TFormImPanel::LabelPageClick(QObject* Sender) {
-#ifndef LUMIVARDEX_VIEWER
-    if (!PageTable.isEmpty()) PostPageRecord();
-    ClosePageTableGrid();
-#endif
+    if (!ProgramVariant::IsViewer()) {
+        if (!PageTable.isEmpty()) PostPageRecord();
+        ClosePageTableGrid();
+    }
     const int kept = PageList->currentIndex();
     const QString dir = PageDirectory;
     SetPageDirectory(QString(), true);

@@ -20,6 +20,7 @@
 #include "PageTransform.h"
 #include "PageWidgets.h"
 #include "PathUnit.h"
+#include "ProgramVariant.h"
 #include "Prompt.h"
 #include "TextFile.h"
 #include "UAddress.h"
@@ -35,7 +36,7 @@ QString pixelCount(qint64 width, qint64 height) {
     return QStringLiteral(" (%1k)").arg(locale.toString(double(product) / 1000.0, 'f', QLocale::FloatingPointShortest));
 }
 
-QString notInteger(const QString& text) { return QStringLiteral("'%1' is not a valid integer value").arg(text); }
+QString notIntegerMessage(const QString& text) { return QStringLiteral("'%1' is not a valid integer value").arg(text); }
 
 const QString Hash = QStringLiteral("#");
 
@@ -99,12 +100,10 @@ bool TFormImPanel::ShowCurrentPage(QObject* Sender) {
     }
     const bool result = LoadPage(PageDirectory + name, textSwitch, detailValue);
     ShownIndex = i;
-#ifndef LUMIVARDEX_VIEWER
-    if (!PageTable.isEmpty()) {
+    if (!ProgramVariant::IsViewer() && !PageTable.isEmpty()) {
         if (!name.isEmpty()) SyncPageRecord(name);
         SetFieldPanelsVisible(!name.isEmpty());
     }
-#endif
     // The page a Next would show is decoded meanwhile, turned as its script
     // or the default rotation will turn it.
     if (!name.isEmpty() && PageList->count() > 2) {
@@ -191,9 +190,7 @@ bool TFormImPanel::LoadPageImage(const QString& Path, const QString& TextSwitch)
         CenterImage();
         showPageText(TextSwitch);
         captionPage(Path, decoded.fullSize.isValid() ? decoded.fullSize : QSize(0, 0));
-#ifndef LUMIVARDEX_VIEWER
-        if (PageTable.isEmpty() || !PageTableGridActive())
-#endif
+        if (ProgramVariant::IsViewer() || PageTable.isEmpty() || !PageTableGridActive())
             if (ImageWindow) ImageWindow->activateWindow();
         if (!shown.isNull()) decoded.image = shown;
     }
@@ -270,7 +267,7 @@ void TFormImPanel::ComboPrcChange() {
     const int percent = ComboPrc->currentText().toInt(&ok);
     // A zoom of 0 or less would leave the page without a size.
     if (!ok || percent <= 0) {
-        Prompt::MessageBox(notInteger(ComboPrc->currentText()), Prompt::DlgType::Error);
+        Prompt::MessageBox(notIntegerMessage(ComboPrc->currentText()), Prompt::DlgType::Error);
         return;
     }
     Zoom = percent / 100.0;

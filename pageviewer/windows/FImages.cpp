@@ -180,12 +180,10 @@ void TFormImages::SetCaller(QWidget* Caller) {
     Panel->FTPSession = LinkedSession;
 }
 
-#ifndef LUMIVARDEX_VIEWER
 QString TFormImages::CallerClassName() const {
     return Panel && Panel->CallerForm ? QString::fromLatin1(Panel->CallerForm->metaObject()->className())
                                                   : QString();
 }
-#endif
 
 void TFormImages::SetEditable(bool Value) {
     Createdetail1->setVisible(Value);

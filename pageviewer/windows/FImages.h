@@ -48,9 +48,7 @@ public:
     void GoToPage(const QString& PageName);
     QString CurrentPageName() const;
     void SetCaller(QWidget* Caller);
-#ifndef LUMIVARDEX_VIEWER
     QString CallerClassName() const;
-#endif
     bool GetEditable() const { return Editable; }
     void SetEditable(bool Value);
 

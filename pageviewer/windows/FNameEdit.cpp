@@ -11,6 +11,7 @@
 #include "FInfo.h"
 #include "LangVer.h"
 #include "ProcessState.h"
+#include "ProgramVariant.h"
 #include "Prompt.h"
 
 int VolumeDigits = 2;
@@ -105,11 +106,7 @@ TFileNameEdit::TFileNameEdit(QWidget* parent) : QDialog(parent) {
     int stored = -1;
     if (FormInfo && FormInfo->RegReadInt(kWidthValue, stored) && stored > 0) width = stored;
     resize(width, sizeHint().height());
-#ifdef LUMIVARDEX_VIEWER
-    BtnFileForPeriodical->hide();
-#else
-    BtnFileForPeriodical->show();
-#endif
+    BtnFileForPeriodical->setVisible(!ProgramVariant::IsViewer());
     FileNameEdit = this;
 }
 
@@ -117,12 +114,10 @@ TFileNameEdit::~TFileNameEdit() {
     if (FileNameEdit == this) FileNameEdit = nullptr;
 }
 
-#ifndef LUMIVARDEX_VIEWER
 void TFileNameEdit::ShowDirButton(bool Show) {
     BtnDir->setVisible(Show);
     CB_ListPosition->setVisible(!Show);
 }
-#endif
 
 int TFileNameEdit::RunModal() { return Prompt::RunModal(this); }
 
@@ -144,7 +139,7 @@ bool TFileNameEdit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFileNameEdit::BtnFileForPeriodicalClick() {
-#ifndef LUMIVARDEX_VIEWER
+    if (ProgramVariant::IsViewer()) return;
     if (!NameEditHooks::BuildStandardFileName) {
         Prompt::MessageBox(NotPresentText(QStringLiteral("The standard file name")), Prompt::DlgType::Information,
                            Prompt::Buttons::OK);
@@ -155,12 +150,10 @@ void TFileNameEdit::BtnFileForPeriodicalClick() {
     if (standard.isEmpty()) return;
     const QString name = EditName->text();
     EditName->setText(NameEdit::DirectoryPart(name) + standard + NameEdit::ExtensionPart(name));
-#endif
 }
 
 void TFileNameEdit::BtnFileForPeriodicalMouseDown(Qt::MouseButton Button) {
-#ifndef LUMIVARDEX_VIEWER
-    if (Button != Qt::RightButton) return;
+    if (ProgramVariant::IsViewer() || Button != Qt::RightButton) return;
     const QString caption = QStringLiteral("Standard file name");
     // A count that is not a number ends the command with the error; the
     // count stays as it was.
@@ -177,9 +170,6 @@ void TFileNameEdit::BtnFileForPeriodicalMouseDown(Qt::MouseButton Button) {
     };
     if (ask(QStringLiteral("Minimal length for Volume"), VolumeDigits))
         ask(QStringLiteral("Minimal length for Fist page"), FirstPageDigits);
-#else
-    Q_UNUSED(Button);
-#endif
 }
 
 void TFileNameEdit::BtnDirClick() {

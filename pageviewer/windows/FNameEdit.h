@@ -38,11 +38,9 @@ public:
     QPushButton* BtnOK;
     QPushButton* BtnCancel;
 
-#ifndef LUMIVARDEX_VIEWER
     // Offers the directory choice (and then hides the list-position box,
     // which does not go with it).
     void ShowDirButton(bool Show);
-#endif
     // Shows the dialog modally through the prompt service: 1 for OK, 2 for
     // Cancel (closing the window counts as Cancel).
     int RunModal();

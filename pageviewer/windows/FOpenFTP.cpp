@@ -39,7 +39,7 @@ QString withBackslash(const QString& dir) {
 }
 
 // The value of Key in a section's name=value lines; found tells whether it is there.
-QString valueOf(const QStringList& lines, const QString& key, bool* found = nullptr) {
+QString ftpValueOf(const QStringList& lines, const QString& key, bool* found = nullptr) {
     for (const QString& line : lines) {
         const int eq = line.indexOf(u'=');
         if (eq > 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
@@ -256,22 +256,22 @@ void TFormOpenFTP::cbFTPSessionNameChange() {
     if (!SessionStore) return;
     QStringList lines;
     SessionStore->GetSection(name, lines);
-    EditHost->setText(valueOf(lines, QStringLiteral("Host")));
-    EditUser->setText(valueOf(lines, QStringLiteral("User")));
+    EditHost->setText(ftpValueOf(lines, QStringLiteral("Host")));
+    EditUser->setText(ftpValueOf(lines, QStringLiteral("User")));
     // A password kept by an older version fills the edit once; saving drops it.
-    EditPsw->setText(valueOf(lines, QStringLiteral("Psw")));
+    EditPsw->setText(ftpValueOf(lines, QStringLiteral("Psw")));
     const auto tick = [&](QCheckBox* box, const char* key) {
         bool found = false;
-        const QString v = valueOf(lines, QLatin1String(key), &found);
+        const QString v = ftpValueOf(lines, QLatin1String(key), &found);
         if (found) box->setChecked(v.trimmed().toInt() > 0);
     };
     tick(cbPassive, "Passive");
     tick(cbSynchronize, "Synchronize");
     tick(cbClear, "ClearLocalData");
-    EditDir->setText(valueOf(lines, QStringLiteral("Dir")));
-    RemoteDir = valueOf(lines, QStringLiteral("RemoteDir"));
+    EditDir->setText(ftpValueOf(lines, QStringLiteral("Dir")));
+    RemoteDir = ftpValueOf(lines, QStringLiteral("RemoteDir"));
     if (RemoteDir.isEmpty()) RemoteDir = QStringLiteral("\\");
-    const int type = cbImageType->findText(valueOf(lines, QStringLiteral("ImageType")));
+    const int type = cbImageType->findText(ftpValueOf(lines, QStringLiteral("ImageType")));
     if (type >= 0) cbImageType->setCurrentIndex(type);
 }
 

@@ -24,6 +24,7 @@
 #include "Log.h"
 #include "PathUnit.h"
 #include "ProcessState.h"
+#include "ProgramVariant.h"
 #include "Prompt.h"
 
 int TextViewWidth = 0;
@@ -241,9 +242,7 @@ TFormTextView::TFormTextView(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
 
 TFormTextView::~TFormTextView() {
     CloseText();
-#ifndef LUMIVARDEX_VIEWER
-    saveMemoPanel();
-#endif
+    if (!ProgramVariant::IsViewer()) saveMemoPanel();
     if (FormTextView == this) FormTextView = nullptr;
 }
 
@@ -538,7 +537,6 @@ void TFormTextView::loadMemoPanel() {
     memoPanelLoaded_ = memoPanelLines();
 }
 
-#ifndef LUMIVARDEX_VIEWER
 // Rewritten whole, unless it was damaged and the row is as it was read: a
 // file the user can still mend is not replaced by the defaults.
 void TFormTextView::saveMemoPanel() {
@@ -556,7 +554,6 @@ void TFormTextView::saveMemoPanel() {
     if (!TextFile::writeLinesLossless(file, lines, &error))
         Prompt::MessageBox(QStringLiteral("Cannot save file \"%1\". %2").arg(file, error), Prompt::DlgType::Error);
 }
-#endif
 
 // ---- Size and keys
 

@@ -123,9 +123,7 @@ private:
     ITextViewPanel* panel() const;
     void loadMemoPanel();
     QStringList memoPanelLines() const;
-#ifndef LUMIVARDEX_VIEWER
     void saveMemoPanel();
-#endif
 
     QString pageTextFile_;
     int fixedButtonCount_ = 0;

@@ -1,10 +1,12 @@
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
 
 #include <sys/resource.h>
 
@@ -78,4 +80,11 @@ QByteArray RtfWithProtectedStatements(const QString& text) {
         at = close + 1;
     }
     return Rtf::Write(&doc);
+}
+
+void Settle(int ms) {
+    for (int i = 0; i < ms / 20; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
 }

@@ -43,6 +43,10 @@ private:
     void (*oldHandler_)(int) = nullptr;
 };
 
+// Lets the event loop run for about ms milliseconds, so that a window is
+// laid out and painted before it is looked at.
+void Settle(int ms = 300);
+
 // An RTF document of the text with every "[...]" statement protected, as the
 // programs write them.
 QByteArray RtfWithProtectedStatements(const QString& text);

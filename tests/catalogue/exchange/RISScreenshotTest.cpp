@@ -12,17 +12,11 @@
 #include "FRISMain.h"
 #include "FReference.h"
 #include "MainWindowFixture.h"
+#include "TestSupport.h"
 
 namespace {
 
-void Settle() {
-    for (int i = 0; i < 15; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-}
-
-void Shoot(QWidget* w, const QString& target, const QString& name) {
+void ShootRis(QWidget* w, const QString& target, const QString& name) {
     Settle();
     const QFileInfo t(target);
     const QString file = t.dir().filePath(t.completeBaseName() + u'-' + name + QStringLiteral(".png"));
@@ -46,20 +40,20 @@ TEST(RISScreenshot, Windows) {
     ASSERT_EQ(m.form.ImportRISFile(m.data.winFile(QStringLiteral("refs.ris"))), 1);
     m.form.resize(760, 640);
     m.form.show();
-    Shoot(&m.form, target, QStringLiteral("main"));
+    ShootRis(&m.form, target, QStringLiteral("main"));
 
     m.form.I_RefView->trigger();
     FormReference->resize(560, 180);
-    Shoot(FormReference, target, QStringLiteral("reference"));
+    ShootRis(FormReference, target, QStringLiteral("reference"));
 
     m.form.I_RISTag->trigger();
-    Shoot(FormRISMain, target, QStringLiteral("ristags"));
+    ShootRis(FormRISMain, target, QStringLiteral("ristags"));
     TFormTyp typ;
     typ.show();
-    Shoot(&typ, target, QStringLiteral("types"));
+    ShootRis(&typ, target, QStringLiteral("types"));
 
     TFormExportFile dialog;
     dialog.show();
-    Shoot(&dialog, target, QStringLiteral("exportfile"));
+    ShootRis(&dialog, target, QStringLiteral("exportfile"));
     delete FormRISMain.data();
 }

@@ -23,6 +23,7 @@
 #include "MainWindowFixture.h"
 #include "RichEdit.h"
 #include "Rtf.h"
+#include "TestSupport.h"
 #include "TextComm.h"
 #include "kwsearch_v2.h"
 
@@ -367,15 +368,6 @@ TEST_F(Runner, RunNextCommandAndDoubleClickFollowTheStatementAtTheCaret) {
     QTest::mouseDClick(kw->RichEdit->viewport(), Qt::LeftButton, {}, p);
     EXPECT_EQ(Text(), QStringLiteral("other text"));
 }
-
-namespace {
-void Settle(int ms) {
-    for (int i = 0; i < ms / 20; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-}
-}  // namespace
 
 // Pictures for a person to look at: each runs only when LV_SCREENSHOT names
 // the file, on a real display.

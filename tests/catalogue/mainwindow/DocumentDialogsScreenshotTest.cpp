@@ -12,18 +12,12 @@
 #include "FCopyMove.h"
 #include "MainWindowFixture.h"
 #include "StringGrid.h"
+#include "TestSupport.h"
 #include "Wdir.h"
 
 namespace {
 
-void Settle() {
-    for (int i = 0; i < 15; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-}
-
-void Shoot(QWidget* w, const QString& target, const QString& name) {
+void ShootDialog(QWidget* w, const QString& target, const QString& name) {
     w->show();
     Settle();
     const QFileInfo t(target);
@@ -43,17 +37,17 @@ TEST(DocumentDialogsScreenshot, Dialogs) {
     TFormCopyMove copyMove;
     copyMove.CB_Bitmaps->setChecked(true);
     copyMove.CB_destination->setEditText(QStringLiteral("@NewCDPath"));
-    Shoot(&copyMove, target, QStringLiteral("copymove"));
+    ShootDialog(&copyMove, target, QStringLiteral("copymove"));
 
     TFormDirSelect dirs;
     SetDirSelectPath(&dirs, QStringLiteral("Q:\\"));
-    Shoot(&dirs, target, QStringLiteral("wdir"));
+    ShootDialog(&dirs, target, QStringLiteral("wdir"));
 
     TFormChangeSet sets;
     sets.SG_SetList->SetRowCount(3);
     sets.SG_SetList->SetRowTexts(1, {QStringLiteral("2"), QStringLiteral("Archive")});
     sets.SG_SetList->SetRowTexts(2, {QStringLiteral("1"), QStringLiteral("Scans")});
     sets.SG_SetList->SetRow(1);
-    Shoot(&sets, target, QStringLiteral("changeset"));
+    ShootDialog(&sets, target, QStringLiteral("changeset"));
     PathUnit::removeDrive(u'Q');
 }

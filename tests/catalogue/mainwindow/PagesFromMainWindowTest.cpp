@@ -13,6 +13,7 @@
 #include "FImages.h"
 #include "PageWidgets.h"
 #include "StartupFixture.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -26,13 +27,6 @@ QImage Page(const QString& text) {
     for (int y = 300; y < 800; y += 24)
         p.drawText(QRect(60, y, 500, 20), Qt::AlignLeft, QStringLiteral("Scanned text of the page, line by line."));
     return page;
-}
-
-void Settle(int ms) {
-    for (int i = 0; i < ms / 20; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "FTextInput.h"
 #include "LngModule.h"
 #include "MainWindowFixture.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -129,14 +130,7 @@ TEST_F(SqlConsoleMain, QueryFillAndImportFromTheSystemMenu) {
     EXPECT_EQ(Value(QStringLiteral("SELECT count(*) FROM t03_files")).toInt(), 4);
 }
 
-void Settle() {
-    for (int i = 0; i < 15; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-}
-
-void Shoot(QWidget* w, const QString& target, const QString& name) {
+void ShootConsole(QWidget* w, const QString& target, const QString& name) {
     Settle();
     const QFileInfo t(target);
     const QString file = t.dir().filePath(t.completeBaseName() + u'-' + name + QStringLiteral(".png"));
@@ -155,7 +149,7 @@ TEST_F(SqlConsoleMain, Screenshots) {
     c->ListVals->setCurrentRow(0);
     c->I_QueryClick();
     c->resize(760, 460);
-    Shoot(c, target, QStringLiteral("sqlcommand"));
+    ShootConsole(c, target, QStringLiteral("sqlcommand"));
 
     TFormTable* t = ShowResult(c, QStringLiteral("select * from t03_files"), true);
     ASSERT_TRUE(t);
@@ -163,7 +157,7 @@ TEST_F(SqlConsoleMain, Screenshots) {
         auto& w = *static_cast<TFormReplaceField*>(d);
         w.CBfields->setCurrentIndex(w.CBfields->findText(QStringLiteral("Volume_03")));
         w.RadioButton3->setChecked(true);
-        Shoot(&w, target, QStringLiteral("valuewriter"));
+        ShootConsole(&w, target, QStringLiteral("valuewriter"));
         return int(QDialog::Rejected);
     });
     t->BtnFill->click();
@@ -176,7 +170,7 @@ TEST_F(SqlConsoleMain, Screenshots) {
         w.ListBoxAttrib->setCurrentRow(w.ListBoxAttrib->row(w.ListBoxAttrib->findItems(QStringLiteral("Name_03"), Qt::MatchExactly).first()));
         w.BtnAdd2Click();
         w.BtnAdd3Click();
-        Shoot(&w, target, QStringLiteral("textinput"));
+        ShootConsole(&w, target, QStringLiteral("textinput"));
         return int(QDialog::Rejected);
     });
     t->BtnImport->click();

@@ -49,7 +49,7 @@ struct Kind {
 };
 
 const Quads Colour{Red, Yellow, Blue, White};
-const Quads Greys{Grey(Red), Grey(Yellow), Grey(Blue), White};
+const Quads GreyQuads{Grey(Red), Grey(Yellow), Grey(Blue), White};
 // Red and blue are darker than mid-grey, yellow is lighter.
 const Quads Bilevel{Black, White, Black, White};
 
@@ -57,7 +57,7 @@ QList<Kind> Kinds() {
     return {
         {"jpeg rgb", "p1.jpg", "JPG", [](auto f, auto i) { return WriteJpeg(f, i); }, QImage::Format_RGB888, Colour},
         {"jpeg grey", "p1.jpg", "JPG", [](auto f, auto i) { return WriteJpeg(f, i, JpegKind::Grey); },
-         QImage::Format_Grayscale8, Greys},
+         QImage::Format_Grayscale8, GreyQuads},
         {"jpeg cmyk", "p1.jpg", "JPG", [](auto f, auto i) { return WriteJpeg(f, i, JpegKind::Cmyk); },
          QImage::Format_RGB888, Colour},
         {"jpeg ycck", "p1.jpg", "JPG", [](auto f, auto i) { return WriteJpeg(f, i, JpegKind::Ycck); },
@@ -65,14 +65,14 @@ QList<Kind> Kinds() {
         {"png", "p1.png", "PNG", [](auto f, auto i) { return WriteQt(f, i, "PNG"); }, QImage::Format_RGB888, Colour},
         {"png grey", "p1.png", "PNG",
          [](auto f, auto i) { return WriteQt(f, i.convertToFormat(QImage::Format_Grayscale8), "PNG"); },
-         QImage::Format_Grayscale8, Greys},
+         QImage::Format_Grayscale8, GreyQuads},
         {"png alpha", "p1.png", "PNG",
          [](auto f, auto i) { return WriteQt(f, i.convertToFormat(QImage::Format_ARGB32), "PNG"); },
          QImage::Format_RGBA8888, Colour},
         {"tiff g4", "p1.tif", "TIF", [](auto f, auto i) { return WriteTiff(f, i, TiffKind::BilevelG4); },
          QImage::Format_Mono, Bilevel},
         {"tiff grey", "p1.tif", "TIF", [](auto f, auto i) { return WriteTiff(f, i, TiffKind::Grey8); },
-         QImage::Format_Grayscale8, Greys},
+         QImage::Format_Grayscale8, GreyQuads},
         {"tiff palette", "p1.tif", "TIF", [](auto f, auto i) { return WriteTiff(f, i, TiffKind::Palette8); },
          QImage::Format_Indexed8, Colour},
         {"tiff rgb", "p1.tif", "TIF", [](auto f, auto i) { return WriteTiff(f, i, TiffKind::Rgb8); },

@@ -16,17 +16,6 @@
 #include "TestSupport.h"
 #include "WDBFfile.h"
 
-namespace {
-
-void Settle(int ms) {
-    for (int i = 0; i < ms / 20; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-}
-
-}  // namespace
-
 TEST(PageTableScreenshot, DefinitionRecordFormQueryAndGrid) {
     const QString target = qEnvironmentVariable("LV_SCREENSHOT_PAGETABLE");
     if (target.isEmpty()) GTEST_SKIP() << "LV_SCREENSHOT_PAGETABLE is not set";

@@ -14,17 +14,6 @@
 #include "FTextView.h"
 #include "TestSupport.h"
 
-namespace {
-
-void Settle(int ms) {
-    for (int i = 0; i < ms / 20; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-}
-
-}  // namespace
-
 TEST(PageTextScreenshot, TextWindowAndFileNameDialog) {
     const QString textTarget = qEnvironmentVariable("LV_SCREENSHOT_TEXTVIEW");
     const QString nameTarget = qEnvironmentVariable("LV_SCREENSHOT_NAMEEDIT");

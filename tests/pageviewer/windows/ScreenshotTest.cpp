@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QThread>
 
+#include "TestSupport.h"
 #include "ViewerFixture.h"
 
 namespace {
@@ -38,13 +39,6 @@ QImage SamplePage() {
     p.setPen(QColor(20, 20, 30));
     p.drawText(QRect(120, y + 470, 1000, 60), Qt::AlignCenter, QStringLiteral("Fig. 1. The harbour at dusk."));
     return page;
-}
-
-void Settle(int ms) {
-    for (int i = 0; i < ms / 20; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
 }
 
 }  // namespace

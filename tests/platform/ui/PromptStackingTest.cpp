@@ -15,7 +15,7 @@
 
 namespace {
 
-void Settle(int ms) {
+void SettleFor(int ms) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {
@@ -56,7 +56,7 @@ TEST(PromptStackingSession, PromptsOfAWindowOnTopOpenAboveIt) {
     asker.setModal(true);
     asker.show();
     asker.activateWindow();
-    Settle(1000);
+    SettleFor(1000);
 
     const std::vector<std::pair<const char*, std::function<void()>>> prompts{
         {"message box", [] { Prompt::MessageBox(QStringLiteral("No file is opened"), Prompt::DlgType::Warning); }},

@@ -1,0 +1,44 @@
+// Small routines that the units of the main window share: an interface
+// text, a field of a current row as text or number, the warning and error
+// messages of its commands, the lines of a memo and the directory part of a
+// stored file name.
+// Only the main window's own units include this header.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "CatalogueDB.h"
+#include "DataSet.h"
+#include "LangVer.h"
+#include "Prompt.h"
+
+inline QString Msg(int id, int flags = 0) { return LangMessage(id, flags); }
+
+inline QString Text(TDataSet* table, const QString& field) {
+    TField* f = FindFieldOrCreate(table, field);
+    return f ? f->AsString() : QString();
+}
+
+inline int Int(TDataSet* table, const QString& field) {
+    TField* f = FindFieldOrCreate(table, field);
+    return f ? f->AsInteger() : 0;
+}
+
+inline void Warn(const QString& text) { Prompt::MessageBox(text, Prompt::DlgType::Warning, Prompt::Buttons::OK); }
+
+inline void ShowError(const QString& text) { Prompt::MessageBox(text, Prompt::DlgType::Error, Prompt::Buttons::OK); }
+
+// The non-empty lines of a memo, whatever its line breaks.
+inline QStringList MemoLines(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    return t.split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The directory part of a stored file name: up to its last "\" or ":",
+// with that character.
+inline QString DirectoryPart(const QString& file) {
+    const qsizetype p = qMax(file.lastIndexOf(u'\\'), file.lastIndexOf(u':'));
+    return p >= 0 ? file.left(p + 1) : QString();
+}
