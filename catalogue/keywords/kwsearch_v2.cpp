@@ -342,8 +342,11 @@ void TKW_search::AddLine(const QString& s) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     QTextCursor c(RichEdit->document());
     c.movePosition(QTextCursor::End);
+    // In a run each line is laid out once, not once per edit.
+    if (run_) c.beginEditBlock();
     if (HasLines()) c.insertBlock();
     c.insertText(text);
+    if (run_) c.endEditBlock();
 }
 
 QStringList TKW_search::KeywordItems() const {
