@@ -284,6 +284,15 @@ void TKW_search::StartKeywordSearch(int documentId) {
     }
     show();
     FormActivate();
+    if (run_) {
+        // Saved as Save results would, and gone from the screen as a
+        // closed window is; hidden, not closed, it keeps its platform
+        // window for the run's next document.
+        CloseResult = 1;
+        Initialized = false;
+        hide();
+        return;
+    }
     I_saveClick();
 }
 
