@@ -105,6 +105,14 @@ bool Watch(sqlite3* h) {
     return sqlite3_update_hook(h, CountDictionaryWrite, &hookMark) == &hookMark;
 }
 
+// Another connection's commits since the connection opened ("" when it
+// cannot be told).
+QString DataVersion(sqlite3* h) {
+    TStatement v(h, QStringLiteral("PRAGMA data_version"));
+    bool failed = false;
+    return v.Ok() && v.Next(&failed) ? QString::number(v.Int(0)) : QString();
+}
+
 // What changes when a dictionary changes: another connection's commit
 // (data_version), and rows added or removed by anyone (a DELETE of all rows
 // reaches no hook).
@@ -112,12 +120,7 @@ QString Fingerprint(sqlite3* h) {
     QString sql = QStringLiteral("SELECT 0");
     for (const QString& t : {Tbl::keyword, Tbl::phrases, Tbl::kw_replace, Tbl::ommit})
         sql += QStringLiteral(", (SELECT count(*) FROM %1), (SELECT max(rowid) FROM %1)").arg(QuotedName(t));
-    QString out;
-    {
-        TStatement v(h, QStringLiteral("PRAGMA data_version"));
-        bool failed = false;
-        if (v.Ok() && v.Next(&failed)) out = QString::number(v.Int(0));
-    }
+    QString out = DataVersion(h);
     TStatement s(h, sql);
     bool failed = false;
     if (!s.Ok() || !s.Next(&failed)) return QString();
@@ -170,6 +173,21 @@ std::shared_ptr<const KeywordEngine::TDictionaries> Dictionaries(TDatabase* db) 
     cache.fingerprint = print;
     cache.dict = dict;
     return dict;
+}
+
+std::shared_ptr<const KeywordEngine::TDictionaries> RunDictionaries(TDatabase* db) {
+    sqlite3* h = HandleOf(db);
+    if (h && cache.dict && cache.db == db && cache.handle == h && cache.path == db->Path() &&
+        cache.writes == dictionaryWrites) {
+        // Writes made while the watch was not in place went uncounted.
+        if (!Watch(h)) {
+            Invalidate();
+            return Dictionaries(db);
+        }
+        const QString version = DataVersion(h);
+        if (!version.isEmpty() && cache.fingerprint.section(u' ', 0, 0) == version) return cache.dict;
+    }
+    return Dictionaries(db);
 }
 
 bool StoreReview(TDatabase* db, const QStringList& omit, const QStringList& replaceLines) {

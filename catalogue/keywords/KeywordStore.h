@@ -18,6 +18,11 @@ namespace KeywordStore {
 // connection's commit, no rows added or removed). Null after the engine's message was
 // shown.
 std::shared_ptr<const KeywordEngine::TDictionaries> Dictionaries(TDatabase* db);
+// The same for one of many searches in a row (a batch run), on a
+// connection that removes no dictionary rows meanwhile: the dictionaries
+// read before are kept while this connection wrote none of their rows and
+// no other connection committed, without counting their rows again.
+std::shared_ptr<const KeywordEngine::TDictionaries> RunDictionaries(TDatabase* db);
 // Forgets the dictionaries read: the next search reads them again.
 void Invalidate();
 

@@ -144,6 +144,8 @@ TKW_search::~TKW_search() {
     // The name belongs to this window's document; a later search starts
     // from the file its own command names.
     CurrentDocumentName.clear();
+    // A resting run's window gave up both when its last document ended.
+    if (resting_) return;
     if (KW_search == this) KW_search = nullptr;
     KWSearchActive = false;
 }
@@ -277,7 +279,63 @@ void TKW_search::StartKeywordSearch(int documentId) {
     }
     show();
     FormActivate();
+    if (run_) {
+        // Saved as Save results would, and gone from the screen as a
+        // closed window is; hidden, not closed, it keeps its platform
+        // window for the run's next document.
+        CloseResult = 1;
+        Initialized = false;
+        hide();
+        return;
+    }
     I_saveClick();
+}
+
+struct TKW_search::TRunDictionaries {
+    std::shared_ptr<const KeywordEngine::TDictionaries> dict;
+    QSet<QString> keywords;
+    QSet<QString> phrases;  // word, "\n", phrase
+    static QString PhraseKey(const QString& word, const QString& phrase) { return word + u'\n' + phrase; }
+};
+
+void TKW_search::BeginRun() {
+    run_ = true;
+    runDict_ = std::make_unique<TRunDictionaries>();
+}
+
+void TKW_search::RunLookups(const std::shared_ptr<const KeywordEngine::TDictionaries>& dict) {
+    if (!runDict_ || runDict_->dict == dict) return;
+    runDict_->dict = dict;
+    runDict_->keywords.clear();
+    runDict_->phrases.clear();
+    runDict_->keywords.reserve(dict->keywords.size());
+    for (const auto& k : dict->keywords) runDict_->keywords.insert(k.kw);
+    runDict_->phrases.reserve(dict->phrases.size());
+    for (const auto& p : dict->phrases) runDict_->phrases.insert(TRunDictionaries::PhraseKey(p.word, p.phrase));
+}
+
+void TKW_search::Rest() {
+    if (resting_) return;
+    resting_ = true;
+    if (KW_search == this) KW_search = nullptr;
+    KWSearchActive = false;
+}
+
+void TKW_search::NextDocument() {
+    if (resting_) {
+        resting_ = false;
+        KW_search = this;
+        KWSearchActive = true;
+    }
+    // Empty as a new window is: no text, no proposals, no words.
+    RichEdit->clear();
+    ListKeywords->clear();
+    ListPhrases->clear();
+    WordList.Clear();
+    ListsChanged = false;
+    Initialized = false;
+    CloseResult = 2;
+    DocumentId = 0;
 }
 
 void TKW_search::SetDocumentName(const QString& name) { CurrentDocumentName = name; }
@@ -288,8 +346,11 @@ void TKW_search::AddLine(const QString& s) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     QTextCursor c(RichEdit->document());
     c.movePosition(QTextCursor::End);
+    // In a run each line is laid out once, not once per edit.
+    if (run_) c.beginEditBlock();
     if (HasLines()) c.insertBlock();
     c.insertText(text);
+    if (run_) c.endEditBlock();
 }
 
 QStringList TKW_search::KeywordItems() const {
@@ -377,7 +438,8 @@ void TKW_search::closeEvent(QCloseEvent* event) {
         QTimer::singleShot(0, this, &TKW_search::I_exitClick);
         return;
     }
-    CloseTables();
+    // A run's next document finds the dictionaries open.
+    if (!run_) CloseTables();
     Initialized = false;
     QDialog::closeEvent(event);
 }
@@ -436,8 +498,9 @@ void TKW_search::I_searchClick() {
         if (fresh) WordList.Clear();
     }
     if (fresh) {
-        const auto dict = KeywordStore::Dictionaries(database_);
+        const auto dict = run_ ? KeywordStore::RunDictionaries(database_) : KeywordStore::Dictionaries(database_);
         if (!dict) return;
+        RunLookups(dict);
         const KeywordEngine::TProposals found = KeywordEngine::Search(*dict, Lines(), WordList);
         for (const QString& k : found.keywords)
             if (!AddKeyword(k)) return;
@@ -457,8 +520,11 @@ void TKW_search::Review() {
         return;
     }
     if (!KeywordStore::StoreReview(database_, review.omit, review.replace)) return;
-    for (TSqlTable* t : {TableOmmit, TableReplace})
-        if (t->Active()) t->Refresh();
+    // A run keeps its tables open from one document to the next: they are
+    // read again only when the review wrote to them.
+    if (!run_ || !review.omit.isEmpty() || !review.replace.isEmpty())
+        for (TSqlTable* t : {TableOmmit, TableReplace})
+            if (t->Active()) t->Refresh();
     WordList.Assign(review.words);
     if (ListsChanged)
         for (const QString& k : KeywordItems())
@@ -501,18 +567,30 @@ void AddToList(QListWidget* list, const QString& text) {
 }  // namespace
 
 bool TKW_search::AddKeyword(const QString& keyword) {
+    // A run's dictionary tables are never shown: a keyword they hold needs
+    // no row found nor added.
+    if (runDict_ && TableKW->Active() && runDict_->keywords.contains(keyword)) {
+        AddToList(ListKeywords, keyword);
+        return true;
+    }
     LocateKeyword(keyword);
     if (!TableKW->Active() || !AppendUnlessCurrent(TableKW, Fld::Kw, {keyword}, {Fld::Kw})) return false;
+    if (runDict_) runDict_->keywords.insert(keyword);
     AddToList(ListKeywords, keyword);
     return true;
 }
 
 bool TKW_search::AddPhrase(const QString& phrase) {
     const QString first = phrase.section(u' ', 0, 0);
+    if (runDict_ && TablePH->Active() && runDict_->phrases.contains(TRunDictionaries::PhraseKey(first, phrase))) {
+        AddToList(ListPhrases, phrase);
+        return true;
+    }
     LocatePhrase(phrase);
     if (!TablePH->Active() ||
         !AppendUnlessCurrent(TablePH, Fld::Phrase, {first, phrase}, {Fld::Word, Fld::Phrase}))
         return false;
+    if (runDict_) runDict_->phrases.insert(TRunDictionaries::PhraseKey(first, phrase));
     AddToList(ListPhrases, phrase);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "KeywordEngine.h"
 #include "MainHooks.h"
@@ -137,6 +138,17 @@ public:
     // The results panel beside the text.
     void ShowResultsPanel();
 
+    // --- A run over many documents (the main window's batch run): one
+    // window searches them all, its dictionary tables open from the first
+    // document to the last; it closes after each document as a window of
+    // its own would. Between two documents it rests, no one's search
+    // (KW_search and KWSearchActive are clear) until NextDocument empties
+    // it for the next one.
+    void BeginRun();
+    bool InRun() const { return run_; }
+    void NextDocument();
+    void Rest();
+
     // --- Editor mode.
     // Puts a link statement at the caret as the editor writes one: through
     // the clipboard, its command word bold, the whole of it protected.
@@ -210,4 +222,11 @@ private:
     bool placed_ = false;
     bool exiting_ = false;
     QString documentName_;
+    bool run_ = false;
+    bool resting_ = false;
+    // A run's dictionaries and the rows of them its proposals are looked
+    // up in.
+    struct TRunDictionaries;
+    std::unique_ptr<TRunDictionaries> runDict_;
+    void RunLookups(const std::shared_ptr<const KeywordEngine::TDictionaries>& dict);
 };

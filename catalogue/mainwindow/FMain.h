@@ -522,7 +522,9 @@ public slots:
     // Search (the selected file) or Search text fields (title and comment)
     // in the keyword-search window; the results are stored when saved.
     // False when the search could not run or its results were not stored.
-    bool I_kwSearchClick(bool textFields);
+    // A run over many documents passes its window slot: the first search
+    // makes the window, the others search in it again.
+    bool I_kwSearchClick(bool textFields, QPointer<TKW_search>* runWindow = nullptr);
     // The menu items: Search text fields searches the text fields.
     void I_kwSearchClick();
     // Stores the window's keywords, phrases and words for the document.

@@ -8,14 +8,17 @@
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QTextEdit>
 
+#include "CatalogueFields.h"
 #include "DBControls.h"
 #include "DBdelimEdit.h"
 #include "FCharMap.h"
 #include "FMain.h"
 #include "LangVer.h"
+#include "MainHooks.h"
 #include "PathUnit.h"
 #include "Prompt.h"
 #include "SqlDataSet.h"
@@ -39,6 +42,16 @@ public:
 
 private:
     bool search_;
+};
+
+// One keyword-search window serves every document of a run, its
+// dictionaries open throughout; it goes however the run ends.
+struct TBatchSearchWindow {
+    TBatchSearchWindow() = default;
+    ~TBatchSearchWindow() { delete window.data(); }
+    TBatchSearchWindow(const TBatchSearchWindow&) = delete;
+    TBatchSearchWindow& operator=(const TBatchSearchWindow&) = delete;
+    QPointer<TKW_search> window;
 };
 
 QString BatchFolderOf(const QString& file) {
@@ -68,6 +81,7 @@ void TFormMain::I_Run1Click() {
     const bool explore = checked("Exploreperiodical2");
     const bool search = checked("SearchTextFields2");
     const TBatchFlags flags(search);
+    TBatchSearchWindow searchWindow;
 
     QProgressDialog progress(StripAccelerators(I_Runforselected->text()), QStringLiteral("Cancel"), 0,
                              static_cast<int>(SelectionList.size()), this);
@@ -80,8 +94,20 @@ void TFormMain::I_Run1Click() {
     // Each step shown repaints the window; a few steps a second are
     // enough for the eye and for Cancel.
     QElapsedTimer shown;
+    // The search leaves the keyword and phrase lists of its document to be
+    // refreshed when they can next be seen: before a step forward lets the
+    // window paint, and at the end. A move reads them anew anyway.
+    auto showSavedLists = [this, search] {
+        if (!search) return;
+        for (TSqlTable* t : {TableKeywords, TablePhrases, TableWords})
+            if (t->Active()) t->Refresh();
+        FillDetailList(TableKeywords, Fld::Keyword_04, ListKeywords, LabelKWcount);
+        FillDetailList(TablePhrases, Fld::Phrase_05, ListPhrases, LabelPHcount);
+        if (MainHooks::RefreshReference) MainHooks::RefreshReference();
+    };
     for (int i = 0; i < SelectionList.size(); ++i) {
         if (i == 0 || shown.elapsed() >= 100) {
+            if (i > 0) showSavedLists();
             progress.setMaximum(static_cast<int>(SelectionList.size()));
             progress.setValue(i);
             shown.start();
@@ -113,9 +139,10 @@ void TFormMain::I_Run1Click() {
         }
         if (search) {
             if (!AllowContinue) break;
-            if (!I_kwSearchClick(true)) break;
+            if (!I_kwSearchClick(true, &searchWindow.window)) break;
         }
     }
+    showSavedLists();
     progress.close();
 }
 

@@ -47,7 +47,7 @@ QString TitleForSearch(const QString& title, const QString& language) {
 
 void TFormMain::I_kwSearchClick() { I_kwSearchClick(sender() == I_kwSearchInternal); }
 
-bool TFormMain::I_kwSearchClick(bool textFields) {
+bool TFormMain::I_kwSearchClick(bool textFields, QPointer<TKW_search>* runWindow) {
     if (KWSearchActive) return false;
     if (!TableFile->Active() || TableFile->IsEmpty()) return false;
     // Pending edits of the document first, so that the search and its
@@ -57,7 +57,17 @@ bool TFormMain::I_kwSearchClick(bool textFields) {
     if (!idField) return false;
     const int id03 = idField->AsInteger();
 
-    QPointer<TKW_search> kw = new TKW_search(DatabaseWords, this);
+    QPointer<TKW_search> kw;
+    if (runWindow && *runWindow) {
+        kw = *runWindow;
+        kw->NextDocument();
+    } else {
+        kw = new TKW_search(DatabaseWords, this);
+        if (runWindow) {
+            kw->BeginRun();
+            *runWindow = kw;
+        }
+    }
     const QString show = IniValue(QStringLiteral("I_Show_sel_kw1"));
     if (!show.isEmpty()) {
         bool number = false;
@@ -88,7 +98,11 @@ bool TFormMain::I_kwSearchClick(bool textFields) {
     if (kw) {
         SetIniValue(QStringLiteral("I_Show_sel_kw1"), kw->I_Show_sel_kw1->isChecked() ? QStringLiteral("1")
                                                                                         : QStringLiteral("0"));
-        delete kw;
+        // A run's window waits for its next document; the run frees it.
+        if (kw->InRun())
+            kw->Rest();
+        else
+            delete kw;
     }
     LabelKWcount->setText(QString::number(ListKeywords->count()));
     LabelPHcount->setText(QString::number(ListPhrases->count()));
@@ -100,11 +114,14 @@ bool TFormMain::SaveSearchResults(TKW_search* kw, int id03) {
         KeywordStore::SaveResults(DatabaseWords, id03, kw->KeywordItems(), kw->PhraseItems(), kw->WordList.Items(),
                                   I_OldWordsDelete->isChecked(), I_SaveListofWords->isChecked());
     // The lists show what the tables hold now: what was committed, nothing
-    // of a save that was undone.
-    for (TSqlTable* t : {TableKeywords, TablePhrases, TableWords})
-        if (t->Active()) t->Refresh();
-    FillDetailList(TableKeywords, Fld::Keyword_04, ListKeywords, LabelKWcount);
-    FillDetailList(TablePhrases, Fld::Phrase_05, ListPhrases, LabelPHcount);
+    // of a save that was undone. A run over many documents refreshes them
+    // only when they can be seen (its batch does).
+    if (!kw->InRun()) {
+        for (TSqlTable* t : {TableKeywords, TablePhrases, TableWords})
+            if (t->Active()) t->Refresh();
+        FillDetailList(TableKeywords, Fld::Keyword_04, ListKeywords, LabelKWcount);
+        FillDetailList(TablePhrases, Fld::Phrase_05, ListPhrases, LabelPHcount);
+    }
     if (MainHooks::RefreshReference) MainHooks::RefreshReference();
     return saved.committed;
 }

@@ -5,6 +5,7 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <cstdlib>
@@ -94,6 +95,31 @@ TEST_F(BatchRun, SearchTextFieldsStoresKeywordsOfEverySelectedDocumentWithoutADi
     EXPECT_FALSE(AllowContinue);
     EXPECT_FALSE(NoWordsDialog);
     EXPECT_EQ(c.guard.Records().size(), 0);
+}
+
+// Each document is searched afresh in the run's one window (nothing of the
+// one before stays with it), with the review's dictionaries applied; the
+// main window shows the last document's lists when the run ends.
+TEST_F(BatchRun, EveryDocumentIsSearchedAfreshAndTheListsShowTheLast) {
+    c.Insert(QStringLiteral("INSERT INTO kw_replace (Word, Kw) VALUES ('colour', 'color')"));
+    const int a = AddSelected(QStringLiteral("Colour report"), QStringLiteral("quantum field theory"));
+    const int b = AddSelected(QStringLiteral("On colour"), QString());
+    const int d = AddSelected(QStringLiteral("Quantum"), QStringLiteral("report"));
+    Run({QStringLiteral("SearchTextFields2")});
+
+    EXPECT_EQ(Keywords(a), (QStringList{"color", "quantum", "report"}));
+    EXPECT_EQ(Keywords(b), QStringList{"color"});
+    EXPECT_EQ(Keywords(d), (QStringList{"quantum", "report"}));
+    EXPECT_EQ(c.Column(QStringLiteral("SELECT Id_03 FROM t05_phrases")), QStringList{QString::number(a)});
+    EXPECT_EQ(c.guard.Records().size(), 0);
+    QStringList shown;
+    for (int i = 0; i < c.form.ListKeywords->count(); ++i) shown << c.form.ListKeywords->item(i)->text();
+    shown.sort();
+    EXPECT_EQ(shown, Keywords(d));
+    EXPECT_EQ(c.form.LabelKWcount->text(), QStringLiteral("2"));
+    EXPECT_EQ(c.form.ListPhrases->count(), 0);
+    EXPECT_EQ(KW_search, nullptr);
+    EXPECT_FALSE(KWSearchActive);
 }
 
 // Unticking "Continue" in the search window, or Cancel in the progress
