@@ -196,7 +196,13 @@ void TFormImPanel::ShowDBtable1Click() {
     if (ImageWindow) ImageWindow->activateWindow();
 }
 
-void TFormImPanel::ExportAccess1Click() { notPresent(QStringLiteral("Export into MS Access")); }
+void TFormImPanel::ExportAccess1Click() {
+    OpenDlgMdb.initialDir = PageDirectory;
+    QString file;
+    if (!Prompt::OpenFile(OpenDlgMdb, file)) return;
+    ::ExportPageTable(file);
+    if (ImageWindow) ImageWindow->activateWindow();
+}
 
 void TFormImPanel::PackDBtable1Click() {
     if (PageTable.isEmpty()) return;

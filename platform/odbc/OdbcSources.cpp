@@ -6,6 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
+#include <pwd.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "PathUnit.h"
 
@@ -15,22 +21,6 @@ QString& OdbcDriverFolderSetting() {
     static QString folder;
     return folder;
 }
-
-// The installer's calls read and write the files of the mode set: the mode
-// is set for one call and put back after it.
-class OdbcScopeMode {
-public:
-    explicit OdbcScopeMode(OdbcSources::Scope scope) {
-        SQLGetConfigMode(&old_);
-        SQLSetConfigMode(scope == OdbcSources::Scope::User ? ODBC_USER_DSN : ODBC_SYSTEM_DSN);
-    }
-    ~OdbcScopeMode() { SQLSetConfigMode(old_); }
-    OdbcScopeMode(const OdbcScopeMode&) = delete;
-    OdbcScopeMode& operator=(const OdbcScopeMode&) = delete;
-
-private:
-    UWORD old_ = ODBC_BOTH_DSN;
-};
 
 QString OdbcInstallerError() {
     DWORD code = 0;
@@ -51,10 +41,21 @@ Scope ScopeOfRoot(const QString& regKey) {
     return k == QLatin1String("HKEY_CURRENT_USER") || k == QLatin1String("HKEY_USERS") ? Scope::User : Scope::System;
 }
 
+QString IniFile(Scope scope) {
+    if (scope == Scope::User) {
+        if (!qEnvironmentVariableIsEmpty("ODBCINI")) return qEnvironmentVariable("ODBCINI");
+        const passwd* pw = getpwuid(getuid());
+        return QString::fromLocal8Bit(pw && pw->pw_dir ? pw->pw_dir : "") + QStringLiteral("/.odbc.ini");
+    }
+    const QString folder = qEnvironmentVariableIsEmpty("ODBCSYSINI") ? QStringLiteral("/etc") : qEnvironmentVariable("ODBCSYSINI");
+    return folder + QStringLiteral("/odbc.ini");
+}
+
 bool Exists(Scope scope, const QString& dsn) {
-    OdbcScopeMode mode(scope);
+    const QByteArray file = QFile::encodeName(IniFile(scope));
+    if (!QFileInfo::exists(QString::fromLocal8Bit(file))) return false;
     QByteArray names(16384, '\0');
-    const int n = SQLGetPrivateProfileString(nullptr, nullptr, "", names.data(), static_cast<int>(names.size()), "odbc.ini");
+    const int n = SQLGetPrivateProfileString(nullptr, nullptr, "", names.data(), static_cast<int>(names.size()), file.constData());
     if (n <= 0) return false;
     // The section names, each ended by a zero byte.
     for (const QByteArray& s : names.left(n).split('\0'))
@@ -63,29 +64,50 @@ bool Exists(Scope scope, const QString& dsn) {
 }
 
 QString Value(Scope scope, const QString& dsn, const QString& key) {
-    OdbcScopeMode mode(scope);
+    const QByteArray file = QFile::encodeName(IniFile(scope));
+    if (!QFileInfo::exists(QString::fromLocal8Bit(file))) return QString();
     QByteArray value(4096, '\0');
     const int n = SQLGetPrivateProfileString(dsn.toLocal8Bit().constData(), key.toLocal8Bit().constData(), "",
-                                             value.data(), static_cast<int>(value.size()), "odbc.ini");
+                                             value.data(), static_cast<int>(value.size()), file.constData());
     return n > 0 ? QString::fromLocal8Bit(value.constData()) : QString();
 }
 
 bool Write(Scope scope, const QString& dsn, const QString& key, const QString& value, QString* error) {
-    if (scope == Scope::System) {
-        // The installer adds to the system's file but does not create it.
-        const QString folder = qEnvironmentVariableIsEmpty("ODBCSYSINI") ? QStringLiteral("/etc") : qEnvironmentVariable("ODBCSYSINI");
-        QFile file(folder + QStringLiteral("/odbc.ini"));
-        if (!file.exists() && !file.open(QIODevice::WriteOnly)) {
-            if (error) *error = file.fileName() + QStringLiteral(": ") + file.errorString();
-            return false;
-        }
+    // The installer rewrites the file in place and does not check its
+    // writes: it works on a copy that replaces the file once read back.
+    const QString file = IniFile(scope);
+    const qint64 oldSize = QFileInfo(file).size();
+    const qint64 oldValue = Value(scope, dsn, key).toLocal8Bit().size();
+    const QString dir = QFileInfo(file).absolutePath();
+    QTemporaryFile temp(dir + QStringLiteral("/.odbc-XXXXXX.ini"));
+    temp.setAutoRemove(true);
+    auto fail = [&](const QString& why) {
+        if (error) *error = file + QStringLiteral(": ") + why;
+        return false;
+    };
+    if (!temp.open()) return fail(temp.errorString());
+    if (QFileInfo::exists(file)) {
+        QFile old(file);
+        if (!old.open(QIODevice::ReadOnly)) return fail(old.errorString());
+        const QByteArray bytes = old.readAll();
+        if (temp.write(bytes) != bytes.size() || !temp.flush()) return fail(temp.errorString());
+        temp.setPermissions(old.permissions());
     }
-    OdbcScopeMode mode(scope);
-    if (SQLWritePrivateProfileString(dsn.toLocal8Bit().constData(), key.toLocal8Bit().constData(),
-                                     value.toLocal8Bit().constData(), "odbc.ini"))
-        return true;
-    if (error) *error = OdbcInstallerError();
-    return false;
+    temp.close();
+    const QByteArray tempName = QFile::encodeName(temp.fileName());
+    const QByteArray k = key.toLocal8Bit(), v = value.toLocal8Bit();
+    if (!SQLWritePrivateProfileString(dsn.toLocal8Bit().constData(), k.constData(), v.constData(), tempName.constData()))
+        return fail(OdbcInstallerError());
+    QByteArray back(4096, '\0');
+    SQLGetPrivateProfileString(dsn.toLocal8Bit().constData(), k.constData(), "", back.data(), static_cast<int>(back.size()),
+                               tempName.constData());
+    const qint64 size = QFileInfo(temp.fileName()).size();
+    // A write cut short loses the lines after it.
+    if (QByteArray(back.constData()) != v.trimmed() || size + oldValue < oldSize)
+        return fail(QStringLiteral("The ODBC settings cannot be written."));
+    if (::rename(tempName.constData(), QFile::encodeName(file).constData()) != 0) return fail(QString::fromLocal8Bit(strerror(errno)));
+    temp.setAutoRemove(false);
+    return true;
 }
 
 bool WriteWhenDifferent(Scope scope, const QString& dsn, const QString& key, const QString& value, QString* error) {

@@ -13,12 +13,15 @@ enum class Scope { User, System };
 // "HKEY_CURRENT_USER" and "HKEY_USERS" the user's, anything else the system's.
 Scope ScopeOfRoot(const QString& regKey);
 
+// The odbc.ini file of the scope.
+QString IniFile(Scope scope);
 // Whether the data source has a section of its own in the scope's file.
 bool Exists(Scope scope, const QString& dsn);
 // The value of a data source (empty when missing).
 QString Value(Scope scope, const QString& dsn, const QString& key);
 // Writes one value (adding the section when missing); false with the
-// installer's reason in *error when the file cannot be written.
+// reason in *error when the file cannot be written, which then stays as it
+// was.
 bool Write(Scope scope, const QString& dsn, const QString& key, const QString& value, QString* error = nullptr);
 // Writes the value only when it differs from the stored one (both compared
 // upper-cased); false only when a needed write failed.
