@@ -111,7 +111,8 @@ bool Write(Scope scope, const QString& dsn, const QString& key, const QString& v
 }
 
 bool WriteWhenDifferent(Scope scope, const QString& dsn, const QString& key, const QString& value, QString* error) {
-    if (Exists(scope, dsn) && Value(scope, dsn, key).toUpper() == value.toUpper()) return true;
+    // (The installer does not list "ODBC Data Sources" among the sections.)
+    if (Value(scope, dsn, key).toUpper() == value.toUpper() && (!value.isEmpty() || Exists(scope, dsn))) return true;
     return Write(scope, dsn, key, value, error);
 }
 

@@ -21,7 +21,8 @@
 struct OdbcCommonFiles {
     OdbcCommonFiles() {
         old = CommonPath;
-        for (const char* f : {"MSAccessODBC.ini", "NewEmptyDB.mdb", "NewEmptyDB.accdb", "MSSqlODBC.ini"})
+        for (const char* f : {"MSAccessODBC.ini", "NewEmptyDB.mdb", "NewEmptyDB.accdb", "MSSqlODBC.ini", "NvgHint409.lng",
+                              "SetQuery409.lng"})
             QFile::copy(QStringLiteral(LV_DATA_DIR "/") + QLatin1String(f), common.file(QLatin1String(f)));
         CommonPath = common.winPath();
     }
