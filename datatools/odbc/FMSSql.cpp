@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -107,6 +106,8 @@ TFormMSSql::TFormMSSql(QWidget* parent) : QDialog(parent) {
     ParamGrid->SetFixedCols(0);
     ParamGrid->SetRowCount(2);
     ParamGrid->horizontalHeader()->setDefaultSectionSize(120);
+    // The value column takes the rest of the grid's width.
+    ParamGrid->horizontalHeader()->setStretchLastSection(true);
     ParamGrid->verticalHeader()->setDefaultSectionSize(21);
     ParamGrid->verticalHeader()->setSectionsMovable(true);
     ParamGrid->setItemDelegate(new MSSqlPasswordDelegate(ParamGrid));
@@ -273,11 +274,6 @@ void TFormMSSql::DeleteUserClick() {
         if (r >= 0) ParamGrid->removeRow(r);
     }
     if (RowOf(QStringLiteral("Password")) < 0) passwordHex_.clear();
-}
-
-void TFormMSSql::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    ParamGrid->setColumnWidth(1, qMax(20, ParamGrid->viewport()->width() - ParamGrid->columnWidth(0) - 5));
 }
 
 bool ShowMSSqlSettings() {

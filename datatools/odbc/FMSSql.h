@@ -55,9 +55,6 @@ public:
     Prompt::FileRequest OpenDlg;
     Prompt::FileRequest SaveDlg;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     int RowOf(const QString& name) const;
     QString path_;
