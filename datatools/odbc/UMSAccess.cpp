@@ -83,15 +83,19 @@ void AccessProgress(QProgressBar* bar, int value) {
     if (bar) QMetaObject::invokeMethod(reinterpret_cast<QObject*>(bar), "setValue", Q_ARG(int, value));
 }
 
-QVariant AccessValueOf(const TExportFlds& f) {
+// The value to write, null when the source's text of it is empty. The
+// stored value is read once: a text form is made only where one is written.
+QVariant AccessValueOf(const TExportFlds& f, const QVariant& nullValue) {
     const TField* s = f.sourceField;
+    const QVariant v = s->Value();
+    if (v.isNull() || !v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) return nullValue;
     switch (f.kind) {
         case ekBoolean: return s->AsBoolean() ? 1 : 0;
-        case ekInteger: return s->AsLargeInt();
-        case ekFloat: return s->AsFloat();
+        case ekInteger: return v.typeId() == QMetaType::QString ? s->AsLargeInt() : v.toLongLong();
+        case ekFloat: return v.typeId() == QMetaType::QString ? s->AsFloat() : v.toDouble();
         case ekDateTime:
             return s->DataType() == TFieldType::Date ? QDateTime(s->AsDate(), QTime(0, 0)) : s->AsDateTime();
-        default: return s->AsString();
+        default: return s->DataType() == TFieldType::String || s->DataType() == TFieldType::Memo ? v.toString() : s->AsString();
     }
 }
 
@@ -331,6 +335,8 @@ bool ExportToMSAccess(TDataSet* dataSet, const QString& fileName, TDatabase* dat
     QSqlQuery insert(conn);
     if (!cols.isEmpty() && !insert.prepare(QStringLiteral("insert into %1 (%2) values (%3)").arg(qTable, cols.join(u','), marks.join(u','))))
         return fail(insert);
+    QList<QVariant> nulls;
+    for (const TExportFlds* e : written) nulls << AccessNullOf(e->kind);
     const int total = dataSet->RecordCount();
     const QVariant place = dataSet->Bookmark();
     int done = 0;
@@ -347,8 +353,7 @@ bool ExportToMSAccess(TDataSet* dataSet, const QString& fileName, TDatabase* dat
         if (!cols.isEmpty()) {
             int b = 0;
             if (hasId) insert.bindValue(b++, nextId + done);
-            for (const TExportFlds* e : written)
-                insert.bindValue(b++, e->sourceField->AsString().isEmpty() ? AccessNullOf(e->kind) : AccessValueOf(*e));
+            for (int w = 0; w < written.size(); ++w) insert.bindValue(b++, AccessValueOf(*written[w], nulls[w]));
             if (!insert.exec()) return fail(insert);
         }
         ++done;
