@@ -8,6 +8,7 @@
 
 #include "AppDirs.h"
 #include "DataSet.h"
+#include "FInfo.h"
 #include "FSelectCase.h"
 #include "Odbc.h"
 #include "OdbcSources.h"
@@ -111,6 +112,12 @@ QVariant AccessNullOf(int kind) {
 
 }  // namespace
 
+void UseOdbcDriverFolderSetting() {
+    QString folder;
+    if (FormInfo) FormInfo->RegReadStr(QStringLiteral("ODBCDriverFolder"), folder);
+    OdbcSources::SetDriverFolder(folder.isEmpty() || PathUnit::isNativePath(folder) ? folder : PathUnit::toNative(folder));
+}
+
 QString AccessColumnType(const TField* field, int* kind) {
     const QString native = field->NativeType().toUpper();
     switch (field->DataType()) {
@@ -162,6 +169,7 @@ bool RegisterAccessODBC(const QString& dataSourceName, const QString& fileName, 
         }
     }
     const OdbcSources::Scope scope = OdbcSources::ScopeOfRoot(root);
+    UseOdbcDriverFolderSetting();
     QString dbq = AccessValue(values, QStringLiteral("DBQ"));
     if (dbq.isEmpty()) dbq = fileName;
     const QString nativeDbq = PathUnit::isNativePath(dbq) ? dbq : PathUnit::toNative(dbq);

@@ -44,5 +44,10 @@ bool AccessTableExists(TDatabase* database, const QString& tableName);
 bool ExportToMSAccess(TDataSet* dataSet, const QString& fileName, TDatabase* database, QProgressBar* progressBar,
                       QWidget* owner);
 
+// Bare driver file names of the settings files are taken from the folder
+// of the setting "ODBCDriverFolder" (stored or native form), else from the
+// system's driver folder.
+void UseOdbcDriverFolderSetting();
+
 // The data source and alias name of the export.
 extern const QString MSAccessDataSource;

@@ -1,4 +1,5 @@
 #include "UMSSql.h"
+#include "UMSAccess.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -66,11 +67,6 @@ quint16 MSSqlConstant(const QString& name, quint16 fallback) {
     int value = -1;
     if (FormInfo && FormInfo->RegReadInt(name, value) && value >= 0 && value <= 0xFFFF) return static_cast<quint16>(value);
     return fallback;
-}
-
-void MSSqlUseDriverFolder() {
-    const QString folder = MSSqlSetting(QStringLiteral("ODBCDriverFolder"));
-    OdbcSources::SetDriverFolder(folder.isEmpty() ? QString() : (PathUnit::isNativePath(folder) ? folder : PathUnit::toNative(folder)));
 }
 
 void MSSqlWarn(const QString& text, Prompt::DlgType type = Prompt::DlgType::Warning) {
@@ -192,7 +188,7 @@ bool ConnectMSSql(const QString& database, const QString& tableName, QObject* ow
         if (dbName.startsWith(u'?')) dbName = SelectMSSqlDatabase(dbName.mid(1), server);
         if (dbName.isEmpty()) return false;
         // 7. The data source as the settings describe it.
-        MSSqlUseDriverFolder();
+        UseOdbcDriverFolderSetting();
         const QString external = QStringLiteral("ODBC ") + dsn + QStringLiteral(" must be specified by external manager");
         struct Entry {
             QString key, value, failure;

@@ -1,6 +1,7 @@
 // The MS Access export into SQLite files through the SQLite ODBC driver
 // (the stand-in for Access here), each file read back by SQLite itself.
 #include <QFileInfo>
+#include <QProcess>
 
 #include "BrowserFixture.h"
 #include "OdbcTestSupport.h"
@@ -65,6 +66,12 @@ TEST_F(AccessExport, NewFileFromTemplateGetsTypedColumnsAndNumberedRows) {
     EXPECT_TRUE(rows[1][3].isNull());
     EXPECT_TRUE(rows[2][1].isNull());
     EXPECT_TRUE(rows[2][6].toString().startsWith(QStringLiteral("2020-12-31")));
+
+    // The sqlite3 program reads the file as well.
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {file, QStringLiteral("SELECT group_concat(Name, '|') FROM \"Docs]x\" WHERE Name <> ''")});
+    ASSERT_TRUE(sqlite.waitForFinished(20000));
+    EXPECT_EQ(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed(), QStringLiteral("first|žluť"));
 }
 
 TEST_F(AccessExport, AccdbTargetsTakeTheirTemplateAndAMissingTemplateStops) {
