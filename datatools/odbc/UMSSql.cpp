@@ -25,6 +25,7 @@
 #include "Prompt.h"
 #include "SqlDatabase.h"
 #include "TextFile.h"
+#include "DataSet.h"
 
 QPointer<TDatabase> MSSqlDatabase;
 
@@ -293,6 +294,39 @@ bool MSSqlTableExists(const QString& tableName) {
     QStringList list;
     GetMSSqlTables(list);
     return list.contains(tableName, Qt::CaseInsensitive);
+}
+
+bool CreateMSSqlTable(const QString& tableName, const QList<TFieldDef>& fields, QString* error) {
+    if (!MSSqlDatabase || !MSSqlDatabase->Connected()) {
+        *error = QStringLiteral("Not connected.");
+        return false;
+    }
+    const bool microsoft = MSSqlIsMicrosoft(MSSqlDatabase);
+    const QSqlDriver* driver = MSSqlDatabase->Connection().driver();
+    QStringList columns;
+    for (const TFieldDef& f : fields) {
+        QString type;
+        switch (f.type) {
+            case TFieldType::String: type = QStringLiteral("VARCHAR(%1)").arg(f.size > 0 ? f.size : 255); break;
+            case TFieldType::Memo: type = microsoft ? QStringLiteral("NVARCHAR(MAX)") : QStringLiteral("TEXT"); break;
+            case TFieldType::Integer: type = QStringLiteral("INTEGER"); break;
+            case TFieldType::Float: type = QStringLiteral("FLOAT"); break;
+            case TFieldType::Boolean: type = QStringLiteral("SMALLINT"); break;
+            case TFieldType::Date: type = QStringLiteral("DATE"); break;
+            case TFieldType::DateTime: type = microsoft ? QStringLiteral("DATETIME") : QStringLiteral("TIMESTAMP"); break;
+            default: continue;
+        }
+        columns << Odbc::QuoteName(driver, f.name) + u' ' + type;
+    }
+    const QString table = Odbc::QuoteName(driver, tableName);
+    const bool quiet = MSSqlDatabase->ReportErrors();
+    MSSqlDatabase->SetReportErrors(false);
+    bool ok = true;
+    if (MSSqlTableExists(tableName)) ok = MSSqlDatabase->ExecSQL(QStringLiteral("DROP TABLE ") + table);
+    if (ok) ok = MSSqlDatabase->ExecSQL(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(QStringLiteral(", "))));
+    MSSqlDatabase->SetReportErrors(quiet);
+    if (!ok) *error = MSSqlDatabase->LastError();
+    return ok;
 }
 
 bool PrepareMSSqlUpdateIndex(const QString& tableName, QWidget* owner, QString& indexFields) {

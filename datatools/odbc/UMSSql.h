@@ -32,6 +32,11 @@ bool OpenMSSqlTable(const QString& tableName, QObject* owner);
 // The base tables of the connected database, sorted by name.
 void GetMSSqlTables(QStringList& list);
 bool MSSqlTableExists(const QString& tableName);
+// Makes a table of the connection anew (dropped first when it exists)
+// with columns for the fields (blobs left out); false with the server's
+// reason in *error.
+struct TFieldDef;
+bool CreateMSSqlTable(const QString& tableName, const QList<TFieldDef>& fields, QString* error);
 // The fields an update copy into the table matches on: an index chosen or
 // made by the user; empty when cancelled.
 bool PrepareMSSqlUpdateIndex(const QString& tableName, QWidget* owner, QString& indexFields);

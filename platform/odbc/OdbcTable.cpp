@@ -357,6 +357,10 @@ bool TOdbcTable::InternalInsert(QVector<QVariant>& values, int& row) {
 }
 
 bool TOdbcTable::InternalUpdate(int& row, QVector<QVariant>& values, const QVector<bool>& changed) {
+    if (keyFields_.isEmpty()) {
+        SetError(QStringLiteral("Table %1 has no key: its rows cannot be changed.").arg(tableName_));
+        return false;
+    }
     if (row < 0 || row >= rows_.size()) {
         SetError(QStringLiteral("%1: Record not found").arg(objectName()));
         return false;
@@ -393,6 +397,10 @@ bool TOdbcTable::InternalUpdate(int& row, QVector<QVariant>& values, const QVect
 }
 
 bool TOdbcTable::InternalDelete(int row) {
+    if (keyFields_.isEmpty()) {
+        SetError(QStringLiteral("Table %1 has no key: its rows cannot be deleted.").arg(tableName_));
+        return false;
+    }
     if (row < 0 || row >= rows_.size()) {
         SetError(QStringLiteral("%1: Record not found").arg(objectName()));
         return false;

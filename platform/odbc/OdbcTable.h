@@ -29,8 +29,11 @@ public:
     QString IndexFieldNames() const { return indexFields_.join(u';'); }
     void SetIndexFieldNames(const QString& names);
     bool Exists() const;
-    bool CanModify() const override { return !keyFields_.isEmpty() && !readOnly_; }
+    bool CanModify() const override { return (!keyFields_.isEmpty() || appendOnly_) && !readOnly_; }
     void SetReadOnly(bool on) { readOnly_ = on; }
+    // Rows may be appended to a table without a key (a copy's new table);
+    // changing and deleting rows still need one.
+    void SetAppendOnly(bool on) { appendOnly_ = on; }
     // The table's name quoted for its database.
     QString QuotedName() const;
 
@@ -63,6 +66,7 @@ private:
     QStringList keyNames_;
     QVector<int> keyFields_;
     bool readOnly_ = false;
+    bool appendOnly_ = false;
     QStringList columns_;  // quoted, in field order
     QVector<QVector<QVariant>> rows_;
     std::unique_ptr<QSqlQuery> cursor_;
