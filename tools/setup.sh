@@ -14,7 +14,7 @@ packages=(
   unixodbc unixodbc-dev libsqliteodbc libsqlite3-dev sqlite3 odbc-postgresql postgresql tdsodbc
   libxlsxwriter-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-pyftpdlib libxml2-utils python3-dbfread
+  python3 python3-pyftpdlib libxml2-utils python3-dbfread shapelib python3-openpyxl
   xvfb xauth fonts-dejavu-core fonts-dejavu-extra xdotool openbox x11-utils
 )
 

@@ -9,6 +9,7 @@
 #include "CreateTab.h"
 #include "FRISMain.h"
 #include "FReplaceField.h"
+#include "UDBCopy.h"
 #include "FTextInput.h"
 #include "FileNameViews.h"
 #include "FReference.h"
@@ -32,9 +33,10 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     Similarity::InstallOnConnections();
     // Saved statements name the tables by their files ("'t03_files.db'").
     FileNameViews::Install();
-    // The table browser's Fill and import commands.
+    // The table browser's Fill, import and copy commands.
     InstallValueWriter();
     InstallTextImport();
+    InstallDBCopy();
     DatabaseWords = Named<TDatabase>("DatabaseWords", this);
     DatabaseWords->SetDatabaseName(CatalogueDB::DatabaseName);
     CatalogueDB::ServeDriveMap();

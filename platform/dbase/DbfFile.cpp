@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "Cp1250.h"
 
@@ -370,7 +371,27 @@ bool Table::Open(const QString& path, bool forWrite) {
     return true;
 }
 
+void Table::SetBulk(bool on) {
+    if (!on) FlushMemos();
+    bulk_ = on;
+    bulkDateSet_ = false;
+}
+
+bool Table::FlushMemos() {
+    if (memoPending_.isEmpty()) return true;
+    const QByteArray bytes = std::exchange(memoPending_, QByteArray());
+    unsigned char head[4];
+    put32(head, memoNext_);
+    if (!WriteAll(memoFd_, bytes.constData(), static_cast<size_t>(bytes.size()), static_cast<off_t>(memoPendingAt_)) ||
+        !WriteAll(memoFd_, reinterpret_cast<const char*>(head), 4, 0))
+        return Fail(QStringLiteral("The memo cannot be written to %1: %2")
+                        .arg(MemoFileOf(path_), QString::fromLocal8Bit(strerror(errno))));
+    return true;
+}
+
 void Table::Close() {
+    FlushMemos();
+    memoNext_ = 0;
     if (handle_) DBFClose(static_cast<DBFHandle>(handle_));
     handle_ = nullptr;
     if (memoFd_ >= 0) ::close(memoFd_);
@@ -414,6 +435,7 @@ int Table::FieldIndex(const QString& name) const {
 int Table::RecordCount() const { return handle_ ? DBFGetRecordCount(static_cast<DBFHandle>(handle_)) : 0; }
 
 bool Table::ReadMemo(quint32 block, QString& text) {
+    if (!FlushMemos()) return false;
     struct stat st;
     if (memoSize_ < 0) {
         if (memoFd_ < 0 || fstat(memoFd_, &st) != 0) return Fail(QStringLiteral("The memo file of %1 cannot be read").arg(path_));
@@ -456,15 +478,20 @@ bool Table::ReadMemo(quint32 block, QString& text) {
 }
 
 bool Table::WriteMemo(const QByteArray& bytes, quint32& block) {
-    const QString dbt = MemoFileOf(path_);
+    // Named only in a message: finding it looks at the disk.
+    auto dbtName = [this] { return MemoFileOf(path_); };
     unsigned char head[4];
-    struct stat st;
-    if (pread(memoFd_, head, 4, 0) != 4 || fstat(memoFd_, &st) != 0)
-        return Fail(QStringLiteral("%1 cannot be read").arg(dbt));
-    // Never below the file's end: blocks past a stale "next free" may hold memos.
     const quint32 bs = memoBlockSize_;
-    const quint32 atEnd = static_cast<quint32>((st.st_size + bs - 1) / bs);
-    block = std::max({le32(head), atEnd, quint32(1)});
+    if (bulk_ && memoNext_) {
+        block = memoNext_;
+    } else {
+        struct stat st;
+        if (pread(memoFd_, head, 4, 0) != 4 || fstat(memoFd_, &st) != 0)
+            return Fail(QStringLiteral("%1 cannot be read").arg(dbtName()));
+        // Never below the file's end: blocks past a stale "next free" may hold memos.
+        const quint32 atEnd = static_cast<quint32>((st.st_size + bs - 1) / bs);
+        block = std::max({le32(head), atEnd, quint32(1)});
+    }
     QByteArray out;
     if (memoIV_) {
         out.resize(8);
@@ -477,14 +504,25 @@ bool Table::WriteMemo(const QByteArray& bytes, quint32& block) {
     }
     const quint32 blocks = static_cast<quint32>((out.size() + bs - 1) / bs);
     out.append(QByteArray(static_cast<qsizetype>(blocks * bs - out.size()), '\0'));
+    if (bulk_) {
+        // Gathered and written in large pieces; the next free block number
+        // follows them (Flush, Close or a read writes them).
+        if (memoPending_.isEmpty()) {
+            memoPendingAt_ = static_cast<qint64>(block) * bs;
+            memoPending_.reserve((4 << 20) + out.size());
+        }
+        memoPending_.append(out);
+        memoNext_ = block + blocks;
+        return memoPending_.size() < (4 << 20) || FlushMemos();
+    }
     // One sync for the blocks and the next free block number: a number
     // that reached the disk without its blocks only leaves unused blocks,
     // and blocks without it are written over by nobody (see above).
     if (!WriteAll(memoFd_, out.constData(), static_cast<size_t>(out.size()), static_cast<off_t>(block) * bs))
-        return Fail(QStringLiteral("The memo cannot be written to %1: %2").arg(dbt, QString::fromLocal8Bit(strerror(errno))));
+        return Fail(QStringLiteral("The memo cannot be written to %1: %2").arg(dbtName(), QString::fromLocal8Bit(strerror(errno))));
     put32(head, block + blocks);
     if (!WriteAll(memoFd_, reinterpret_cast<const char*>(head), 4, 0) || (!bulk_ && fsync(memoFd_) != 0))
-        return Fail(QStringLiteral("The memo cannot be written to %1: %2").arg(dbt, QString::fromLocal8Bit(strerror(errno))));
+        return Fail(QStringLiteral("The memo cannot be written to %1: %2").arg(dbtName(), QString::fromLocal8Bit(strerror(errno))));
     return true;
 }
 
@@ -668,8 +706,12 @@ bool Table::Write(int record, const QVector<QVariant>& values, bool deleted) {
     if (record < 0 || record > DBFGetRecordCount(h)) return Fail(QStringLiteral("There is no record %1").arg(record + 1));
     QByteArray raw;
     if (!Compose(record, values, deleted, raw)) return false;
-    const QDate today = QDate::currentDate();
-    DBFSetLastModifiedDate(h, today.year() - 1900, today.month(), today.day());
+    // A bulk write dates the table once (the date costs a look at the time zone).
+    if (!bulk_ || !bulkDateSet_) {
+        const QDate today = QDate::currentDate();
+        DBFSetLastModifiedDate(h, today.year() - 1900, today.month(), today.day());
+        bulkDateSet_ = bulk_;
+    }
     errno = 0;
     if (!DBFWriteTuple(h, record, raw.data()))
         return Fail(QStringLiteral("Record %1 of %2 cannot be written").arg(record + 1).arg(path_));
@@ -689,6 +731,7 @@ bool Table::Write(int record, const QVector<QVariant>& values, bool deleted) {
 
 bool Table::Flush() {
     if (!handle_ || !forWrite_) return true;
+    if (!FlushMemos()) return false;
     auto* h = static_cast<DBFHandle>(handle_);
     DBFUpdateHeader(h);
     FILE* f = reinterpret_cast<FILE*>(h->fp);

@@ -87,8 +87,9 @@ public:
     bool Write(int record, const QVector<QVariant>& values, bool deleted = false);
     bool SetDeleted(int record, bool deleted);
     // Bulk writing, for a new table that no one reads yet: records and
-    // memos are not synced one by one; Flush() syncs them all at the end.
-    void SetBulk(bool on) { bulk_ = on; }
+    // memos are not synced one by one (memo blocks are gathered and written
+    // in large pieces); Flush() writes and syncs them all at the end.
+    void SetBulk(bool on);
     bool Flush();
     // Clears the production-index flag (the index file is no longer kept).
     bool ClearIndexFlag();
@@ -108,6 +109,13 @@ private:
     bool indexFlag_ = false;
     bool forWrite_ = false;
     bool bulk_ = false;
+    bool bulkDateSet_ = false;
+    // Bulk memo blocks not yet written: their bytes from the file offset
+    // memoPendingAt_, and the next free block after them (0: unknown).
+    bool FlushMemos();
+    QByteArray memoPending_;
+    qint64 memoPendingAt_ = 0;
+    quint32 memoNext_ = 0;
     int memoFd_ = -1;
     // A reader's records come in blocks straight from the file.
     const char* CachedRecord(int record);

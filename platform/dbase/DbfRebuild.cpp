@@ -106,9 +106,10 @@ QVariant Convert(const QVariant& v, const FieldDef& from, const FieldDef& to, bo
     }
 }
 
-// Writes records into a new table at base and reads it back.
+// Writes records into a new table at base and reads it back (every
+// record, or with readAll off its header and count).
 bool WriteNew(const QString& base, const QList<FieldDef>& fields, const QVector<QVector<QVariant>>& records,
-              const QVector<bool>& deleted, QString* error) {
+              const QVector<bool>& deleted, QString* error, bool readAll = true) {
     const QString path = base + QStringLiteral(".dbf");
     if (!Step(QStringLiteral("create"), error) || !Table::Create(path, fields, error)) {
         RemoveTable(base);
@@ -132,7 +133,7 @@ bool WriteNew(const QString& base, const QList<FieldDef>& fields, const QVector<
     Table t;
     bool ok = Step(QStringLiteral("verify"), error) && t.Open(path, false) && t.RecordCount() == records.size();
     QVector<QVariant> v;
-    for (int r = 0; ok && r < records.size(); ++r) ok = t.Read(r, v);
+    for (int r = 0; ok && readAll && r < records.size(); ++r) ok = t.Read(r, v);
     if (!ok) {
         if (error && !t.Error().isEmpty()) *error = t.Error();
         else if (error && error->isEmpty()) *error = QStringLiteral("The new table %1 does not read back").arg(path);
@@ -200,6 +201,20 @@ bool CreateTable(const QString& path, const QList<FieldDef>& fields, QString* er
     const QString base = UnusedBase(fi.path(), fi.completeBaseName() + QStringLiteral(".new"));
     if (!WriteNew(base, fields, {}, {}, error)) return false;
     return Switch(path, base, error);
+}
+
+bool ReplaceTable(const QString& path, const QList<FieldDef>& fields, const QVector<QVector<QVariant>>& records,
+                  const QVector<bool>& deleted, QString* error) {
+    const QString fault = CheckFields(fields);
+    if (!fault.isEmpty()) {
+        if (error) *error = fault;
+        return false;
+    }
+    const QFileInfo fi(path);
+    const QString base = UnusedBase(fi.path(), fi.completeBaseName() + QStringLiteral(".new"));
+    // Every write was checked and synced: the new table is read back as far
+    // as its header and count, so that a copy is not read twice.
+    return WriteNew(base, fields, records, deleted, error, false) && Switch(path, base, error);
 }
 
 bool RebuildTable(const QString& path, const QList<Column>& columns, const RebuildOptions& options, int* copied,

@@ -39,6 +39,12 @@ bool CreateTable(const QString& path, const QList<FieldDef>& fields, QString* er
 // records written. A cancelled loss question fails with an empty error.
 bool RebuildTable(const QString& path, const QList<Column>& columns, const RebuildOptions& options, int* copied,
                   QString* error);
+// Writes a new table with these records (and their deleted marks) and puts
+// it in the place of the table at path, or where none is yet; a failure
+// at any step leaves the old table as it was. The caller holds the old
+// table's lock when there is one.
+bool ReplaceTable(const QString& path, const QList<FieldDef>& fields, const QVector<QVector<QVariant>>& records,
+                  const QVector<bool>& deleted, QString* error);
 // The fields of the table at path as columns that keep every value.
 QList<Column> SameColumns(const QList<FieldDef>& fields);
 

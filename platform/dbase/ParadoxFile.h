@@ -1,5 +1,5 @@
-// Paradox tables (".db") read through pxlib, for page tables that another
-// program made; the system never writes one.
+// Paradox tables (".db") through pxlib: read for page tables that another
+// program made, written whole by table copies.
 #pragma once
 #include <QList>
 #include <QVariant>
@@ -14,5 +14,12 @@ namespace Paradox {
 // reason when the file cannot be read.
 bool ReadTable(const QString& path, QList<Dbf::FieldDef>& fields, QVector<QVector<QVariant>>& records,
                QString* error);
+
+// Writes a new table with the fields in dBase form ('C' alpha, 'I' long
+// integer, 'N' number, 'D', 'L'; a memo becomes an alpha field of its
+// length, at most 255) and puts it in the place of the table at path (its
+// old ".mb" goes with it); the old table stays when any step fails.
+bool ReplaceTable(const QString& path, const QList<Dbf::FieldDef>& fields, const QVector<QVector<QVariant>>& records,
+                  QString* error);
 
 }  // namespace Paradox

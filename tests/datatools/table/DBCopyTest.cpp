@@ -1,0 +1,204 @@
+// DB Copy of the table browser: the save dialog, the copy mode and index
+// choices, table files read back, Excel workbooks read by openpyxl, and a
+// cancel or a cancelled choice that leaves an existing file as it was.
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QGroupBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "BrowserFixture.h"
+#include "DBControls.h"
+#include "DbfFile.h"
+#include "FTable.h"
+#include "LngModule.h"
+#include "PathUnit.h"
+#include "UDBCopy.h"
+
+namespace {
+
+struct DBCopy : ::testing::Test {
+    DBCopy() {
+        oldFolder_ = LngProgramFolder;
+        LngProgramFolder = PathUnit::fromNative(QStringLiteral(LV_DATA_DIR));
+        base.Fill();
+        base.Exec("UPDATE docs SET Score = NULL WHERE Name_03 = 'c'");
+        InstallDBCopy();
+        form = new TFormTable;
+        form->SetLanguage(409);
+        form->DatabaseName = base.db.DatabaseName();
+        form->ShowTable(QStringLiteral("docs"));
+    }
+    ~DBCopy() override {
+        for (TFormTable* f : OpenTableForms()) delete f;
+        TableHooks::DBCopy = nullptr;
+        TableHooks::DBCopyChoice = nullptr;
+        LngProgramFolder = oldFolder_;
+    }
+    // Answers a choice of cases: picks index (none for -1), OK or Cancel;
+    // the caption and the items go to *seen.
+    ScriptedPrompts::ModalScript Choose(int index, bool cancel = false, QStringList* seen = nullptr) {
+        return [=](QDialog* d) {
+            if (seen) {
+                seen->clear();
+                *seen << d->windowTitle() << d->findChild<QGroupBox*>(QStringLiteral("RadioGroup"))->title();
+                for (int i = 0;; ++i) {
+                    auto* b = d->findChild<QRadioButton*>(QStringLiteral("RadioItem%1").arg(i));
+                    if (!b) break;
+                    *seen << b->text();
+                }
+            }
+            if (index >= 0) d->findChild<QRadioButton*>(QStringLiteral("RadioItem%1").arg(index))->click();
+            d->findChild<QAbstractButton*>(cancel ? QStringLiteral("BtnCancel") : QStringLiteral("BtnOK"))->click();
+            return d->result();
+        };
+    }
+    QStringList DbfNames(const QString& path) {
+        QStringList out;
+        Dbf::Table t;
+        if (!t.Open(path, false)) return {t.Error()};
+        QVector<QVariant> v;
+        const int name = t.FieldIndex(QStringLiteral("NAME_03"));
+        for (int r = 0; r < t.RecordCount(); ++r) {
+            bool del = false;
+            t.Read(r, v, &del);
+            if (!del) out << v[name].toString();
+        }
+        return out;
+    }
+    // Presses Cancel on the progress panel once it shows.
+    void CancelWhenShown() {
+        auto* timer = new QTimer(form);
+        QObject::connect(timer, &QTimer::timeout, form, [this, timer] {
+            if (!form->PanelPrg->isVisible()) return;
+            form->PanelPrg->findChild<QPushButton*>(QStringLiteral("BtnPrgCancel"))->click();
+            timer->deleteLater();
+        });
+        timer->start(0);
+    }
+    QString Openpyxl(const QString& path) {
+        const char* script =
+            "import sys, openpyxl\n"
+            "ws = openpyxl.load_workbook(open(sys.argv[1], 'rb')).active\n"
+            "for row in ws.iter_rows(values_only=True):\n"
+            "    print(repr(row))\n";
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+    }
+
+    BrowserDb base;
+    TFormTable* form = nullptr;
+    QString oldFolder_;
+};
+
+TEST_F(DBCopy, ANewDbaseFileIsMadeWithoutAModeQuestion) {
+    base.guard.SaveFile(base.dir.winFile(QStringLiteral("copy.dbf")));
+    form->BtnDBcopy->click();
+    EXPECT_EQ(base.guard.Records().last().caption, QStringLiteral("Save as text file"));
+    EXPECT_EQ(base.guard.Pending(), 0);
+    EXPECT_EQ(DbfNames(base.dir.file("copy.dbf")), (QStringList{"a\tb", "žluť", "c"}));
+    EXPECT_TRUE(form->PanelPrg->isHidden());
+    EXPECT_TRUE(form->PanelBtns->isEnabled());
+}
+
+TEST_F(DBCopy, AnExistingFileStaysWhenTheModeChoiceOrTheCopyIsCancelled) {
+    const QString path = base.dir.file("copy.dbf");
+    base.guard.SaveFile(base.dir.winFile(QStringLiteral("copy.dbf")));
+    form->BtnDBcopy->click();
+    const QByteArray before = base.dir.read("copy.dbf");
+
+    QStringList seen;
+    base.guard.SaveFile(base.dir.winFile(QStringLiteral("copy.dbf"))).Modal(Choose(-1, true, &seen));
+    form->BtnDBcopy->click();
+    EXPECT_EQ(seen, (QStringList{"Select", "Copy mode", "Append", "Update", "Append and Update", "Copy", "Delete"}));
+    EXPECT_EQ(base.dir.read("copy.dbf"), before);
+
+    // Cancel on the progress panel while the rows are written.
+    base.guard.SaveFile(base.dir.winFile(QStringLiteral("copy.dbf"))).Modal(Choose(0));
+    base.guard.Modal(Choose(-1, true));  // no index for plain appending
+    CancelWhenShown();
+    form->BtnDBcopy->click();
+    EXPECT_EQ(base.guard.Pending(), 0);
+    EXPECT_EQ(base.dir.read("copy.dbf"), before);
+    EXPECT_TRUE(form->PanelPrg->isHidden());
+    EXPECT_EQ(DbfNames(path).size(), 3);
+}
+
+TEST_F(DBCopy, KeyedModesChooseOrDefineTheIndexOnAFileStore) {
+    base.guard.SaveFile(base.dir.winFile(QStringLiteral("copy.txt")));
+    form->BtnDBcopy->click();
+    base.Exec("UPDATE docs SET Year_03 = 1999 WHERE Name_03 = 'c'");
+    base.Exec("INSERT INTO docs (Name_03) VALUES ('new')");
+    form->DataSet()->Refresh();
+    // Append and Update matched on a new index of Name_03.
+    QStringList seen;
+    base.guard.SaveFile(base.dir.winFile(QStringLiteral("copy.txt"))).Modal(Choose(2)).Modal(Choose(1, false, &seen));
+    form->BtnDBcopy->click();
+    EXPECT_EQ(seen.mid(0, 4), (QStringList{"Define new index", "Field", "Id_03", "Name_03"}));
+    const QString text = QString::fromUtf8(base.dir.read("copy.txt"));
+    EXPECT_EQ(text.count(QStringLiteral("\r\n")), 4) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n3,\"c\",\"\",1999,,,\r\n4,\"new\","))) << text.toStdString();
+    // Delete matches on every copied field.
+    base.guard.SaveFile(base.dir.winFile(QStringLiteral("copy.txt"))).Modal(Choose(4));
+    form->BtnDBcopy->click();
+    EXPECT_EQ(base.dir.read("copy.txt"), QByteArray());
+}
+
+TEST_F(DBCopy, ExcelWorkbookWithTypedCellsWhateverTheCaseOfItsExtension) {
+    base.guard.SaveFile(base.dir.winFile(QStringLiteral("X.XLS"))).Message(Prompt::IdOK);
+    form->BtnDBcopy->click();
+    EXPECT_EQ(base.guard.Records().last().text, QStringLiteral("table was exported to the file ") +
+                                                    base.dir.winFile(QStringLiteral("X.XLS")) +
+                                                    QStringLiteral(" in Excel format."));
+    EXPECT_EQ(Openpyxl(base.dir.file("X.XLS")),
+              QStringLiteral("('Id_03', 'Name_03', 'Title_03', 'Year_03', 'Score', 'Done', 'Day', 'Pic')\n"
+                             "(1, 'a\\tb', 'First\\nline', 2001, 1.5, True, datetime.datetime(2001, 2, 3, 0, 0), None)\n"
+                             "(2, 'žluť', 'Second', 2002, 2.5, False, datetime.datetime(2002, 3, 4, 0, 0), None)\n"
+                             "(3, 'c', None, None, None, None, None, None)"));
+    EXPECT_TRUE(form->DBGrid->DataSource() == form->DataSource());
+    // A cancel keeps the old workbook.
+    const QByteArray before = base.dir.read("X.XLS");
+    base.guard.SaveFile(base.dir.winFile(QStringLiteral("X.XLS")));
+    CancelWhenShown();
+    form->BtnDBcopy->click();
+    EXPECT_EQ(base.dir.read("X.XLS"), before);
+
+    // An empty data set gives the header row alone.
+    base.Exec("DELETE FROM docs");
+    form->DataSet()->Refresh();
+    base.guard.SaveFile(base.dir.winFile(QStringLiteral("empty.xlsx"))).Message(Prompt::IdOK);
+    form->BtnDBcopy->click();
+    EXPECT_EQ(Openpyxl(base.dir.file("empty.xlsx")),
+              QStringLiteral("('Id_03', 'Name_03', 'Title_03', 'Year_03', 'Score', 'Done', 'Day', 'Pic')"));
+}
+
+TEST_F(DBCopy, TheRightButtonOffersTheStores) {
+    QStringList seen;
+    base.guard.Modal(Choose(-1, true, &seen));
+    emit form->BtnDBcopy->customContextMenuRequested(QPoint(1, 1));
+    EXPECT_EQ(seen, (QStringList{"Copy data to", "Database type", "Cancel", "Single table (DB,DBF,TXT,XLS)",
+                                 "MS Access (MDB)", "MS SQL database"}));
+    EXPECT_EQ(base.guard.Pending(), 0);
+    base.guard.Modal(Choose(2)).Message(Prompt::IdOK);
+    emit form->BtnDBcopy->customContextMenuRequested(QPoint(1, 1));
+    EXPECT_TRUE(base.guard.Records().last().text.contains(QStringLiteral("not present")));
+    base.guard.Modal(Choose(3)).Message(Prompt::IdOK);
+    emit form->BtnDBcopy->customContextMenuRequested(QPoint(1, 1));
+    EXPECT_TRUE(base.guard.Records().last().text.contains(QStringLiteral("not present")));
+    base.guard.Modal(Choose(1)).SaveFile(base.dir.winFile(QStringLiteral("t.db")));
+    emit form->BtnDBcopy->customContextMenuRequested(QPoint(1, 1));
+    EXPECT_TRUE(QFile::exists(base.dir.file("t.db")));
+    // A name of no known store is refused.
+    base.guard.SaveFile(base.dir.winFile(QStringLiteral("t.xyz"))).Message(Prompt::IdOK);
+    form->BtnDBcopy->click();
+    EXPECT_TRUE(base.guard.Records().last().text.contains(QStringLiteral("cannot be told"))) << base.guard.Records().last().text.toStdString();
+    EXPECT_FALSE(QFile::exists(base.dir.file("t.xyz")));
+}
+
+}  // namespace
