@@ -110,5 +110,8 @@ bool PostgresServer::WriteDataSource(const QString& dsn, const QString& database
            OdbcSources::Write(Scope::User, dsn, QStringLiteral("Port"), QString::number(Port())) &&
            OdbcSources::Write(Scope::User, dsn, QStringLiteral("Database"), database) &&
            // Booleans as booleans, not as the texts "true" and "false".
-           OdbcSources::Write(Scope::User, dsn, QStringLiteral("BoolsAsChar"), QStringLiteral("0"));
+           OdbcSources::Write(Scope::User, dsn, QStringLiteral("BoolsAsChar"), QStringLiteral("0")) &&
+           // A refused statement undoes itself, not the whole transaction,
+           // as on SQL Server.
+           OdbcSources::Write(Scope::User, dsn, QStringLiteral("Protocol"), QStringLiteral("7.4-2"));
 }

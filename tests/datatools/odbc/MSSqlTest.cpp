@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <memory>
 
+#include "BrowserFixture.h"
 #include "FInfo.h"
+#include "UDBCopy.h"
 #include "FMSSql.h"
 #include "FTable.h"
 #include "LangVer.h"
@@ -297,4 +299,111 @@ TEST_F(MSSqlConnection, SettingsDialogMasksThePasswordAndWritesTheUsersCopy) {
     QFile o(other);
     ASSERT_TRUE(o.open(QIODevice::ReadOnly));
     EXPECT_FALSE(o.readAll().contains("Password"));
+}
+
+// ---- The browser's copy into a table of the connection
+
+namespace {
+
+// Rows of the server's table "items", ordered.
+QStringList ItemsOf(PostgresServer& pg, const QString& table = QStringLiteral("items")) {
+    QString out;
+    pg.Psql(QStringLiteral("SELECT 'rows=' || coalesce(string_agg(id || ':' || coalesce(name, ''), ',' ORDER BY id), '') FROM ") + table,
+            QStringLiteral("lvdb"), &out);
+    for (const QString& line : out.split(u'\n'))
+        if (line.trimmed().startsWith(QLatin1String("rows="))) return line.trimmed().mid(5).split(u',', Qt::SkipEmptyParts);
+    return {QStringLiteral("no result: ") + out};
+}
+
+struct CopySource {
+    CopySource() {
+        base.Exec("CREATE TABLE src (id INTEGER PRIMARY KEY, name VARCHAR(30))");
+        base.Exec("INSERT INTO src VALUES (2, 'zwei'), (3, 'drei')");
+        table.SetDatabase(&base.db);
+        table.SetTableName(QStringLiteral("src"));
+        EXPECT_TRUE(table.Open());
+        form = new TFormTable;
+        form->ShowDataSet(QStringLiteral("src"), &table);
+    }
+    ~CopySource() { delete form; }
+    BrowserDb base;
+    TSqlTable table;
+    TFormTable* form;
+};
+
+}  // namespace
+
+TEST_F(MSSqlConnection, CopyInFiveModesCountsRefusedRows) {
+    LanguageCode = 409;
+    struct Case {
+        int mode;
+        QStringList rows;
+        bool refused;
+    } cases[] = {
+        {0, {"1:one", "2:two", "3:drei"}, true},  // the second id 2 is refused
+        {1, {"1:one", "2:zwei"}, false},
+        {2, {"1:one", "2:zwei", "3:drei"}, false},
+        {3, {"2:zwei", "3:drei"}, false},
+        {4, {"1:one"}, false},
+    };
+    for (const Case& c : cases) {
+        // A copy made the table anew without its key: each case starts over.
+        pg.Psql(QStringLiteral("DROP TABLE items; CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(30)); "
+                                                "INSERT INTO items VALUES (1, 'one'), (2, 'two'); ALTER TABLE items OWNER TO lvuser"),
+                                 QStringLiteral("lvdb"));
+        CopySource src;
+        ScriptedPrompts& prompts = src.base.guard;
+        prompts.Modal(OdbcChooseCase(0)).Modal(OdbcChooseCase(c.mode));
+        if (c.mode <= 2) prompts.Modal(OdbcChooseCase(0));  // the key offered as the index
+        prompts.Message(Prompt::IdOK);
+        CopyTableToMSSql(src.form);
+        EXPECT_EQ(ItemsOf(pg), c.rows) << c.mode << " " << prompts.Texts().last().toStdString();
+        const QString said = prompts.Texts().last();
+        if (c.refused) {
+            EXPECT_TRUE(said.startsWith(QStringLiteral("Data copy finished: 1 of 2 rows were not copied (first: "))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("duplicate"), Qt::CaseInsensitive)) << said.toStdString();
+        } else {
+            EXPECT_EQ(said, QStringLiteral("Data copy successful.")) << c.mode;
+        }
+        EXPECT_TRUE(MSSqlDatabase.isNull());
+    }
+}
+
+TEST_F(MSSqlConnection, CopyIntoANewTableAndCancels) {
+    LanguageCode = 409;
+    CopySource src;
+    ScriptedPrompts& prompts = src.base.guard;
+    // A new name through the choice's "Add".
+    prompts.Modal([](QDialog* d) {
+        d->findChild<QPushButton*>(QStringLiteral("btnAdd"))->click();
+        d->findChild<QPushButton*>(QStringLiteral("BtnOK"))->click();
+        return d->result();
+    });
+    prompts.Input(QStringLiteral("New \"one\"")).Message(Prompt::IdOK);
+    CopyTableToMSSql(src.form);
+    EXPECT_EQ(prompts.Texts().last(), QStringLiteral("Data copy successful."));
+    EXPECT_EQ(ItemsOf(pg, QStringLiteral("\"New \"\"one\"\"\"")), (QStringList{"2:zwei", "3:drei"}));
+
+    // No table chosen, and a cancelled mode: aborted, nothing changed.
+    prompts.Modal(OdbcChooseCase(-1, true)).Message(Prompt::IdOK);
+    CopyTableToMSSql(src.form);
+    EXPECT_EQ(prompts.Texts().last(), QStringLiteral("Copy to MS SQL server was aborted."));
+    prompts.Modal(OdbcChooseCase(1)).Modal(OdbcChooseCase(0, true)).Message(Prompt::IdOK);
+    CopyTableToMSSql(src.form);
+    EXPECT_EQ(prompts.Texts().last(), QStringLiteral("Copy to MS SQL server was aborted. Selected export table exists."));
+    EXPECT_EQ(ItemsOf(pg), (QStringList{"1:one", "2:two"}));
+    EXPECT_TRUE(MSSqlDatabase.isNull());
+}
+
+TEST_F(MSSqlConnection, CopyToMSAccessFromTheBrowser) {
+    LanguageCode = 409;
+    CopySource src;
+    ScriptedPrompts& prompts = src.base.guard;
+    TestDir out;
+    const QString file = out.file(QStringLiteral("copy.mdb"));
+    prompts.SaveFile(PathUnit::fromNative(file)).Modal(OdbcChooseCase(-1)).Input(QStringLiteral("Src")).Message(Prompt::IdOK);
+    CopyTableToMSAccess(src.form, QString());
+    EXPECT_EQ(prompts.Texts().last(), QStringLiteral("MS Access table was exported successfully."));
+    EXPECT_EQ(SqliteReader(file).Rows(QStringLiteral("SELECT name FROM Src ORDER BY ID")),
+              (QList<QVariantList>{{QStringLiteral("zwei")}, {QStringLiteral("drei")}}));
 }
