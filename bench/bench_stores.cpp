@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 
 #include "AppDirs.h"
+#include "BatchMove.h"
+#include "OdbcSources.h"
+#include "OdbcTable.h"
 #include "CatalogueData.h"
 #include "Prompt.h"
 #include "SqlDataSet.h"
@@ -75,6 +78,48 @@ void BM_SourceOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SourceOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The copy into a new table of an ODBC data source as the MS SQL copy makes
+// it: batch move, rows appended to an ODBC table in one transaction. The
+// data source is the SQLite driver's, on a new file.
+void BM_CopyToOdbcTable(benchmark::State& state) {
+    TSqlTable files;
+    files.SetDatabase(g_db);
+    files.SetTableName(QStringLiteral("t03_files"));
+    files.Open();
+    for (auto _ : state) {
+        const QString target = NewTarget();
+        QFile::copy(QStringLiteral(LV_DATA_DIR "/NewEmptyDB.mdb"), target);
+        OdbcSources::Write(OdbcSources::Scope::User, QStringLiteral("BenchCopy"), QStringLiteral("Driver"), QStringLiteral(LV_ODBC_DRIVER));
+        OdbcSources::Write(OdbcSources::Scope::User, QStringLiteral("BenchCopy"), QStringLiteral("Database"), target);
+        TDatabase db;
+        db.SetDatabaseName(QStringLiteral("BenchCopy"));
+        db.SetParam(QStringLiteral("ODBC DSN"), QStringLiteral("BenchCopy"));
+        db.Open();
+        TOdbcTable table;
+        table.SetDatabase(&db);
+        table.SetTableName(QStringLiteral("NewTable"));
+        table.SetAppendOnly(true);
+        TDataSetDestination dest(&table, &db);
+        dest.CreateTable = [&db](const QList<TFieldDef>& fields, QString*) {
+            QStringList cols;
+            for (const TFieldDef& f : fields)
+                cols << TDatabase::QuoteName(f.name) +
+                            (f.type == TFieldType::Integer ? QStringLiteral(" INTEGER")
+                                                           : f.type == TFieldType::Date ? QStringLiteral(" DATE") : QStringLiteral(" VARCHAR(255)"));
+            return db.ExecSQL(QStringLiteral("CREATE TABLE \"NewTable\" (%1)").arg(cols.join(u',')));
+        };
+        dest.TableExists = [] { return false; };
+        TBatchMove move;
+        move.Source = &files;
+        move.Destination = &dest;
+        move.Mode = TBatchMode::batCopy;
+        move.AbortOnProblem = false;
+        if (!move.Execute() || move.ProblemCount() > 0) state.SkipWithError("copy failed");
+        table.Close();
+        db.Close();
+    }
+}
 
 void OdbcCheck(SQLRETURN rc, const char* what) {
     if (!SQL_SUCCEEDED(rc)) {
@@ -164,6 +209,7 @@ void BM_PlainOdbc(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ExportToMSAccess)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CopyToOdbcTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainOdbc)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
