@@ -11,7 +11,7 @@ packages=(
   libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libtiff-dev libtiff-tools libgif-dev imagemagick
   libcurl4-openssl-dev libssl-dev
   libshp-dev pxlib-dev
-  unixodbc unixodbc-dev libsqliteodbc libsqlite3-dev sqlite3
+  unixodbc unixodbc-dev libsqliteodbc libsqlite3-dev sqlite3 odbc-postgresql postgresql tdsodbc
   libxlsxwriter-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pyftpdlib libxml2-utils python3-dbfread poppler-utils shapelib python3-openpyxl

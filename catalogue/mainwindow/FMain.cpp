@@ -83,6 +83,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreateComponents();
     CreateMenus();
     InstallKeywordHooks();
+    InstallOutsideStores();
     ConnectHandlers();
     InstallTextFieldCommands();
     InstallTableDoors();

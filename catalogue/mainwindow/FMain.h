@@ -613,6 +613,9 @@ public slots:
     void I_CharMapClick();
     // System, HTML download: the web download window on an empty folder.
     void I_HTMLdownloadClick();
+    // The MS SQL server menu.
+    void I_MSSQLsettingClick();
+    void I_MSSQLshowTableClick();
     // System, Help on-line: the start page of the on-line help.
     void I_HelponlineClick();
 
@@ -767,6 +770,8 @@ private:
     QHash<QString, QAction*> MenuItems;
     // The keyword-search window's doors for this window.
     void InstallKeywordHooks();
+    // The page table's MS Access export.
+    void InstallOutsideStores();
     // The smallest size at which every text of the window is whole.
     void FitMinimumSize();
     QWidget* CreateCommonPage();

@@ -1,5 +1,7 @@
 #include "UDBCopy.h"
 
+#include <memory>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -17,6 +19,10 @@
 #include "LngModule.h"
 #include "PathUnit.h"
 #include "Prompt.h"
+#include "OdbcTable.h"
+#include "SqlDatabase.h"
+#include "UMSAccess.h"
+#include "UMSSql.h"
 #include "XlsxExport.h"
 
 namespace {
@@ -179,16 +185,107 @@ void DBCopyChoiceClick(TFormTable* form) {
 }
 
 void CopyTableToMSAccess(TFormTable* form, const QString& fileName) {
-    Q_UNUSED(form);
-    Q_UNUSED(fileName);
-    Prompt::MessageBox(NotPresentText(QStringLiteral("The copy to MS Access")), Prompt::DlgType::Information,
-                       Prompt::Buttons::OK);
+    QString file = fileName;
+    if (file.isEmpty() && !DBCopySaveDlg(form, 5, QStringLiteral("mdb"), file)) return;
+    TDataSet* ds = DBCopySource(form);
+    if (!ds) return;
+    // The export's database, connected and disconnected by the export.
+    TDatabase databaseMDB;
+    databaseMDB.setObjectName(QStringLiteral("DatabaseMDB"));
+    databaseMDB.SetDatabaseName(QStringLiteral("dbAccess"));
+    DBCopyProgress progress(form, true);
+    ExportToMSAccess(ds, file, &databaseMDB, form->PrgBar, form);
 }
 
 void CopyTableToMSSql(TFormTable* form) {
-    Q_UNUSED(form);
-    Prompt::MessageBox(NotPresentText(QStringLiteral("The copy to an MS SQL server")), Prompt::DlgType::Information,
-                       Prompt::Buttons::OK);
+    TDataSet* source = DBCopySource(form);
+    if (!source) return;
+    if (!ConnectMSSql(QString(), QString(), form)) return;
+    auto abort = [](const QString& reason) {
+        DisconnectMSSql();
+        Prompt::MessageBox(QStringLiteral("Copy to MS SQL server was aborted.") + (reason.isEmpty() ? QString() : u' ' + reason),
+                           Prompt::DlgType::Warning, Prompt::Buttons::OK);
+    };
+    QStringList tables;
+    GetMSSqlTables(tables);
+    const int chosen = SelectCaseEx(form, QStringLiteral("Export to MS SQL server"), QStringLiteral("Select table"),
+                                    QuotedDelimitedText(tables), -1, true);
+    const QString name = DBCopyCaseAccepted() && chosen >= 0 ? FormSelectCase->CaseText(chosen).trimmed() : QString();
+    if (name.isEmpty()) {
+        abort(QString());
+        return;
+    }
+    TBatchMove move;
+    move.Source = source;
+    move.Mode = TBatchMode::batCopy;
+    move.AbortOnProblem = false;
+    std::unique_ptr<TOdbcTable> newTable;
+    TOdbcTable* table = nullptr;
+    QString index;
+    if (MSSqlTableExists(name)) {
+        QString realName = name;
+        for (const QString& t : tables)
+            if (t.compare(name, Qt::CaseInsensitive) == 0) realName = t;
+        if (!OpenMSSqlTable(realName, form)) {
+            abort(QStringLiteral("Cannot open existing table."));
+            return;
+        }
+        table = MSSqlCurrentTable();
+        const int mode = SelectCase(form, QStringLiteral("Select"), QStringLiteral("Copy mode"),
+                                    QStringLiteral("Append;Update;\"Append and Update\";Copy;Delete"), 3);
+        if (!DBCopyCaseAccepted() || mode < 0 || mode > 4) {
+            abort(QStringLiteral("Selected export table exists."));
+            return;
+        }
+        const TBatchMode modes[] = {TBatchMode::batAppend, TBatchMode::batUpdate, TBatchMode::batAppendUpdate,
+                                    TBatchMode::batCopy, TBatchMode::batDelete};
+        move.Mode = modes[mode];
+        if (mode <= 2 && !PrepareMSSqlUpdateIndex(realName, form, index)) {
+            abort(QStringLiteral("Selected export table exists."));
+            return;
+        }
+    } else {
+        newTable = std::make_unique<TOdbcTable>();
+        newTable->setObjectName(QStringLiteral("MSSqlTable"));
+        newTable->SetDatabase(MSSqlDatabase);
+        newTable->SetTableName(name);
+        table = newTable.get();
+    }
+    // A table made by the copy has no key: its rows are only appended.
+    if (move.Mode == TBatchMode::batCopy) table->SetAppendOnly(true);
+    // Without a chosen index the table's own key matches the rows, as the
+    // primary index does for the engine's tables.
+    if (index.isEmpty() && table->Active()) index = table->KeyFields();
+    TDataSetDestination dest(table, MSSqlDatabase);
+    if (!index.isEmpty()) dest.SetIndexFieldNames(index);
+    const QString tableName = table->TableName();
+    dest.CreateTable = [table, tableName](const QList<TFieldDef>& fields, QString* error) {
+        table->Close();
+        return CreateMSSqlTable(tableName, fields, error);
+    };
+    dest.TableExists = [&newTable] { return !newTable; };
+    move.Destination = &dest;
+    bool ok = false;
+    {
+        DBCopyProgress progress(form, false);
+        move.OnProgress = [&progress](int done, int total) { return progress.Step(done, total); };
+        ok = move.Execute();
+    }
+    if (!ok) {
+        newTable.reset();
+        abort(move.Cancelled() ? QString() : move.Error());
+        return;
+    }
+    newTable.reset();
+    DisconnectMSSql();
+    // Rows the server refused are told, not passed over.
+    QString text = QStringLiteral("Data copy successful.");
+    if (move.ProblemCount() > 0)
+        text = QStringLiteral("Data copy finished: %1 of %2 rows were not copied (first: %3).")
+                   .arg(move.ProblemCount())
+                   .arg(move.MovedCount())
+                   .arg(move.FirstProblem());
+    Prompt::MessageBox(text, Prompt::DlgType::Warning, Prompt::Buttons::OK);
 }
 
 bool ChooseDestinationIndex(TFormTable* form, TBatchDestination* table) {

@@ -39,8 +39,11 @@ void TFormImPanel::ShowDBtable1Click() {
 }
 
 void TFormImPanel::ExportAccess1Click() {
-    Prompt::MessageBox(NotPresentText(QStringLiteral("Export into MS Access")), Prompt::DlgType::Information,
-                       Prompt::Buttons::OK);
+    OpenDlgMdb.initialDir = PageDirectory;
+    QString file;
+    if (!Prompt::OpenFile(OpenDlgMdb, file)) return;
+    ::ExportPageTable(file);
+    if (ImageWindow) ImageWindow->activateWindow();
 }
 
 void TFormImPanel::PackDBtable1Click() {

@@ -18,6 +18,7 @@
 #include "FImages.h"
 #include "FInfo.h"
 #include "PathUnit.h"
+#include "SqlDatabase.h"
 #include "Prompt.h"
 #include "TextFile.h"
 #include "UDBItems.h"
@@ -379,7 +380,19 @@ void PostPageRecord() {
     if (FormImageDB && FormImageDB->Query->Active()) FormImageDB->Query->CheckBrowseMode();
 }
 
-void ExportPageTable(const QString&) {
-    Prompt::MessageBox(QStringLiteral("Export into MS Access is not present in this program."),
-                       Prompt::DlgType::Information, Prompt::Buttons::OK);
+std::function<bool(TDataSet*, const QString&, TDatabase*, QWidget*)> PageTableHooks::ExportToMSAccess;
+
+void ExportPageTable(const QString& AccessFile) {
+    if (!PageTableHooks::ExportToMSAccess) {
+        Prompt::MessageBox(QStringLiteral("Export into MS Access is not present in this program."),
+                           Prompt::DlgType::Information, Prompt::Buttons::OK);
+        return;
+    }
+    if (!FormImageDB || !FormImageDB->Query->Active()) return;
+    FormImageDB->Query->CheckBrowseMode();
+    // The export's database, connected and disconnected by the export.
+    TDatabase databaseMDB;
+    databaseMDB.setObjectName(QStringLiteral("DatabaseMDB"));
+    databaseMDB.SetDatabaseName(QStringLiteral("dbAccess"));
+    PageTableHooks::ExportToMSAccess(FormImageDB->Query, AccessFile, &databaseMDB, FormImageDB);
 }

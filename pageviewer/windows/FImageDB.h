@@ -3,6 +3,7 @@
 // unit's entry points serve the control panel's page-table commands.
 #pragma once
 #include <QList>
+#include <functional>
 #include <QWidget>
 
 class QFrame;
@@ -75,3 +76,11 @@ bool RenamePageRecord(const QString& NewName);
 void DeletePageRecord();
 void PostPageRecord();
 void ExportPageTable(const QString& AccessFile);
+
+class TDataSet;
+class TDatabase;
+// The MS Access export of the data tools (data set, file, database, owner),
+// set by the main program; while empty the export is not present.
+namespace PageTableHooks {
+extern std::function<bool(TDataSet* dataSet, const QString& file, TDatabase* database, QWidget* owner)> ExportToMSAccess;
+}

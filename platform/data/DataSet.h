@@ -38,6 +38,9 @@ struct TFieldDef {
     int size = 0;          // width of a String field, 0 when not fixed
     bool autoInc = false;  // numbered by the store when a row is appended
     bool readOnly = false;
+    // The store's own name of the column's type ("MONEY", "SMALLINT"),
+    // empty when the store does not tell.
+    QString nativeType = QString();
 };
 
 // One column of the current record. Fields live as long as their data set
@@ -49,6 +52,7 @@ public:
     int Size() const { return def_.size; }
     bool IsAutoInc() const { return def_.autoInc; }
     bool ReadOnly() const { return def_.readOnly; }
+    const QString& NativeType() const { return def_.nativeType; }
     int Index() const { return index_; }
     TDataSet* DataSet() const { return dataSet_; }
 

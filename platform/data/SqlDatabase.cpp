@@ -129,6 +129,7 @@ bool TDatabase::Open() {
     if (Connected()) return true;
     lastError_.clear();
     if (name_.isEmpty()) return Fail(QStringLiteral("The database has no name"));
+    if (IsOdbc()) return OpenOdbc();
     const QString dir = Path();
     const QString file = DatabaseFileOf(dir);
     if (file.isEmpty()) return Fail(QStringLiteral("Directory %1 does not exist").arg(dir));
@@ -210,6 +211,7 @@ QList<TDatabase::ColumnInfo> TDatabase::TableColumns(const QString& sqlName) {
 QStringList TDatabase::TableNames() const {
     QStringList names;
     if (!Connected()) return names;
+    if (IsOdbc()) return OdbcTableNames();
     QSqlQuery q(db_);
     q.setForwardOnly(true);
     if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name")))
@@ -219,6 +221,8 @@ QStringList TDatabase::TableNames() const {
 }
 
 bool TDatabase::TableExists(const QString& tableFileName) const {
+    // An outside source's names are its own: no extension to drop.
+    if (IsOdbc()) return TableNames().contains(tableFileName, Qt::CaseInsensitive);
     return TableNames().contains(SqlTableName(tableFileName), Qt::CaseInsensitive);
 }
 

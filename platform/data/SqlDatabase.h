@@ -34,8 +34,13 @@ public:
     QString Path() const { return Param(QStringLiteral("PATH")); }
     void SetPath(const QString& dir) { SetParam(QStringLiteral("PATH"), dir); }
 
-    // Connecting opens (and when missing creates) the database of PATH;
-    // disconnecting closes every data set on it first.
+    // An ODBC data source in place of the directory's file: the parameters
+    // "ODBC DSN", and "USER NAME" and "PASSWORD" when the source wants a
+    // login (see Odbc.h for how they reach the driver).
+    bool IsOdbc() const { return !Param(QStringLiteral("ODBC DSN")).isEmpty(); }
+
+    // Connecting opens (and when missing creates) the database of PATH, or
+    // the ODBC data source; disconnecting closes every data set on it first.
     bool Open();
     void Close();
     bool Connected() const { return db_.isOpen(); }
@@ -98,6 +103,8 @@ private:
     QHash<QString, QList<ColumnInfo>> columns_;
     int schemaVersion_ = -1;
     bool Fail(const QString& message);
+    bool OpenOdbc();
+    QStringList OdbcTableNames() const;
     void Register(TDataSet* ds) { if (!dataSets_.contains(ds)) dataSets_.append(ds); }
     void Unregister(TDataSet* ds) { dataSets_.removeAll(ds); }
 

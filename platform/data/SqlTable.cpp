@@ -25,6 +25,7 @@ constexpr int kFirstKeyStep = 256;
 TFieldDef DefFromDeclaration(const QString& name, const QString& declared, bool rowidAlias) {
     TFieldDef def;
     def.name = name;
+    def.nativeType = declared;
     const QString d = declared.toUpper();
     static const QRegularExpression size(QStringLiteral("\\((\\d+)"));
     if (d.contains(QLatin1String("CHAR"))) {

@@ -25,6 +25,11 @@ void UseHome(const QString& path) {
     QFile::setPermissions(path + QStringLiteral("/run"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("LUMIVARDEX_MACHINE_SETTINGS", h + "/machine-settings");
+    // unixODBC finds the user's data sources through the password file's
+    // home, not HOME: both of its files are named here.
+    qputenv("ODBCINI", h + "/.odbc.ini");
+    QDir().mkpath(path + QStringLiteral("/odbc-system"));
+    qputenv("ODBCSYSINI", h + "/odbc-system");
 }
 
 std::unique_ptr<QTemporaryDir> NewHome() {

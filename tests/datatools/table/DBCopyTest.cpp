@@ -185,12 +185,14 @@ TEST_F(DBCopy, TheRightButtonOffersTheStores) {
     EXPECT_EQ(seen, (QStringList{"Copy data to", "Database type", "Cancel", "Single table (DB,DBF,TXT,XLS)",
                                  "MS Access (MDB)", "MS SQL database"}));
     EXPECT_EQ(base.guard.Pending(), 0);
-    base.guard.Modal(Choose(2)).Message(Prompt::IdOK);
+    // MS Access asks for its file; the MS SQL copy needs its settings file.
+    base.guard.Modal(Choose(2)).FileCancel(ScriptedPrompts::Kind::SaveFile);
     emit form->BtnDBcopy->customContextMenuRequested(QPoint(1, 1));
-    EXPECT_TRUE(base.guard.Records().last().text.contains(QStringLiteral("not present")));
+    EXPECT_EQ(base.guard.Records().last().kind, ScriptedPrompts::Kind::SaveFile);
     base.guard.Modal(Choose(3)).Message(Prompt::IdOK);
     emit form->BtnDBcopy->customContextMenuRequested(QPoint(1, 1));
-    EXPECT_TRUE(base.guard.Records().last().text.contains(QStringLiteral("not present")));
+    EXPECT_TRUE(base.guard.Records().last().text.endsWith(QStringLiteral("MSSqlODBC.ini with MS SQL ODBC settings does not exist!")))
+        << base.guard.Records().last().text.toStdString();
     base.guard.Modal(Choose(1)).SaveFile(base.dir.winFile(QStringLiteral("t.db")));
     emit form->BtnDBcopy->customContextMenuRequested(QPoint(1, 1));
     EXPECT_TRUE(QFile::exists(base.dir.file("t.db")));

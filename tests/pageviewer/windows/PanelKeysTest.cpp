@@ -99,8 +99,10 @@ TEST_F(ViewerTest, KeyTable) {
     Wallpaper::SetDesktop(QString());
     EXPECT_FALSE(panel->Timer1->isActive());
     EXPECT_TRUE(PathUnit::fileExists(dir.winFile(QStringLiteral("p1.jpg"))));
+    // The export asks for the database file first; without the data tools
+    // the export itself is not present.
     for (QAction* a : {panel->ExportAccess1}) {
-        sp.Message(Prompt::IdOK);
+        sp.OpenFile(dir.winFile(QStringLiteral("pages.mdb"))).Message(Prompt::IdOK);
         a->setEnabled(true);
         a->trigger();
         EXPECT_TRUE(sp.Texts().last().endsWith(QStringLiteral(" is not present in this program."))) << a->objectName().toStdString();

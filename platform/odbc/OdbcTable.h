@@ -1,0 +1,80 @@
+// A table of an ODBC data source as a data set: its rows read in blocks as
+// the cursor or a grid gets to them, names quoted for the driver. Rows are
+// changed and deleted through the table's primary key, else through a
+// unique index; a table with neither is read-only. Appended rows go to the
+// end of the rows held (a batch copy appends, posts and locates by key).
+#pragma once
+#include <QHash>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVector>
+#include <memory>
+
+#include "SqlDataSetBase.h"
+
+class TOdbcTable : public TSqlDataSet {
+    Q_OBJECT
+public:
+    explicit TOdbcTable(QObject* parent = nullptr);
+    ~TOdbcTable() override;
+
+    // The table's name in the data source, as it stands.
+    QString TableName() const { return tableName_; }
+    void SetTableName(const QString& name);
+    // The fields that key a row (";"-separated): the primary key, else the
+    // first unique index, empty for a read-only table. Known once open.
+    QString KeyFields() const { return keyNames_.join(u';'); }
+    // The fields an update copy matches rows on (";"-separated); the key
+    // when none are set.
+    QString IndexFieldNames() const { return indexFields_.join(u';'); }
+    void SetIndexFieldNames(const QString& names);
+    bool Exists() const;
+    bool CanModify() const override { return (!keyFields_.isEmpty() || appendOnly_) && !readOnly_; }
+    void SetReadOnly(bool on) { readOnly_ = on; }
+    // Rows may be appended to a table without a key (a copy's new table);
+    // changing and deleting rows still need one.
+    void SetAppendOnly(bool on) { appendOnly_ = on; }
+    // The table's name quoted for its database.
+    QString QuotedName() const;
+
+protected:
+    bool InternalOpen(QList<TFieldDef>& defs) override;
+    void InternalClose() override;
+    bool InternalRequery() override;
+    int InternalRecordCount() const override;
+    FetchResult InternalFetch(int row, QVector<QVariant>& values, int ahead) override;
+    const QVector<QVariant>* InternalCachedRow(int row) const override;
+    void InternalForget(int row) override;
+    bool InternalInsert(QVector<QVariant>& values, int& row) override;
+    bool InternalUpdate(int& row, QVector<QVariant>& values, const QVector<bool>& changed) override;
+    bool InternalDelete(int row) override;
+    int InternalLocate(const QVector<int>& fields, const QVariantList& values, int options) override;
+
+private:
+    // Reads rows from the cursor until row is held or the rows end.
+    bool ReadTo(int row);
+    bool ReadAll() { return ReadTo(std::numeric_limits<int>::max() - 1); }
+    bool FindKey();
+    QString KeyCondition(const QVector<QVariant>& values, QVariantList& binds) const;
+    // A value in the form the driver binds for the field's type.
+    QVariant BindValue(int field, const QVariant& value) const;
+    QSqlQuery* Statement(const QString& sql);
+    QString Quote(const QString& name) const;
+
+    QString tableName_;
+    QStringList indexFields_;
+    QStringList keyNames_;
+    QVector<int> keyFields_;
+    bool readOnly_ = false;
+    bool appendOnly_ = false;
+    QStringList columns_;  // quoted, in field order
+    QVector<QVector<QVariant>> rows_;
+    std::unique_ptr<QSqlQuery> cursor_;
+    bool done_ = true;
+    int count_ = 0;  // rows counted by the store (grows with appends)
+    // Statements kept while the table is open, by their text.
+    QHash<QString, std::shared_ptr<QSqlQuery>> statements_;
+    // Rows by their key values, built when a locate on the key needs it.
+    QHash<QString, int> keyIndex_;
+    bool keyIndexBuilt_ = false;
+};

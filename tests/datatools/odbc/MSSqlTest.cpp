@@ -1,0 +1,409 @@
+// The MS SQL Server connection against a PostgreSQL server of the test's
+// own, reached through psqlODBC (no Microsoft server exists here): the data
+// source kept as the settings file says, logins, the table list, tables
+// shown and edited in the browser, update indexes, and the settings dialog.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <memory>
+
+#include "BrowserFixture.h"
+#include "FInfo.h"
+#include "UDBCopy.h"
+#include "FMSSql.h"
+#include "FTable.h"
+#include "LangVer.h"
+#include "OdbcSources.h"
+#include "OdbcTable.h"
+#include "OdbcTestSupport.h"
+#include "PathUnit.h"
+#include "PostgresServer.h"
+#include "StringGrid.h"
+#include "UMSSql.h"
+
+namespace {
+
+const QString kSqlPassword = QStringLiteral("pa;ss}w{rd=x");
+
+// One server for the whole program: starting one takes seconds.
+PostgresServer& SharedServer() {
+    static std::unique_ptr<PostgresServer> server;
+    if (!server) {
+        server = std::make_unique<PostgresServer>();
+        if (server->Failure().isEmpty()) server->AddDatabase(QStringLiteral("lvdb"), QStringLiteral("lvuser"), kSqlPassword);
+    }
+    return *server;
+}
+
+struct MSSqlConnection : ::testing::Test {
+    void SetUp() override {
+        if (!pg.Failure().isEmpty()) GTEST_SKIP() << pg.Failure().toStdString();
+        FormInfo = &info;
+        ASSERT_TRUE(info.OpenSettingsKey(QStringLiteral("Lumivardex"), QStringLiteral("1.1.0.0")));
+        // The manager's part: psqlODBC reads the socket from "Servername".
+        ASSERT_TRUE(pg.WriteDataSource(QStringLiteral("LvMSSql"), QStringLiteral("lvdb")));
+        WriteSettings({{"UserName", ScrambleToHex(QStringLiteral("lvuser"))}, {"Password", ScrambleToHex(kSqlPassword)}});
+        pg.Psql(QStringLiteral("DROP TABLE IF EXISTS items; DROP TABLE IF EXISTS keyless; "
+                               "CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(30)); "
+                               "INSERT INTO items VALUES (1, 'one'), (2, 'two'); CREATE TABLE keyless (a INTEGER, b VARCHAR(9)); "
+                               "ALTER TABLE items OWNER TO lvuser; ALTER TABLE keyless OWNER TO lvuser"),
+                QStringLiteral("lvdb"));
+    }
+    void TearDown() override {
+        DisconnectMSSql();
+        FormInfo = nullptr;
+    }
+    // The shared settings file with these lines after the usual ones.
+    void WriteSettings(const QList<QPair<QString, QString>>& extra, const QString& database = QStringLiteral("lvdb"),
+                       const QString& server = QString()) {
+        QStringList lines{QStringLiteral("ODBCname=LvMSSql"), QStringLiteral("Server=") + (server.isEmpty() ? pg.SocketDir() : server),
+                          QStringLiteral("RegKey=HKEY_CURRENT_USER"), QStringLiteral("Driver=psqlodbcw.so"),
+                          QStringLiteral("Trusted_Connection=No"), QStringLiteral("ODBCdriver=PostgreSQL Unicode")};
+        if (!database.isNull()) lines << QStringLiteral("Database=") + database;
+        for (const auto& e : extra) lines << e.first + u'=' + e.second;
+        QFile f(common.common.file(QStringLiteral("MSSqlODBC.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(lines.join(u'\n').toUtf8() + '\n');
+    }
+    QString Dsn(const QString& key) { return OdbcSources::Value(OdbcSources::Scope::User, QStringLiteral("LvMSSql"), key); }
+    QString Scalar(const QString& sql) {
+        QString out;
+        EXPECT_TRUE(pg.Psql(sql, QStringLiteral("lvdb"), &out)) << out.toStdString();
+        return out;
+    }
+
+    PostgresServer& pg = SharedServer();
+    ScriptedPrompts prompts;
+    OdbcCommonFiles common;
+    TFormInfo info;
+};
+
+}  // namespace
+
+TEST(MSSqlScrambler, CasesAndConstants) {
+    struct Case {
+        QString plain;
+    } cases[] = {{""}, {"sa"}, {"pa;ss}w{rd=x"}, {"č"}, {"Žluťoučký kůň"}};
+    for (const Case& c : cases) {
+        const QString hex = ScrambleToHex(c.plain, 1234, 40503, 10007);
+        EXPECT_EQ(hex.size(), 2 * c.plain.size());
+        EXPECT_EQ(hex, hex.toUpper());
+        EXPECT_EQ(UnscrambleFromHex(hex, 1234, 40503, 10007), c.plain);
+        // Lower-case digits read as upper-case ones.
+        EXPECT_EQ(UnscrambleFromHex(hex.toLower(), 1234, 40503, 10007), c.plain);
+        // A last single character is ignored.
+        EXPECT_EQ(UnscrambleFromHex(hex + u'A', 1234, 40503, 10007), c.plain);
+    }
+    EXPECT_NE(ScrambleToHex(QStringLiteral("sa"), 1, 40503, 10007), ScrambleToHex(QStringLiteral("sa"), 2, 40503, 10007));
+    EXPECT_EQ(UnscrambleFromHex(QStringLiteral("4G21"), 1234, 40503, 10007), QString());
+    EXPECT_EQ(UnscrambleFromHex(QStringLiteral("+1"), 1234, 40503, 10007), QString());
+    // The program's constants are settings with defaults.
+    TFormInfo info;
+    FormInfo = &info;
+    ASSERT_TRUE(info.OpenSettingsKey(QStringLiteral("Lumivardex"), QStringLiteral("1.1.0.0")));
+    const QString before = ScrambleToHex(QStringLiteral("secret"));
+    EXPECT_EQ(UnscrambleFromHex(before), QStringLiteral("secret"));
+    info.RegWriteInt(QStringLiteral("ScrambleKey"), 77);
+    EXPECT_NE(ScrambleToHex(QStringLiteral("secret")), before);
+    EXPECT_EQ(UnscrambleFromHex(ScrambleToHex(QStringLiteral("secret"))), QStringLiteral("secret"));
+    FormInfo = nullptr;
+}
+
+TEST_F(MSSqlConnection, StoredLoginWithSemicolonConnectsAndKeepsTheDataSource) {
+    ASSERT_TRUE(ConnectMSSql(QString(), QString(), nullptr));
+    ASSERT_TRUE(MSSqlDatabase && MSSqlDatabase->Connected());
+    EXPECT_EQ(Dsn(QStringLiteral("Database")), QStringLiteral("lvdb"));
+    EXPECT_EQ(Dsn(QStringLiteral("Server")), pg.SocketDir());
+    EXPECT_EQ(Dsn(QStringLiteral("Driver")), OdbcSources::DriverFolder() + QStringLiteral("psqlodbcw.so"));
+    EXPECT_EQ(Dsn(QStringLiteral("Trusted_Connection")), QStringLiteral("No"));
+    EXPECT_TRUE(OdbcSources::Value(OdbcSources::Scope::User, QStringLiteral("ODBC Data Sources"), QStringLiteral("LvMSSql"))
+                    == QStringLiteral("PostgreSQL Unicode"));
+    // Neither the login nor the password goes into the data source.
+    QFile ini(qEnvironmentVariable("ODBCINI"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    EXPECT_FALSE(text.contains(kSqlPassword.toUtf8()));
+    EXPECT_FALSE(text.contains("PWD"));
+
+    QStringList tables;
+    GetMSSqlTables(tables);
+    EXPECT_EQ(tables, (QStringList{"items", "keyless"}));
+    EXPECT_TRUE(MSSqlTableExists(QStringLiteral("ITEMS")));
+    EXPECT_FALSE(MSSqlTableExists(QStringLiteral("none")));
+}
+
+TEST_F(MSSqlConnection, ServerListCancelTakesTheFirstAndATypedDatabase) {
+    WriteSettings({{"UserName", ScrambleToHex(QStringLiteral("lvuser"))}, {"Password", ScrambleToHex(kSqlPassword)}}, QString(),
+                  QStringLiteral("?;\"") + pg.SocketDir() + QStringLiteral("\";\"/elsewhere\""));
+    QStringList seen;
+    prompts.Modal(OdbcChooseCase(1, true, &seen)).Input(QStringLiteral("lvdb"));
+    ASSERT_TRUE(ConnectMSSql(QString(), QString(), nullptr));
+    EXPECT_EQ(seen, (QStringList{pg.SocketDir(), "/elsewhere"}));
+    EXPECT_EQ(prompts.Records().value(1).caption, QStringLiteral("Select database of MS SQL server"));
+    EXPECT_EQ(prompts.Records().value(1).text, QStringLiteral("Server ") + pg.SocketDir());
+    EXPECT_EQ(Dsn(QStringLiteral("Server")), pg.SocketDir());
+    EXPECT_EQ(Dsn(QStringLiteral("Database")), QStringLiteral("lvdb"));
+}
+
+TEST_F(MSSqlConnection, ADifferingValueThatCannotBeWrittenStops) {
+    ASSERT_TRUE(ConnectMSSql(QString(), QString(), nullptr));
+    DisconnectMSSql();
+    const QByteArray before = [] {
+        QFile f(qEnvironmentVariable("ODBCINI"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    {
+        DiskFull full(0);
+        // Matching values need no write.
+        ASSERT_TRUE(ConnectMSSql(QString(), QString(), nullptr));
+        DisconnectMSSql();
+        prompts.Message(Prompt::IdOK);
+        EXPECT_FALSE(ConnectMSSql(QStringLiteral("otherdb"), QString(), nullptr));
+    }
+    EXPECT_EQ(prompts.Texts().last(),
+              QStringLiteral("ODBC LvMSSql must be specified by external manager (difference in database / otherdb)."));
+    EXPECT_TRUE(MSSqlDatabase.isNull());
+    QFile f(qEnvironmentVariable("ODBCINI"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(MSSqlConnection, WrongPasswordIsNotShownAndTheLoginDialogAsks) {
+    WriteSettings({{"UserName", ScrambleToHex(QStringLiteral("lvuser"))}, {"Password", ScrambleToHex(QStringLiteral("bad;guess"))}});
+    prompts.Message(Prompt::IdOK);
+    EXPECT_FALSE(ConnectMSSql(QString(), QString(), nullptr));
+    ASSERT_EQ(prompts.Records().size(), 1);
+    EXPECT_FALSE(prompts.Texts().last().contains(QStringLiteral("bad;guess"))) << prompts.Texts().last().toStdString();
+    EXPECT_TRUE(MSSqlDatabase.isNull());
+
+    // No stored password: the masked login dialog asks.
+    WriteSettings({});
+    prompts.Modal([](QDialog* d) {
+        EXPECT_EQ(d->objectName(), QStringLiteral("FormMSSqlLogin"));
+        auto* pw = d->findChild<QLineEdit*>(QStringLiteral("EditPassword"));
+        EXPECT_EQ(pw->echoMode(), QLineEdit::Password);
+        d->findChild<QLineEdit*>(QStringLiteral("EditUserName"))->setText(QStringLiteral("lvuser"));
+        pw->setText(kSqlPassword);
+        d->findChild<QPushButton*>(QStringLiteral("BtnOK"))->click();
+        return d->result();
+    });
+    ASSERT_TRUE(ConnectMSSql(QString(), QString(), nullptr));
+    DisconnectMSSql();
+    prompts.ModalClick(QStringLiteral("BtnCancel"));
+    EXPECT_FALSE(ConnectMSSql(QString(), QString(), nullptr));
+    EXPECT_TRUE(MSSqlDatabase.isNull());
+}
+
+TEST_F(MSSqlConnection, BrowserEditsARowAndLosesTheTableOnDisconnect) {
+    LanguageCode = 409;
+    QStringList seen;
+    prompts.Modal(OdbcChooseCase(0, false, &seen));
+    ShowMSSqlTable(nullptr);
+    EXPECT_EQ(seen, (QStringList{"items", "keyless"}));
+    TFormTable* form = nullptr;
+    for (TFormTable* f : OpenTableForms()) form = f;
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("MS SQL table [items]"));
+    EXPECT_EQ(form->LblCount->text(), QStringLiteral("2"));
+    TDataSet* ds = form->DataSet();
+    ASSERT_TRUE(ds->Locate(QStringLiteral("id"), 2));
+    ASSERT_TRUE(ds->Edit());
+    ds->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("zwei"));
+    ASSERT_TRUE(ds->Post());
+    EXPECT_TRUE(Scalar(QStringLiteral("SELECT name FROM items WHERE id = 2")).contains(QStringLiteral("zwei")));
+
+    // Cancel shows nothing.
+    prompts.Modal(OdbcChooseCase(0, true));
+    ShowMSSqlTable(nullptr);
+    EXPECT_EQ(OpenTableForms().size(), 1);
+
+    DisconnectMSSql();
+    EXPECT_EQ(form->DataSet(), nullptr);
+    EXPECT_EQ(form->LblCount->text(), QStringLiteral("---"));
+    delete form;
+}
+
+TEST_F(MSSqlConnection, UpdateIndexIsChosenOrMade) {
+    ASSERT_TRUE(ConnectMSSql(QString(), QString(), nullptr));
+    QString index;
+    QStringList seen;
+    prompts.Modal(OdbcChooseCase(1, false, &seen));
+    ASSERT_TRUE(PrepareMSSqlUpdateIndex(QStringLiteral("keyless"), nullptr, index));
+    EXPECT_EQ(seen, (QStringList{"a", "b"}));
+    EXPECT_EQ(prompts.Records().last().caption, QStringLiteral("Define new index"));
+    EXPECT_EQ(index, QStringLiteral("b"));
+    EXPECT_TRUE(Scalar(QStringLiteral("SELECT indexname FROM pg_indexes WHERE tablename = 'keyless'")).contains(QStringLiteral("IX_keyless_b")));
+
+    // A table with a key offers it.
+    prompts.Modal(OdbcChooseCase(0, false, &seen));
+    ASSERT_TRUE(PrepareMSSqlUpdateIndex(QStringLiteral("items"), nullptr, index));
+    EXPECT_EQ(prompts.Records().last().caption, QStringLiteral("Select index"));
+    EXPECT_EQ(index, QStringLiteral("id"));
+    prompts.Modal(OdbcChooseCase(-1, true));
+    EXPECT_FALSE(PrepareMSSqlUpdateIndex(QStringLiteral("items"), nullptr, index));
+    EXPECT_TRUE(index.isEmpty());
+
+}
+
+TEST_F(MSSqlConnection, SettingsDialogMasksThePasswordAndWritesTheUsersCopy) {
+    const QString shared = common.common.file(QStringLiteral("MSSqlODBC.ini"));
+    const QByteArray sharedBefore = [&] {
+        QFile f(shared);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    prompts.Modal([](QDialog* d) {
+        auto* f = qobject_cast<TFormMSSql*>(d);
+        EXPECT_NE(f, nullptr);
+        if (!f) return 0;
+        EXPECT_GE(f->minimumWidth(), 271);
+        int pwRow = -1, userRow = -1;
+        for (int r = 0; r < f->ParamGrid->RowCount(); ++r) {
+            if (f->ParamGrid->Cells(0, r) == QLatin1String("Password")) pwRow = r;
+            if (f->ParamGrid->Cells(0, r) == QLatin1String("UserName")) userRow = r;
+            EXPECT_NE(f->ParamGrid->Cells(1, r), kSqlPassword);
+        }
+        EXPECT_EQ(f->ParamGrid->Cells(1, userRow), QStringLiteral("lvuser"));
+        EXPECT_EQ(f->ParamGrid->Cells(1, pwRow), QStringLiteral("********"));
+        EXPECT_EQ(f->cbRegKey->currentText(), QStringLiteral("HKEY_CURRENT_USER"));
+        f->EditServer->setText(QStringLiteral("srv2"));
+        f->ParamGrid->SetCells(1, userRow, QStringLiteral("other"));
+        f->btnOK->click();
+        return f->result();
+    });
+    ASSERT_TRUE(ShowMSSqlSettings());
+    const QString own = PathUnit::toNative(FindCommonFile(QStringLiteral("MSSqlODBC.ini"), false));
+    QFile f(own);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    EXPECT_TRUE(text.contains(QStringLiteral("UserName=") + ScrambleToHex(QStringLiteral("other"))));
+    // The unchanged password stays as stored.
+    EXPECT_TRUE(text.contains(QStringLiteral("Password=") + ScrambleToHex(kSqlPassword)));
+    EXPECT_FALSE(text.contains(kSqlPassword));
+    EXPECT_TRUE(text.contains(QStringLiteral("RegKey=HKEY_CURRENT_USER")));
+    QString server;
+    info.RegReadStr(QStringLiteral("MSSQLserver"), server);
+    EXPECT_EQ(server, QStringLiteral("srv2"));
+    QFile sharedFile(shared);
+    ASSERT_TRUE(sharedFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sharedFile.readAll(), sharedBefore);
+
+    // An emptied password row drops the line.
+    TFormMSSql dialog;
+    dialog.LoadFile(FindMSSqlSettingsFile());
+    for (int r = 0; r < dialog.ParamGrid->RowCount(); ++r)
+        if (dialog.ParamGrid->Cells(0, r) == QLatin1String("Password")) dialog.ParamGrid->SetCells(1, r, QString());
+    const QString other = common.common.file(QStringLiteral("other.ini"));
+    ASSERT_TRUE(dialog.SaveFile(other));
+    QFile o(other);
+    ASSERT_TRUE(o.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(o.readAll().contains("Password"));
+}
+
+// ---- The browser's copy into a table of the connection
+
+namespace {
+
+// Rows of the server's table "items", ordered.
+QStringList ItemsOf(PostgresServer& pg, const QString& table = QStringLiteral("items")) {
+    QString out;
+    pg.Psql(QStringLiteral("SELECT 'rows=' || coalesce(string_agg(id || ':' || coalesce(name, ''), ',' ORDER BY id), '') FROM ") + table,
+            QStringLiteral("lvdb"), &out);
+    for (const QString& line : out.split(u'\n'))
+        if (line.trimmed().startsWith(QLatin1String("rows="))) return line.trimmed().mid(5).split(u',', Qt::SkipEmptyParts);
+    return {QStringLiteral("no result: ") + out};
+}
+
+struct CopySource {
+    CopySource() {
+        base.Exec("CREATE TABLE src (id INTEGER PRIMARY KEY, name VARCHAR(30))");
+        base.Exec("INSERT INTO src VALUES (2, 'zwei'), (3, 'drei')");
+        table.SetDatabase(&base.db);
+        table.SetTableName(QStringLiteral("src"));
+        EXPECT_TRUE(table.Open());
+        form = new TFormTable;
+        form->ShowDataSet(QStringLiteral("src"), &table);
+    }
+    ~CopySource() { delete form; }
+    BrowserDb base;
+    TSqlTable table;
+    TFormTable* form;
+};
+
+}  // namespace
+
+TEST_F(MSSqlConnection, CopyInFiveModesCountsRefusedRows) {
+    LanguageCode = 409;
+    struct Case {
+        int mode;
+        QStringList rows;
+        bool refused;
+    } cases[] = {
+        {0, {"1:one", "2:two", "3:drei"}, true},  // the second id 2 is refused
+        {1, {"1:one", "2:zwei"}, false},
+        {2, {"1:one", "2:zwei", "3:drei"}, false},
+        {3, {"2:zwei", "3:drei"}, false},
+        {4, {"1:one"}, false},
+    };
+    for (const Case& c : cases) {
+        // A copy made the table anew without its key: each case starts over.
+        pg.Psql(QStringLiteral("DROP TABLE items; CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(30)); "
+                                                "INSERT INTO items VALUES (1, 'one'), (2, 'two'); ALTER TABLE items OWNER TO lvuser"),
+                                 QStringLiteral("lvdb"));
+        CopySource src;
+        ScriptedPrompts& prompts = src.base.guard;
+        prompts.Modal(OdbcChooseCase(0)).Modal(OdbcChooseCase(c.mode));
+        if (c.mode <= 2) prompts.Modal(OdbcChooseCase(0));  // the key offered as the index
+        prompts.Message(Prompt::IdOK);
+        CopyTableToMSSql(src.form);
+        EXPECT_EQ(ItemsOf(pg), c.rows) << c.mode << " " << prompts.Texts().last().toStdString();
+        const QString said = prompts.Texts().last();
+        if (c.refused) {
+            EXPECT_TRUE(said.startsWith(QStringLiteral("Data copy finished: 1 of 2 rows were not copied (first: "))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("duplicate"), Qt::CaseInsensitive)) << said.toStdString();
+        } else {
+            EXPECT_EQ(said, QStringLiteral("Data copy successful.")) << c.mode;
+        }
+        EXPECT_TRUE(MSSqlDatabase.isNull());
+    }
+}
+
+TEST_F(MSSqlConnection, CopyIntoANewTableAndCancels) {
+    LanguageCode = 409;
+    CopySource src;
+    ScriptedPrompts& prompts = src.base.guard;
+    // A new name through the choice's "Add".
+    prompts.Modal([](QDialog* d) {
+        d->findChild<QPushButton*>(QStringLiteral("btnAdd"))->click();
+        d->findChild<QPushButton*>(QStringLiteral("BtnOK"))->click();
+        return d->result();
+    });
+    prompts.Input(QStringLiteral("New \"one\"")).Message(Prompt::IdOK);
+    CopyTableToMSSql(src.form);
+    EXPECT_EQ(prompts.Texts().last(), QStringLiteral("Data copy successful."));
+    EXPECT_EQ(ItemsOf(pg, QStringLiteral("\"New \"\"one\"\"\"")), (QStringList{"2:zwei", "3:drei"}));
+
+    // No table chosen, and a cancelled mode: aborted, nothing changed.
+    prompts.Modal(OdbcChooseCase(-1, true)).Message(Prompt::IdOK);
+    CopyTableToMSSql(src.form);
+    EXPECT_EQ(prompts.Texts().last(), QStringLiteral("Copy to MS SQL server was aborted."));
+    prompts.Modal(OdbcChooseCase(1)).Modal(OdbcChooseCase(0, true)).Message(Prompt::IdOK);
+    CopyTableToMSSql(src.form);
+    EXPECT_EQ(prompts.Texts().last(), QStringLiteral("Copy to MS SQL server was aborted. Selected export table exists."));
+    EXPECT_EQ(ItemsOf(pg), (QStringList{"1:one", "2:two"}));
+    EXPECT_TRUE(MSSqlDatabase.isNull());
+}
+
+TEST_F(MSSqlConnection, CopyToMSAccessFromTheBrowser) {
+    LanguageCode = 409;
+    CopySource src;
+    ScriptedPrompts& prompts = src.base.guard;
+    TestDir out;
+    const QString file = out.file(QStringLiteral("copy.mdb"));
+    prompts.SaveFile(PathUnit::fromNative(file)).Modal(OdbcChooseCase(-1)).Input(QStringLiteral("Src")).Message(Prompt::IdOK);
+    CopyTableToMSAccess(src.form, QString());
+    EXPECT_EQ(prompts.Texts().last(), QStringLiteral("MS Access table was exported successfully."));
+    EXPECT_EQ(SqliteReader(file).Rows(QStringLiteral("SELECT name FROM Src ORDER BY ID")),
+              (QList<QVariantList>{{QStringLiteral("zwei")}, {QStringLiteral("drei")}}));
+}
