@@ -602,9 +602,6 @@ public slots:
     void I_NewDBClick();
 
     // --- The menu tree (FMainMenus.cpp).
-    // The routine of every item whose command this program does not have:
-    // it says so, naming the item's caption.
-    void NotPresentClick();
     // The Edit menu as it opens: Run for selected needs a selection.
     void I_EditClick();
     // The System menu as it opens: Disk mapping is checked while in use.

@@ -39,11 +39,7 @@ constexpr int MainWindowHelpContext = 30;
 // (None: the design caption stays in every language), shortcut, help
 // context, state, handler.
 //
-// An item whose command is not built yet runs &TFormMain::NotPresentClick,
-// which tells the user so. Connecting a command is a one-line change: put
-// its handler (a public member of TFormMain taking no arguments) in place
-// of &TFormMain::NotPresentClick in the item's row; nothing else refers to
-// the row. On an item with a submenu the handler runs as the submenu opens.
+// On an item with a submenu the handler runs as the submenu opens.
 const TMainMenuRow kTree[] = {
     // File
     {"I_File", "MainMenu1", "&File", 310, 0, 41, 0, nullptr},
@@ -307,14 +303,6 @@ void TFormMain::MenuCaptions() {
     for (const TMainMenuRow& row : kTree)
         if (row.captionId != TMainMenuRow::NoCaption)
             MenuItems.value(QLatin1String(row.name))->setText(LangCaption(row.captionId));
-}
-
-void TFormMain::NotPresentClick() {
-    auto* action = qobject_cast<QAction*>(sender());
-    if (!action) return;
-    // A check item whose command is missing keeps the mark it had.
-    if (action->isCheckable()) action->setChecked(!action->isChecked());
-    MainHooks::NotPresent(StripAccelerators(action->text()));
 }
 
 void TFormMain::I_EditClick() { I_Runforselected->setEnabled(!SelectionList.isEmpty()); }

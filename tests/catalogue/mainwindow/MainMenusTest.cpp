@@ -208,35 +208,6 @@ TEST(MainMenus, ChoosingTheCurrentLanguageChangesNothing) {
     EXPECT_EQ(c.form.I_File->text(), QStringLiteral("marker"));
 }
 
-// Every item whose command is not in this program says so with its caption,
-// in the current language; a check item keeps its mark.
-TEST(MainMenus, ItemsWithoutTheirCommandSaySo) {
-    MainCatalogue c;
-    for (quint16 code : {quint16(409), quint16(405)}) {
-        LanguageCode = code;
-        c.form.SetCaptions();
-        int count = 0;
-        for (const TMainMenuRow& r : MainMenuTree()) {
-            if (r.handler != &TFormMain::NotPresentClick) continue;
-            QAction* a = c.form.MenuItem(Name(r.name));
-            a->setEnabled(true);
-            const bool mark = a->isChecked();
-            ScriptedPrompts sp;
-            sp.Message(Prompt::IdOK);
-            a->trigger();
-            const QString caption = StripAccelerators(a->text());
-            EXPECT_EQ(sp.Texts(), QStringList(code == 405 ? QString::fromUtf8("„") + caption +
-                                                                QString::fromUtf8("“ v tomto programu není.")
-                                                          : caption + QStringLiteral(" is not present in this program.")))
-                << r.name;
-            EXPECT_EQ(a->isChecked(), mark) << r.name;
-            ++count;
-        }
-        EXPECT_GT(count, 0);
-    }
-    LanguageCode = 409;
-}
-
 // The items whose commands are here: no row is left without one unless it
 // opens a submenu or only carries a check mark.
 TEST(MainMenus, EveryItemHasACommandOrASubmenuOrAMark) {
