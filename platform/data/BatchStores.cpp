@@ -82,16 +82,50 @@ QString StoreDateTimeText(const QVariant& v) {
 
 // ---------------------------------------------------------------- dBase
 
-class DbfStore : public TRowsDestination {
+// A file store whose field names are made from the source's names, fitted
+// to the store's length and letters; a text longer than longestText (0: no
+// limit) becomes a memo.
+class NamedFieldStore : public TRowsDestination {
 public:
-    explicit DbfStore(const QString& path) : TRowsDestination(path) {}
+    NamedFieldStore(const QString& path, int nameLength, bool dbase, int longestText)
+        : TRowsDestination(path), nameLength_(nameLength), dbase_(dbase), longestText_(longestText) {}
 
     QString FieldNameFor(const QString& sourceName) const override {
         auto it = made_.constFind(sourceName.toUpper());
         if (it != made_.constEnd()) return *it;
         QStringList none;
-        return StoreFieldName(sourceName, 10, true, none);
+        return StoreFieldName(sourceName, nameLength_, dbase_, none);
     }
+
+protected:
+    QList<TFieldDef> Define(const QList<TFieldDef>& sourceFields) override {
+        made_.clear();
+        QStringList used;
+        QList<TFieldDef> defs;
+        for (const TFieldDef& s : sourceFields) {
+            if (s.type == TFieldType::Blob) continue;
+            TFieldDef d;
+            d.name = StoreFieldName(s.name, nameLength_, dbase_, used);
+            made_[s.name.toUpper()] = d.name;
+            d.type = s.type == TFieldType::Unknown ? TFieldType::Memo : s.type;
+            d.size = s.type == TFieldType::String ? s.size : 0;
+            if (longestText_ > 0 && d.type == TFieldType::String && d.size > longestText_) d.type = TFieldType::Memo, d.size = 0;
+            defs << d;
+        }
+        return defs;
+    }
+
+private:
+    QHash<QString, QString> made_;
+    const int nameLength_;
+    const bool dbase_;
+    const int longestText_;
+};
+
+class DbfStore : public NamedFieldStore {
+public:
+    explicit DbfStore(const QString& path) : NamedFieldStore(path, 10, true, 254) {}
+
     bool Begin(bool create, const QList<TFieldDef>& sourceFields) override {
         lock_.Release();
         QString error;
@@ -112,21 +146,8 @@ public:
 
 protected:
     QList<TFieldDef> Define(const QList<TFieldDef>& sourceFields) override {
-        made_.clear();
         dbf_.clear();
-        QStringList used;
-        QList<TFieldDef> defs;
-        for (const TFieldDef& s : sourceFields) {
-            if (s.type == TFieldType::Blob) continue;
-            TFieldDef d;
-            d.name = StoreFieldName(s.name, 10, true, used);
-            made_[s.name.toUpper()] = d.name;
-            d.type = s.type == TFieldType::Unknown ? TFieldType::Memo : s.type;
-            d.size = s.type == TFieldType::String ? s.size : 0;
-            if (d.type == TFieldType::String && d.size > 254) d.type = TFieldType::Memo, d.size = 0;
-            defs << d;
-        }
-        return defs;
+        return NamedFieldStore::Define(sourceFields);
     }
 
     bool Load(QList<TFieldDef>& defs, QVector<QVector<QVariant>>& rows, QVector<bool>& dropped) override {
@@ -244,42 +265,17 @@ private:
         return -1;
     }
 
-    QHash<QString, QString> made_;
     QList<Dbf::FieldDef> dbf_;
     Dbf::FileLock lock_;
 };
 
 // ---------------------------------------------------------------- Paradox
 
-class ParadoxStore : public TRowsDestination {
+class ParadoxStore : public NamedFieldStore {
 public:
-    explicit ParadoxStore(const QString& path) : TRowsDestination(path) {}
-
-    QString FieldNameFor(const QString& sourceName) const override {
-        auto it = made_.constFind(sourceName.toUpper());
-        if (it != made_.constEnd()) return *it;
-        QStringList none;
-        return StoreFieldName(sourceName, 25, false, none);
-    }
+    explicit ParadoxStore(const QString& path) : NamedFieldStore(path, 25, false, 255) {}
 
 protected:
-    QList<TFieldDef> Define(const QList<TFieldDef>& sourceFields) override {
-        made_.clear();
-        QStringList used;
-        QList<TFieldDef> defs;
-        for (const TFieldDef& s : sourceFields) {
-            if (s.type == TFieldType::Blob) continue;
-            TFieldDef d;
-            d.name = StoreFieldName(s.name, 25, false, used);
-            made_[s.name.toUpper()] = d.name;
-            d.type = s.type == TFieldType::Unknown ? TFieldType::Memo : s.type;
-            d.size = s.type == TFieldType::String ? s.size : 0;
-            if (d.type == TFieldType::String && d.size > 255) d.type = TFieldType::Memo, d.size = 0;
-            defs << d;
-        }
-        return defs;
-    }
-
     bool Load(QList<TFieldDef>& defs, QVector<QVector<QVariant>>& rows, QVector<bool>& dropped) override {
         QList<Dbf::FieldDef> fields;
         QString error;
@@ -355,9 +351,6 @@ protected:
         if (!Paradox::ReplaceTable(Path(), fields, records, &error)) return Fail(error);
         return true;
     }
-
-private:
-    QHash<QString, QString> made_;
 };
 
 // ---------------------------------------------------------------- delimited text
@@ -375,34 +368,11 @@ QString TextSchemaPath(const QString& path) {
     return fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".sch");
 }
 
-class TextStore : public TRowsDestination {
+class TextStore : public NamedFieldStore {
 public:
-    explicit TextStore(const QString& path) : TRowsDestination(path) {}
-
-    QString FieldNameFor(const QString& sourceName) const override {
-        auto it = made_.constFind(sourceName.toUpper());
-        if (it != made_.constEnd()) return *it;
-        QStringList none;
-        return StoreFieldName(sourceName, 64, false, none);
-    }
+    explicit TextStore(const QString& path) : NamedFieldStore(path, 64, false, 0) {}
 
 protected:
-    QList<TFieldDef> Define(const QList<TFieldDef>& sourceFields) override {
-        made_.clear();
-        QStringList used;
-        QList<TFieldDef> defs;
-        for (const TFieldDef& s : sourceFields) {
-            if (s.type == TFieldType::Blob) continue;
-            TFieldDef d;
-            d.name = StoreFieldName(s.name, 64, false, used);
-            made_[s.name.toUpper()] = d.name;
-            d.type = s.type == TFieldType::Unknown ? TFieldType::Memo : s.type;
-            d.size = s.type == TFieldType::String ? s.size : 0;
-            defs << d;
-        }
-        return defs;
-    }
-
     bool ReadSchema(TextSchema& schema) {
         const QString sch = PathUnit::findExisting(TextSchemaPath(Path()));
         if (sch.isEmpty()) return Fail(QStringLiteral("The schema file %1 does not exist").arg(TextSchemaPath(Path())));
@@ -629,7 +599,6 @@ protected:
     }
 
 private:
-    QHash<QString, QString> made_;
     TextSchema schema_;
     bool loaded_ = false;
 };

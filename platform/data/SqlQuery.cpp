@@ -17,7 +17,9 @@ constexpr int kQueryBlock = 256;
 // Blocks kept at most: the rows on screen and a bounded cache around them.
 constexpr int kMaxBlocks = 16;
 
-TFieldType TypeOfMeta(int typeId) {
+}  // namespace
+
+TFieldType FieldTypeOfMeta(int typeId) {
     switch (typeId) {
         case QMetaType::Int:
         case QMetaType::UInt:
@@ -37,8 +39,6 @@ TFieldType TypeOfMeta(int typeId) {
         default: return TFieldType::Unknown;
     }
 }
-
-}  // namespace
 
 TSqlQuery::TSqlQuery(QObject* parent) : TSqlDataSet(parent) {}
 
@@ -140,7 +140,7 @@ bool TSqlQuery::InternalOpen(QList<TFieldDef>& defs) {
     for (int i = 0; i < rec.count(); ++i) {
         TFieldDef d;
         d.name = rec.fieldName(i);
-        d.type = TypeOfMeta(rec.field(i).metaType().id());
+        d.type = FieldTypeOfMeta(rec.field(i).metaType().id());
         d.readOnly = true;
         defs.append(d);
     }

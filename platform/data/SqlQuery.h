@@ -16,6 +16,9 @@
 // The result of a statement, read-only, with positional or named parameters.
 // Opening refuses a statement that changes data ("Use Execute for
 // statements that change data.") before it runs; ExecSQL runs those.
+// The field type of a value of this Qt meta type (Unknown when none fits).
+TFieldType FieldTypeOfMeta(int typeId);
+
 class TSqlQuery : public TSqlDataSet {
     Q_OBJECT
 public:

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "Odbc.h"
+#include "SqlQuery.h"
 
 namespace {
 
@@ -17,27 +18,13 @@ constexpr int kOdbcBlock = 256;
 
 TFieldType OdbcFieldType(const QSqlField& f) {
     switch (f.metaType().id()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-            return TFieldType::Integer;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return TFieldType::Float;
-        case QMetaType::Bool: return TFieldType::Boolean;
-        case QMetaType::QDate: return TFieldType::Date;
-        case QMetaType::QDateTime: return TFieldType::DateTime;
         case QMetaType::QTime: return TFieldType::String;
-        case QMetaType::QByteArray: return TFieldType::Blob;
         case QMetaType::QString:
             // Long and unbounded texts are memos.
             return f.typeID() == SQL_LONGVARCHAR || f.typeID() == SQL_WLONGVARCHAR || f.length() <= 0 || f.length() > 8000
                        ? TFieldType::Memo
                        : TFieldType::String;
-        default: return TFieldType::Unknown;
+        default: return FieldTypeOfMeta(f.metaType().id());
     }
 }
 
