@@ -22,7 +22,7 @@
 #include "CatalogueFields.h"
 #include "CatalogueData.h"
 #include "CreateTab.h"
-#include "FMain.h"
+#include "Catalogue.h"
 #include "Prompt.h"
 #include "PathUnit.h"
 #include "SqlDatabase.h"
@@ -297,13 +297,13 @@ struct NoFilter : Prompt::Responder {
 // with the documents that list it.
 void BM_FilesOfAllSets(benchmark::State& state) {
     NoFilter answers;
-    TFormMain form;
-    form.DatabaseWords->SetPath(g_winDir);
-    if (!form.DatabaseWords->Open()) state.SkipWithError("open");
+    TCatalogue catalogue;
+    catalogue.Database->SetPath(g_winDir);
+    if (!catalogue.Database->Open()) state.SkipWithError("open");
     qsizetype files = 0;
     for (auto _ : state) {
         bool ok = false;
-        const TItemList list = form.BuildFileList(Fld::FullName_03, QString(), true, &ok);
+        const TItemList list = catalogue.FileList(Fld::FullName_03, QString(), QString(), true, &ok);
         if (!ok) state.SkipWithError("list");
         files = list.Items.size();
     }

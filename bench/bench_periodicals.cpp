@@ -7,8 +7,8 @@
 
 #include <QApplication>
 
+#include "Catalogue.h"
 #include "CatalogueData.h"
-#include "FMain.h"
 #include "Prompt.h"
 #include "SqlDataSet.h"
 
@@ -30,24 +30,24 @@ public:
 
 void DropPeriodicals(sqlite3* db) { Check(sqlite3_exec(db, "DROP TABLE IF EXISTS periodicals", nullptr, nullptr, nullptr), db, "drop"); }
 
-void BM_Actualize_MainWindow(benchmark::State& state) {
+void BM_Actualize_Catalogue(benchmark::State& state) {
     OkResponder ok;
     Prompt::SetResponder(&ok);
-    TFormMain form;
-    form.DatabaseWords->SetPath(g_winDir);
-    if (!form.DatabaseWords->Open()) std::exit(1);
+    TCatalogue catalogue;
+    catalogue.Database->SetPath(g_winDir);
+    if (!catalogue.Database->Open()) std::exit(1);
     sqlite3* db = nullptr;
     sqlite3_open(g_file.c_str(), &db);
     int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        form.FreePeriodicalsTable();
+        catalogue.FreePeriodicalsTable();
         DropPeriodicals(db);
         state.ResumeTiming();
-        rows = form.ActualizePeriodicals();
+        rows = catalogue.ActualizePeriodicals();
     }
     state.counters["rows"] = rows;
-    form.FreePeriodicalsTable();
+    catalogue.FreePeriodicalsTable();
     DropPeriodicals(db);
     sqlite3_close(db);
     Prompt::SetResponder(nullptr);
@@ -79,7 +79,7 @@ void BM_Actualize_Plain(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Actualize_MainWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Actualize_Catalogue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Actualize_Plain)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include "Catalogue.h"
 #include "CatalogueDB.h"
 #include "CreateTab.h"
 #include "FRISMain.h"
@@ -24,7 +25,8 @@
 
 TFormMain* FormMain = nullptr;
 
-TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
+TFormMain::TFormMain(QWidget* parent)
+    : QMainWindow(parent), Catalogue(new TCatalogue(this)), PeriodicalsTable(Catalogue->PeriodicalsTable) {
     setObjectName(QStringLiteral("FormMain"));
     if (!FormMain) FormMain = this;
     ProgramFolder = AddBackslash(PathUnit::fromNative(QCoreApplication::applicationDirPath()));
@@ -37,48 +39,25 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     InstallValueWriter();
     InstallTextImport();
     InstallDBCopy();
-    DatabaseWords = Named<TDatabase>("DatabaseWords", this);
-    DatabaseWords->SetDatabaseName(CatalogueDB::DatabaseName);
+    DatabaseWords = Catalogue->Database;
     CatalogueDB::ServeDriveMap();
 
-    auto table = [this](const char* name, const QString& file, const QString& index) {
-        auto* t = Named<TSqlTable>(name, this);
-        t->SetDatabase(DatabaseWords);
-        t->SetTableName(file);
-        t->SetIndexFieldNames(index);
-        return t;
-    };
-    auto source = [this](const char* name, TSqlTable* t) {
-        auto* s = Named<TDataSource>(name, this);
-        s->SetDataSet(t);
-        return s;
-    };
-    TableSet = table("TableSet", CatalogueDB::SetTable, Fld::Id_01);
-    DS_Set = source("DS_Set", TableSet);
-    TableFile = table("TableFile", CatalogueDB::FileTable, Fld::Keys({Fld::Id_01, Fld::Id_02, Fld::Id_03}));
-    TableFile->SetMasterSource(DS_Set, Fld::Id_01);
-    DS_File = source("DS_File", TableFile);
-    TableDisk = table("TableDisk", CatalogueDB::DiskTable, Fld::Id_02);
-    DS_Disk = source("DS_Disk", TableDisk);
-    // Documents and disks come from the commands that give them their set,
-    // date, directory and drive; typing into an empty page makes none.
-    DS_File->SetAutoAppend(false);
-    DS_Disk->SetAutoAppend(false);
-    TableKeywords = table("TableKeywords", CatalogueDB::KeywordTable, Fld::Keys({Fld::Id_03, Fld::Keyword_04}));
-    TableKeywords->SetMasterSource(DS_File, Fld::Id_03);
-    DSkw = source("DSkw", TableKeywords);
-    TablePhrases = table("TablePhrases", CatalogueDB::PhraseTable, Fld::Keys({Fld::Id_03, Fld::Phrase_05}));
-    TablePhrases->SetMasterSource(DS_File, Fld::Id_03);
-    DSph = source("DSph", TablePhrases);
-    TableAuthors = table("TableAuthors", CatalogueDB::AuthorTable, Fld::Keys({Fld::Id_03, Fld::Id_06}));
-    TableAuthors->SetMasterSource(DS_File, Fld::Id_03);
-    DSauthors = source("DSauthors", TableAuthors);
-    TableWords = table("TableWords", CatalogueDB::WordTable, Fld::Keys({Fld::Id_03, Fld::Wrd_07}));
-    TableWords->SetMasterSource(DS_File, Fld::Id_03);
-    TableSel = table("TableSel", CatalogueDB::SelectionTable, QString());
-    TableWrdList = table("TableWrdList", CatalogueDB::WordListTable, Fld::wrd);
-    Query1 = Named<TSqlQuery>("Query1", this);
-    Query1->SetDatabase(DatabaseWords);
+    TableSet = Catalogue->TableSet;
+    DS_Set = Catalogue->DS_Set;
+    TableFile = Catalogue->TableFile;
+    DS_File = Catalogue->DS_File;
+    TableDisk = Catalogue->TableDisk;
+    DS_Disk = Catalogue->DS_Disk;
+    TableKeywords = Catalogue->TableKeywords;
+    DSkw = Catalogue->DSkw;
+    TablePhrases = Catalogue->TablePhrases;
+    DSph = Catalogue->DSph;
+    TableAuthors = Catalogue->TableAuthors;
+    DSauthors = Catalogue->DSauthors;
+    TableWords = Catalogue->TableWords;
+    TableSel = Catalogue->TableSel;
+    TableWrdList = Catalogue->TableWrdList;
+    Query1 = Catalogue->Query1;
 
     CreateComponents();
     CreateMenus();
@@ -99,13 +78,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 TFormMain::~TFormMain() {
-    FreePeriodicalsTable();
-    // Tables go before the database they read.
-    for (TSqlTable* t : {TableKeywords, TablePhrases, TableAuthors, TableWords, TableFile, TableSet, TableDisk,
-                         TableSel, TableWrdList})
-        t->Close();
-    Query1->Close();
-    DatabaseWords->Close();
+    // Before any of the window's controls goes.
+    Catalogue->Close();
     if (FormMain == this) FormMain = nullptr;
 }
 

@@ -27,6 +27,7 @@ class QSplitter;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+class TCatalogue;
 class TCopyBatch;
 class TDatabase;
 class TDataSet;
@@ -65,9 +66,11 @@ public:
     explicit TFormMain(QWidget* parent = nullptr);
     ~TFormMain() override;
 
-    // The catalogue database "kw_database" and its tables. The set table is
-    // the master of the document table, the document table the master of
-    // the keyword, phrase, author and word tables.
+    // The catalogue database "kw_database" and its tables, held by the
+    // catalogue object (Catalogue.h); the names below point into it. The set
+    // table is the master of the document table, the document table the
+    // master of the keyword, phrase, author and word tables.
+    TCatalogue* const Catalogue;
     TDatabase* DatabaseWords = nullptr;
     TSqlTable* TableSet = nullptr;
     TSqlTable* TableFile = nullptr;
@@ -359,16 +362,15 @@ public:
     // "Lumivardex.ini" are saved. The program runs it once, at its end.
     void FormDestroy();
 
-    // --- The periodicals table (FMainPeriodicals.cpp): null until first
-    // activated, then open or closed until the window goes.
-    TSqlTable* PeriodicalsTable = nullptr;
+    // --- The periodicals table (the catalogue's, FMainPeriodicals.cpp): null
+    // until first activated, then open or closed until the window goes.
+    TSqlTable*& PeriodicalsTable;
     // Creates the table when the database lacks it, makes the table object
     // when there is none and opens it; false (reported) when it failed.
     bool ActivatePeriodicals();
     void DeactivatePeriodicals();
     // Closes and frees the table object (nothing when there is none).
     void FreePeriodicalsTable();
-    bool CreatePeriodicalsTable();
     // Adds every periodical name of the documents that the table lacks, in
     // one transaction, after telling how many there are; the number of
     // rows added, -1 when it failed (reported).

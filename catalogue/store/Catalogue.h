@@ -1,0 +1,81 @@
+// The catalogue as data: the database "kw_database" of the tables directory
+// with its tables in their index orders and the data sources over them (the
+// set table the master of the document table, the document table the master
+// of the keyword, phrase, author and word tables), and the store work that
+// reads or writes them whole: the periodicals table and the file lists.
+// The main window owns one and keeps its own names for its parts
+// (DatabaseWords, TableFile, ...); commands, tests and benchmarks that need
+// only the data take this object. No widget is involved.
+#pragma once
+#include <QObject>
+#include <QString>
+
+#include "FileSetList.h"
+
+class TDatabase;
+class TDataSource;
+class TSqlQuery;
+class TSqlTable;
+
+class TCatalogue : public QObject {
+public:
+    // The parts are made with the names the main window has always given
+    // them, so that they are found by name from the window too.
+    explicit TCatalogue(QObject* parent = nullptr);
+    // Closes what is still open.
+    ~TCatalogue() override;
+    TCatalogue(const TCatalogue&) = delete;
+    TCatalogue& operator=(const TCatalogue&) = delete;
+
+    TDatabase* Database = nullptr;
+    TSqlTable* TableSet = nullptr;
+    TSqlTable* TableFile = nullptr;
+    TSqlTable* TableDisk = nullptr;
+    TSqlTable* TableKeywords = nullptr;
+    TSqlTable* TablePhrases = nullptr;
+    TSqlTable* TableAuthors = nullptr;
+    TSqlTable* TableWords = nullptr;
+    TSqlTable* TableSel = nullptr;
+    TSqlTable* TableWrdList = nullptr;
+    TSqlQuery* Query1 = nullptr;
+    TDataSource* DS_Set = nullptr;
+    TDataSource* DS_File = nullptr;
+    TDataSource* DS_Disk = nullptr;
+    TDataSource* DSkw = nullptr;
+    TDataSource* DSph = nullptr;
+    TDataSource* DSauthors = nullptr;
+
+    // Frees the periodicals table, closes the tables and the query, then
+    // the database they read.
+    void Close();
+
+    // --- The periodicals table (CataloguePeriodicals.cpp): null until first
+    // opened, then open or closed until it is freed.
+    TSqlTable* PeriodicalsTable = nullptr;
+    bool CreatePeriodicalsTable();
+    // Creates the table when the database lacks it, makes the table object
+    // when there is none and opens it; false (reported) when it failed.
+    bool OpenPeriodicals();
+    void ClosePeriodicals();
+    // Closes and frees the table object (nothing when there is none).
+    void FreePeriodicalsTable();
+    // Adds every periodical name of the documents that the table lacks, in
+    // one transaction, after telling how many there are, and opens the
+    // table; the number of rows added, -1 when it failed (reported).
+    int ActualizePeriodicals();
+    // The first periodical whose abbreviation is abbrev exactly; "" when
+    // none (or, with a warning, when the table was never opened).
+    QString PeriodicalFullName(const QString& abbrev);
+    // The file-name stem of a periodical, its name found without regard to
+    // case; the periodical itself when it has none.
+    QString PeriodicalFileName(const QString& periodical);
+
+    // --- File lists (CatalogueFileList.cpp): the distinct lines of a memo
+    // field of the documents (the documents matching where, SQL, when
+    // given), lowered in ASCII and sorted without regard to case; only those
+    // whose extension occurs in extensions when it is not empty; with sets,
+    // each with the documents that list it. *ok tells whether it was read
+    // whole (a failure is reported).
+    TItemList FileList(const QString& fieldName, const QString& where, const QString& extensions, bool withSets,
+                       bool* ok = nullptr);
+};
