@@ -88,3 +88,9 @@ void Settle(int ms) {
         QThread::msleep(20);
     }
 }
+
+QStringList Utf8List(std::initializer_list<const char*> items) {
+    QStringList out;
+    for (const char* s : items) out << QString::fromUtf8(s);
+    return out;
+}

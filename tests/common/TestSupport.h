@@ -3,6 +3,7 @@
 // store in a temporary directory of its own (see TestMain.cpp).
 #pragma once
 #include <QByteArray>
+#include <initializer_list>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -50,3 +51,6 @@ void Settle(int ms = 300);
 // An RTF document of the text with every "[...]" statement protected, as the
 // programs write them.
 QByteArray RtfWithProtectedStatements(const QString& text);
+
+// The texts of UTF-8 literals, for lists written in a test.
+QStringList Utf8List(std::initializer_list<const char*> items);

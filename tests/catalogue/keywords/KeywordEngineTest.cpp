@@ -2,6 +2,7 @@
 // blanks, replacement chains and phrases.
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "KeywordEngine.h"
 #include "MultiMatcher.h"
 #include "QtPrinters.h"
@@ -20,11 +21,6 @@ QStringList WordsOf(const QStringList& lines, QChar separator) {
     return items;
 }
 
-QStringList L(std::initializer_list<const char*> items) {
-    QStringList out;
-    for (const char* s : items) out << QString::fromUtf8(s);
-    return out;
-}
 
 }  // namespace
 
@@ -35,20 +31,20 @@ TEST(KeywordEngine, WordsOfLines) {
         QStringList words;
     };
     const Case cases[] = {
-        {"The 4th and 12a, or 1st (see Fig. 5b).", u'.', L({"1st", "and", "fig", "or", "see", "the"})},
-        {"(begins with a bracket", u'.', L({"begins", "bracket", "with"})},
-        {"\tTabbed start", u'.', L({"start", "tabbed"})},
+        {"The 4th and 12a, or 1st (see Fig. 5b).", u'.', Utf8List({"1st", "and", "fig", "or", "see", "the"})},
+        {"(begins with a bracket", u'.', Utf8List({"begins", "bracket", "with"})},
+        {"\tTabbed start", u'.', Utf8List({"start", "tabbed"})},
         {"x", u'.', {}},
         {"a b c", u'.', {}},
-        {"e-mail in/out x/y", u'.', L({"e-mail", "in", "out"})},
-        {"this is the end.", u'.', L({"end", "is", "the", "this"})},
-        {"3.5 or 2,5", u'.', L({"2,5", "or"})},
-        {"3.5 or 2,5", u',', L({"3.5", "or"})},
-        {"etc..", u'.', L({"etc."})},
-        {"It\u2019s ~home~ \"quoted\" [x] a\\b;semi", u'.', L({"home", "it", "quoted", "semi"})},
-        {"dash - here -2 +3 <5> 12th x12 a1 2nd 3rd 10", u'.', L({"2nd", "3rd", "a1", "dash", "here", "x12"})},
-        {"Why? Yes! Note: done,then", u'.', L({"done,then", "note", "why", "yes"})},
-        {"Čeština ŽLUŤOUČKÝ kůň", u'.', L({"kůň", "čeština", "žluťoučký"})},
+        {"e-mail in/out x/y", u'.', Utf8List({"e-mail", "in", "out"})},
+        {"this is the end.", u'.', Utf8List({"end", "is", "the", "this"})},
+        {"3.5 or 2,5", u'.', Utf8List({"2,5", "or"})},
+        {"3.5 or 2,5", u',', Utf8List({"3.5", "or"})},
+        {"etc..", u'.', Utf8List({"etc."})},
+        {"It\u2019s ~home~ \"quoted\" [x] a\\b;semi", u'.', Utf8List({"home", "it", "quoted", "semi"})},
+        {"dash - here -2 +3 <5> 12th x12 a1 2nd 3rd 10", u'.', Utf8List({"2nd", "3rd", "a1", "dash", "here", "x12"})},
+        {"Why? Yes! Note: done,then", u'.', Utf8List({"done,then", "note", "why", "yes"})},
+        {"Čeština ŽLUŤOUČKÝ kůň", u'.', Utf8List({"kůň", "čeština", "žluťoučký"})},
     };
     for (const Case& c : cases)
         EXPECT_EQ(WordsOf({QString::fromUtf8(c.line)}, c.separator), c.words) << c.line << " sep " << char(c.separator.unicode());
@@ -72,14 +68,14 @@ TEST(KeywordEngine, WordListIgnoresCaseAndKeepsFirstForm) {
     EXPECT_TRUE(list.Add(QStringLiteral("Beta")));
     EXPECT_FALSE(list.Add(QStringLiteral("BETA")));
     list.Add(QStringLiteral("alpha"));
-    EXPECT_EQ(list.Items(), L({"alpha", "Beta"}));
+    EXPECT_EQ(list.Items(), Utf8List({"alpha", "Beta"}));
     EXPECT_TRUE(list.Remove(QStringLiteral("beta")));
     EXPECT_EQ(list.Count(), 1);
 }
 
 TEST(KeywordEngine, OmitThenReplacementsInWordOrder) {
     TDictionaries dict;
-    dict.omit = L({"the"});
+    dict.omit = Utf8List({"the"});
     // Rows come in Word order: alpha→beta is applied before beta→gamma, so
     // alpha ends as gamma; colour→color meets a color already listed.
     dict.AddReplace(QStringLiteral("alpha"), QStringLiteral("beta"));
@@ -91,9 +87,9 @@ TEST(KeywordEngine, OmitThenReplacementsInWordOrder) {
     dict.AddKeyword(QStringLiteral("delta"));
     TWordList list;
     const TProposals p = Search(dict, {QStringLiteral("The Alpha, the Colour and the color of Zeta")}, list);
-    EXPECT_EQ(list.Items(), L({"alpha", "and", "color", "gamma", "of"}));
+    EXPECT_EQ(list.Items(), Utf8List({"alpha", "and", "color", "gamma", "of"}));
     // Proposed in the word list's form, in the dictionary's order.
-    EXPECT_EQ(p.keywords, L({"color", "gamma"}));
+    EXPECT_EQ(p.keywords, Utf8List({"color", "gamma"}));
 }
 
 TEST(KeywordEngine, Phrases) {
@@ -115,7 +111,7 @@ TEST(KeywordEngine, Phrases) {
     // "quantum field theory" runs over two lines; "art" occurs first at
     // the end of line 2 (the window up to "partial" misses the phrase),
     // then inside "partial", whose window reaches line 4.
-    EXPECT_EQ(p.phrases, L({"art history", "quantum field theory"}));
+    EXPECT_EQ(p.phrases, Utf8List({"art history", "quantum field theory"}));
 }
 
 TEST(KeywordEngine, PhraseNeedsItsWindow) {
@@ -125,7 +121,7 @@ TEST(KeywordEngine, PhraseNeedsItsWindow) {
     dict.AddPhrase(QStringLiteral("big"), QStringLiteral("big data"));
     TWordList list;
     EXPECT_EQ(Search(dict, {QStringLiteral("a big deal with"), QStringLiteral("data. big data")}, list).phrases,
-              L({"big data"}));
+              Utf8List({"big data"}));
     list.Clear();
     EXPECT_TRUE(Search(dict, {QStringLiteral("a big deal with"), QStringLiteral("data")}, list).phrases.isEmpty());
 }

@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "TestSupport.h"
 #include "BrowserFixture.h"
 #include "FTable.h"
 #include "FTextInput.h"
@@ -19,11 +20,6 @@
 
 namespace {
 
-QStringList L(std::initializer_list<const char*> items) {
-    QStringList l;
-    for (const char* i : items) l << QString::fromUtf8(i);
-    return l;
-}
 
 TEST(TextImportSplit, PiecesOfALine) {
     struct Case {
@@ -32,11 +28,11 @@ TEST(TextImportSplit, PiecesOfALine) {
         int pieces;
         QStringList expected;
     } cases[] = {
-        {"a\tb", u'\t', 3, L({"a", "b", ""})},
-        {"  a   b  ", u' ', 2, L({"a", "b"})},
-        {"a;b;c;d", u';', 2, L({"a", "b"})},
-        {"a;;c", u';', 3, L({"a", "", "c"})},
-        {"", u'\t', 2, L({"", ""})},
+        {"a\tb", u'\t', 3, Utf8List({"a", "b", ""})},
+        {"  a   b  ", u' ', 2, Utf8List({"a", "b"})},
+        {"a;b;c;d", u';', 2, Utf8List({"a", "b"})},
+        {"a;;c", u';', 3, Utf8List({"a", "", "c"})},
+        {"", u'\t', 2, Utf8List({"", ""})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -87,24 +83,24 @@ TEST_F(TextImport, LinesUpdateTheRecordsTheyFind) {
         const char* text;
         QStringList expected;
     };
-    const QStringList before = L({"Ann/Brno/30", "Bob/Praha/40", "Cid/Brno/50", "Ann2/Ostrava/20"});
+    const QStringList before = Utf8List({"Ann/Brno/30", "Bob/Praha/40", "Cid/Brno/50", "Ann2/Ostrava/20"});
     const QList<Case> cases = {
         {"key in the second column", {{"Name", ""}, {"Code", "P"}, {"Town", ""}}, &TFormTextInput::RBsep1,
-         "Anna\tB2\tZlín\nZed\tZZ\tNowhere", L({"Ann/Brno/30", "Anna/Zlín/40", "Cid/Brno/50", "Ann2/Ostrava/20"})},
+         "Anna\tB2\tZlín\nZed\tZZ\tNowhere", Utf8List({"Ann/Brno/30", "Anna/Zlín/40", "Cid/Brno/50", "Ann2/Ostrava/20"})},
         {"the later line wins", {{"Code", "P"}, {"Town", ""}}, &TFormTextInput::RBsep1, "C3\tOpava\nC3\tKolín\n",
-         L({"Ann/Brno/30", "Bob/Praha/40", "Cid/Kolín/50", "Ann2/Ostrava/20"})},
+         Utf8List({"Ann/Brno/30", "Bob/Praha/40", "Cid/Kolín/50", "Ann2/Ostrava/20"})},
         {"missing columns write empty texts", {{"Code", "P"}, {"Name", ""}, {"Town", ""}}, &TFormTextInput::RBsep1, "C3",
-         L({"Ann/Brno/30", "Bob/Praha/40", "//50", "Ann2/Ostrava/20"})},
+         Utf8List({"Ann/Brno/30", "Bob/Praha/40", "//50", "Ann2/Ostrava/20"})},
         {"a constant condition", {{"Code", "P"}, {"Town", ""}, {"Kind", "P:y"}}, &TFormTextInput::RBsep1, "A1\tKolín",
-         L({"Ann/Brno/30", "Bob/Praha/40", "Cid/Brno/50", "Ann2/Kolín/20"})},
+         Utf8List({"Ann/Brno/30", "Bob/Praha/40", "Cid/Brno/50", "Ann2/Kolín/20"})},
         {"only a constant condition", {{"Town", ""}, {"Kind", "P:x"}}, &TFormTextInput::RBsep1, "Jihlava",
-         L({"Ann/Jihlava/30", "Bob/Praha/40", "Cid/Brno/50", "Ann2/Ostrava/20"})},
+         Utf8List({"Ann/Jihlava/30", "Bob/Praha/40", "Cid/Brno/50", "Ann2/Ostrava/20"})},
         {"runs of blanks", {{"Code", "P"}, {"Town", ""}}, &TFormTextInput::RBsep2, "B2   Olomouc",
-         L({"Ann/Brno/30", "Bob/Olomouc/40", "Cid/Brno/50", "Ann2/Ostrava/20"})},
+         Utf8List({"Ann/Brno/30", "Bob/Olomouc/40", "Cid/Brno/50", "Ann2/Ostrava/20"})},
         {"a skipped column and another separator", {{"Code", "P"}, {".NULL.", ""}, {"Town", ""}}, &TFormTextInput::RBsep3,
-         "B2;junk;Opava", L({"Ann/Brno/30", "Bob/Opava/40", "Cid/Brno/50", "Ann2/Ostrava/20"})},
+         "B2;junk;Opava", Utf8List({"Ann/Brno/30", "Bob/Opava/40", "Cid/Brno/50", "Ann2/Ostrava/20"})},
         {"a number key and an apostrophe", {{"Id", "P"}, {"Name", ""}}, &TFormTextInput::RBsep1, "3\tO'Neil",
-         L({"Ann/Brno/30", "Bob/Praha/40", "O'Neil/Brno/50", "Ann2/Ostrava/20"})},
+         Utf8List({"Ann/Brno/30", "Bob/Praha/40", "O'Neil/Brno/50", "Ann2/Ostrava/20"})},
         {"an exact match only", {{"Code", "P"}, {"Town", ""}}, &TFormTextInput::RBsep1, "b2\tX\nB\tY",
          before},
     };
@@ -210,7 +206,7 @@ TEST_F(TextImport, TheMapButtonsAndTheBrowsersImport) {
     base.guard.Message(Prompt::IdOK);  // OK without a key, inside the dialog
     f->BtnImportClick();
     // Kind x: Cid is updated, Bob (kind y) is not.
-    EXPECT_EQ(Rows(), L({"Ann/Brno/30", "Bob/Praha/40", "Ceci/Brno/50", "Ann2/Ostrava/20"}));
+    EXPECT_EQ(Rows(), Utf8List({"Ann/Brno/30", "Bob/Praha/40", "Ceci/Brno/50", "Ann2/Ostrava/20"}));
     delete f;
     TableHooks::Import = nullptr;
 }

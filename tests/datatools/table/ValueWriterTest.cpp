@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "TestSupport.h"
 #include "BrowserFixture.h"
 #include "FReplaceField.h"
 #include "FTable.h"
@@ -66,11 +67,6 @@ struct ValueWriter : ::testing::Test {
     TDataSource source;
 };
 
-QStringList L(std::initializer_list<const char*> items) {
-    QStringList l;
-    for (const char* i : items) l << QString::fromUtf8(i);
-    return l;
-}
 
 TEST_F(ValueWriter, EachWriteOverTheRun) {
     struct Case {
@@ -82,27 +78,27 @@ TEST_F(ValueWriter, EachWriteOverTheRun) {
     };
     const QList<Case> cases = {
         {"series down", "Num", [](TFormReplaceField& w) { w.RadioButton3->setChecked(true); w.EditFrom->setText(QStringLiteral("10")); w.EditStep->setText(QStringLiteral("-2")); },
-         "Num", L({"10", "8", "6", "4", "2"})},
+         "Num", Utf8List({"10", "8", "6", "4", "2"})},
         {"constant, zero only in a number", "Num",
          [](TFormReplaceField& w) { w.RadioButton2->setChecked(true); w.EditConst->setText(QStringLiteral("9")); w.CBnull->setChecked(true); },
-         "Num", L({"9", "5", "9", "3", "9"})},
+         "Num", Utf8List({"9", "5", "9", "3", "9"})},
         {"constant, zero only in a float", "Amount",
          [](TFormReplaceField& w) { w.RadioButton2->setChecked(true); w.EditConst->setText(QStringLiteral("4.5")); w.CBnull->setChecked(true); },
-         "Amount", L({"4.5", "1.5", "4.5", "4.5", "2"})},
+         "Amount", Utf8List({"4.5", "1.5", "4.5", "4.5", "2"})},
         {"constant, zero only in a text: every record", "Name",
          [](TFormReplaceField& w) { w.RadioButton2->setChecked(true); w.EditConst->setText(QStringLiteral("O'K")); w.CBnull->setChecked(true); },
-         "Name", L({"O'K", "O'K", "O'K", "O'K", "O'K"})},
+         "Name", Utf8List({"O'K", "O'K", "O'K", "O'K", "O'K"})},
         {"padded numbers", "Name",
          [](TFormReplaceField& w) { w.RadioButton5->setChecked(true); w.EditNumLen->setText(QStringLiteral("3")); w.EditNumChar->setText(QStringLiteral("0")); },
-         "Name", L({"007", "000", "12a", "-9999", "banan"})},
+         "Name", Utf8List({"007", "000", "12a", "-9999", "banan"})},
         {"replace shrinking", "Name",
          [](TFormReplaceField& w) { w.RadioButton6->setChecked(true); w.EditFind->setText(QStringLiteral("an")); w.EditReplace->setText(QStringLiteral("")); },
-         "Name", L({"7", "", "12a", "-9999", "b"})},
+         "Name", Utf8List({"7", "", "12a", "-9999", "b"})},
         {"replace holding the searched text", "Name",
          [](TFormReplaceField& w) { w.RadioButton6->setChecked(true); w.EditFind->setText(QStringLiteral("a")); w.EditReplace->setText(QStringLiteral("aa")); },
-         "Name", L({"7", "", "12aa", "-9999", "baanaan"})},
+         "Name", Utf8List({"7", "", "12aa", "-9999", "baanaan"})},
         {"empty search", "Name", [](TFormReplaceField& w) { w.RadioButton6->setChecked(true); w.EditFind->setText(QStringLiteral("")); },
-         "Name", L({"7", "", "12a", "-9999", "banan"})},
+         "Name", Utf8List({"7", "", "12a", "-9999", "banan"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,11 +115,11 @@ TEST_F(ValueWriter, EraseAsksAndACancelledEraseShowsTheDialogAgain) {
         base.guard.Modal([](QDialog*) { return int(QDialog::Rejected); });
     });
     EXPECT_EQ(base.guard.Records()[1].text, QStringLiteral("Erase all values in the field Name?"));
-    EXPECT_EQ(Column("Name"), L({"7", "", "12a", "-9999", "banan"}));
+    EXPECT_EQ(Column("Name"), Utf8List({"7", "", "12a", "-9999", "banan"}));
 
     Run(QStringLiteral("Num"), [](TFormReplaceField& w) { w.RadioButton1->setChecked(true); }, true,
         [this] { base.guard.Message(Prompt::IdOK); });
-    EXPECT_EQ(Column("Num"), L({"NULL", "NULL", "NULL", "NULL", "NULL"}));
+    EXPECT_EQ(Column("Num"), Utf8List({"NULL", "NULL", "NULL", "NULL", "NULL"}));
 }
 
 TEST_F(ValueWriter, StartingAtTheActiveRowLeavesTheRecordsBeforeIt) {
@@ -132,17 +128,17 @@ TEST_F(ValueWriter, StartingAtTheActiveRowLeavesTheRecordsBeforeIt) {
     table.Next();  // Id 3
     Run(QStringLiteral("Num"), [](TFormReplaceField& w) { w.RadioButton3->setChecked(true); w.EditFrom->setText(QStringLiteral("1")); w.EditStep->setText(QStringLiteral("1")); },
         false);
-    EXPECT_EQ(Column("Num"), L({"0", "5", "1", "2", "3"}));
+    EXPECT_EQ(Column("Num"), Utf8List({"0", "5", "1", "2", "3"}));
 }
 
 TEST_F(ValueWriter, LinesOfAFile) {
     const QString file = PathUnit::fromNative(base.dir.write(QStringLiteral("v.txt"), "line\tName\r\n1\tab\tx\r\n2\tc\r\nd\r\n"));
     Run(QStringLiteral("Name"), [&](TFormReplaceField& w) { w.RadioButton4->setChecked(true); w.EditFile->setText(file); });
-    EXPECT_EQ(Column("Name"), L({"ab", "c", "d", "-9999", "banan"}));
+    EXPECT_EQ(Column("Name"), Utf8List({"ab", "c", "d", "-9999", "banan"}));
 
     const QString header = PathUnit::fromNative(base.dir.write(QStringLiteral("h.txt"), "line\tName\r\n"));
     Run(QStringLiteral("Name"), [&](TFormReplaceField& w) { w.RadioButton4->setChecked(true); w.EditFile->setText(header); });
-    EXPECT_EQ(Column("Name"), L({"ab", "c", "d", "-9999", "banan"}));
+    EXPECT_EQ(Column("Name"), Utf8List({"ab", "c", "d", "-9999", "banan"}));
 
     const QString missing = base.dir.winFile(QStringLiteral("none.txt"));
     Run(QStringLiteral("Name"), [&](TFormReplaceField& w) { w.RadioButton4->setChecked(true); w.EditFile->setText(missing); },
@@ -204,7 +200,7 @@ TEST_F(ValueWriter, FieldsPaddedLengthAndTexts) {
         auto& w = *static_cast<TFormReplaceField*>(d);
         QStringList fields;
         for (int i = 0; i < w.CBfields->count(); ++i) fields << w.CBfields->itemText(i);
-        EXPECT_EQ(fields, L({"Name", "Num", "Amount"}));  // the row id the table numbers is not offered
+        EXPECT_EQ(fields, Utf8List({"Name", "Num", "Amount"}));  // the row id the table numbers is not offered
         EXPECT_FALSE(w.BtnOK->isEnabled());
         w.CBfields->setCurrentIndex(0);
         EXPECT_TRUE(w.BtnOK->isEnabled());
@@ -227,7 +223,7 @@ TEST_F(ValueWriter, FieldsPaddedLengthAndTexts) {
     TFormReplaceField w;
     w.SetLanguage(GetLngModule(409, QStringLiteral("SetQuery")));
     w.Execute(&table, 0, &source, 0);
-    EXPECT_EQ(Column("Name"), L({"7", "", "12a", "-9999", "banan"}));
+    EXPECT_EQ(Column("Name"), Utf8List({"7", "", "12a", "-9999", "banan"}));
 }
 
 TEST_F(ValueWriter, TheBrowsersFillCommandOpensIt) {
@@ -244,7 +240,7 @@ TEST_F(ValueWriter, TheBrowsersFillCommandOpensIt) {
         return int(QDialog::Accepted);
     });
     f->BtnFillClick();
-    EXPECT_EQ(Column("Name"), L({"z", "z", "z", "z", "z"}));
+    EXPECT_EQ(Column("Name"), Utf8List({"z", "z", "z", "z", "z"}));
     delete f;
     TableHooks::Fill = nullptr;
 }
