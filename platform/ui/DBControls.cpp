@@ -352,8 +352,23 @@ public:
     QSize sizeHint() const override {
         const int n = count();
         if (n < 3 || hiddenSectionCount() > 0) return QHeaderView::sizeHint();
-        return sectionSizeFromContents(0).expandedTo(sectionSizeFromContents(n - 1));
+        // The labels are the row numbers alone: the count, the font and the
+        // style decide the size.
+        const QString fontKey = font().key();
+        if (n != hintCount_ || fontKey != hintFont_ || style() != hintStyle_) {
+            hint_ = sectionSizeFromContents(0).expandedTo(sectionSizeFromContents(n - 1));
+            hintCount_ = n;
+            hintFont_ = fontKey;
+            hintStyle_ = style();
+        }
+        return hint_;
     }
+
+private:
+    mutable QSize hint_;
+    mutable int hintCount_ = -1;
+    mutable QString hintFont_;
+    mutable const QStyle* hintStyle_ = nullptr;
 };
 
 }  // namespace
