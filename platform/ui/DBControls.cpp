@@ -338,7 +338,43 @@ bool TDataSetModel::Link::DataEvent(TDataEvent event, TField* field) {
 
 // ---------------------------------------------------------------- TDBGrid
 
+namespace {
+
+// The row numbers grow with the row, so the first and the last label bound
+// the header's width; the stock header lays out the text of 200 labels each
+// time the row count changes, which is most of opening a large table.
+class DBGridRowNumbers : public QHeaderView {
+public:
+    explicit DBGridRowNumbers(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+    QSize sizeHint() const override {
+        const int n = count();
+        if (n < 3 || hiddenSectionCount() > 0) return QHeaderView::sizeHint();
+        // The labels are the row numbers alone: the count, the font and the
+        // style decide the size.
+        const QString fontKey = font().key();
+        if (n != hintCount_ || fontKey != hintFont_ || style() != hintStyle_) {
+            hint_ = sectionSizeFromContents(0).expandedTo(sectionSizeFromContents(n - 1));
+            hintCount_ = n;
+            hintFont_ = fontKey;
+            hintStyle_ = style();
+        }
+        return hint_;
+    }
+
+private:
+    mutable QSize hint_;
+    mutable int hintCount_ = -1;
+    mutable QString hintFont_;
+    mutable const QStyle* hintStyle_ = nullptr;
+};
+
+}  // namespace
+
 TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new TDataSetModel(this)) {
+    setVerticalHeader(new DBGridRowNumbers(this));
     setModel(model_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);

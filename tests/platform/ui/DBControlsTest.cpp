@@ -2,6 +2,8 @@
 // posting writes what was typed, grids and navigators follow the cursor.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QTableView>
 #include <QTest>
 
 #include "DBControls.h"
@@ -139,6 +141,29 @@ TEST(DBControls, GridShowsTheRowsAndFollowsTheCursorBothWays) {
     EXPECT_EQ(m->rowCount(), 4);
     f.table.Cancel();
     EXPECT_EQ(m->rowCount(), 3);
+}
+
+// The grid measures only the first and last row numbers; the column must be as
+// wide as the stock header makes it, which measures 200 of them.
+TEST(DBControls, GridRowNumbersAreAsWideAsTheStockHeaderMakesThem) {
+    SmallCatalogue c;
+    FilesTable f(c);
+    TDBGrid grid;
+    grid.SetDataSource(&f.source);
+    QTableView stock;
+    stock.setModel(grid.Model());
+    for (int rows : {3, 12003}) {
+        SCOPED_TRACE(rows);
+        if (rows > 3)
+            c.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
+                    "INSERT INTO files (Id_01, Name_03) SELECT 1, 'n' || i FROM n");
+        f.table.Close();
+        ASSERT_TRUE(f.table.Open());
+        ASSERT_EQ(grid.Model()->rowCount(), rows);
+        EXPECT_EQ(grid.verticalHeader()->sizeHint().width(), stock.verticalHeader()->sizeHint().width());
+        EXPECT_GE(grid.verticalHeader()->sizeHint().width(),
+                  grid.verticalHeader()->fontMetrics().horizontalAdvance(QString::number(rows)));
+    }
 }
 
 TEST(DBControls, NavigatorButtonsFollowTheStateAndDeleteAsksFirst) {
