@@ -97,7 +97,11 @@ void TFormMain::I_Run1Click() {
     // The search leaves the keyword and phrase lists of its document to be
     // refreshed when they can next be seen: before a step forward lets the
     // window paint, and at the end. A move reads them anew anyway.
+    // The memos are brought up to date with the lists: laying out their
+    // texts for every document passed over would cost more than the search.
+    const TDBMemo::LayoutPause memoPause;
     auto showSavedLists = [this, search] {
+        TDBMemo::ShowAllPending();
         if (!search) return;
         for (TSqlTable* t : {TableKeywords, TablePhrases, TableWords})
             if (t->Active()) t->Refresh();

@@ -89,8 +89,8 @@ bool TFormMain::I_kwSearchClick(bool textFields, QPointer<TKW_search>* runWindow
     kw->MainIniList = nullptr;
     if (textFields) {
         TField* lng = FindFieldOrCreate(TableFile, Fld::Lng_03);
-        kw->AddLine(TitleForSearch(DBMemo2->toPlainText(), lng ? lng->AsString() : QString()));
-        kw->AddLine(DBComment->toPlainText());
+        kw->AddLine(TitleForSearch(DBMemo2->Text(), lng ? lng->AsString() : QString()));
+        kw->AddLine(DBComment->Text());
     }
     kw->StartKeywordSearch(id03);
     bool stored = true;

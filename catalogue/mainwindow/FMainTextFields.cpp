@@ -253,6 +253,8 @@ void TFormMain::Standardizename1Click() {
 
 void TFormMain::JoinLines(TDBMemo* memo) {
     if (!memo || !memo->Field()) return;
+    // The memo is edited as a user would: it shows its field first.
+    memo->ShowPending();
     if (!SetControlText(memo, JoinLinesText(memo->toPlainText()))) return;
     memo->Field()->DataSet()->Post();
 }

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <utility>
 
 #include "Prompt.h"
 
@@ -132,12 +133,81 @@ QString FromStored(QString text) {
 }
 }  // namespace
 
+namespace {
+int memoLayoutPauses = 0;
+// The memos whose field changed while paused, in no particular order.
+QList<TDBMemo*>& MemosPending() {
+    static QList<TDBMemo*> memos;
+    return memos;
+}
+}  // namespace
+
+TDBMemo::LayoutPause::LayoutPause() { ++memoLayoutPauses; }
+
+TDBMemo::LayoutPause::~LayoutPause() {
+    if (--memoLayoutPauses == 0) ShowAllPending();
+}
+
+void TDBMemo::ShowAllPending() {
+    // Showing may run handlers that page further; take the list first.
+    const QList<TDBMemo*> memos = std::exchange(MemosPending(), {});
+    for (TDBMemo* m : memos) m->ShowPending();
+}
+
+TDBMemo::~TDBMemo() {
+    if (pending_) MemosPending().removeAll(this);
+}
+
+void TDBMemo::ShowField() {
+    TField* f = link_.Field();
+    loading_ = true;
+    setPlainText(f ? FromStored(f->AsString()) : QString());
+    loading_ = false;
+}
+
+void TDBMemo::ShowPending() {
+    if (!pending_) return;
+    pending_ = false;
+    MemosPending().removeAll(this);
+    ShowField();
+}
+
+QString TDBMemo::Text() const {
+    if (!pending_) return toPlainText();
+    TField* f = link_.Field();
+    return f ? FromStored(f->AsString()) : QString();
+}
+
+bool TDBMemo::viewportEvent(QEvent* e) {
+    if (e->type() == QEvent::Paint) ShowPending();
+    return TDataAwareEdit::viewportEvent(e);
+}
+
+void TDBMemo::focusInEvent(QFocusEvent* e) {
+    ShowPending();
+    TDataAwareEdit::focusInEvent(e);
+}
+
+void TDBMemo::showEvent(QShowEvent* e) {
+    ShowPending();
+    TDataAwareEdit::showEvent(e);
+}
+
 TDBMemo::TDBMemo(QWidget* parent) : TDataAwareEdit(parent) {
     link_.OnDataChange = [this] {
-        TField* f = link_.Field();
-        loading_ = true;
-        setPlainText(f ? FromStored(f->AsString()) : QString());
-        loading_ = false;
+        // A change typed in the memo is never left behind unshown.
+        if (memoLayoutPauses > 0 && !link_.IsModified()) {
+            if (!pending_) {
+                pending_ = true;
+                MemosPending().append(this);
+            }
+            return;
+        }
+        if (pending_) {
+            pending_ = false;
+            MemosPending().removeAll(this);
+        }
+        ShowField();
     };
     link_.OnUpdateData = [this] {
         TField* f = link_.Field();

@@ -98,9 +98,35 @@ class TDBMemo : public TDataAwareEdit<QPlainTextEdit> {
     Q_OBJECT
 public:
     explicit TDBMemo(QWidget* parent = nullptr);
+    ~TDBMemo() override;
+
+    // While one lives, memos leave their field's new values unshown (laying
+    // out a long text for every record passed over is most of what moving
+    // costs); each shows its field once when the last one goes, or before
+    // it is painted, focused or shown the values unshown.
+    class LayoutPause {
+    public:
+        LayoutPause();
+        ~LayoutPause();
+        LayoutPause(const LayoutPause&) = delete;
+        LayoutPause& operator=(const LayoutPause&) = delete;
+    };
+    // The text the memo shows, or would show were it not paused.
+    QString Text() const;
+    // Shows the field's value now when it was left unshown.
+    void ShowPending();
+    static void ShowAllPending();
+    bool IsPending() const { return pending_; }
+
+protected:
+    bool viewportEvent(QEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
+    void ShowField();
     bool loading_ = false;
+    bool pending_ = false;
 };
 
 // Style DropDown lets the user type; DropDownList only picks from Items.

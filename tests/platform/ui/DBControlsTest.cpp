@@ -114,6 +114,49 @@ TEST(DBControls, MemoKeepsStoredLineBreaksAndCheckAndComboWriteAtOnce) {
               QStringLiteral("line 1\r\nline 2!|1|a1"));
 }
 
+TEST(DBControls, PausedMemoShowsItsFieldOnceWhenThePauseEndsOrItIsPainted) {
+    SmallCatalogue c;
+    c.Exec("UPDATE files SET Title_03 = 'line 1' || char(13) || char(10) || 'line 2' WHERE Id_03 = 2");
+    FilesTable f(c);
+    TDBMemo memo;
+    memo.SetDataSource(&f.source);
+    memo.SetDataField(QStringLiteral("Title_03"));
+    ASSERT_TRUE(f.table.Open());
+    int shown = 0;
+    QObject::connect(&memo, &QPlainTextEdit::textChanged, [&shown] { ++shown; });
+    {
+        const TDBMemo::LayoutPause pause;
+        f.table.Next();
+        EXPECT_TRUE(memo.IsPending());
+        EXPECT_EQ(memo.toPlainText(), QStringLiteral("Second"));  // the old text stays on screen
+        EXPECT_EQ(memo.Text(), QStringLiteral("line 1\nline 2"));  // what it would show
+        {
+            const TDBMemo::LayoutPause inner;
+        }
+        EXPECT_TRUE(memo.IsPending());  // only the last pause to go shows it
+        f.table.Next();
+        EXPECT_EQ(shown, 0);
+    }
+    EXPECT_FALSE(memo.IsPending());
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(memo.toPlainText(), f.table.FieldByName(QStringLiteral("Title_03"))->AsString());
+
+    // Painted while paused, it shows its field first; then typing edits that.
+    const TDBMemo::LayoutPause pause;
+    f.table.First();
+    memo.resize(200, 80);
+    memo.grab();
+    EXPECT_FALSE(memo.IsPending());
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("Second"));
+    memo.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&memo, QStringLiteral("!"));
+    EXPECT_EQ(f.table.GetState(), TDataSet::State::Edit);
+    ASSERT_TRUE(f.table.Post());
+    f.table.Next();
+    f.table.Prior();
+    EXPECT_EQ(memo.Text(), QStringLiteral("Second!"));
+}
+
 TEST(DBControls, GridShowsTheRowsAndFollowsTheCursorBothWays) {
     SmallCatalogue c;
     FilesTable f(c);
