@@ -323,36 +323,48 @@ bool TOdbcTable::InternalInsert(QVector<QVariant>& values, int& row) {
     const QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuotedName())
                                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                              .arg(QuotedName(), cols.join(u','), marks.join(u','));
-    QSqlQuery* q = Statement(sql);
-    if (!q) return false;
-    for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds[i]);
-    if (!q->exec()) {
-        SetError(TDatabase::ErrorText(*q));
-        q->finish();
-        return false;
-    }
-    q->finish();
+    if (Run(sql, binds) < 0) return false;
     rows_.append(values);
     row = static_cast<int>(rows_.size()) - 1;
     count_ = static_cast<int>(rows_.size());
-    if (keyIndexBuilt_ && !keyFields_.isEmpty()) {
-        QStringList key;
-        for (int k : keyFields_) key << OdbcKeyText(values[k]);
-        keyIndex_.insert(key.join(u'\x1f'), row);
-    }
+    if (keyIndexBuilt_ && !keyFields_.isEmpty()) keyIndex_.insert(KeyText(values), row);
     return true;
 }
 
-bool TOdbcTable::InternalUpdate(int& row, QVector<QVariant>& values, const QVector<bool>& changed) {
+bool TOdbcTable::KeyedRow(int row, const QString& verb) {
     if (keyFields_.isEmpty()) {
-        SetError(QStringLiteral("Table %1 has no key: its rows cannot be changed.").arg(tableName_));
+        SetError(QStringLiteral("Table %1 has no key: its rows cannot be %2.").arg(tableName_, verb));
         return false;
     }
     if (row < 0 || row >= rows_.size()) {
         SetError(QStringLiteral("%1: Record not found").arg(objectName()));
         return false;
     }
-    if (!ReadAll() && !LastError().isEmpty()) return false;
+    return ReadAll() || LastError().isEmpty();
+}
+
+int TOdbcTable::Run(const QString& sql, const QVariantList& binds) {
+    QSqlQuery* q = Statement(sql);
+    if (!q) return -1;
+    for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds[i]);
+    if (!q->exec()) {
+        SetError(TDatabase::ErrorText(*q));
+        q->finish();
+        return -1;
+    }
+    const int affected = q->numRowsAffected();
+    q->finish();
+    return affected;
+}
+
+QString TOdbcTable::KeyText(const QVector<QVariant>& values) const {
+    QStringList key;
+    for (int k : keyFields_) key << OdbcKeyText(values[k]);
+    return key.join(u'\x1f');
+}
+
+bool TOdbcTable::InternalUpdate(int& row, QVector<QVariant>& values, const QVector<bool>& changed) {
+    if (!KeyedRow(row, QStringLiteral("changed"))) return false;
     QStringList sets;
     QVariantList binds;
     for (int i = 0; i < columns_.size(); ++i)
@@ -362,16 +374,8 @@ bool TOdbcTable::InternalUpdate(int& row, QVector<QVariant>& values, const QVect
         }
     if (sets.isEmpty()) return true;
     const QString where = KeyCondition(rows_[row], binds);
-    QSqlQuery* q = Statement(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(QuotedName(), sets.join(u','), where));
-    if (!q) return false;
-    for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds[i]);
-    if (!q->exec()) {
-        SetError(TDatabase::ErrorText(*q));
-        q->finish();
-        return false;
-    }
-    const int affected = q->numRowsAffected();
-    q->finish();
+    const int affected = Run(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(QuotedName(), sets.join(u','), where), binds);
+    if (affected < 0) return false;
     if (affected == 0) {
         SetError(QStringLiteral("Record was changed or deleted by another user."));
         return false;
@@ -384,26 +388,10 @@ bool TOdbcTable::InternalUpdate(int& row, QVector<QVariant>& values, const QVect
 }
 
 bool TOdbcTable::InternalDelete(int row) {
-    if (keyFields_.isEmpty()) {
-        SetError(QStringLiteral("Table %1 has no key: its rows cannot be deleted.").arg(tableName_));
-        return false;
-    }
-    if (row < 0 || row >= rows_.size()) {
-        SetError(QStringLiteral("%1: Record not found").arg(objectName()));
-        return false;
-    }
-    if (!ReadAll() && !LastError().isEmpty()) return false;
+    if (!KeyedRow(row, QStringLiteral("deleted"))) return false;
     QVariantList binds;
     const QString where = KeyCondition(rows_[row], binds);
-    QSqlQuery* q = Statement(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuotedName(), where));
-    if (!q) return false;
-    for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds[i]);
-    if (!q->exec()) {
-        SetError(TDatabase::ErrorText(*q));
-        q->finish();
-        return false;
-    }
-    q->finish();
+    if (Run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuotedName(), where), binds) < 0) return false;
     rows_.remove(row);
     count_ = static_cast<int>(rows_.size());
     keyIndexBuilt_ = false;
@@ -417,11 +405,7 @@ int TOdbcTable::InternalLocate(const QVector<int>& fields, const QVariantList& v
     if (!ReadAll() && !LastError().isEmpty()) return -1;
     if (!keyIndexBuilt_) {
         keyIndex_.clear();
-        for (int r = 0; r < rows_.size(); ++r) {
-            QStringList key;
-            for (int k : keyFields_) key << OdbcKeyText(rows_[r][k]);
-            keyIndex_.insert(key.join(u'\x1f'), r);
-        }
+        for (int r = 0; r < rows_.size(); ++r) keyIndex_.insert(KeyText(rows_[r]), r);
         keyIndexBuilt_ = true;
     }
     QStringList key;

@@ -59,6 +59,13 @@ private:
     // A value in the form the driver binds for the field's type.
     QVariant BindValue(int field, const QVariant& value) const;
     QSqlQuery* Statement(const QString& sql);
+    // Runs a statement with its values bound: the rows it touched, -1 on an
+    // error (kept as the last error).
+    int Run(const QString& sql, const QVariantList& binds);
+    // Whether row may be changed or deleted (verb names the deed in the error).
+    bool KeyedRow(int row, const QString& verb);
+    // The key values of a row as one text, for the map of keys.
+    QString KeyText(const QVector<QVariant>& values) const;
     QString Quote(const QString& name) const;
 
     QString tableName_;
