@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
@@ -28,25 +27,11 @@
 
 namespace {
 
-constexpr int A4W = 4960, A4H = 7016;
-
 int pageCount() {
     const int n = qEnvironmentVariableIntValue("LV_PAGING_PAGES");
     return n > 1 ? n : 300;
 }
 
-QImage ScannedPage(int seed) {
-    QImage img(A4W, A4H, QImage::Format_RGB888);
-    img.fill(QColor(245, 242, 235));
-    QPainter p(&img);
-    QRandomGenerator rnd{quint32(seed)};
-    const int line = A4H / 70;
-    for (int y = A4H / 12; y < A4H * 11 / 12; y += line)
-        for (int x = A4W / 10; x < A4W * 9 / 10; x += int(rnd.bounded(40, 160)))
-            p.fillRect(x, y, int(rnd.bounded(20, 120)), line / 2, QColor(30, 30, 40));
-    p.fillRect(A4W / 6, A4H / 3, A4W / 3, A4H / 8, QColor(120, 60 + seed * 20, 30));
-    return img;
-}
 
 long residentKb() {
     std::ifstream status("/proc/self/status");
@@ -74,7 +59,7 @@ struct Pages {
         const QString jpegDir = dir.path() + QStringLiteral("/jpg/"), tiffDir = dir.path() + QStringLiteral("/tif/");
         QStringList jpegSources, tiffSources;
         for (int i = 0; i < 3; ++i) {
-            const QImage page = ScannedPage(i);
+            const QImage page = PageFiles::ScannedPage(i);
             jpegSources << PageFiles::WriteJpeg(jpegDir + QStringLiteral("src%1.jpeg").arg(i), page, PageFiles::JpegKind::Rgb, 85);
             tiffSources << PageFiles::WriteTiff(tiffDir + QStringLiteral("src%1.tiff").arg(i), page, PageFiles::TiffKind::BilevelG4);
         }

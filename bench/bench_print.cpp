@@ -14,7 +14,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include "FImPanel.h"
@@ -28,25 +27,11 @@
 
 namespace {
 
-constexpr int A4W = 4960, A4H = 7016;
-
 int pageCount() {
     const int n = qEnvironmentVariableIntValue("LV_PRINT_PAGES");
     return n > 1 ? n : 100;
 }
 
-QImage ScannedPage(int seed) {
-    QImage img(A4W, A4H, QImage::Format_RGB888);
-    img.fill(QColor(245, 242, 235));
-    QPainter p(&img);
-    QRandomGenerator rnd{quint32(seed)};
-    const int line = A4H / 70;
-    for (int y = A4H / 12; y < A4H * 11 / 12; y += line)
-        for (int x = A4W / 10; x < A4W * 9 / 10; x += int(rnd.bounded(40, 160)))
-            p.fillRect(x, y, int(rnd.bounded(20, 120)), line / 2, QColor(30, 30, 40));
-    p.fillRect(A4W / 6, A4H / 3, A4W / 3, A4H / 8, QColor(120, 60 + seed * 20, 30));
-    return img;
-}
 
 struct Pages {
     QTemporaryDir dir;
@@ -57,7 +42,7 @@ struct Pages {
         QDir(dir.path()).mkdir(QStringLiteral("doc"));
         QStringList sources;
         for (int i = 0; i < 3; ++i)
-            sources << PageFiles::WriteJpeg(dir.path() + QStringLiteral("/src%1.jpeg").arg(i), ScannedPage(i),
+            sources << PageFiles::WriteJpeg(dir.path() + QStringLiteral("/src%1.jpeg").arg(i), PageFiles::ScannedPage(i),
                                             PageFiles::JpegKind::Rgb, 85);
         for (int i = 0; i < pageCount(); ++i) {
             files << pageDir + QStringLiteral("p%1.jpg").arg(i, 4, 10, QLatin1Char('0'));

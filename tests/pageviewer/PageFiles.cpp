@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QRandomGenerator>
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -16,6 +17,20 @@
 #include <tiffio.h>
 
 namespace PageFiles {
+
+QImage ScannedPage(int seed) {
+    constexpr int w = 4960, h = 7016;
+    QImage img(w, h, QImage::Format_RGB888);
+    img.fill(QColor(245, 242, 235));
+    QPainter p(&img);
+    QRandomGenerator rnd{quint32(seed)};
+    const int line = h / 70;
+    for (int y = h / 12; y < h * 11 / 12; y += line)
+        for (int x = w / 10; x < w * 9 / 10; x += int(rnd.bounded(40, 160)))
+            p.fillRect(x, y, int(rnd.bounded(20, 120)), line / 2, QColor(30, 30, 40));
+    p.fillRect(w / 6, h / 3, w / 3, h / 8, QColor(120, 60 + seed * 20, 30));
+    return img;
+}
 
 QImage Quadrants(int width, int height) {
     QImage img(width, height, QImage::Format_RGB888);

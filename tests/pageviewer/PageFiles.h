@@ -13,6 +13,10 @@ namespace PageFiles {
 // blue bottom left, white bottom right.
 QImage Quadrants(int width, int height);
 
+// An A4 page at 600 dpi as a scanner gives it: lines of dark words on paper
+// and a coloured picture, different for each seed.
+QImage ScannedPage(int seed);
+
 enum class JpegKind { Rgb, Grey, Cmyk, Ycck };
 // Returns the native file name written.
 QString WriteJpeg(const QString& nativeFile, const QImage& image, JpegKind kind = JpegKind::Rgb, int quality = 95,
