@@ -61,6 +61,15 @@ function(lv_folder_library name)
       list(APPEND shared_sources ${src})
     endif()
   endforeach()
+  # A shared unit is compiled without the viewer's definition for both
+  # programs: it asks ProgramVariant at run time instead.
+  foreach(src IN LISTS shared_sources)
+    file(STRINGS ${src} variant_tests REGEX "LUMIVARDEX_VIEWER")
+    if(variant_tests)
+      message(FATAL_ERROR "${src} tests LUMIVARDEX_VIEWER, which only the VARIANT_UNITS see; "
+                          "ask ProgramVariant::IsViewer() instead")
+    endif()
+  endforeach()
   # The shared units see the main form's libraries only for their headers:
   # both forms declare the same things.
   add_library(lv_${name}_shared OBJECT ${shared_sources})
