@@ -441,9 +441,56 @@ private:
     mutable const QStyle* hintStyle_ = nullptr;
 };
 
+// The titles of the columns are the fields' names, one line each: every
+// title is as tall as any other of the same font, so one title laid out
+// tells the height the grid takes from the hint, and the longest one the
+// width. The stock header lays out the text of every title each time the
+// columns or the rows change, several times while a table opens.
+class DBGridTitles : public QHeaderView {
+public:
+    explicit DBGridTitles(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+    QSize sizeHint() const override {
+        const int n = count();
+        QAbstractItemModel* m = model();
+        if (n == 0 || !m || hiddenSectionCount() > 0 || isSortIndicatorShown()) return QHeaderView::sizeHint();
+        QStringList titles;
+        titles.reserve(n);
+        for (int i = 0; i < n; ++i) titles << m->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+        const QString fontKey = font().key();
+        if (titles == hintTitles_ && fontKey == hintFont_ && style() == hintStyle_) return hint_;
+        // A title of several lines, with an icon, or with a character the
+        // font lacks (another font draws it, perhaps taller) is measured
+        // the stock way.
+        const QFontMetrics fm = fontMetrics();
+        int longest = 0;
+        bool plain = true;
+        for (int i = 0; i < n && plain; ++i) {
+            for (const QChar c : titles[i])
+                if (c.unicode() < 0x20 || (c.unicode() > 0x7e && !fm.inFont(c))) plain = false;
+            if (m->headerData(i, Qt::Horizontal, Qt::DecorationRole).isValid()) plain = false;
+            if (titles[i].size() > titles[longest].size()) longest = i;
+        }
+        hint_ = plain ? sectionSizeFromContents(longest) : QHeaderView::sizeHint();
+        hintTitles_ = titles;
+        hintFont_ = fontKey;
+        hintStyle_ = style();
+        return hint_;
+    }
+
+private:
+    mutable QSize hint_;
+    mutable QStringList hintTitles_;
+    mutable QString hintFont_;
+    mutable const QStyle* hintStyle_ = nullptr;
+};
+
 }  // namespace
 
 TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new TDataSetModel(this)) {
+    setHorizontalHeader(new DBGridTitles(this));
     setVerticalHeader(new DBGridRowNumbers(this));
     setModel(model_);
     setSelectionBehavior(QAbstractItemView::SelectRows);

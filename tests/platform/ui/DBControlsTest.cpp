@@ -209,6 +209,35 @@ TEST(DBControls, GridRowNumbersAreAsWideAsTheStockHeaderMakesThem) {
     }
 }
 
+// The grid lays out one column title for the height of its titles; they
+// must stand as tall as the stock header makes them, which lays out every
+// one: in another font, and with a title of two lines.
+TEST(DBControls, GridTitlesAreAsTallAsTheStockHeaderMakesThem) {
+    SmallCatalogue c;
+    c.Exec("CREATE TABLE two (Id INTEGER PRIMARY KEY, \"Name\nand place\" VARCHAR(20), Note VARCHAR(20))");
+    c.Exec("INSERT INTO two (Id) VALUES (1)");
+    for (const char* table : {"files", "two"}) {
+        SCOPED_TRACE(table);
+        TSqlTable t;
+        t.SetDatabase(&c.db);
+        t.SetTableName(QLatin1String(table));
+        TDataSource source;
+        source.SetDataSet(&t);
+        TDBGrid grid;
+        grid.SetDataSource(&source);
+        ASSERT_TRUE(t.Open());
+        QTableView stock;
+        stock.setModel(grid.Model());
+        EXPECT_EQ(grid.horizontalHeader()->sizeHint().height(), stock.horizontalHeader()->sizeHint().height());
+        QFont big = grid.horizontalHeader()->font();
+        big.setPointSizeF(big.pointSizeF() * 2);
+        grid.horizontalHeader()->setFont(big);
+        stock.horizontalHeader()->setFont(big);
+        EXPECT_EQ(grid.horizontalHeader()->sizeHint().height(), stock.horizontalHeader()->sizeHint().height());
+        EXPECT_GT(grid.horizontalHeader()->sizeHint().height(), grid.horizontalHeader()->fontMetrics().height());
+    }
+}
+
 TEST(DBControls, NavigatorButtonsFollowTheStateAndDeleteAsksFirst) {
     SmallCatalogue c;
     FilesTable f(c);
