@@ -278,6 +278,10 @@ void CloseStore(Store& s) {
 }
 
 void Sizes(benchmark::internal::Benchmark* b) { b->Arg(kDocs)->Arg(kBigRows)->Unit(benchmark::kMillisecond); }
+// A query's rows come only by stepping over those before them, with OFFSET
+// as well: 200 pages spread over a million rows take seconds a run on
+// either side, so the query is scrolled on the catalogue's documents only.
+void SmallSize(benchmark::internal::Benchmark* b) { b->Arg(kDocs)->Unit(benchmark::kMillisecond); }
 
 }  // namespace
 
@@ -287,8 +291,8 @@ BENCHMARK(BM_TableScroll_Browser)->Apply(Sizes);
 BENCHMARK(BM_TableScroll_Plain)->Apply(Sizes);
 BENCHMARK(BM_QueryOpen_Browser)->Apply(Sizes);
 BENCHMARK(BM_QueryOpen_Plain)->Apply(Sizes);
-BENCHMARK(BM_QueryScroll_Browser)->Apply(Sizes);
-BENCHMARK(BM_QueryScroll_Plain)->Apply(Sizes);
+BENCHMARK(BM_QueryScroll_Browser)->Apply(SmallSize);
+BENCHMARK(BM_QueryScroll_Plain)->Apply(SmallSize);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

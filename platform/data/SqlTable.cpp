@@ -328,7 +328,7 @@ bool TSqlTable::ReadAllKeys() {
     }
     // The narrowest index is most often the table itself: already in order.
     if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
-    cache_.clear();
+    TrimCache(0);
     keys_.assign(ids);
     keysComplete_ = true;
     count_ = keys_.size();
@@ -430,9 +430,24 @@ int TSqlTable::InRange(qint64 key) {
     return in;
 }
 
+void TSqlTable::TrimCache(int limit) {
+    if (cache_.size() <= limit) return;
+    // The record being edited keeps what was read when the edit began: its
+    // write is checked against it.
+    const qint64 edited = GetState() == State::Edit ? keys_.value(RecNo() - 1, -1) : -1;
+    const auto it = edited < 0 ? cache_.constEnd() : cache_.constFind(edited);
+    if (it == cache_.constEnd()) {
+        cache_.clear();
+        return;
+    }
+    const QVector<QVariant> read = *it;
+    cache_.clear();
+    cache_.insert(edited, read);
+}
+
 bool TSqlTable::FetchKeys(const QVector<qint64>& keys) {
     if (keys.isEmpty()) return true;
-    if (cache_.size() > kCacheLimit) cache_.clear();
+    TrimCache(kCacheLimit);
     TSqliteStatement* q = nullptr;
     if (keys.size() == 1) {
         if (selectRow_.isEmpty()) selectRow_ = selectRows_ + QStringLiteral(" WHERE rowid = ?");
@@ -462,7 +477,7 @@ bool TSqlTable::FetchKeys(const QVector<qint64>& keys) {
 }
 
 bool TSqlTable::FetchRange(qint64 from, qint64 to) {
-    if (cache_.size() > kCacheLimit) cache_.clear();
+    TrimCache(kCacheLimit);
     if (selectRange_.isEmpty()) selectRange_ = selectRows_ + QStringLiteral(" WHERE rowid >= ? AND rowid <= ?");
     TSqliteStatement* q = Statement(selectRange_);
     if (!q) return false;

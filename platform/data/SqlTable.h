@@ -86,6 +86,9 @@ private:
     int PositionOf(qint64 key, const QVector<QVariant>& values);
     // Whether a row falls in the rows' range: 1 yes, 0 no, -1 on an error.
     int InRange(qint64 key);
+    // Lets the rows held go once there are more than limit, but the one
+    // being edited.
+    void TrimCache(int limit);
     bool FetchKeys(const QVector<qint64>& keys);
     // Reads the rows whose ids lie from from to to (inclusive).
     bool FetchRange(qint64 from, qint64 to);

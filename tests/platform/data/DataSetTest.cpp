@@ -544,6 +544,39 @@ TEST(DataSet, TwoProgramsEditingOneRowNeverOverwriteEachOtherSilently) {
     otherDb.Close();
 }
 
+// A grid reads many rows while a record is being edited; the rows held
+// are let go to keep memory bounded, but never the one being edited: its
+// write is checked against what was read when the edit began.
+TEST(DataSet, AnEditOutlivesTheRowsAGridReadsMeanwhile) {
+    SmallCatalogue c;
+    c.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+           "INSERT INTO files (Id_01, Name_03) SELECT 1, 'n' || i FROM n");
+    TDatabase otherDb;
+    otherDb.SetDatabaseName(QStringLiteral("other_db"));
+    otherDb.SetPath(c.dir.winPath());
+    ASSERT_TRUE(otherDb.Open());
+    TSqlTable mine;
+    mine.SetDatabase(&c.db);
+    mine.SetTableName(QStringLiteral("files"));  // its own order: rows read by id ranges
+    ASSERT_TRUE(mine.Open());
+    const int rows = mine.RecordCount();
+    ASSERT_GT(rows, 6000);
+    ASSERT_TRUE(mine.Edit());
+    mine.FieldByName(QStringLiteral("Title_03"))->SetAsString(QStringLiteral("mine"));
+    mine.SetWindowRows(40);
+    for (int row = rows - 1; row > 0; row -= 7) ASSERT_TRUE(mine.RowValue(row, 0).isValid()) << row;
+    ASSERT_TRUE(otherDb.ExecSQL(QStringLiteral("UPDATE files SET Title_03 = 'theirs' WHERE Id_03 = 1")));
+    {
+        ScriptedPrompts sp;
+        sp.Message(Prompt::IdOK);
+        EXPECT_FALSE(mine.Post());
+        EXPECT_TRUE(sp.Texts().value(0).contains(QStringLiteral("another user changed the record")));
+    }
+    EXPECT_EQ(c.Scalar(QStringLiteral("SELECT Title_03 FROM files WHERE Id_03 = 1")).toString(), QStringLiteral("theirs"));
+    mine.Cancel();
+    otherDb.Close();
+}
+
 TEST(DataSet, RangesLimitATableToKeysBetweenTwoValues) {
     SmallCatalogue c;
     TSqlTable files;
