@@ -823,7 +823,8 @@ QVariant TDataSet::RowValue(int row, int fieldIndex) {
     if ((row == pos_ && state_ == State::Edit) || (state_ == State::Insert && row == InternalRecordCount()))
         return cur_.value(fieldIndex);
     if (row < 0 || row >= InternalRecordCount()) return QVariant();
-    if (const QVector<QVariant>* cached = InternalCachedRow(row)) return Canonical(defs_[fieldIndex], cached->value(fieldIndex));
+    if (const QVector<QVariant>* cached = InternalCachedRow(row))
+        return fieldIndex < cached->size() ? Canonical(defs_[fieldIndex], cached->at(fieldIndex)) : QVariant();
     QVector<QVariant> values;
     if (InternalFetch(row, values, windowRows_ - 1) != FetchResult::Ok) return QVariant();
     return Canonical(defs_[fieldIndex], values.value(fieldIndex));
