@@ -13,6 +13,8 @@ namespace {
 constexpr int kWindow = 64;  // most rows read at once when the cursor or a grid runs ahead
 constexpr int kNarrowColumns = 8;  // detail rows this narrow are read whole with their keys
 constexpr int kNarrowRows = 256;   // ... up to this many
+// Rows held at most: a grid's screens many times over, and few enough to
+// stay in the processor's cache while a grid pages through a long table.
 constexpr int kCacheLimit = 1024;
 // A table in its own order reads the row ids of its first rows in row id
 // order (the pages of those rows only); any row after them has every id
