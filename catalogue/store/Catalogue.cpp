@@ -1,5 +1,7 @@
 #include "Catalogue.h"
 
+#include <QDate>
+
 #include "CatalogueDB.h"
 #include "CatalogueFields.h"
 #include "Named.h"
@@ -60,4 +62,16 @@ void TCatalogue::Close() {
         t->Close();
     Query1->Close();
     Database->Close();
+}
+
+void TCatalogue::NewSet() {
+    if (!TableSet->Append()) return;
+    TField* year = FindFieldOrCreate(TableSet, Fld::Year_01);
+    if (!year || !year->SetValue(QDate::currentDate().year()) || !TableSet->Post()) TableSet->Cancel();
+}
+
+bool TCatalogue::EnsureSet() {
+    if (!TableSet->Active()) return false;
+    if (TableSet->IsEmpty()) NewSet();
+    return !TableSet->IsEmpty() && !TableSet->IsEditing();
 }

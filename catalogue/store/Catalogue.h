@@ -16,6 +16,9 @@ class TDatabase;
 class TDataSource;
 class TSqlQuery;
 class TSqlTable;
+struct TExportHooks;
+struct TExportRequest;
+struct TRISImportHooks;
 
 class TCatalogue : public QObject {
 public:
@@ -49,6 +52,12 @@ public:
     // the database they read.
     void Close();
 
+    // --- Sets: a new set of this year, current; a catalogue without sets
+    // gets one. False when the set table is closed or no set could be made
+    // (or one is being edited).
+    void NewSet();
+    bool EnsureSet();
+
     // --- The periodicals table (CataloguePeriodicals.cpp): null until first
     // opened, then open or closed until it is freed.
     TSqlTable* PeriodicalsTable = nullptr;
@@ -78,4 +87,15 @@ public:
     // whole (a failure is reported).
     TItemList FileList(const QString& fieldName, const QString& where, const QString& extensions, bool withSets,
                        bool* ok = nullptr);
+
+    // --- Import and export (exchange/RISImport.cpp, exchange/DocumentExport.cpp).
+    // Imports the references of a RIS file as new documents of the current
+    // set, all of them in one transaction or none; the number imported, or
+    // -1 when nothing was. Every outcome is told through the prompts.
+    int ImportRIS(const QString& fileName, const TRISImportHooks& hooks);
+    // Exports the documents of the request as RIS records (a file named
+    // *.ris) or as citations, each file written whole at the end; the
+    // number of documents written, -1 when the export stopped before it
+    // wrote (cancelled, no file, a file refused or a failed read).
+    int ExportDocuments(const TExportRequest& request, const TExportHooks& hooks);
 };

@@ -6,6 +6,9 @@
 #include "CatalogueFields.h"
 #include "SqlDataSet.h"
 #include "SqliteStatement.h"
+#include "UAddress.h"
+#include "UCommon.h"
+#include "VolumeInfo.h"
 
 namespace {
 
@@ -15,6 +18,36 @@ QVariant Memo(const QString& s) { return s.isEmpty() ? QVariant(QMetaType(QMetaT
 QVariant Text(const QString& s) { return s.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(s); }
 
 }  // namespace
+
+QString GetVolumeLabel(QChar drive, quint32* serial) {
+    VolumeInfo::Volume volume;
+    if (serial) *serial = 0;
+    if (drive.isNull() || !VolumeInfo::GetVolumeInformation(QString(drive) + QStringLiteral(":\\"), volume))
+        return QString();
+    if (serial) *serial = volume.serial;
+    const QString label = volume.label.left(260);
+    return drive.isUpper() || drive < u'a' ? label.toUpper() : label.toLower();
+}
+
+TDiskIdentity DiskIdentityOf(const QString& path) {
+    return {DriveOfAddress(path), GetVolumeLabel(path.left(2).toUpper().at(0))};
+}
+
+QStringList SplitTypedItems(const QString& text, QChar delimiter) {
+    QStringList items;
+    QString rest = text;
+    do {
+        const int d = static_cast<int>(rest.indexOf(delimiter));
+        if (d < 0) {
+            items << TrimControls(rest);
+            rest.clear();
+        } else {
+            items << TrimControls(rest.left(d));
+            rest.remove(0, d + 1);
+        }
+    } while (!rest.isEmpty());
+    return items;
+}
 
 TDocumentWriter::TDocumentWriter(TDatabase* db) : db_(db) {}
 TDocumentWriter::~TDocumentWriter() = default;

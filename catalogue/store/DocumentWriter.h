@@ -13,6 +13,23 @@
 class TDatabase;
 class TSqliteStatement;
 
+// The volume label of a drive letter ("" when the drive cannot be read),
+// upper case for an upper-case letter, lower case for a lower-case one;
+// serial gets the volume's serial number.
+QString GetVolumeLabel(QChar drive, quint32* serial = nullptr);
+
+// The disk a path (not empty) lies on as the disk table records it: the
+// recorded drive and the volume label.
+struct TDiskIdentity {
+    QString Drive, Label;
+};
+TDiskIdentity DiskIdentityOf(const QString& path);
+
+// The items of a typed line ("A; B; C") as the author rows store them:
+// split at every delimiter, each trimmed of blanks and control characters;
+// an empty line is one empty item.
+QStringList SplitTypedItems(const QString& text, QChar delimiter);
+
 // The fields of a new document, as they are stored. Empty texts stay ''
 // and empty memos NULL; fields not named keep the table's defaults.
 struct TNewDocument {
