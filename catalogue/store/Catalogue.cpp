@@ -64,6 +64,14 @@ void TCatalogue::Close() {
     Database->Close();
 }
 
+bool TCatalogue::OpenTables() {
+    // Details, disks and documents before the sets: the first document is
+    // shown once, when the set table opens, and finds them all open.
+    for (TSqlTable* t : {TableKeywords, TablePhrases, TableAuthors, TableWords, TableDisk, TableFile, TableSet})
+        if (!t->Open()) return false;
+    return true;
+}
+
 void TCatalogue::NewSet() {
     if (!TableSet->Append()) return;
     TField* year = FindFieldOrCreate(TableSet, Fld::Year_01);

@@ -48,6 +48,9 @@ public:
     TDataSource* DSph = nullptr;
     TDataSource* DSauthors = nullptr;
 
+    // Opens the tables of the open database that the main window shows
+    // (the set, document, disk and detail tables); false when one failed.
+    bool OpenTables();
     // Frees the periodicals table, closes the tables and the query, then
     // the database they read.
     void Close();
