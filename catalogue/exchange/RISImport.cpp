@@ -2,11 +2,9 @@
 // document of the current set. The whole file is written in one
 // transaction with statements prepared once, and the document and disk
 // tables are read again once at the end.
-#include <QHash>
 #include <algorithm>
 
 #include "Catalogue.h"
-#include "CatalogueFields.h"
 #include "DocumentWriter.h"
 #include "ExchangeHooks.h"
 #include "Prompt.h"
@@ -37,17 +35,10 @@ int TCatalogue::ImportRIS(const QString& fileName, const TRISImportHooks& hooks)
         return 0;
     }
     // Edits of the current document are stored first: the tables are read
-    // again after the import.
+    // again after the import. The documents go into the current set.
     if (hooks.StoreEdits) hooks.StoreEdits();
-    if (!TableFile->Active() || (TableFile->IsEditing() && !TableFile->Post())) return -1;
-    // The documents go into the current set; a catalogue without sets gets
-    // one first. Without a set there is nowhere to put them.
-    if (!EnsureSet()) {
-        Prompt::MessageBox(QStringLiteral("No document was imported: the catalogue has no set."),
-                           Prompt::DlgType::Warning, Prompt::Buttons::OK);
-        return -1;
-    }
-    const int set = TableSet->FindField(Fld::Id_01)->AsInteger();
+    const int set = ImportSet();
+    if (set == 0) return -1;
 
     TDocumentWriter writer(Database);
     TTransaction tr(Database);
@@ -63,7 +54,6 @@ int TCatalogue::ImportRIS(const QString& fileName, const TRISImportHooks& hooks)
     TRISimport rec;
     int count = 0;
     int lastId01 = 0, lastId02 = 0, lastId03 = 0;
-    QHash<QString, int> diskOfDrive;
     bool askFolder = true;  // until the user cancels the folder dialog once
     QString failure;
     // References with values that no field holds (the catalogue has no
@@ -85,6 +75,7 @@ int TCatalogue::ImportRIS(const QString& fileName, const TRISImportHooks& hooks)
         }
         const TRISDocument d = DocumentOfRecord(rec);
         TNewDocument doc;
+        static_cast<TDocumentFields&>(doc) = d;
         doc.Id01 = set;
         // The directory and disk as a new document gets them: the record's
         // directory, else one the user picks.
@@ -100,36 +91,15 @@ int TCatalogue::ImportRIS(const QString& fileName, const TRISImportHooks& hooks)
         if (!doc.Directory.isEmpty()) {
             const QString path = ExpandAddress(doc.Directory);
             if (!path.isEmpty()) {
-                // The disk depends on the drive alone: each drive's volume
-                // is looked up once.
-                const QString drive = path.left(2).toUpper();
-                int id = diskOfDrive.value(drive);
+                const int id = writer.DiskOfPath(path);
                 if (id == 0) {
-                    const TDiskIdentity disk = DiskIdentityOf(path);
-                    id = writer.DiskId(disk.Drive, disk.Label);
-                    if (id == 0) {
-                        failure = writer.Error();
-                        break;
-                    }
-                    diskOfDrive.insert(drive, id);
+                    failure = writer.Error();
+                    break;
                 }
                 doc.Id02 = id;
             }
         }
         if (!doc.Id02) doc.Id02 = writer.FirstDisk();
-        doc.Title = d.Title;
-        doc.Periodical = d.Periodical;
-        doc.Volume = d.Volume;
-        doc.Issue = d.Issue;
-        doc.StartPage = d.StartPage;
-        doc.EndPage = d.EndPage;
-        doc.Year = d.Year;
-        doc.Publisher = d.Publisher;
-        doc.Comment = d.Comment;
-        doc.Files = d.Files;
-        doc.IsEditor = d.IsEditor;
-        doc.VlIsPp = d.VlIsPp;
-        doc.DOI = d.DOI;
         const QString reference = QStringLiteral("reference %1").arg(count + 1);
         if (!d.VlIsPp.isEmpty() && !writer.HasVlIsPp() && unstored++ == 0)
             firstUnstored = reference + QStringLiteral(" (\"") + d.VlIsPp + QStringLiteral("\")");
@@ -151,17 +121,9 @@ int TCatalogue::ImportRIS(const QString& fileName, const TRISImportHooks& hooks)
     if (!progress.Advance(total, total)) cancelled = true;
     progress.Close();
 
-    bool committed = false;
-    if (failure.isEmpty() && !cancelled) {
-        committed = tr.Commit();
-        if (!committed) failure = Database->LastError();
-    } else {
-        tr.Rollback();
-    }
     // The tables read the catalogue once more; the caller then shows the
     // last document imported when there is one.
-    TableDisk->Refresh();
-    TableFile->Refresh();
+    const bool committed = EndImport(tr, cancelled, failure);
     if (hooks.Finished) hooks.Finished(committed, lastId01, lastId02, committed ? lastId03 : 0);
 
     if (!failure.isEmpty()) {

@@ -5,7 +5,9 @@
 #include "CatalogueDB.h"
 #include "CatalogueFields.h"
 #include "Named.h"
+#include "Prompt.h"
 #include "SqlDataSet.h"
+#include "Transaction.h"
 
 TCatalogue::TCatalogue(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("Catalogue"));
@@ -82,4 +84,27 @@ bool TCatalogue::EnsureSet() {
     if (!TableSet->Active()) return false;
     if (TableSet->IsEmpty()) NewSet();
     return !TableSet->IsEmpty() && !TableSet->IsEditing();
+}
+
+int TCatalogue::ImportSet() {
+    if (!TableFile->Active() || (TableFile->IsEditing() && !TableFile->Post())) return 0;
+    if (!EnsureSet()) {
+        Prompt::MessageBox(QStringLiteral("No document was imported: the catalogue has no set."),
+                           Prompt::DlgType::Warning, Prompt::Buttons::OK);
+        return 0;
+    }
+    return TableSet->FindField(Fld::Id_01)->AsInteger();
+}
+
+bool TCatalogue::EndImport(TTransaction& tr, bool cancelled, QString& failure) {
+    bool committed = false;
+    if (failure.isEmpty() && !cancelled) {
+        committed = tr.Commit();
+        if (!committed) failure = Database->LastError();
+    } else {
+        tr.Rollback();
+    }
+    TableDisk->Refresh();
+    TableFile->Refresh();
+    return committed;
 }

@@ -16,6 +16,7 @@ class TDatabase;
 class TDataSource;
 class TSqlQuery;
 class TSqlTable;
+class TTransaction;
 struct TExportHooks;
 struct TExportRequest;
 struct TRISImportHooks;
@@ -60,6 +61,15 @@ public:
     // (or one is being edited).
     void NewSet();
     bool EnsureSet();
+    // The set that an import's new documents go into: the document being
+    // edited is stored first, and a catalogue without sets gets one. 0 when
+    // the document could not be stored or there is no set (the user is told).
+    int ImportSet();
+    // Ends the transaction of an import of new documents: committed when
+    // nothing failed and it was not cancelled, else rolled back (a failed
+    // commit puts the engine's message in failure). The document and disk
+    // tables read the catalogue again. True when committed.
+    bool EndImport(TTransaction& tr, bool cancelled, QString& failure);
 
     // --- The periodicals table (CataloguePeriodicals.cpp): null until first
     // opened, then open or closed until it is freed.

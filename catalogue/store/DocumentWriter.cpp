@@ -55,6 +55,7 @@ TDocumentWriter::~TDocumentWriter() = default;
 bool TDocumentWriter::Prepare() {
     error_.clear();
     disks_.clear();
+    diskOfDrive_.clear();
     if (!db_ || !db_->Connected()) {
         error_ = QStringLiteral("The catalogue is not open.");
         return false;
@@ -144,6 +145,17 @@ int TDocumentWriter::DiskId(const QString& drive, const QString& label) {
         addDisk_->finish();
     }
     disks_.insert(key, id);
+    return id;
+}
+
+int TDocumentWriter::DiskOfPath(const QString& path) {
+    const QString drive = path.left(2).toUpper();
+    int id = diskOfDrive_.value(drive);
+    if (id == 0) {
+        const TDiskIdentity disk = DiskIdentityOf(path);
+        id = DiskId(disk.Drive, disk.Label);
+        if (id != 0) diskOfDrive_.insert(drive, id);
+    }
     return id;
 }
 
