@@ -103,8 +103,9 @@ public:
 
     // --- Import and export (exchange/RISImport.cpp, exchange/DocumentExport.cpp).
     // Imports the references of a RIS file as new documents of the current
-    // set, all of them in one transaction or none; the number imported, or
-    // -1 when nothing was. Every outcome is told through the prompts.
+    // set, all of them in one transaction or none; the number imported (0
+    // for a file with no RIS record), -1 when the import failed or was
+    // cancelled. Every outcome is told through the prompts.
     int ImportRIS(const QString& fileName, const TRISImportHooks& hooks);
     // Exports the documents of the request as RIS records (a file named
     // *.ris) or as citations, each file written whole at the end; the
