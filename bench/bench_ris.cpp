@@ -1,5 +1,5 @@
-// The RIS import and export of the main window beside plain SQLite doing
-// the same work: importing a file of 5,000 references (authors, abstract,
+// The RIS import and export of the catalogue object beside plain SQLite
+// doing the same work: importing a file of 5,000 references (authors, abstract,
 // keywords) against plain inserts of the same rows in one transaction, and
 // exporting 1,000 selected documents of a catalogue of 100,000 as RIS
 // against plain reads of the same rows writing the same bytes.
@@ -12,11 +12,11 @@
 #include <QTemporaryDir>
 #include <random>
 
+#include "Catalogue.h"
 #include "CatalogueDB.h"
 #include "CreateTab.h"
-#include "FMain.h"
+#include "ExchangeHooks.h"
 #include "FSKey.h"
-#include "MainSettings.h"
 #include "PathUnit.h"
 #include "ScriptedPrompts.h"
 #include "SqlDataSet.h"
@@ -47,13 +47,13 @@ QString NewCatalogue(QTemporaryDir& dir) {
     return win;
 }
 
-// The main window on a catalogue, as the program opens it.
-std::unique_ptr<TFormMain> OpenWindow(const QString& tablesDir) {
-    auto form = std::make_unique<TFormMain>();
-    form->DatabaseWords->SetPath(tablesDir);
-    if (!form->DatabaseWords->Open() || !form->OpenCatalogueTables()) std::exit(1);
-    form->Startup = TFormMain::StartupState::Completed;
-    return form;
+// The catalogue object on a catalogue, its tables open as the program
+// opens them.
+std::unique_ptr<TCatalogue> OpenCatalogue(const QString& tablesDir) {
+    auto catalogue = std::make_unique<TCatalogue>();
+    catalogue->Database->SetPath(tablesDir);
+    if (!catalogue->Database->Open() || !catalogue->OpenTables()) std::exit(1);
+    return catalogue;
 }
 
 // ------------------------------------------------------------------ import
@@ -100,7 +100,7 @@ QByteArray RisFile(const std::vector<Reference>& refs) {
     return QByteArray::fromStdString(s);
 }
 
-void BM_Import_MainWindow(benchmark::State& state) {
+void BM_Import_Catalogue(benchmark::State& state) {
     const std::vector<Reference> refs = References();
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/lv-bench-XXXXXX"));
     QFile f(dir.filePath(QStringLiteral("refs.ris")));
@@ -111,14 +111,14 @@ void BM_Import_MainWindow(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir tables(QDir::tempPath() + QStringLiteral("/lv-bench-XXXXXX"));
-        auto form = OpenWindow(NewCatalogue(tables));
-        form->I_newSetClick();
+        auto catalogue = OpenCatalogue(NewCatalogue(tables));
+        catalogue->NewSet();
         ScriptedPrompts sp;
         sp.Message(Prompt::IdOK);
         state.ResumeTiming();
-        if (form->ImportRISFile(file) != kRecords) std::exit(1);
+        if (catalogue->ImportRIS(file, TRISImportHooks()) != kRecords) std::exit(1);
         state.PauseTiming();
-        form.reset();
+        catalogue.reset();
         state.ResumeTiming();
     }
 }
@@ -248,21 +248,20 @@ void BuildBigCatalogue() {
     while (static_cast<int>(g_selected.size()) < kSelected) g_selected.push_back(1 + static_cast<int>(pick() % (kSets * kDocsPerSet)));
 }
 
-void BM_Export_MainWindow(benchmark::State& state) {
+void BM_Export_Catalogue(benchmark::State& state) {
     if (!g_big) BuildBigCatalogue();
-    auto form = OpenWindow(g_bigWin);
-    for (int id : g_selected) form->SelectionList << MakeFSKey((id - 1) / kDocsPerSet + 1, 1, id);
+    auto catalogue = OpenCatalogue(g_bigWin);
+    TExportRequest request;
+    for (int id : g_selected) request.Keys << MakeFSKey((id - 1) / kDocsPerSet + 1, 1, id);
     QTemporaryDir out(QDir::tempPath() + QStringLiteral("/lv-bench-XXXXXX"));
-    ExportFileName = PathUnit::fromNative(out.filePath(QStringLiteral("out.ris")));
+    request.FileSetting = PathUnit::fromNative(out.filePath(QStringLiteral("out.ris")));
     for (auto _ : state) {
         QFile::remove(out.filePath(QStringLiteral("out.ris")));
         ScriptedPrompts sp;
-        sp.Message(Prompt::IdYes).Message(Prompt::IdNo).Message(Prompt::IdOK).Message(Prompt::IdOK);
-        form->I_ExportClick();
-        if (sp.Pending() != 0) std::exit(1);
+        sp.Message(Prompt::IdOK);
+        if (catalogue->ExportDocuments(request, TExportHooks()) != kSelected || sp.Pending() != 0) std::exit(1);
     }
     state.counters["bytes"] = static_cast<double>(QFile(out.filePath(QStringLiteral("out.ris"))).size());
-    ExportFileName.clear();
 }
 
 void BM_Export_Plain(benchmark::State& state) {
@@ -321,9 +320,9 @@ void BM_Export_Plain(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Import_MainWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Import_Catalogue)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Import_Plain)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Export_MainWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Export_Catalogue)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Export_Plain)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {

@@ -135,11 +135,12 @@ function(lv_unity)
   endif()
 endfunction()
 
-# lv_check_no_widget_headers(<folder>): stops the configuration when a file
-# of the folder (below the current source folder) reaches a Qt Widgets
-# header, through its own includes or those of the project's headers it
-# includes. Logic kept there must run and be tested without any window.
-function(lv_check_no_widget_headers folder)
+# lv_check_no_widget_headers(<folder or file>...): stops the configuration
+# when a file of the folders, or one of the files (below the current source
+# folder), reaches a Qt Widgets header, through its own includes or those of
+# the project's headers it includes. Logic kept there must run and be tested
+# without any window.
+function(lv_check_no_widget_headers)
   get_target_property(qt_dirs Qt6::Widgets INTERFACE_INCLUDE_DIRECTORIES)
   set(widgets_dir)
   foreach(d IN LISTS qt_dirs)
@@ -156,8 +157,18 @@ function(lv_check_no_widget_headers folder)
     get_filename_component(n ${h} NAME)
     set(header_${n} ${h})
   endforeach()
-  file(GLOB_RECURSE todo CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp
-       ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
+  set(todo)
+  foreach(item IN LISTS ARGN)
+    set(p ${CMAKE_CURRENT_SOURCE_DIR}/${item})
+    if(IS_DIRECTORY ${p})
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS ${p}/*.cpp ${p}/*.h)
+      list(APPEND todo ${found})
+    elseif(EXISTS ${p})
+      list(APPEND todo ${p})
+    else()
+      message(FATAL_ERROR "lv_check_no_widget_headers: ${item} does not exist")
+    endif()
+  endforeach()
   set(seen)
   while(todo)
     list(POP_FRONT todo f)
@@ -170,7 +181,7 @@ function(lv_check_no_widget_headers folder)
       if(line MATCHES "<([^>]+)>")
         if(EXISTS ${widgets_dir}/${CMAKE_MATCH_1})
           message(FATAL_ERROR "${f} reaches the widget header <${CMAKE_MATCH_1}>; "
-                  "${folder} holds no widget code")
+                  "it holds no widget code")
         endif()
       elseif(line MATCHES "\"([^\"]+)\"")
         get_filename_component(n ${CMAKE_MATCH_1} NAME)

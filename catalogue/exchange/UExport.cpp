@@ -2,6 +2,8 @@
 
 #include "Cp1250.h"
 #include "TextFile.h"
+#include "UAddress.h"
+#include "UCommon.h"
 
 namespace Export {
 
@@ -73,6 +75,13 @@ bool IsRisFile(const QString& fileName) {
     const int dot = static_cast<int>(fileName.lastIndexOf(u'.'));
     const int slash = static_cast<int>(qMax(fileName.lastIndexOf(u'\\'), fileName.lastIndexOf(u'/')));
     return dot > slash && fileName.mid(dot).toUpper() == QLatin1String(".RIS");
+}
+
+QString FileOfDocument(const QString& setting, const QString& directory) {
+    if (!setting.startsWith(QLatin1String("#\\"))) return setting;
+    const QString dir = ExpandAddress(directory);
+    if (dir.isEmpty()) return QString();
+    return AddBackslash(dir) + setting.mid(2);
 }
 
 QByteArray EncodeNew(const QString& text) {

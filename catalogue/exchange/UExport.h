@@ -41,6 +41,10 @@ QString CitationRecord(const TBiblioRecord& rec, const QString& address, const Q
 
 // Whether an export file of this name gets RIS records.
 bool IsRisFile(const QString& fileName);
+// The export file of a document in directory (its stored address) under
+// the export file setting: in that directory when the setting begins with
+// "#\" ("" when the document has none), else the setting itself.
+QString FileOfDocument(const QString& setting, const QString& directory);
 
 // The bytes of an export text for a file: a new file is code page 1250
 // when that holds every character, else UTF-8 with a byte-order mark; text

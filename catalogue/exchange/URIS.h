@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "DocumentWriter.h"
+
 class TRISimport {
 public:
     TRISimport();
@@ -84,16 +86,12 @@ QStringList SplitDelimited(const QString& text);
 QString JoinDelimited(const QStringList& items);
 
 // What a completed RIS record gives a new document: every value as it is
-// to be stored (numbers as their decimal text); empty means not set.
-struct TRISDocument {
+// to be stored (numbers as their decimal text); empty means not set. The
+// DOI is bare, as the DOI field holds it; VlIsPp has the volume, issue,
+// pages or year texts that are no numbers, written as the volume,
+// "(" issue ")", pages and "(" year ")".
+struct TRISDocument : TDocumentFields {
     QString Directory;  // L4
-    QString Title, Periodical, Volume, Issue, StartPage, EndPage, Year, Publisher, Comment;
-    QStringList Files;
     QString Authors;  // ";"-separated names, quotes removed
-    std::optional<bool> IsEditor;
-    QString DOI;  // bare, as the DOI field holds it
-    // Volume, issue, pages or year texts that are no numbers, written as
-    // the volume, "(" issue ")", pages and "(" year ")".
-    QString VlIsPp;
 };
 TRISDocument DocumentOfRecord(const TRISimport& rec);

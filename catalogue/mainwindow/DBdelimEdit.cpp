@@ -8,10 +8,10 @@
 #include <optional>
 
 #include "DataSet.h"
+#include "DocumentWriter.h"
 #include "Prompt.h"
 #include "SqlDataSet.h"
 #include "Transaction.h"
-#include "UCommon.h"
 
 TDBdelimEdit::TDBdelimEdit(QWidget* parent) : QLineEdit(parent) {
     colorNorm_ = palette().color(QPalette::Base);
@@ -34,21 +34,7 @@ QString TDBdelimEdit::JoinItems(const QStringList& items, QChar delimiter) {
     return items.join(QString(delimiter) + u' ');
 }
 
-QStringList TDBdelimEdit::SplitItems(const QString& text, QChar delimiter) {
-    QStringList items;
-    QString rest = text;
-    do {
-        const int d = static_cast<int>(rest.indexOf(delimiter));
-        if (d < 0) {
-            items << TrimControls(rest);
-            rest.clear();
-        } else {
-            items << TrimControls(rest.left(d));
-            rest.remove(0, d + 1);
-        }
-    } while (!rest.isEmpty());
-    return items;
-}
+QStringList TDBdelimEdit::SplitItems(const QString& text, QChar delimiter) { return SplitTypedItems(text, delimiter); }
 
 TDataSet* TDBdelimEdit::DetailSet() const { return source_ ? source_->DataSet() : nullptr; }
 

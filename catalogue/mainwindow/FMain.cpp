@@ -105,13 +105,7 @@ void TFormMain::SetIniValue(const QString& name, const QString& value) {
     if (!value.isEmpty()) IniList << name + u'=' + value;
 }
 
-bool TFormMain::OpenCatalogueTables() {
-    // Details, disks and documents before the sets: the first document is
-    // shown once, when the set table opens, and finds them all open.
-    for (TSqlTable* t : {TableKeywords, TablePhrases, TableAuthors, TableWords, TableDisk, TableFile, TableSet})
-        if (!t->Open()) return false;
-    return true;
-}
+bool TFormMain::OpenCatalogueTables() { return Catalogue->OpenTables(); }
 
 bool TFormMain::PostAndCloseTables() {
     for (TSqlTable* t : {TableFile, TableSet, TableDisk})

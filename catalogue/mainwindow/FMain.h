@@ -8,6 +8,7 @@
 #include <functional>
 #include <QStringList>
 
+#include "DocumentWriter.h"
 #include "FileSetList.h"
 #include "KeyList.h"
 #include <optional>
@@ -47,18 +48,6 @@ class TSqlQuery;
 class TSqlTable;
 struct TBiblioRecord;
 struct TExportTarget;
-
-// The volume label of a drive letter ("" when the drive cannot be read),
-// upper case for an upper-case letter, lower case for a lower-case one;
-// serial gets the volume's serial number.
-QString GetVolumeLabel(QChar drive, quint32* serial = nullptr);
-
-// The disk a path (not empty) lies on as the disk table records it: the
-// recorded drive and the volume label.
-struct TDiskIdentity {
-    QString Drive, Label;
-};
-TDiskIdentity DiskIdentityOf(const QString& path);
 
 class TFormMain : public QMainWindow {
     Q_OBJECT

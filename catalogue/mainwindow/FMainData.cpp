@@ -21,6 +21,7 @@
 
 #include <QProgressDialog>
 
+#include "Catalogue.h"
 #include "CatalogueDB.h"
 #include "CatalogueFields.h"
 #include "DBControls.h"
@@ -42,7 +43,6 @@
 #include "SqlDataSet.h"
 #include "UAddress.h"
 #include "UCommon.h"
-#include "VolumeInfo.h"
 
 namespace {
 
@@ -75,20 +75,6 @@ bool Set(TDataSet* table, const QString& field, const QVariant& value) {
 // The lines of a memo of file names.
 
 }  // namespace
-
-QString GetVolumeLabel(QChar drive, quint32* serial) {
-    VolumeInfo::Volume volume;
-    if (serial) *serial = 0;
-    if (drive.isNull() || !VolumeInfo::GetVolumeInformation(QString(drive) + QStringLiteral(":\\"), volume))
-        return QString();
-    if (serial) *serial = volume.serial;
-    const QString label = volume.label.left(260);
-    return drive.isUpper() || drive < u'a' ? label.toUpper() : label.toLower();
-}
-
-TDiskIdentity DiskIdentityOf(const QString& path) {
-    return {DriveOfAddress(path), GetVolumeLabel(path.left(2).toUpper().at(0))};
-}
 
 // ---------------------------------------------------------------- wiring
 
@@ -270,10 +256,7 @@ void TFormMain::EnableBitmapView() {
 
 // ---------------------------------------------------------------- sets
 
-void TFormMain::I_newSetClick() {
-    if (!TableSet->Append()) return;
-    if (!Set(TableSet, Fld::Year_01, QDate::currentDate().year()) || !TableSet->Post()) TableSet->Cancel();
-}
+void TFormMain::I_newSetClick() { Catalogue->NewSet(); }
 
 void TFormMain::I_DeletesetClick() {
     if (Prompt::MessageBox(Msg(590, lfUpperFirst | lfQuestion), Prompt::DlgType::Confirmation,
@@ -286,11 +269,7 @@ void TFormMain::I_DeletesetClick() {
     if (TableSet->Active() && !TableSet->IsEmpty()) TableSet->Delete();
 }
 
-bool TFormMain::EnsureSet() {
-    if (!TableSet->Active()) return false;
-    if (TableSet->IsEmpty()) I_newSetClick();
-    return !TableSet->IsEmpty() && !TableSet->IsEditing();
-}
+bool TFormMain::EnsureSet() { return Catalogue->EnsureSet(); }
 
 // ---------------------------------------------------------------- documents
 

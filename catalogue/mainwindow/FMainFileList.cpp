@@ -3,12 +3,12 @@
 // file that the catalogue does not know yet. The names may be native
 // ("/srv/scans/a.pdf", as find writes them) or in the stored form.
 #include <QComboBox>
-#include <QHash>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QSet>
 #include <QSqlQuery>
 
+#include "Catalogue.h"
 #include "CatalogueDB.h"
 #include "CatalogueFields.h"
 #include "DocumentWriter.h"
@@ -48,13 +48,8 @@ int TFormMain::ImportFileList(const QString& fileName) {
         return -1;
     }
     PostAuthors();
-    if (!TableFile->Active() || (TableFile->IsEditing() && !TableFile->Post())) return -1;
-    if (!EnsureSet()) {
-        Prompt::MessageBox(QStringLiteral("No document was imported: the catalogue has no set."),
-                           Prompt::DlgType::Warning, Prompt::Buttons::OK);
-        return -1;
-    }
-    const int set = TableSet->FindField(Fld::Id_01)->AsInteger();
+    const int set = Catalogue->ImportSet();
+    if (set == 0) return -1;
 
     // The files every document lists, a "." item taken in its document's
     // directory, in both the stored and the expanded spelling.
@@ -102,7 +97,6 @@ int TFormMain::ImportFileList(const QString& fileName) {
 
     int count = 0;
     QString failure;
-    QHash<QString, int> diskOfDrive;
     for (int n = 0; n < in.lines.size() && failure.isEmpty(); ++n) {
         if (n % 256 == 0) {
             progress.setValue(n);
@@ -131,17 +125,10 @@ int TFormMain::ImportFileList(const QString& fileName) {
         doc.Directory = UnmapAddress(AddBackslash(DirectoryPart(first)));
         // A line stopped at a known file keeps only the file it came with.
         doc.Files = stopped ? QStringList{first} : files;
-        const QString path = ExpandAddress(doc.Directory);
-        const QString drive = path.left(2).toUpper();
-        int disk = diskOfDrive.value(drive);
+        const int disk = writer.DiskOfPath(ExpandAddress(doc.Directory));
         if (disk == 0) {
-            const TDiskIdentity identity = DiskIdentityOf(path);
-            disk = writer.DiskId(identity.Drive, identity.Label);
-            if (disk == 0) {
-                failure = writer.Error();
-                break;
-            }
-            diskOfDrive.insert(drive, disk);
+            failure = writer.Error();
+            break;
         }
         doc.Id02 = disk;
         const int id03 = writer.Add(doc);
@@ -162,15 +149,7 @@ int TFormMain::ImportFileList(const QString& fileName) {
     const bool cancelled = progress.wasCanceled();
     progress.close();
     rasterType.finish();
-    bool committed = false;
-    if (failure.isEmpty() && !cancelled) {
-        committed = tr.Commit();
-        if (!committed) failure = DatabaseWords->LastError();
-    } else {
-        tr.Rollback();
-    }
-    TableDisk->Refresh();
-    TableFile->Refresh();
+    Catalogue->EndImport(tr, cancelled, failure);
     LabelFileCount->setText(QString::number(FileCount()));
     DS_FileDataChange();
     if (!failure.isEmpty()) {

@@ -7,11 +7,15 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "CatalogueDB.h"
 #include "DataSet.h"
 #include "LangVer.h"
 #include "Prompt.h"
+
+class QProgressDialog;
+struct TProgressHooks;
 
 inline QString Msg(int id, int flags = 0) { return LangMessage(id, flags); }
 
@@ -42,3 +46,9 @@ inline QString DirectoryPart(const QString& file) {
     const qsizetype p = qMax(file.lastIndexOf(u'\\'), file.lastIndexOf(u':'));
     return p >= 0 ? file.left(p + 1) : QString();
 }
+
+// Progress hooks of the catalogue's import and export over a progress
+// dialog of the window: its value follows the steps, it hides before a
+// question and closes at the end. open gives the dialog at the first step,
+// when the total is known.
+TProgressHooks DialogProgress(const std::function<QProgressDialog*(int total)>& open);

@@ -1,26 +1,33 @@
-// The main window's RIS import: each reference of a RIS file becomes a new
-// document of the current set. The whole file is written in one
-// transaction with statements prepared once, and the window's tables are
-// read again once at the end.
-#include <QApplication>
-#include <algorithm>
-#include <QHash>
+// The main window's RIS import: the catalogue object imports the file
+// (RISImport.cpp) while the window shows the progress, stores its pending
+// edits first and shows the last document imported.
 #include <QLabel>
 #include <QProgressDialog>
+#include <memory>
 
-#include "CatalogueFields.h"
-#include "DBdelimEdit.h"
-#include "DocumentWriter.h"
+#include "Catalogue.h"
+#include "ExchangeHooks.h"
 #include "FMain.h"
-#include "FSKey.h"
-#include "LangVer.h"
+#include "FMainPrivate.h"
 #include "Prompt.h"
-#include "SqlDataSet.h"
-#include "TextFile.h"
-#include "Transaction.h"
 #include "UAddress.h"
-#include "UCommon.h"
-#include "URIS.h"
+
+TProgressHooks DialogProgress(const std::function<QProgressDialog*(int total)>& open) {
+    auto dialog = std::make_shared<QProgressDialog*>(nullptr);
+    TProgressHooks hooks;
+    hooks.Step = [dialog, open](int done, int total) {
+        if (!*dialog) *dialog = open(total);
+        (*dialog)->setValue(done);
+        return !(*dialog)->wasCanceled();
+    };
+    hooks.Pause = [dialog] {
+        if (*dialog) (*dialog)->hide();
+    };
+    hooks.End = [dialog] {
+        if (*dialog) (*dialog)->close();
+    };
+    return hooks;
+}
 
 void TFormMain::I_FromRISClick() {
     Prompt::FileRequest request;
@@ -33,185 +40,23 @@ void TFormMain::I_FromRISClick() {
 }
 
 int TFormMain::ImportRISFile(const QString& fileName) {
-    const TextFile::ReadResult in = TextFile::read(fileName);
-    if (!in.ok) {
-        Prompt::MessageBox(in.error, Prompt::DlgType::Error, Prompt::Buttons::OK);
-        return -1;
-    }
-    // A file without a single TY line is no RIS file (another program's
-    // tagged format, say): nothing is changed.
-    const bool anyType = std::any_of(in.lines.cbegin(), in.lines.cend(), [](const QString& line) {
-        QString tag;
-        int start = 0;
-        TRISimport::SplitTag(line, tag, start);
-        return tag == QLatin1String("TY");
+    // The dialog is made when the import begins to write: a file that is
+    // refused shows none. Its range is the lines of the file.
+    std::unique_ptr<QProgressDialog> progress;
+    TRISImportHooks hooks;
+    hooks.Progress = DialogProgress([&](int total) {
+        progress = std::make_unique<QProgressDialog>(QStringLiteral("Importing ") + fileName, QStringLiteral("Cancel"),
+                                                     0, total, this);
+        progress->setObjectName(QStringLiteral("RISProgress"));
+        progress->setWindowTitle(QStringLiteral("RIS import"));
+        progress->setMinimumDuration(1000);
+        progress->setAutoReset(false);
+        return progress.get();
     });
-    if (!anyType) {
-        Prompt::MessageBox(QStringLiteral("No RIS records were found in %1.").arg(fileName),
-                           Prompt::DlgType::Warning, Prompt::Buttons::OK);
-        return 0;
-    }
-    // Edits of the current document are stored first: the tables are read
-    // again after the import.
-    PostAuthors();
-    if (!TableFile->Active() || (TableFile->IsEditing() && !TableFile->Post())) return -1;
-    // The documents go into the current set; a catalogue without sets gets
-    // one first. Without a set there is nowhere to put them.
-    if (!EnsureSet()) {
-        Prompt::MessageBox(QStringLiteral("No document was imported: the catalogue has no set."),
-                           Prompt::DlgType::Warning, Prompt::Buttons::OK);
-        return -1;
-    }
-    const int set = TableSet->FindField(Fld::Id_01)->AsInteger();
-
-    TDocumentWriter writer(DatabaseWords);
-    TTransaction tr(DatabaseWords);
-    if (!tr.Begun()) return -1;
-    if (!writer.Prepare()) {
-        Prompt::MessageBox(writer.Error(), Prompt::DlgType::Error, Prompt::Buttons::OK);
-        return -1;
-    }
-
-    QProgressDialog progress(QStringLiteral("Importing ") + fileName, QStringLiteral("Cancel"), 0,
-                             static_cast<int>(in.lines.size()), this);
-    progress.setObjectName(QStringLiteral("RISProgress"));
-    progress.setWindowTitle(QStringLiteral("RIS import"));
-    progress.setMinimumDuration(1000);
-    progress.setAutoReset(false);
-
-    TRISimport rec;
-    int count = 0;
-    int lastId01 = 0, lastId02 = 0, lastId03 = 0;
-    QHash<QString, int> diskOfDrive;
-    bool askFolder = true;  // until the user cancels the folder dialog once
-    QString failure;
-    // References with values that no field holds (the catalogue has no
-    // field for them) and with values cut for their length, and the first
-    // of each.
-    int unstored = 0, cut = 0;
-    QString firstUnstored, firstCut;
-    for (int n = 0; n < in.lines.size(); ++n) {
-        if (n % 256 == 0) {
-            progress.setValue(n);
-            if (progress.wasCanceled()) break;
-        }
-        const QString& line = in.lines[n];
-        if (line.trimmed().isEmpty()) continue;
-        if (!rec.AddLine(line)) continue;
-        if (rec.IsEmpty()) {
-            rec.ClearRecord();
-            continue;
-        }
-        const TRISDocument d = DocumentOfRecord(rec);
-        TNewDocument doc;
-        doc.Id01 = set;
-        // The directory and disk as a new document gets them: the record's
-        // directory, else one the user picks.
-        QString dir = d.Directory;
-        if (dir.isEmpty() && askFolder) {
-            progress.hide();
-            if (BrowseForFolder(dir, QStringLiteral("Select directory for File system")))
-                dir = AddBackslash(dir);
-            else
-                askFolder = false;
-        }
-        doc.Directory = dir.isEmpty() ? QString() : UnmapAddress(dir);
-        if (!doc.Directory.isEmpty()) {
-            const QString path = ExpandAddress(doc.Directory);
-            if (!path.isEmpty()) {
-                // The disk depends on the drive alone: each drive's volume
-                // is looked up once.
-                const QString drive = path.left(2).toUpper();
-                int id = diskOfDrive.value(drive);
-                if (id == 0) {
-                    const TDiskIdentity disk = DiskIdentityOf(path);
-                    id = writer.DiskId(disk.Drive, disk.Label);
-                    if (id == 0) {
-                        failure = writer.Error();
-                        break;
-                    }
-                    diskOfDrive.insert(drive, id);
-                }
-                doc.Id02 = id;
-            }
-        }
-        if (!doc.Id02) doc.Id02 = writer.FirstDisk();
-        doc.Title = d.Title;
-        doc.Periodical = d.Periodical;
-        doc.Volume = d.Volume;
-        doc.Issue = d.Issue;
-        doc.StartPage = d.StartPage;
-        doc.EndPage = d.EndPage;
-        doc.Year = d.Year;
-        doc.Publisher = d.Publisher;
-        doc.Comment = d.Comment;
-        doc.Files = d.Files;
-        doc.IsEditor = d.IsEditor;
-        doc.VlIsPp = d.VlIsPp;
-        doc.DOI = d.DOI;
-        const QString reference = QStringLiteral("reference %1").arg(count + 1);
-        if (!d.VlIsPp.isEmpty() && !writer.HasVlIsPp() && unstored++ == 0)
-            firstUnstored = reference + QStringLiteral(" (\"") + d.VlIsPp + QStringLiteral("\")");
-        if (rec.Cut() && cut++ == 0) firstCut = reference;
-        // The authors as the authors field stores a typed line.
-        if (!d.Authors.isEmpty()) doc.Authors = TDBdelimEdit::SplitItems(d.Authors, u';');
-        const int id03 = writer.Add(doc);
-        if (id03 == 0) {
-            failure = writer.Error();
-            break;
-        }
-        lastId01 = set;
-        lastId02 = doc.Id02.value_or(0);
-        lastId03 = id03;
-        ++count;
-        rec.ClearRecord();
-    }
-    progress.setValue(static_cast<int>(in.lines.size()));
-    const bool cancelled = progress.wasCanceled();
-    progress.close();
-
-    bool committed = false;
-    if (failure.isEmpty() && !cancelled) {
-        committed = tr.Commit();
-        if (!committed) failure = DatabaseWords->LastError();
-    } else {
-        tr.Rollback();
-    }
-    // The window's tables read the catalogue once more, on the last
-    // document imported when there is one.
-    TableDisk->Refresh();
-    TableFile->Refresh();
-    if (committed && lastId03 > 0) GoToFileSystem(lastId01, lastId02, lastId03);
-    LabelFileCount->setText(QString::number(FileCount()));
-
-    if (!failure.isEmpty()) {
-        Prompt::MessageBox(QStringLiteral("The import stopped at reference %1 of the file: %2\r\nNothing was imported.")
-                               .arg(count + 1)
-                               .arg(failure),
-                           Prompt::DlgType::Error, Prompt::Buttons::OK);
-        return -1;
-    }
-    if (cancelled) {
-        Prompt::MessageBox(QStringLiteral("The import was cancelled; nothing was imported."),
-                           Prompt::DlgType::Information, Prompt::Buttons::OK);
-        return -1;
-    }
-    QString message = QString::number(count) + QStringLiteral(" files were imported from RIS format.");
-    // Only a reference begun by TY lacks its end; lines after the last ER
-    // are no reference.
-    if (rec.Begun())
-        message += QStringLiteral("\r\nThe last reference of the file has no ER line and was not imported.");
-    if (unstored > 0)
-        message += QStringLiteral("\r\n%1 references had volume, issue, page or year values that are no numbers and "
-                                  "could not be stored, the first in %2.")
-                       .arg(unstored)
-                       .arg(firstUnstored);
-    if (cut > 0)
-        message += QStringLiteral("\r\n%1 references had values longer than %2 characters, which were cut, the "
-                                  "first in %3.")
-                       .arg(cut)
-                       .arg(TRISimport::kMaxValue)
-                       .arg(firstCut);
-    Prompt::MessageBox(message, Prompt::DlgType::Information, Prompt::Buttons::OK);
-    return count;
+    hooks.StoreEdits = [this] { PostAuthors(); };
+    hooks.Finished = [this](bool, int id01, int id02, int id03) {
+        if (id03 > 0) GoToFileSystem(id01, id02, id03);
+        LabelFileCount->setText(QString::number(FileCount()));
+    };
+    return Catalogue->ImportRIS(fileName, hooks);
 }

@@ -1,9 +1,13 @@
 #include "Catalogue.h"
 
+#include <QDate>
+
 #include "CatalogueDB.h"
 #include "CatalogueFields.h"
 #include "Named.h"
+#include "Prompt.h"
 #include "SqlDataSet.h"
+#include "Transaction.h"
 
 TCatalogue::TCatalogue(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("Catalogue"));
@@ -60,4 +64,47 @@ void TCatalogue::Close() {
         t->Close();
     Query1->Close();
     Database->Close();
+}
+
+bool TCatalogue::OpenTables() {
+    // Details, disks and documents before the sets: the first document is
+    // shown once, when the set table opens, and finds them all open.
+    for (TSqlTable* t : {TableKeywords, TablePhrases, TableAuthors, TableWords, TableDisk, TableFile, TableSet})
+        if (!t->Open()) return false;
+    return true;
+}
+
+void TCatalogue::NewSet() {
+    if (!TableSet->Append()) return;
+    TField* year = FindFieldOrCreate(TableSet, Fld::Year_01);
+    if (!year || !year->SetValue(QDate::currentDate().year()) || !TableSet->Post()) TableSet->Cancel();
+}
+
+bool TCatalogue::EnsureSet() {
+    if (!TableSet->Active()) return false;
+    if (TableSet->IsEmpty()) NewSet();
+    return !TableSet->IsEmpty() && !TableSet->IsEditing();
+}
+
+int TCatalogue::ImportSet() {
+    if (!TableFile->Active() || (TableFile->IsEditing() && !TableFile->Post())) return 0;
+    if (!EnsureSet()) {
+        Prompt::MessageBox(QStringLiteral("No document was imported: the catalogue has no set."),
+                           Prompt::DlgType::Warning, Prompt::Buttons::OK);
+        return 0;
+    }
+    return TableSet->FindField(Fld::Id_01)->AsInteger();
+}
+
+bool TCatalogue::EndImport(TTransaction& tr, bool cancelled, QString& failure) {
+    bool committed = false;
+    if (failure.isEmpty() && !cancelled) {
+        committed = tr.Commit();
+        if (!committed) failure = Database->LastError();
+    } else {
+        tr.Rollback();
+    }
+    TableDisk->Refresh();
+    TableFile->Refresh();
+    return committed;
 }

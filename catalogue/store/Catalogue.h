@@ -16,6 +16,10 @@ class TDatabase;
 class TDataSource;
 class TSqlQuery;
 class TSqlTable;
+class TTransaction;
+struct TExportHooks;
+struct TExportRequest;
+struct TRISImportHooks;
 
 class TCatalogue : public QObject {
 public:
@@ -45,9 +49,27 @@ public:
     TDataSource* DSph = nullptr;
     TDataSource* DSauthors = nullptr;
 
+    // Opens the tables of the open database that the main window shows
+    // (the set, document, disk and detail tables); false when one failed.
+    bool OpenTables();
     // Frees the periodicals table, closes the tables and the query, then
     // the database they read.
     void Close();
+
+    // --- Sets: a new set of this year, current; a catalogue without sets
+    // gets one. False when the set table is closed or no set could be made
+    // (or one is being edited).
+    void NewSet();
+    bool EnsureSet();
+    // The set that an import's new documents go into: the document being
+    // edited is stored first, and a catalogue without sets gets one. 0 when
+    // the document could not be stored or there is no set (the user is told).
+    int ImportSet();
+    // Ends the transaction of an import of new documents: committed when
+    // nothing failed and it was not cancelled, else rolled back (a failed
+    // commit puts the engine's message in failure). The document and disk
+    // tables read the catalogue again. True when committed.
+    bool EndImport(TTransaction& tr, bool cancelled, QString& failure);
 
     // --- The periodicals table (CataloguePeriodicals.cpp): null until first
     // opened, then open or closed until it is freed.
@@ -78,4 +100,16 @@ public:
     // whole (a failure is reported).
     TItemList FileList(const QString& fieldName, const QString& where, const QString& extensions, bool withSets,
                        bool* ok = nullptr);
+
+    // --- Import and export (exchange/RISImport.cpp, exchange/DocumentExport.cpp).
+    // Imports the references of a RIS file as new documents of the current
+    // set, all of them in one transaction or none; the number imported (0
+    // for a file with no RIS record), -1 when the import failed or was
+    // cancelled. Every outcome is told through the prompts.
+    int ImportRIS(const QString& fileName, const TRISImportHooks& hooks);
+    // Exports the documents of the request as RIS records (a file named
+    // *.ris) or as citations, each file written whole at the end; the
+    // number of documents written, -1 when the export stopped before it
+    // wrote (cancelled, no file, a file refused or a failed read).
+    int ExportDocuments(const TExportRequest& request, const TExportHooks& hooks);
 };

@@ -6,6 +6,9 @@
 #include "CatalogueFields.h"
 #include "SqlDataSet.h"
 #include "SqliteStatement.h"
+#include "UAddress.h"
+#include "UCommon.h"
+#include "VolumeInfo.h"
 
 namespace {
 
@@ -16,12 +19,43 @@ QVariant Text(const QString& s) { return s.isEmpty() ? QVariant(QStringLiteral("
 
 }  // namespace
 
+QString GetVolumeLabel(QChar drive, quint32* serial) {
+    VolumeInfo::Volume volume;
+    if (serial) *serial = 0;
+    if (drive.isNull() || !VolumeInfo::GetVolumeInformation(QString(drive) + QStringLiteral(":\\"), volume))
+        return QString();
+    if (serial) *serial = volume.serial;
+    const QString label = volume.label.left(260);
+    return drive.isUpper() || drive < u'a' ? label.toUpper() : label.toLower();
+}
+
+TDiskIdentity DiskIdentityOf(const QString& path) {
+    return {DriveOfAddress(path), GetVolumeLabel(path.left(2).toUpper().at(0))};
+}
+
+QStringList SplitTypedItems(const QString& text, QChar delimiter) {
+    QStringList items;
+    QString rest = text;
+    do {
+        const int d = static_cast<int>(rest.indexOf(delimiter));
+        if (d < 0) {
+            items << TrimControls(rest);
+            rest.clear();
+        } else {
+            items << TrimControls(rest.left(d));
+            rest.remove(0, d + 1);
+        }
+    } while (!rest.isEmpty());
+    return items;
+}
+
 TDocumentWriter::TDocumentWriter(TDatabase* db) : db_(db) {}
 TDocumentWriter::~TDocumentWriter() = default;
 
 bool TDocumentWriter::Prepare() {
     error_.clear();
     disks_.clear();
+    diskOfDrive_.clear();
     if (!db_ || !db_->Connected()) {
         error_ = QStringLiteral("The catalogue is not open.");
         return false;
@@ -111,6 +145,17 @@ int TDocumentWriter::DiskId(const QString& drive, const QString& label) {
         addDisk_->finish();
     }
     disks_.insert(key, id);
+    return id;
+}
+
+int TDocumentWriter::DiskOfPath(const QString& path) {
+    const QString drive = path.left(2).toUpper();
+    int id = diskOfDrive_.value(drive);
+    if (id == 0) {
+        const TDiskIdentity disk = DiskIdentityOf(path);
+        id = DiskId(disk.Drive, disk.Label);
+        if (id != 0) diskOfDrive_.insert(drive, id);
+    }
     return id;
 }
 
