@@ -7,12 +7,14 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "BulkWrite.h"
 #include "DataSet.h"
@@ -20,6 +22,8 @@
 #include "LngModule.h"
 #include "PathUnit.h"
 #include "Prompt.h"
+#include "SqlDataSet.h"
+#include "SqliteStatement.h"
 #include "TextFile.h"
 
 QPointer<TFormReplaceField> FormReplaceField;
@@ -71,6 +75,127 @@ bool ReplaceAll(QString& value, const QString& find, const QString& by) {
     }
     return true;
 }
+
+// The rows of a table (by their row ids, as the table itself writes them)
+// or of an editable result (by its table's primary key), written with one
+// prepared UPDATE of the field bound row by row.
+class FillByKey {
+public:
+    struct Row {
+        QVariantList key;
+        QVariant value;  // as a post would store it
+        int recNo;
+    };
+
+    // Whether the data set's rows can be written so: an SQLite store, a
+    // key, and nothing that checks each post. Otherwise the writer posts
+    // record by record.
+    bool Setup(TDataSet* ds, TField* field) {
+        if (ds->ChecksPosts()) return false;
+        auto* sql = qobject_cast<TSqlDataSet*>(ds);
+        handle_ = sql && sql->Database() ? sql->Database()->Handle() : nullptr;
+        if (!handle_) return false;
+        if (auto* t = qobject_cast<TSqlTable*>(ds)) {
+            sql_ = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                       .arg(TDatabase::QuoteName(t->SqlName()), TDatabase::QuoteName(field->FieldName()));
+            gone_ = QStringLiteral("%1: Record was deleted by another user").arg(ds->objectName());
+            field_ = field->Index();
+            QStringList marks;
+            for (int k = 0; k < kBatch; ++k) marks << QStringLiteral("?");
+            return read_.Prepare(handle_, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
+                                              .arg(TDatabase::QuoteName(field->FieldName()), TDatabase::QuoteName(t->SqlName()),
+                                                   marks.join(u',')));
+        }
+        auto* q = qobject_cast<TSqlQuery*>(ds);
+        if (!q || q->LiveTable().isEmpty() || q->LiveColumn(field->Index()).isEmpty() || q->LiveKeyFields().isEmpty())
+            return false;
+        QStringList where;
+        for (int k : q->LiveKeyFields()) where << TDatabase::QuoteName(q->LiveColumn(k)) + QStringLiteral(" IS ?");
+        sql_ = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
+                   .arg(TDatabase::QuoteName(q->LiveTable()), TDatabase::QuoteName(q->LiveColumn(field->Index())),
+                        where.join(QLatin1String(" AND ")));
+        gone_ = QStringLiteral("%1: The record was changed by another user or deleted").arg(ds->objectName());
+        field_ = field->Index();
+        query_ = q;
+        return true;
+    }
+    // The key of record i of the run (marks: their bookmarks) and the value
+    // of the field it holds now. A table's rows are read straight from the
+    // store (the row id is the bookmark), a batch of marks at a time; a
+    // result's from the data set.
+    bool Read(TDataSet* ds, const QList<QVariant>& marks, int i, QVariantList& key, QVariant& value, QString& error) {
+        if (query_) {
+            if (!ds->GotoBookmark(marks[i])) {
+                error = QStringLiteral("the record cannot be found");
+                return false;
+            }
+            key = query_->CurrentKey();
+            value = ds->Field(field_)->Value();
+            return true;
+        }
+        const qint64 id = marks[i].toLongLong();
+        key = {marks[i]};
+        if (i >= batchEnd_) {
+            batch_.clear();
+            batchEnd_ = qMin<int>(i + kBatch, static_cast<int>(marks.size()));
+            for (int k = 0; k < kBatch; ++k) read_.bindValue(k, marks[qMin(i + k, batchEnd_ - 1)]);
+            if (!read_.exec()) {
+                error = read_.errorText();
+                return false;
+            }
+            while (read_.next()) batch_.insert(read_.key(0), read_.value(1));
+            read_.finish();
+            if (read_.failed()) {
+                error = read_.errorText();
+                return false;
+            }
+        }
+        const auto it = batch_.constFind(id);
+        if (it == batch_.constEnd()) {
+            error = gone_;
+            return false;
+        }
+        value = ds->Field(field_)->HeldForm(*it);
+        return true;
+    }
+    // Writes the rows in order; step(j) false stops (cancelled). False with
+    // the engine's reason, failed the row it failed on (-1: none).
+    bool Write(const QVector<Row>& rows, const std::function<bool(int)>& step, int& failed, QString& error) const {
+        failed = -1;
+        TSqliteStatement st;
+        if (!st.Prepare(handle_, sql_)) {
+            error = st.errorText();
+            return false;
+        }
+        // A result binds as its own posts do: in the form the engine compares.
+        auto bind = [&](int i, const QVariant& v) { st.bindValue(i, query_ ? Sqlite::BindForm(v) : v); };
+        for (int j = 0; j < rows.size(); ++j) {
+            if (!step(j)) return false;
+            const Row& r = rows[j];
+            bind(0, r.value);
+            for (int k = 0; k < r.key.size(); ++k) bind(k + 1, r.key[k]);
+            const bool ok = st.exec();
+            st.finish();
+            if (!ok || st.numRowsAffected() == 0) {
+                failed = j;
+                error = ok ? gone_ : st.errorText();
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    sqlite3* handle_ = nullptr;
+    TSqlQuery* query_ = nullptr;
+    static constexpr int kBatch = 64;
+    TSqliteStatement read_;
+    QHash<qint64, QVariant> batch_;  // the values of the marks read last
+    int batchEnd_ = 0;
+    int field_ = -1;
+    QString sql_;
+    QString gone_;
+};
 
 }  // namespace
 
@@ -352,6 +477,89 @@ bool TFormReplaceField::WriteChosen() {
     TBulkWrite* bulk = &run;
     if (!bulk->Begin()) return false;
 
+    const QString by = EditReplace->text();
+    // The value record i of the run gets, from the value it holds (cur);
+    // write is false when it keeps its own. False (with the reason) stops
+    // the run.
+    auto valueOf = [&](int i, const QVariant& cur, QVariant& value, bool& write, QString& error) {
+        write = true;
+        switch (mode) {
+            case 1:
+            case 2:
+                if (zeroOnly)
+                    write = f->DataType() == TFieldType::Integer ? static_cast<int>(cur.toLongLong()) == 0 : cur.toDouble() == 0;
+                value = constant;
+                break;
+            case 3:
+                value = first + i * step;
+                break;
+            case 4:
+                value = LineValue(lines[i]);
+                break;
+            case 5: {
+                const QString held = f->ValueToText(cur);
+                QString text = held.trimmed();
+                if (text.isEmpty()) text = QStringLiteral("0");
+                bool ok = false;
+                const qint64 n = text.toLongLong(&ok);
+                if (!ok || n == -9999) {
+                    write = false;
+                    break;
+                }
+                value = text.rightJustified(static_cast<int>(length), pad);
+                write = value.toString() != held;
+                break;
+            }
+            case 6: {
+                const QString held = f->ValueToText(cur);
+                QString text = held;
+                if (!ReplaceAll(text, find, by)) {
+                    error = QStringLiteral("the replacement does not come to an end");
+                    return false;
+                }
+                write = text != held;
+                value = text;
+                break;
+            }
+            default:
+                break;
+        }
+        return true;
+    };
+
+    FillByKey byKey;
+    if (byKey.Setup(ds, f)) {
+        // Every new value is worked out first, record by record as the
+        // posts would take them; one prepared statement then writes them.
+        QVector<FillByKey::Row> rows;
+        for (int i = 0; i < total; ++i) {
+            if (!bulk->Step(i / 2)) {
+                bulk->Fail(QString());
+                return false;
+            }
+            QVariant cur, value, stored;
+            QVariantList key;
+            bool write = true, unchanged = false;
+            QString error;
+            if (!byKey.Read(ds, marks, i, key, cur, error) || !valueOf(i, cur, value, write, error) ||
+                (write && !f->PostedForm(value, cur, stored, &unchanged, &error))) {
+                bulk->Fail(QStringLiteral("Record %1: %2").arg(recNos[i]).arg(error));
+                return false;
+            }
+            if (write && !unchanged) rows.append({key, stored, recNos[i]});
+        }
+        QString error;
+        int failed = -1;
+        const bool ok = byKey.Write(rows, [&](int j) { return bulk->Step(total / 2 + j / 2); }, failed, error);
+        if (!ok) {
+            bulk->Fail(failed < 0 ? error : QStringLiteral("Record %1: %2").arg(rows[failed].recNo).arg(error));
+            return false;
+        }
+        if (!bulk->Commit()) return false;
+        ds->Refresh();  // the rows as they are stored now
+        return true;
+    }
+
     for (int i = 0; i < total; ++i) {
         if (!bulk->Step(i)) {
             bulk->Fail(QString());
@@ -364,43 +572,10 @@ bool TFormReplaceField::WriteChosen() {
         TField* field = ds->Field(fieldIndex);
         QVariant value;
         bool write = true;
-        switch (mode) {
-            case 1:
-            case 2:
-                if (zeroOnly) write = f->DataType() == TFieldType::Integer ? field->AsInteger() == 0 : field->AsFloat() == 0;
-                value = constant;
-                break;
-            case 3:
-                value = first + i * step;
-                break;
-            case 4:
-                value = LineValue(lines[i]);
-                break;
-            case 5: {
-                QString text = field->AsString().trimmed();
-                if (text.isEmpty()) text = QStringLiteral("0");
-                bool ok = false;
-                const qint64 n = text.toLongLong(&ok);
-                if (!ok || n == -9999) {
-                    write = false;
-                    break;
-                }
-                value = text.rightJustified(static_cast<int>(length), pad);
-                write = value.toString() != field->AsString();
-                break;
-            }
-            case 6: {
-                QString text = field->AsString();
-                if (!ReplaceAll(text, find, EditReplace->text())) {
-                    bulk->Fail(QStringLiteral("Record %1: the replacement does not come to an end").arg(recNos[i]));
-                    return false;
-                }
-                write = text != field->AsString();
-                value = text;
-                break;
-            }
-            default:
-                break;
+        QString error;
+        if (!valueOf(i, field->Value(), value, write, error)) {
+            bulk->Fail(QStringLiteral("Record %1: %2").arg(recNos[i]).arg(error));
+            return false;
         }
         if (!write) continue;
         TDataSet::QuietErrors quiet(ds);

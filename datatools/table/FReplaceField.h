@@ -4,7 +4,9 @@
 // line, padding numbers held in a text field, or replacing a text inside
 // the values. Every value is checked before anything is written, and the
 // whole run is one transaction: an error or Cancel leaves every record as
-// it was.
+// it was. A table's or an editable result's rows get their new values
+// worked out first and written by key with one prepared statement; other
+// data sets, and those whose posts are checked, are posted record by record.
 #pragma once
 #include <QDialog>
 #include <QPointer>

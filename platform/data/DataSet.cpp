@@ -1,6 +1,7 @@
 #include "DataSet.h"
 
 #include <QLocale>
+#include <QMetaMethod>
 
 #include "Log.h"
 #include "Prompt.h"
@@ -204,6 +205,30 @@ bool TField::SetValue(const QVariant& value) {
             return dataSet_->Fail(QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
     }
     return dataSet_->SetFieldValue(this, Canonical(def_, value));
+}
+
+QVariant TField::HeldForm(const QVariant& storeValue) const { return Canonical(def_, storeValue); }
+
+bool TField::PostedForm(const QVariant& value, const QVariant& current, QVariant& stored, bool* unchanged,
+                        QString* error) const {
+    QVariant v;
+    // The same conversions as SetAsString and SetValue.
+    if (value.typeId() == QMetaType::QString) {
+        if (!TextToValue(value.toString(), v, error)) return false;
+    } else {
+        if (value.isValid() && !value.isNull() && def_.type == TFieldType::Integer) {
+            bool ok = false;
+            value.toLongLong(&ok);
+            if (!ok && value.typeId() != QMetaType::Bool) {
+                if (error) *error = QStringLiteral("'%1' is not a valid integer value").arg(value.toString());
+                return false;
+            }
+        }
+        v = Canonical(def_, value);
+    }
+    if (unchanged) *unchanged = SameValue(current, v) && current.typeId() == v.typeId();
+    stored = TDataSet::StorageValue(def_, v);
+    return true;
 }
 
 // ---------------------------------------------------------------- TDataLink
@@ -663,6 +688,8 @@ QVariant TDataSet::StorageValue(const TFieldDef& def, const QVariant& v) {
             return v;
     }
 }
+
+bool TDataSet::ChecksPosts() const { return isSignalConnected(QMetaMethod::fromSignal(&TDataSet::beforePost)); }
 
 bool TDataSet::Post() {
     if (!Active()) return Fail(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(objectName()));

@@ -83,6 +83,15 @@ public:
     bool TextToValue(const QString& text, QVariant& value, QString* error) const;
     // The text of any value of this field's type (as AsString does).
     QString ValueToText(const QVariant& value) const;
+    // For writers that change many rows by key, without the edit state:
+    // the value of this field as a record holds it, for a value read from
+    // the store; and what a post would store after SetValue(value)
+    // (SetAsString for a text) on a record holding current: false with the
+    // conversion's message; *unchanged when current is that value already
+    // (a post would write nothing).
+    QVariant HeldForm(const QVariant& storeValue) const;
+    bool PostedForm(const QVariant& value, const QVariant& current, QVariant& stored, bool* unchanged,
+                    QString* error) const;
 
 private:
     friend class TDataSet;
@@ -220,6 +229,9 @@ public:
     virtual bool CanModify() const { return true; }
     // Called from a beforePost handler: the post stops without a message.
     void AbortPost() { abortPost_ = true; }
+    // Whether something checks records before they are posted (a
+    // beforePost handler), so that a writer must post them one by one.
+    bool ChecksPosts() const;
 
     // Moves to the first record whose fields (";" separated) hold the values;
     // false leaves the cursor where it was.

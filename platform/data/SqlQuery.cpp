@@ -223,6 +223,14 @@ QVector<QVariant>* TSqlQuery::HeldRow(int row) {
     return &(*it)[row % kQueryBlock];
 }
 
+QVariantList TSqlQuery::CurrentKey() {
+    QVariantList key;
+    const QVector<QVariant>* held = live_ ? HeldRow(CurrentRow()) : nullptr;
+    if (!held) return key;
+    for (int k : keyFields_) key << held->value(k);
+    return key;
+}
+
 void TSqlQuery::ForgetRows() {
     // The statement runs again from its start when a row is next wanted.
     query_.reset();

@@ -44,6 +44,12 @@ public:
     bool CanModify() const override { return live_; }
     // The table an editable result writes to, empty when it is read-only.
     QString LiveTable() const { return live_ ? liveTable_ : QString(); }
+    // For writers that change many rows of an editable result by key: the
+    // table's column that a field writes to (empty for none), the key's
+    // fields, and the key of the current record as the table holds it.
+    QString LiveColumn(int field) const { return live_ ? liveColumns_.value(field) : QString(); }
+    QVector<int> LiveKeyFields() const { return live_ ? keyFields_ : QVector<int>(); }
+    QVariantList CurrentKey();
     // Reads to the end of the result now, so that its count is known.
     bool FetchAll();
     // How many rows of the result are held in memory now.

@@ -1,7 +1,8 @@
 // The value writer on a real SQLite table: each write, the run's start,
 // the zero-only choice, the padded length, checks made before anything is
 // written, an engine error part-way and Cancel, all leaving either every
-// change or none.
+// change or none; by key on a table and on an editable result, and record
+// by record where posts are checked.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,7 +51,7 @@ struct ValueWriter : ::testing::Test {
         });
         if (then) then();
         TFormReplaceField w;
-        w.Execute(&table, -5, &source, 10);
+        w.Execute(target, -5, &source, 10);
         EXPECT_EQ(w.pos(), QPoint(0, 10));
         EXPECT_EQ(base.guard.Pending(), 0);
     }
@@ -62,8 +63,45 @@ struct ValueWriter : ::testing::Test {
         return v;
     }
 
+    // The ways a run goes: a table and an editable result are written by
+    // key; a data set whose posts are checked goes record by record. Each
+    // way counts the posts it made (none by key) and leaves target on its
+    // data set.
+    struct Way {
+        const char* name;
+        TDataSet* ds;
+        bool byKey;
+    };
+    QList<Way> Ways() {
+        if (!result.Active()) {
+            result.SetDatabase(&base.db);
+            result.SetSQL(QStringLiteral("SELECT * FROM vals ORDER BY Id"));
+            result.SetRequestLive(true);
+            EXPECT_TRUE(result.Open());
+            EXPECT_FALSE(result.LiveTable().isEmpty());
+            QObject::connect(&result, &TDataSet::afterPost, [this] { ++posts; });
+            QObject::connect(&checked, &TDataSet::afterPost, [this] { ++posts; });
+            QObject::connect(&checked, &TDataSet::beforePost, [] {});
+            checked.SetDatabase(&base.db);
+            checked.SetTableName(QStringLiteral("vals"));
+            checked.SetIndexFieldNames(QStringLiteral("Id"));
+            EXPECT_TRUE(checked.Open());
+        }
+        return {{"table by key", &table, true}, {"result by key", &result, true}, {"record by record", &checked, false}};
+    }
+    void Use(const Way& way) {
+        target = way.ds;
+        target->Refresh();
+        source.SetDataSet(target);
+        posts = 0;
+    }
+
     BrowserDb base;
     TSqlTable table;
+    TSqlQuery result;
+    TSqlTable checked;
+    TDataSet* target = &table;
+    int posts = 0;
     TDataSource source;
 };
 
@@ -100,13 +138,40 @@ TEST_F(ValueWriter, EachWriteOverTheRun) {
         {"empty search", "Name", [](TFormReplaceField& w) { w.RadioButton6->setChecked(true); w.EditFind->setText(QStringLiteral("")); },
          "Name", Utf8List({"7", "", "12a", "-9999", "banan"})},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Reset();
-        table.Refresh();
-        Run(QString::fromUtf8(c.field), c.setup);
-        EXPECT_EQ(Column(c.column), c.expected);
-    }
+    QObject::connect(&table, &TDataSet::afterPost, [this] { ++posts; });
+    for (const Way& way : Ways())
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(way.name) + ", " + c.name);
+            Reset();
+            Use(way);
+            Run(QString::fromUtf8(c.field), c.setup);
+            EXPECT_EQ(Column(c.column), c.expected);
+            if (way.byKey) {
+                EXPECT_EQ(posts, 0);
+            } else if (QString::fromUtf8(c.name) != QLatin1String("empty search")) {
+                EXPECT_GT(posts, 0);
+            }
+            // The data set shows what is stored.
+            target->First();
+            EXPECT_EQ(target->FieldByName(QString::fromUtf8(c.column))->AsString(),
+                      c.expected[0] == QLatin1String("NULL") ? QString() : c.expected[0]);
+        }
+}
+
+TEST_F(ValueWriter, ATableWithoutADeclaredKeyIsWrittenByItsRowIds) {
+    base.Exec("CREATE TABLE loose (Name VARCHAR(5), Num INTEGER)");
+    base.Exec("INSERT INTO loose VALUES ('a', 1), ('b', 2), ('a', 1)");
+    TSqlTable loose;
+    loose.SetDatabase(&base.db);
+    loose.SetTableName(QStringLiteral("loose"));
+    ASSERT_TRUE(loose.Open());
+    int looseposts = 0;
+    QObject::connect(&loose, &TDataSet::afterPost, [&] { ++looseposts; });
+    target = &loose;
+    Run(QStringLiteral("Num"), [](TFormReplaceField& w) { w.RadioButton3->setChecked(true); w.EditFrom->setText(QStringLiteral("7")); });
+    EXPECT_EQ(looseposts, 0);
+    EXPECT_EQ(base.Scalar(QStringLiteral("SELECT group_concat(Num) FROM (SELECT Num FROM loose ORDER BY rowid)")).toString(),
+              QStringLiteral("7,8,9"));
 }
 
 TEST_F(ValueWriter, EraseAsksAndACancelledEraseShowsTheDialogAgain) {
@@ -161,38 +226,43 @@ TEST_F(ValueWriter, NothingIsWrittenWhenACheckOrARecordFails) {
          "Record 3: "},
         {"constant of the wrong type", [](TFormReplaceField& w) { w.RadioButton2->setChecked(true); w.EditConst->setText(QStringLiteral("abc")); }, "Record 1: "},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Run(QStringLiteral("Num"), c.setup, true, [this] { base.guard.Message(Prompt::IdOK); });
-        EXPECT_TRUE(base.guard.Texts().last().startsWith(QString::fromUtf8(c.message))) << base.guard.Texts().last().toStdString();
-        EXPECT_EQ(Column("Num"), before);
-        EXPECT_FALSE(base.db.InTransaction());
-    }
-    // The rows the data set shows are the stored ones again.
-    table.First();
-    EXPECT_EQ(table.FieldByName(QStringLiteral("Num"))->AsInteger(), 0);
-    EXPECT_EQ(source.DataSet(), &table);
+    for (const Way& way : Ways())
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(way.name) + ", " + c.name);
+            Use(way);
+            Run(QStringLiteral("Num"), c.setup, true, [this] { base.guard.Message(Prompt::IdOK); });
+            EXPECT_TRUE(base.guard.Texts().last().startsWith(QString::fromUtf8(c.message))) << base.guard.Texts().last().toStdString();
+            EXPECT_EQ(Column("Num"), before);
+            EXPECT_FALSE(base.db.InTransaction());
+            // The rows the data set shows are the stored ones again.
+            target->First();
+            EXPECT_EQ(target->FieldByName(QStringLiteral("Num"))->AsInteger(), 0);
+            EXPECT_EQ(source.DataSet(), target);
+        }
 }
 
 TEST_F(ValueWriter, CancelInTheProgressOfALongRunRollsBack) {
     base.Exec("WITH RECURSIVE n(i) AS (SELECT 6 UNION ALL SELECT i + 1 FROM n WHERE i < 1600) "
               "INSERT INTO vals (Id, Name, Num) SELECT i, 'x', 1 FROM n");
-    table.Refresh();
-    int seen = 0;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible() && p->value() > 100) {
-                ++seen;
-                p->cancel();
-            }
-    });
-    poll.start(1);
-    Run(QStringLiteral("Name"), [](TFormReplaceField& w) { w.RadioButton2->setChecked(true); w.EditConst->setText(QStringLiteral("y")); });
-    poll.stop();
-    EXPECT_GE(seen, 1);
-    EXPECT_EQ(base.Scalar(QStringLiteral("SELECT count(*) FROM vals WHERE Name = 'y'")).toInt(), 0);
-    EXPECT_FALSE(base.db.InTransaction());
+    for (const Way& way : Ways()) {
+        SCOPED_TRACE(way.name);
+        Use(way);
+        int seen = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible() && p->value() > 100) {
+                    ++seen;
+                    p->cancel();
+                }
+        });
+        poll.start(1);
+        Run(QStringLiteral("Name"), [](TFormReplaceField& w) { w.RadioButton2->setChecked(true); w.EditConst->setText(QStringLiteral("y")); });
+        poll.stop();
+        EXPECT_GE(seen, 1);
+        EXPECT_EQ(base.Scalar(QStringLiteral("SELECT count(*) FROM vals WHERE Name = 'y'")).toInt(), 0);
+        EXPECT_FALSE(base.db.InTransaction());
+    }
 }
 
 TEST_F(ValueWriter, FieldsPaddedLengthAndTexts) {
