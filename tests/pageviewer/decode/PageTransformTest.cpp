@@ -100,7 +100,7 @@ TEST(PageTransform, ThreeByTwoInEveryFormat) {
 // where the mapping says.
 TEST(PageTransform, OddSizesFollowThePixelMapping) {
     for (QImage::Format format : Formats)
-        for (QSize size : {QSize(37, 19), QSize(8, 64), QSize(1, 13), QSize(70, 1)}) {
+        for (QSize size : {QSize(37, 19), QSize(8, 64), QSize(1, 13), QSize(70, 1), QSize(256, 17), QSize(531, 45)}) {
             const QImage source = numbered(format, size.width(), size.height(), true);
             for (int rotation = 1; rotation <= 3; ++rotation) {
                 SCOPED_TRACE(testing::Message() << "format " << format << " " << size.width() << "x" << size.height()
