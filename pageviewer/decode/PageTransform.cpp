@@ -161,11 +161,11 @@ void mirrorRow(const uchar* in, uchar* out, int width, uchar* scratch) {
 // or to column H-1-y of row x (clockwise). For the clockwise turn the rows
 // are counted from eight-row blocks that end at the page's last row, with
 // blank rows above the first, so that every block fills whole target bytes.
-void quarterMono(const QImage& s, QImage& d, bool clockwise) {
-    const int w = s.width(), h = s.height();
-    const uchar* sBits = s.constBits();
+template <class RowAt>
+void quarterMono(const RowAt& rowAt, int w, int h, qsizetype sLine, QImage& d, bool clockwise, int bBegin, int bEnd,
+                 bool parallel) {
     uchar* dBits = d.bits();
-    const qsizetype sLine = s.bytesPerLine(), dLine = d.bytesPerLine();
+    const qsizetype dLine = d.bytesPerLine();
     const int blocks = (h + 7) / 8;
     const int pad = clockwise ? blocks * 8 - h : 0;
     const int columns = (w + 7) / 8;   // source bytes of a row
@@ -173,26 +173,25 @@ void quarterMono(const QImage& s, QImage& d, bool clockwise) {
     const QByteArray blank(sLine + 16, '\0');
     const auto* blankRow = reinterpret_cast<const uchar*>(blank.constData());
     // The target row and byte of pixel x of block b.
-    const auto targetRow = [&](int x) { return clockwise ? x : w - 1 - x; };
-    const auto targetByte = [&](int b) { return clockwise ? blocks - 1 - b : b; };
+    // Pixel x of block b lands in the byte origin + targetByte(b) + x * step.
+    // (Kept in locals: the byte stores below could alias anything else.)
+    const qsizetype step = clockwise ? dLine : -dLine;
+    uchar* const origin = clockwise ? dBits : dBits + qsizetype(w - 1) * dLine;
+    const auto targetByte = [blocks, clockwise](int b) { return clockwise ? blocks - 1 - b : b; };
     // The eight source rows of block b, the row meant for the top bit of
     // the target byte first.
     const auto blockRows = [&](int b, const uchar* rows[8]) {
         for (int i = 0; i < 8; ++i) {
             const int y = b * 8 + (clockwise ? 7 - i : i) - pad;
-            rows[i] = y >= 0 && y < h ? sBits + y * sLine : blankRow;
+            rows[i] = y >= 0 && y < h ? rowAt(y) : blankRow;
         }
     };
     const auto scalarBlock = [&](const uchar* const rows[8], int b, int bx) {
         quint64 v = 0;
         for (int i = 0; i < 8; ++i) v = v << 8 | rows[i][bx];
         v = transpose8(v);
-        uchar* out = dBits + targetByte(b);
-        for (int j = 0; j < 8; ++j) {
-            const int x = bx * 8 + j;
-            if (x >= w) break;
-            out[targetRow(x) * dLine] = uchar(v >> (56 - 8 * j));
-        }
+        uchar* out = origin + targetByte(b) + qsizetype(bx) * 8 * step;
+        for (int j = 0; j < 8 && bx * 8 + j < w; ++j, out += step) *out = uchar(v >> (56 - 8 * j));
     };
     // Groups of source bytes whose target rows stay in the cache while all
     // blocks of rows pass through them.
@@ -204,17 +203,17 @@ void quarterMono(const QImage& s, QImage& d, bool clockwise) {
 #else
     const int vectorEnd = 0;
 #endif
-    inParts((columns + Group - 1) / Group, sLine * h, [&](int gBegin, int gEnd) {
+    const auto work = [&](int gBegin, int gEnd) {
     for (int bx0 = gBegin * Group; bx0 < std::min(columns, gEnd * Group); bx0 += Group) {
         const int bx1 = std::min(columns, bx0 + Group);
-        for (int b = 0; b < blocks; ++b) {
+        for (int b = bBegin; b < bEnd; ++b) {
             const uchar* rows[8];
             blockRows(b, rows);
             int bx = bx0;
 #if defined(__SSE2__)
             // The rows a few blocks further down lie a page or more apart,
             // which the processor's own prefetching does not follow.
-            if (b + Ahead < blocks) {
+            if (b + Ahead < bEnd) {
                 const uchar* later[8];
                 blockRows(b + Ahead, later);
                 for (const uchar* row : later) {
@@ -222,7 +221,8 @@ void quarterMono(const QImage& s, QImage& d, bool clockwise) {
                     _mm_prefetch(reinterpret_cast<const char*>(row + std::min(bx1, columns) - 1), _MM_HINT_T0);
                 }
             }
-            uchar* out = dBits + targetByte(b);
+            uchar* const at = origin + targetByte(b);
+            const qsizetype by = step;
             for (; bx + 16 <= std::min(bx1, vectorEnd); bx += 16) {
                 // Lane i of a source vector for the target bit i (bit 7 on top).
                 __m128i r[8];
@@ -245,11 +245,12 @@ void quarterMono(const QImage& s, QImage& d, bool clockwise) {
                 }
                 for (int m = 0; m < 8; ++m) {
                     __m128i v = t[m];
-                    const int x0 = (bx + 2 * m) * 8;
-                    for (int j = 0; j < 8; ++j) {
+                    uchar* out = at + qsizetype(bx + 2 * m) * 8 * by;
+                    const qsizetype next = 8 * by;  // the byte after: eight pixels on
+                    for (int j = 0; j < 8; ++j, out += by) {
                         const int bits = _mm_movemask_epi8(v);
-                        out[targetRow(x0 + j) * dLine] = uchar(bits);
-                        out[targetRow(x0 + 8 + j) * dLine] = uchar(bits >> 8);
+                        out[0] = uchar(bits);
+                        out[next] = uchar(bits >> 8);
                         v = _mm_add_epi8(v, v);
                     }
                 }
@@ -258,13 +259,19 @@ void quarterMono(const QImage& s, QImage& d, bool clockwise) {
             for (; bx < bx1; ++bx) scalarBlock(rows, b, bx);
         }
     }
-    });
+    };
+    const int groups = (columns + Group - 1) / Group;
+    if (parallel) inParts(groups, sLine * (bEnd - bBegin) * 8, work);
+    else work(0, groups);
     (void)vectorEnd;
 }
 
 void rotateMono(const QImage& s, QImage& d, int rotation) {
     if (rotation == 1 || rotation == 2) {
-        quarterMono(s, d, rotation == 2);
+        const uchar* sBits = s.constBits();
+        const qsizetype sLine = s.bytesPerLine();
+        quarterMono([=](int y) { return sBits + y * sLine; }, s.width(), s.height(), sLine, d, rotation == 2, 0,
+                    (s.height() + 7) / 8, true);
         return;
     }
     const int w = s.width(), h = s.height();
@@ -304,6 +311,39 @@ QImage Rotate(const QImage& source, int rotation, QString* error) {
     default: rotatePixels<quint32>(source, d, rotation); break;
     }
     return d;
+}
+
+MonoRowTurner::MonoRowTurner(QImage* target, int width, int height, int rotation)
+    : target_(target), width_(width), height_(height), rotation_(rotation),
+      line_((qsizetype(width) + 31) / 32 * 4) {
+    const int blocks = (height + 7) / 8;
+    pad_ = rotation == 2 ? blocks * 8 - height : 0;
+    band_.resize(line_ * (rotation == 3 ? 1 : BandRows));
+    if (rotation == 3) scratch_.resize(width / 8 + 2);
+}
+
+uchar* MonoRowTurner::Row(int y) {
+    auto* band = reinterpret_cast<uchar*>(band_.data());
+    return rotation_ == 3 ? band : band + qsizetype((y + pad_) % BandRows) * line_;
+}
+
+void MonoRowTurner::Done(int y) {
+    uchar* dBits = target_->bits();
+    const qsizetype dLine = target_->bytesPerLine();
+    if (rotation_ == 3) {
+        mirrorRow(Row(y), dBits + qsizetype(height_ - 1 - y) * dLine, width_, reinterpret_cast<uchar*>(scratch_.data()));
+        return;
+    }
+    if ((y + pad_) % BandRows != BandRows - 1 && y != height_ - 1) return;
+    // The band is full, or the page ends: its blocks are turned.
+    constexpr int BandBlocks = BandRows / 8;
+    const int blocks = (height_ + 7) / 8;
+    const int first = (y + pad_) / BandRows * BandBlocks;
+    const int top = first * 8 - pad_;  // the source row in the band's first place
+    const uchar* band = reinterpret_cast<const uchar*>(band_.constData());
+    const qsizetype line = line_;
+    quarterMono([=](int row) { return band + qsizetype(row - top) * line; }, width_, height_, line_, *target_,
+                rotation_ == 2, first, std::min(blocks, first + BandBlocks), false);
 }
 
 QImage Region(const QImage& page, QPoint topLeft, QPoint bottomRight) {
