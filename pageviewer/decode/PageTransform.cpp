@@ -194,8 +194,7 @@ void quarterMono(const RowAt& rowAt, int w, int h, qsizetype sLine, QImage& d, b
         for (int j = 0; j < 8 && bx * 8 + j < w; ++j, out += step) *out = uchar(v >> (56 - 8 * j));
     };
     // Groups of source bytes whose target rows stay in the cache while all
-    // blocks of rows pass through them.
-    // The parts take groups of them.
+    // blocks of rows pass through them; the parts of a split take groups.
     constexpr int Group = 64;
     constexpr int Ahead = 4;  // blocks of rows fetched ahead
 #if defined(__SSE2__)
@@ -206,7 +205,7 @@ void quarterMono(const RowAt& rowAt, int w, int h, qsizetype sLine, QImage& d, b
     const auto work = [&](int gBegin, int gEnd) {
     for (int bx0 = gBegin * Group; bx0 < std::min(columns, gEnd * Group); bx0 += Group) {
         const int bx1 = std::min(columns, bx0 + Group);
-        for (int b = bBegin; b < bEnd; ++b) {
+        for (int b = bBegin; b < bEnd;) {
             const uchar* rows[8];
             blockRows(b, rows);
             int bx = bx0;
@@ -221,8 +220,69 @@ void quarterMono(const RowAt& rowAt, int w, int h, qsizetype sLine, QImage& d, b
                     _mm_prefetch(reinterpret_cast<const char*>(row + std::min(bx1, columns) - 1), _MM_HINT_T0);
                 }
             }
-            uchar* const at = origin + targetByte(b);
             const qsizetype by = step;
+            if (b + 1 < bEnd) {
+                // Two blocks at once: sixteen rows give two neighbouring
+                // target bytes, written together.
+                const uchar* below[8];
+                blockRows(b + 1, below);
+                if (b + 1 + Ahead < bEnd) {
+                    const uchar* later[8];
+                    blockRows(b + 1 + Ahead, later);
+                    for (const uchar* row : later) {
+                        _mm_prefetch(reinterpret_cast<const char*>(row + bx0), _MM_HINT_T0);
+                        _mm_prefetch(reinterpret_cast<const char*>(row + std::min(bx1, columns) - 1), _MM_HINT_T0);
+                    }
+                }
+                // The byte at the lower address takes lanes 0 to 7, bit 7 on top.
+                const uchar* const* low = clockwise ? below : rows;
+                const uchar* const* high = clockwise ? rows : below;
+                uchar* const at = origin + std::min(targetByte(b), targetByte(b + 1));
+                for (; bx + 16 <= std::min(bx1, vectorEnd); bx += 16) {
+                    __m128i r[16];
+                    for (int i = 0; i < 8; ++i) {
+                        r[7 - i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low[i] + bx));
+                        r[15 - i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(high[i] + bx));
+                    }
+                    __m128i a[16], c[16];
+                    for (int p = 0; p < 8; ++p) {
+                        a[p] = _mm_unpacklo_epi8(r[2 * p], r[2 * p + 1]);
+                        a[p + 8] = _mm_unpackhi_epi8(r[2 * p], r[2 * p + 1]);
+                    }
+                    // c[4g + q]: lanes 4q to 4q+3 of source bytes 4g to 4g+3.
+                    for (int q = 0; q < 4; ++q) {
+                        c[q] = _mm_unpacklo_epi16(a[2 * q], a[2 * q + 1]);
+                        c[q + 4] = _mm_unpackhi_epi16(a[2 * q], a[2 * q + 1]);
+                        c[q + 8] = _mm_unpacklo_epi16(a[8 + 2 * q], a[8 + 2 * q + 1]);
+                        c[q + 12] = _mm_unpackhi_epi16(a[8 + 2 * q], a[8 + 2 * q + 1]);
+                    }
+                    for (int g = 0; g < 4; ++g) {
+                        const __m128i* q = c + 4 * g;
+                        const __m128i lo01 = _mm_unpacklo_epi32(q[0], q[1]), lo23 = _mm_unpacklo_epi32(q[2], q[3]);
+                        const __m128i hi01 = _mm_unpackhi_epi32(q[0], q[1]), hi23 = _mm_unpackhi_epi32(q[2], q[3]);
+                        // The sixteen rows of source bytes 4g to 4g+3.
+                        const __m128i column[4] = {_mm_unpacklo_epi64(lo01, lo23), _mm_unpackhi_epi64(lo01, lo23),
+                                                   _mm_unpacklo_epi64(hi01, hi23), _mm_unpackhi_epi64(hi01, hi23)};
+                        for (int k = 0; k < 4; ++k) {
+                            __m128i v = column[k];
+                            uchar* out = at + qsizetype(bx + 4 * g + k) * 8 * by;
+                            for (int j = 0; j < 8; ++j, out += by) {
+                                const quint16 bits = quint16(_mm_movemask_epi8(v));
+                                const uchar pair[2] = {uchar(bits), uchar(bits >> 8)};
+                                std::memcpy(out, pair, 2);
+                                v = _mm_add_epi8(v, v);
+                            }
+                        }
+                    }
+                }
+                for (; bx < bx1; ++bx) {
+                    scalarBlock(rows, b, bx);
+                    scalarBlock(below, b + 1, bx);
+                }
+                b += 2;
+                continue;
+            }
+            uchar* const at = origin + targetByte(b);
             for (; bx + 16 <= std::min(bx1, vectorEnd); bx += 16) {
                 // Lane i of a source vector for the target bit i (bit 7 on top).
                 __m128i r[8];
@@ -257,6 +317,7 @@ void quarterMono(const RowAt& rowAt, int w, int h, qsizetype sLine, QImage& d, b
             }
 #endif
             for (; bx < bx1; ++bx) scalarBlock(rows, b, bx);
+            ++b;
         }
     }
     };
