@@ -33,6 +33,7 @@
 
 #include "PageDecoder.h"
 #include "PageFiles.h"
+#include "PageTransform.h"
 
 namespace {
 
@@ -247,6 +248,27 @@ void BM_DecodeGif(benchmark::State& state) {
     DecodeLoop(state, [&] { return PageDecoder::DecodeGif(file); }, Memory(state.range(0)));
 }
 
+// Turning a decoded page a quarter clockwise (1 counter-clockwise, 3 half
+// round) as a page script asks, beside the decode of the same page: the
+// bilevel G4 page and the colour JPEG page at 1/1.
+void BM_Rotate(benchmark::State& state) {
+    const bool tiff = state.range(0) != 0;
+    const PageDecoder::Result page =
+        tiff ? PageDecoder::DecodeTiff(TheFiles().tiff) : PageDecoder::DecodeJpeg(TheFiles().jpeg, 1);
+    if (!page.ok()) {
+        state.SkipWithError(qPrintable(page.error));
+        return;
+    }
+    for (auto _ : state) {
+        QImage turned = PageTransform::Rotate(page.image, int(state.range(1)));
+        if (turned.isNull()) state.SkipWithError("not turned");
+        benchmark::DoNotOptimize(turned.constBits());
+        state.PauseTiming();
+        turned = QImage();
+        state.ResumeTiming();
+    }
+}
+
 // Small files: our decoder and Qt's reader, one call a file.
 enum Small { Bmp = 0, Tif = 1, Gif = 2, Png = 3 };
 QString SmallFile(int kind) {
@@ -291,6 +313,7 @@ BENCHMARK(BM_LibjpegTurbo)->ArgNames({"scale", "first"})->ArgsProduct({{1, 4, 8}
 BENCHMARK(BM_DecodeTiffG4)->ArgName("first")->Arg(Next)->Arg(First)->Apply(Large);
 BENCHMARK(BM_LibtiffG4)->ArgName("first")->Arg(Next)->Arg(First)->Apply(Large);
 BENCHMARK(BM_DecodeGif)->ArgName("first")->Arg(Next)->Arg(First)->Apply(Large);
+BENCHMARK(BM_Rotate)->ArgNames({"tiff", "rotation"})->ArgsProduct({{0, 1}, {1, 2, 3}})->Apply(Large);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -107,13 +107,14 @@ struct Viewer {
     }
 };
 
-// args: 0 JPEG / 1 TIFF
+// args: 0 JPEG / 1 TIFF, rotation asked of the decoder (a bilevel TIFF
+// page is turned while it is decoded)
 void BM_Decoder(benchmark::State& state) {
     const QStringList& files = state.range(0) ? pages().tiffFiles : pages().jpegFiles;
     const QString type = state.range(0) ? QStringLiteral("TIF") : QStringLiteral("JPG");
     int i = 0;
     for (auto _ : state) {
-        PageDecoder::Result r = PageDecoder::DecodePage(files[i++ % files.size()], type, 1);
+        PageDecoder::Result r = PageDecoder::DecodePage(files[i++ % files.size()], type, 1, int(state.range(1)));
         benchmark::DoNotOptimize(r.image.constBits());
     }
 }
@@ -162,7 +163,7 @@ void BM_Memory(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Decoder)->ArgNames({"tiff"})->Args({0})->Args({1})->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_Decoder)->ArgNames({"tiff", "rotation"})->Args({0, 0})->Args({1, 0})->Args({1, 2})->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_FirstPage)
     ->ArgNames({"tiff", "zoom", "turned"})
     ->Args({0, 100, 0})->Args({0, 25, 0})->Args({0, 100, 1})->Args({1, 100, 0})->Args({1, 100, 1})

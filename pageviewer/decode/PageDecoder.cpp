@@ -18,10 +18,10 @@ QString OpenFailure(const QFile& file) {
 
 namespace {
 
-Result DecodeByType(const QString& path, const QString& type, int scaleDivisor) {
+Result DecodeByType(const QString& path, const QString& type, int scaleDivisor, int rotation) {
     if (type == QLatin1String("JPG") || type == QLatin1String("JPEG")) return DecodeJpeg(path, scaleDivisor);
     if (type == QLatin1String("PNG")) return DecodePng(path);
-    if (type == QLatin1String("TIF") || type == QLatin1String("TIFF")) return DecodeTiff(path);
+    if (type == QLatin1String("TIF") || type == QLatin1String("TIFF")) return DecodeTiff(path, rotation);
     if (type == QLatin1String("GIF")) return DecodeGif(path);
     if (type == QLatin1String("BMP")) return DecodeBmp(path);
     return {};
@@ -29,8 +29,8 @@ Result DecodeByType(const QString& path, const QString& type, int scaleDivisor) 
 
 }  // namespace
 
-Result DecodePage(const QString& path, const QString& rasterType, int scaleDivisor) {
-    Result r = DecodeByType(path, rasterType.toUpper(), scaleDivisor);
+Result DecodePage(const QString& path, const QString& rasterType, int scaleDivisor, int rotation) {
+    Result r = DecodeByType(path, rasterType.toUpper(), scaleDivisor, rotation);
     // The viewer shows a refused page as missing and a damaged one as far
     // as it decoded: the decoder's words are kept in the log.
     if (!r.error.isEmpty()) qCWarning(lcDecoding).noquote() << r.error;

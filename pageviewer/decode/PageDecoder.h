@@ -18,6 +18,7 @@ struct Result {
     QSize fullSize;  // the file's image at full scale (JPEG pages are decoded smaller)
     QString error;   // why nothing was decoded; empty on success
     QString warning; // the data was damaged but an image came out of it
+    bool turned = false;  // the image is turned already by the rotation asked for
 
     bool ok() const { return error.isEmpty() && !image.isNull(); }
 };
@@ -42,14 +43,17 @@ struct Result {
 // the damage in Result::warning; the rest of the page is left blank.
 Result DecodeJpeg(const QString& path, int scaleDivisor = 1);
 Result DecodePng(const QString& path);
-Result DecodeTiff(const QString& path);
+// Rotation (as PageTransform::Rotate) is a wish: a bilevel TIFF page
+// stored upright is turned while it is decoded, and Result::turned says so.
+Result DecodeTiff(const QString& path, int rotation = 0);
 Result DecodeGif(const QString& path);
 Result DecodeBmp(const QString& path);
 
 // By raster type ("BMP", "JPG", "TIF", "GIF", "PNG", any case; "JPEG",
 // "TIFF" too). Another raster type gives an empty result with no error:
-// the page stays empty. ScaleDivisor applies to JPEG only.
-Result DecodePage(const QString& path, const QString& rasterType, int scaleDivisor = 1);
+// the page stays empty. ScaleDivisor applies to JPEG only, rotation to
+// TIFF only (see DecodeTiff).
+Result DecodePage(const QString& path, const QString& rasterType, int scaleDivisor = 1, int rotation = 0);
 
 // Frees the pixel buffer kept from the last large page (see
 // PageImageBuffer.h); the viewer calls it when it closes.

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "PageDecoder.h"
 #include "PageImageBuffer.h"
 #include "PageOrientation.h"
+#include "PageTransform.h"
 
 namespace PageDecoder {
 namespace {
@@ -557,7 +559,7 @@ QString beyondTheEnd(const uchar* d, uint64_t size) {
 
 }  // namespace
 
-Result DecodeTiff(const QString& path) {
+Result DecodeTiff(const QString& path, int rotation) {
     Result r;
     QFile file(NativePageFile(path));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -611,8 +613,15 @@ Result DecodeTiff(const QString& path) {
         else if (l.spp == 3 && l.bits == 8 && l.photometric == PHOTOMETRIC_RGB && uint) direct = true;
         else if (l.alpha >= 0) format = QImage::Format_RGBA8888;
         else if (grey) format = QImage::Format_Grayscale8;
-        stored = NewPageImage(int(l.width), int(l.height), format, &why);
+        // A bilevel scan stored upright is turned band by band as it is read.
+        const bool turnHere = rotation >= 1 && rotation <= 3 && format == QImage::Format_Mono && direct &&
+                              l.orientation == ORIENTATION_TOPLEFT;
+        const bool quarter = turnHere && rotation != 3;
+        stored = NewPageImage(int(quarter ? l.height : l.width), int(quarter ? l.width : l.height), format, &why);
         if (stored.isNull()) return fail(why);
+        std::optional<PageTransform::MonoRowTurner> turner;
+        if (turnHere) turner.emplace(&stored, int(l.width), int(l.height), rotation);
+        r.turned = turnHere;
 
         bool ok = true;
         std::vector<QRgb> colourMap;
@@ -636,9 +645,16 @@ Result DecodeTiff(const QString& path) {
         const std::size_t directBytes = std::size_t((qint64(l.width) * l.bits * l.spp + 7) / 8);
 
         const auto target = [&](uint32_t y) -> uchar* {
+            if (turner) return TIFFScanlineSize(tif.get()) <= turner->RowBytes() ? turner->Row(int(y)) : nullptr;
             return direct && TIFFScanlineSize(tif.get()) <= stored.bytesPerLine() ? stored.scanLine(int(y)) : nullptr;
         };
         const auto sink = [&](uint32_t y, const uchar* row) {
+            if (turner) {
+                uchar* into = turner->Row(int(y));
+                if (row != into) std::memcpy(into, row, directBytes);
+                turner->Done(int(y));
+                return;
+            }
             uchar* out = stored.scanLine(int(y));
             if (direct) {
                 if (row != out) std::memcpy(out, row, directBytes);

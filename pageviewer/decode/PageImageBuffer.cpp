@@ -2,6 +2,9 @@
 #include "PageImageBuffer.h"
 
 #include <cstdlib>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #include <mutex>
 
 #include <QObject>
@@ -10,7 +13,24 @@ namespace PageDecoder {
 namespace {
 
 // Smaller pages come and go through malloc, which reuses them by itself.
-constexpr std::size_t MinKept = std::size_t(16) << 20;
+// A bilevel A4 page at 600 dpi takes 4.3 MB.
+constexpr std::size_t MinKept = std::size_t(4) << 20;
+
+// Large pixel memory is taken in huge pages where the system has them: the
+// first page of a document then faults in fifty pages of 2 MB, not 25,000
+// of 4 KB, which cost more than decoding it. The size is rounded up to them.
+void* allocatePixels(std::size_t* size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::size_t Huge = std::size_t(2) << 20;
+    const std::size_t rounded = (*size + Huge - 1) / Huge * Huge;
+    if (void* p = std::aligned_alloc(Huge, rounded)) {
+        ::madvise(p, rounded, MADV_HUGEPAGE);  // only a hint: without it the pages are small
+        *size = rounded;
+        return p;
+    }
+#endif
+    return std::malloc(*size);
+}
 
 // Two buffers: a page turned as it is shown needs its decoded form and its
 // turned form at once, and fresh memory costs more than the decode itself.
@@ -81,8 +101,8 @@ QImage NewPageImage(int width, int height, QImage::Format format, QString* error
         }
     }
     if (!block->data) {
-        block->data = std::malloc(size);
         block->size = size;
+        block->data = size >= MinKept ? allocatePixels(&block->size) : std::malloc(size);
     }
     if (!block->data) {
         delete block;

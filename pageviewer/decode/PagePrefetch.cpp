@@ -51,7 +51,9 @@ PageDecoder::Result PagePrefetch::Take(const QString& nativeFile, const QString&
     }
     Drop();
     ++decodedAtOnce;
-    return PageDecoder::DecodePage(nativeFile, rasterType, divisor);
+    PageDecoder::Result result = PageDecoder::DecodePage(nativeFile, rasterType, divisor, rotation);
+    if (turned) *turned = result.turned;
+    return result;
 }
 
 void PagePrefetch::Start(const QString& nativeFile, const QString& rasterType, int divisor, int rotation) {
@@ -62,10 +64,10 @@ void PagePrefetch::Start(const QString& nativeFile, const QString& rasterType, i
     key_ = key;
     pending_ = std::make_shared<State>();
     std::thread([state = pending_, nativeFile, rasterType, divisor, rotation] {
-        PageDecoder::Result result = PageDecoder::DecodePage(nativeFile, rasterType, divisor);
+        PageDecoder::Result result = PageDecoder::DecodePage(nativeFile, rasterType, divisor, rotation);
         // A format that cannot be turned is left to the panel, which says so.
-        bool turned = false;
-        if (rotation != 0 && !result.image.isNull() && PageTransform::Supported(result.image.format())) {
+        bool turned = result.turned;
+        if (!turned && rotation != 0 && !result.image.isNull() && PageTransform::Supported(result.image.format())) {
             QImage image = PageTransform::Rotate(result.image, rotation);
             if (!image.isNull()) {
                 result.image = image;

@@ -2,7 +2,16 @@
 #include "PageTransform.h"
 
 #include <QObject>
+#include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
 
 #include "PageImageBuffer.h"
 
@@ -44,6 +53,27 @@ QImage newLike(const QImage& source, int width, int height, bool turned, QString
     return image;
 }
 
+// Runs work(begin, end) over the parts of [0, count), a few at once when the
+// page is large enough to gain from it; each part writes rows of its own.
+// Without a thread to spare the parts run here, one after the other.
+template <class F>
+void inParts(int count, qsizetype bytes, F work) {
+    constexpr qsizetype PartBytes = qsizetype(1) << 20;
+    const int cores = std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+    const int parts = int(std::min<qsizetype>({qsizetype(cores), std::max<qsizetype>(1, bytes / PartBytes), qsizetype(count)}));
+    std::vector<std::thread> helpers;
+    for (int p = 1; p < parts; ++p) {
+        const int begin = int(qint64(count) * p / parts), end = int(qint64(count) * (p + 1) / parts);
+        try {
+            helpers.emplace_back(work, begin, end);
+        } catch (const std::system_error&) {
+            work(begin, end);
+        }
+    }
+    work(0, parts > 1 ? int(qint64(count) / parts) : count);
+    for (std::thread& t : helpers) t.join();
+}
+
 struct Px3 {
     uchar b[3];
 };
@@ -54,19 +84,24 @@ void rotatePixels(const QImage& s, QImage& d, int rotation) {
     const uchar* sBits = s.constBits();
     uchar* dBits = d.bits();
     const qsizetype sLine = s.bytesPerLine(), dLine = d.bytesPerLine();
+    const qsizetype bytes = sLine * h;
     if (rotation == 3) {
-        for (int y = 0; y < h; ++y) {
-            const P* in = reinterpret_cast<const P*>(sBits + y * sLine);
-            P* out = reinterpret_cast<P*>(dBits + (h - 1 - y) * dLine);
-            for (int x = 0; x < w; ++x) out[w - 1 - x] = in[x];
-        }
+        inParts(h, bytes, [=](int yBegin, int yEnd) {
+            for (int y = yBegin; y < yEnd; ++y) {
+                const P* in = reinterpret_cast<const P*>(sBits + y * sLine);
+                P* out = reinterpret_cast<P*>(dBits + (h - 1 - y) * dLine);
+                for (int x = 0; x < w; ++x) out[w - 1 - x] = in[x];
+            }
+        });
         return;
     }
-    // Tiles keep both the rows read and the rows written in the cache.
+    // Tiles keep both the rows read and the rows written in the cache; the
+    // parts take columns of the source, which are rows of the target.
     constexpr int Tile = 64;
+    inParts((w + Tile - 1) / Tile, bytes, [=](int tBegin, int tEnd) {
     for (int y0 = 0; y0 < h; y0 += Tile) {
         const int y1 = std::min(h, y0 + Tile);
-        for (int x0 = 0; x0 < w; x0 += Tile) {
+        for (int x0 = tBegin * Tile; x0 < std::min(w, tEnd * Tile); x0 += Tile) {
             const int x1 = std::min(w, x0 + Tile);
             for (int y = y0; y < y1; ++y) {
                 const P* in = reinterpret_cast<const P*>(sBits + y * sLine);
@@ -78,6 +113,7 @@ void rotatePixels(const QImage& s, QImage& d, int rotation) {
             }
         }
     }
+    });
 }
 
 // An 8 x 8 block of bits, row 0 in the top byte and column 0 in each
@@ -119,49 +155,194 @@ void mirrorRow(const uchar* in, uchar* out, int width, uchar* scratch) {
     for (int i = 0; i < n; ++i) out[i] = uchar((scratch[i] << pad) | (scratch[i + 1] >> (8 - pad)));
 }
 
-// d (H wide, W high) gets s turned about its diagonal: s's pixel (x, y)
-// lands in column y of row x, or of row W-1-x with reverseRows.
-void transposeMono(const QImage& s, QImage& d, bool reverseRows) {
-    const int w = s.width(), h = s.height();
-    const uchar* sBits = s.constBits();
+// A quarter turn of a bilevel page, in one pass. Blocks of eight rows are
+// turned about their diagonal and land whole in one byte of each target
+// row: s's pixel (x, y) goes to column y of row W-1-x (counter-clockwise)
+// or to column H-1-y of row x (clockwise). For the clockwise turn the rows
+// are counted from eight-row blocks that end at the page's last row, with
+// blank rows above the first, so that every block fills whole target bytes.
+template <class RowAt>
+void quarterMono(const RowAt& rowAt, int w, int h, qsizetype sLine, QImage& d, bool clockwise, int bBegin, int bEnd,
+                 bool parallel) {
     uchar* dBits = d.bits();
-    const qsizetype sLine = s.bytesPerLine(), dLine = d.bytesPerLine();
-    const int columns = (w + 7) / 8;
-    for (int y0 = 0; y0 < h; y0 += 8) {
-        const uchar* rows[8];
-        for (int i = 0; i < 8; ++i) rows[i] = y0 + i < h ? sBits + (y0 + i) * sLine : nullptr;
-        for (int bx = 0; bx < columns; ++bx) {
-            quint64 v = 0;
-            for (int i = 0; i < 8; ++i) v = v << 8 | (rows[i] ? rows[i][bx] : 0);
-            v = transpose8(v);
-            for (int j = 0; j < 8; ++j) {
-                const int x = bx * 8 + j;
-                if (x >= w) break;
-                const int row = reverseRows ? w - 1 - x : x;
-                dBits[row * dLine + y0 / 8] = uchar(v >> (56 - 8 * j));
+    const qsizetype dLine = d.bytesPerLine();
+    const int blocks = (h + 7) / 8;
+    const int pad = clockwise ? blocks * 8 - h : 0;
+    const int columns = (w + 7) / 8;   // source bytes of a row
+    const int wholeColumns = w / 8;    // of them, those with eight pixels
+    const QByteArray blank(sLine + 16, '\0');
+    const auto* blankRow = reinterpret_cast<const uchar*>(blank.constData());
+    // The target row and byte of pixel x of block b.
+    // Pixel x of block b lands in the byte origin + targetByte(b) + x * step.
+    // (Kept in locals: the byte stores below could alias anything else.)
+    const qsizetype step = clockwise ? dLine : -dLine;
+    uchar* const origin = clockwise ? dBits : dBits + qsizetype(w - 1) * dLine;
+    const auto targetByte = [blocks, clockwise](int b) { return clockwise ? blocks - 1 - b : b; };
+    // The eight source rows of block b, the row meant for the top bit of
+    // the target byte first.
+    const auto blockRows = [&](int b, const uchar* rows[8]) {
+        for (int i = 0; i < 8; ++i) {
+            const int y = b * 8 + (clockwise ? 7 - i : i) - pad;
+            rows[i] = y >= 0 && y < h ? rowAt(y) : blankRow;
+        }
+    };
+    const auto scalarBlock = [&](const uchar* const rows[8], int b, int bx) {
+        quint64 v = 0;
+        for (int i = 0; i < 8; ++i) v = v << 8 | rows[i][bx];
+        v = transpose8(v);
+        uchar* out = origin + targetByte(b) + qsizetype(bx) * 8 * step;
+        for (int j = 0; j < 8 && bx * 8 + j < w; ++j, out += step) *out = uchar(v >> (56 - 8 * j));
+    };
+    // Groups of source bytes whose target rows stay in the cache while all
+    // blocks of rows pass through them; the parts of a split take groups.
+    constexpr int Group = 64;
+    constexpr int Ahead = 4;  // blocks of rows fetched ahead
+#if defined(__SSE2__)
+    const int vectorEnd = wholeColumns / 16 * 16;  // sixteen whole source bytes at a time up to here
+#else
+    const int vectorEnd = 0;
+#endif
+    const auto work = [&](int gBegin, int gEnd) {
+    for (int bx0 = gBegin * Group; bx0 < std::min(columns, gEnd * Group); bx0 += Group) {
+        const int bx1 = std::min(columns, bx0 + Group);
+        for (int b = bBegin; b < bEnd;) {
+            const uchar* rows[8];
+            blockRows(b, rows);
+            int bx = bx0;
+#if defined(__SSE2__)
+            // The rows a few blocks further down lie a page or more apart,
+            // which the processor's own prefetching does not follow.
+            if (b + Ahead < bEnd) {
+                const uchar* later[8];
+                blockRows(b + Ahead, later);
+                for (const uchar* row : later) {
+                    _mm_prefetch(reinterpret_cast<const char*>(row + bx0), _MM_HINT_T0);
+                    _mm_prefetch(reinterpret_cast<const char*>(row + std::min(bx1, columns) - 1), _MM_HINT_T0);
+                }
             }
+            const qsizetype by = step;
+            if (b + 1 < bEnd) {
+                // Two blocks at once: sixteen rows give two neighbouring
+                // target bytes, written together.
+                const uchar* below[8];
+                blockRows(b + 1, below);
+                if (b + 1 + Ahead < bEnd) {
+                    const uchar* later[8];
+                    blockRows(b + 1 + Ahead, later);
+                    for (const uchar* row : later) {
+                        _mm_prefetch(reinterpret_cast<const char*>(row + bx0), _MM_HINT_T0);
+                        _mm_prefetch(reinterpret_cast<const char*>(row + std::min(bx1, columns) - 1), _MM_HINT_T0);
+                    }
+                }
+                // The byte at the lower address takes lanes 0 to 7, bit 7 on top.
+                const uchar* const* low = clockwise ? below : rows;
+                const uchar* const* high = clockwise ? rows : below;
+                uchar* const at = origin + std::min(targetByte(b), targetByte(b + 1));
+                for (; bx + 16 <= std::min(bx1, vectorEnd); bx += 16) {
+                    __m128i r[16];
+                    for (int i = 0; i < 8; ++i) {
+                        r[7 - i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low[i] + bx));
+                        r[15 - i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(high[i] + bx));
+                    }
+                    __m128i a[16], c[16];
+                    for (int p = 0; p < 8; ++p) {
+                        a[p] = _mm_unpacklo_epi8(r[2 * p], r[2 * p + 1]);
+                        a[p + 8] = _mm_unpackhi_epi8(r[2 * p], r[2 * p + 1]);
+                    }
+                    // c[4g + q]: lanes 4q to 4q+3 of source bytes 4g to 4g+3.
+                    for (int q = 0; q < 4; ++q) {
+                        c[q] = _mm_unpacklo_epi16(a[2 * q], a[2 * q + 1]);
+                        c[q + 4] = _mm_unpackhi_epi16(a[2 * q], a[2 * q + 1]);
+                        c[q + 8] = _mm_unpacklo_epi16(a[8 + 2 * q], a[8 + 2 * q + 1]);
+                        c[q + 12] = _mm_unpackhi_epi16(a[8 + 2 * q], a[8 + 2 * q + 1]);
+                    }
+                    for (int g = 0; g < 4; ++g) {
+                        const __m128i* q = c + 4 * g;
+                        const __m128i lo01 = _mm_unpacklo_epi32(q[0], q[1]), lo23 = _mm_unpacklo_epi32(q[2], q[3]);
+                        const __m128i hi01 = _mm_unpackhi_epi32(q[0], q[1]), hi23 = _mm_unpackhi_epi32(q[2], q[3]);
+                        // The sixteen rows of source bytes 4g to 4g+3.
+                        const __m128i column[4] = {_mm_unpacklo_epi64(lo01, lo23), _mm_unpackhi_epi64(lo01, lo23),
+                                                   _mm_unpacklo_epi64(hi01, hi23), _mm_unpackhi_epi64(hi01, hi23)};
+                        for (int k = 0; k < 4; ++k) {
+                            __m128i v = column[k];
+                            uchar* out = at + qsizetype(bx + 4 * g + k) * 8 * by;
+                            for (int j = 0; j < 8; ++j, out += by) {
+                                const quint16 bits = quint16(_mm_movemask_epi8(v));
+                                const uchar pair[2] = {uchar(bits), uchar(bits >> 8)};
+                                std::memcpy(out, pair, 2);
+                                v = _mm_add_epi8(v, v);
+                            }
+                        }
+                    }
+                }
+                for (; bx < bx1; ++bx) {
+                    scalarBlock(rows, b, bx);
+                    scalarBlock(below, b + 1, bx);
+                }
+                b += 2;
+                continue;
+            }
+            uchar* const at = origin + targetByte(b);
+            for (; bx + 16 <= std::min(bx1, vectorEnd); bx += 16) {
+                // Lane i of a source vector for the target bit i (bit 7 on top).
+                __m128i r[8];
+                for (int i = 0; i < 8; ++i) r[7 - i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[i] + bx));
+                __m128i a[8], c[8], t[8];
+                for (int p = 0; p < 4; ++p) {
+                    a[p] = _mm_unpacklo_epi8(r[2 * p], r[2 * p + 1]);
+                    a[p + 4] = _mm_unpackhi_epi8(r[2 * p], r[2 * p + 1]);
+                }
+                for (int q = 0; q < 2; ++q) {
+                    c[q] = _mm_unpacklo_epi16(a[2 * q], a[2 * q + 1]);
+                    c[q + 2] = _mm_unpackhi_epi16(a[2 * q], a[2 * q + 1]);
+                    c[q + 4] = _mm_unpacklo_epi16(a[4 + 2 * q], a[4 + 2 * q + 1]);
+                    c[q + 6] = _mm_unpackhi_epi16(a[4 + 2 * q], a[4 + 2 * q + 1]);
+                }
+                // t[m]: source bytes 2m and 2m+1 of the eight rows.
+                for (int k = 0; k < 4; ++k) {
+                    t[2 * k] = _mm_unpacklo_epi32(c[2 * k], c[2 * k + 1]);
+                    t[2 * k + 1] = _mm_unpackhi_epi32(c[2 * k], c[2 * k + 1]);
+                }
+                for (int m = 0; m < 8; ++m) {
+                    __m128i v = t[m];
+                    uchar* out = at + qsizetype(bx + 2 * m) * 8 * by;
+                    const qsizetype next = 8 * by;  // the byte after: eight pixels on
+                    for (int j = 0; j < 8; ++j, out += by) {
+                        const int bits = _mm_movemask_epi8(v);
+                        out[0] = uchar(bits);
+                        out[next] = uchar(bits >> 8);
+                        v = _mm_add_epi8(v, v);
+                    }
+                }
+            }
+#endif
+            for (; bx < bx1; ++bx) scalarBlock(rows, b, bx);
+            ++b;
         }
     }
+    };
+    const int groups = (columns + Group - 1) / Group;
+    if (parallel) inParts(groups, sLine * (bEnd - bBegin) * 8, work);
+    else work(0, groups);
+    (void)vectorEnd;
 }
 
 void rotateMono(const QImage& s, QImage& d, int rotation) {
+    if (rotation == 1 || rotation == 2) {
+        const uchar* sBits = s.constBits();
+        const qsizetype sLine = s.bytesPerLine();
+        quarterMono([=](int y) { return sBits + y * sLine; }, s.width(), s.height(), sLine, d, rotation == 2, 0,
+                    (s.height() + 7) / 8, true);
+        return;
+    }
     const int w = s.width(), h = s.height();
-    if (rotation == 1) {
-        transposeMono(s, d, true);
-        return;
-    }
-    QByteArray scratch(std::max(w, h) / 8 + 2, '\0');
-    auto* tmp = reinterpret_cast<uchar*>(scratch.data());
-    if (rotation == 2) {
-        transposeMono(s, d, false);
-        QByteArray row(d.bytesPerLine(), '\0');
-        for (int y = 0; y < d.height(); ++y) {
-            std::memcpy(row.data(), d.constScanLine(y), size_t(row.size()));
-            mirrorRow(reinterpret_cast<const uchar*>(row.constData()), d.scanLine(y), d.width(), tmp);
-        }
-        return;
-    }
-    for (int y = 0; y < h; ++y) mirrorRow(s.constScanLine(y), d.scanLine(h - 1 - y), w, tmp);
+    uchar* const dBits = d.bits();  // taken here: scanLine() is not for several threads at once
+    const qsizetype dLine = d.bytesPerLine();
+    inParts(h, s.bytesPerLine() * h, [&](int yBegin, int yEnd) {
+        QByteArray scratch(w / 8 + 2, '\0');
+        auto* tmp = reinterpret_cast<uchar*>(scratch.data());
+        for (int y = yBegin; y < yEnd; ++y) mirrorRow(s.constScanLine(y), dBits + (h - 1 - y) * dLine, w, tmp);
+    });
 }
 
 }  // namespace
@@ -191,6 +372,39 @@ QImage Rotate(const QImage& source, int rotation, QString* error) {
     default: rotatePixels<quint32>(source, d, rotation); break;
     }
     return d;
+}
+
+MonoRowTurner::MonoRowTurner(QImage* target, int width, int height, int rotation)
+    : target_(target), width_(width), height_(height), rotation_(rotation),
+      line_((qsizetype(width) + 31) / 32 * 4) {
+    const int blocks = (height + 7) / 8;
+    pad_ = rotation == 2 ? blocks * 8 - height : 0;
+    band_.resize(line_ * (rotation == 3 ? 1 : BandRows));
+    if (rotation == 3) scratch_.resize(width / 8 + 2);
+}
+
+uchar* MonoRowTurner::Row(int y) {
+    auto* band = reinterpret_cast<uchar*>(band_.data());
+    return rotation_ == 3 ? band : band + qsizetype((y + pad_) % BandRows) * line_;
+}
+
+void MonoRowTurner::Done(int y) {
+    uchar* dBits = target_->bits();
+    const qsizetype dLine = target_->bytesPerLine();
+    if (rotation_ == 3) {
+        mirrorRow(Row(y), dBits + qsizetype(height_ - 1 - y) * dLine, width_, reinterpret_cast<uchar*>(scratch_.data()));
+        return;
+    }
+    if ((y + pad_) % BandRows != BandRows - 1 && y != height_ - 1) return;
+    // The band is full, or the page ends: its blocks are turned.
+    constexpr int BandBlocks = BandRows / 8;
+    const int blocks = (height_ + 7) / 8;
+    const int first = (y + pad_) / BandRows * BandBlocks;
+    const int top = first * 8 - pad_;  // the source row in the band's first place
+    const uchar* band = reinterpret_cast<const uchar*>(band_.constData());
+    const qsizetype line = line_;
+    quarterMono([=](int row) { return band + qsizetype(row - top) * line; }, width_, height_, line_, *target_,
+                rotation_ == 2, first, std::min(blocks, first + BandBlocks), false);
 }
 
 QImage Region(const QImage& page, QPoint topLeft, QPoint bottomRight) {

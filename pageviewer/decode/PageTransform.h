@@ -3,6 +3,7 @@
 // one bit per pixel and are moved eight pixels at a time; whole-byte
 // formats move whole pixels. No widgets here.
 #pragma once
+#include <QByteArray>
 #include <QImage>
 #include <QPoint>
 
@@ -18,6 +19,28 @@ bool Supported(QImage::Format format);
 // null when the format is not supported or memory runs out (the reason in
 // *error then).
 QImage Rotate(const QImage& source, int rotation, QString* error = nullptr);
+
+// Turns a bilevel page (Format_Mono) while a decoder gives its rows, top
+// to bottom: the rows gather in a band that is turned into the target while
+// it is still in the cache, so the unturned page is never built. The target
+// is the caller's, of the turned size (width and height exchanged for a
+// quarter turn); rotation is 1, 2 or 3 as for Rotate.
+class MonoRowTurner {
+public:
+    MonoRowTurner(QImage* target, int width, int height, int rotation);
+    qsizetype RowBytes() const { return line_; }
+    // Where source row y is to be written; Done(y) once it is complete.
+    uchar* Row(int y);
+    void Done(int y);
+
+private:
+    static constexpr int BandRows = 256;  // a multiple of eight
+    QImage* target_;
+    int width_, height_, rotation_;
+    qsizetype line_;
+    int pad_ = 0;
+    QByteArray band_, scratch_;
+};
 
 // The pixels from TopLeft to BottomRight inclusive, in the page's format
 // with its colour table; null for a format not supported or an empty

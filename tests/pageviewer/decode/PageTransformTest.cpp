@@ -5,8 +5,10 @@
 #include <QRandomGenerator>
 
 #include "PageDecoder.h"
+#include "PageFiles.h"
 #include "PageImageBuffer.h"
 #include "PageTransform.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -100,7 +102,7 @@ TEST(PageTransform, ThreeByTwoInEveryFormat) {
 // where the mapping says.
 TEST(PageTransform, OddSizesFollowThePixelMapping) {
     for (QImage::Format format : Formats)
-        for (QSize size : {QSize(37, 19), QSize(8, 64), QSize(1, 13), QSize(70, 1)}) {
+        for (QSize size : {QSize(37, 19), QSize(8, 64), QSize(1, 13), QSize(70, 1), QSize(256, 17), QSize(531, 45)}) {
             const QImage source = numbered(format, size.width(), size.height(), true);
             for (int rotation = 1; rotation <= 3; ++rotation) {
                 SCOPED_TRACE(testing::Message() << "format " << format << " " << size.width() << "x" << size.height()
@@ -175,4 +177,42 @@ TEST(PageTransform, TurningReusesTheMemoryOfThePageBefore) {
     EXPECT_TRUE(b.constBits() == decoded || b.constBits() == turned);
     EXPECT_NE(a.constBits(), b.constBits());
     PageDecoder::ReleaseCachedMemory();
+}
+
+// A bilevel TIFF scan is turned while it is decoded, in bands of rows: the
+// turned page holds the upright page's pixels where the mapping says, over
+// band and byte edges (301 rows: three bands, the last short; 531 columns:
+// whole and part bytes). A grey page is left for the viewer to turn.
+TEST(PageTransform, BilevelTiffTurnedWhileDecoded) {
+    TestDir dir;
+    const int w = 531, h = 301;
+    const QString file =
+        PageFiles::WriteTiff(dir.file(QStringLiteral("scan.tif")), numbered(QImage::Format_Mono, w, h, true),
+                             PageFiles::TiffKind::BilevelG4);
+    const PageDecoder::Result upright = PageDecoder::DecodeTiff(file);
+    ASSERT_TRUE(upright.ok());
+    ASSERT_EQ(upright.image.format(), QImage::Format_Mono);
+    EXPECT_FALSE(upright.turned);
+    for (int rotation = 1; rotation <= 3; ++rotation) {
+        SCOPED_TRACE(testing::Message() << "rotation " << rotation);
+        const PageDecoder::Result r = PageDecoder::DecodeTiff(file, rotation);
+        ASSERT_TRUE(r.ok());
+        EXPECT_TRUE(r.turned);
+        EXPECT_EQ(r.fullSize, QSize(w, h));
+        EXPECT_EQ(r.image.colorTable(), upright.image.colorTable());
+        ASSERT_EQ(r.image.size(), rotation == 3 ? QSize(w, h) : QSize(h, w));
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const QPoint t = target(rotation, x, y, w, h);
+                if (valueAt(r.image, t.x(), t.y()) != valueAt(upright.image, x, y)) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    const QString grey = PageFiles::WriteTiff(dir.file(QStringLiteral("grey.tif")), PageFiles::Quadrants(40, 30),
+                                              PageFiles::TiffKind::Grey8);
+    const PageDecoder::Result g = PageDecoder::DecodeTiff(grey, 2);
+    ASSERT_TRUE(g.ok());
+    EXPECT_FALSE(g.turned);
+    EXPECT_EQ(g.image.size(), QSize(40, 30));
 }
