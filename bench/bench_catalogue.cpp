@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
+#include <memory>
 #include <random>
 
 #include "CatalogueDB.h"
@@ -310,6 +311,28 @@ void BM_FilesOfAllSets(benchmark::State& state) {
     state.counters["files"] = static_cast<double>(files);
 }
 
+// The first list of a connection: the catalogue opened anew for each (the
+// opening is not timed).
+void BM_FilesOfAllSets_First(benchmark::State& state) {
+    NoFilter answers;
+    qsizetype files = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto catalogue = std::make_unique<TCatalogue>();
+        catalogue->Database->SetPath(g_winDir);
+        if (!catalogue->Database->Open()) state.SkipWithError("open");
+        state.ResumeTiming();
+        bool ok = false;
+        const TItemList list = catalogue->FileList(Fld::FullName_03, QString(), QString(), true, &ok);
+        if (!ok) state.SkipWithError("list");
+        files = list.Items.size();
+        state.PauseTiming();
+        catalogue.reset();
+        state.ResumeTiming();
+    }
+    state.counters["files"] = static_cast<double>(files);
+}
+
 // The same rows read plainly: the memo and the three ids of every document.
 void BM_FilesOfAllSets_PlainRead(benchmark::State& state) {
     Plain p;
@@ -324,10 +347,31 @@ void BM_FilesOfAllSets_PlainRead(benchmark::State& state) {
     sqlite3_finalize(s);
 }
 
+// The same on a new connection each time (its opening and the statement's
+// preparing are not timed).
+void BM_FilesOfAllSets_PlainRead_First(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto p = std::make_unique<Plain>();
+        sqlite3_stmt* s = p->Prep("SELECT FullName_03, Id_01, Id_02, Id_03 FROM t03_files");
+        state.ResumeTiming();
+        size_t sum = 0;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            sum += static_cast<size_t>(sqlite3_column_bytes(s, 0)) + static_cast<size_t>(sqlite3_column_int(s, 3));
+        benchmark::DoNotOptimize(sum);
+        state.PauseTiming();
+        sqlite3_finalize(s);
+        p.reset();
+        state.ResumeTiming();
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_FilesOfAllSets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilesOfAllSets_PlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilesOfAllSets_First)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilesOfAllSets_PlainRead_First)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open_DataSet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Open_Plain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetToSet_DataSet)->Unit(benchmark::kMicrosecond);
