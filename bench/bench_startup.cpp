@@ -29,6 +29,7 @@
 #include "PathUnit.h"
 #include "ProcessState.h"
 #include "Registry.h"
+#include "PrivateHome.h"
 #include "ScriptedPrompts.h"
 #include "SqlDataSet.h"
 
@@ -50,20 +51,6 @@ void Check(int rc, sqlite3* db, const char* what) {
         fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
         std::exit(1);
     }
-}
-
-// Nothing of this process may touch the real home or settings store.
-void UsePrivateHome(const QString& path) {
-    const QByteArray h = path.toLocal8Bit();
-    qputenv("HOME", h);
-    qputenv("XDG_CONFIG_HOME", h + "/.config");
-    qputenv("XDG_DATA_HOME", h + "/.local/share");
-    qputenv("XDG_CACHE_HOME", h + "/.cache");
-    qputenv("XDG_RUNTIME_DIR", h + "/run");
-    QDir().mkpath(path + QStringLiteral("/run"));
-    QFile::setPermissions(path + QStringLiteral("/run"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("LUMIVARDEX_MACHINE_SETTINGS", h + "/machine-settings");
 }
 
 void CopyShipped(const char* name, const QString& toDir) {

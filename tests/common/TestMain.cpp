@@ -8,33 +8,15 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "PrivateHome.h"
 #include "ProcessState.h"
 #include "ScriptedPrompts.h"
 
 namespace {
 
-// Nothing here may touch the real home, /etc or the real settings store.
-void UseHome(const QString& path) {
-    const QByteArray h = path.toLocal8Bit();
-    qputenv("HOME", h);
-    qputenv("XDG_CONFIG_HOME", h + "/.config");
-    qputenv("XDG_DATA_HOME", h + "/.local/share");
-    qputenv("XDG_CACHE_HOME", h + "/.cache");
-    qputenv("XDG_RUNTIME_DIR", h + "/run");
-    QDir().mkpath(path + QStringLiteral("/run"));
-    QFile::setPermissions(path + QStringLiteral("/run"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("LUMIVARDEX_MACHINE_SETTINGS", h + "/machine-settings");
-    // unixODBC finds the user's data sources through the password file's
-    // home, not HOME: both of its files are named here.
-    qputenv("ODBCINI", h + "/.odbc.ini");
-    QDir().mkpath(path + QStringLiteral("/odbc-system"));
-    qputenv("ODBCSYSINI", h + "/odbc-system");
-}
-
 std::unique_ptr<QTemporaryDir> NewHome() {
     auto home = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/lv-home-XXXXXX"));
-    UseHome(home->path());
+    UsePrivateHome(home->path());
     return home;
 }
 
