@@ -35,8 +35,9 @@
 #include "RichEdit.h"
 #include "TextComm.h"
 #include "UAddress.h"
+#include "FirstUse.h"
 
-TFormLVmain* FormLVmain = nullptr;
+QPointer<TFormLVmain> FormLVmain;
 
 namespace {
 
@@ -234,7 +235,7 @@ void TFormLVmain::ShowDocumentCaption() {
 void TFormLVmain::FormActivate() {
     if (activated_) return;
     activated_ = true;
-    if (!FormInfo) FormInfo = new TFormInfo(this);
+    MadeOnFirstUse(FormInfo, this);
     FormInfo->SetInfo(QString(), QString(), QString(), QString());
     Prompt::RunModal(FormInfo);
     if (!FormImages) new TFormImages;

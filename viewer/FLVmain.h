@@ -78,4 +78,4 @@ private:
     QCheckBox* findWord_ = nullptr;
 };
 
-extern TFormLVmain* FormLVmain;
+extern QPointer<TFormLVmain> FormLVmain;

@@ -10,6 +10,7 @@
 
 #include "Named.h"
 #include "Prompt.h"
+#include "FirstUse.h"
 
 QPointer<TFormRISMain> FormRISMain;
 
@@ -97,7 +98,7 @@ void TFormRISMain::ListBoxDblClick() {
 }
 
 void ShowRISTagWindow(QWidget* owner) {
-    if (!FormRISMain) FormRISMain = new TFormRISMain(owner);
+    MadeOnFirstUse(FormRISMain, owner);
     FormRISMain->show();
     FormRISMain->raise();
 }

@@ -23,7 +23,7 @@
 #include "SqlDataSet.h"
 #include "UCommon.h"
 
-TFormMain* FormMain = nullptr;
+QPointer<TFormMain> FormMain;
 
 TFormMain::TFormMain(QWidget* parent)
     : QMainWindow(parent), Catalogue(new TCatalogue(this)), PeriodicalsTable(Catalogue->PeriodicalsTable) {

@@ -770,7 +770,7 @@ private:
     QWidget* CreateTextPage();
 };
 
-extern TFormMain* FormMain;
+extern QPointer<TFormMain> FormMain;
 
 // The title that the text-field search reads: for a document whose
 // language is set and is not "en", only the part in the first brackets.

@@ -43,6 +43,7 @@
 #include "SqlDataSet.h"
 #include "UAddress.h"
 #include "UCommon.h"
+#include "FirstUse.h"
 
 namespace {
 
@@ -400,7 +401,7 @@ void TFormMain::BtnDirSelectClick() {
 
 void TFormMain::BtnStdDirSelectClick() {
     if (TableFile->IsEmpty() && !TableFile->IsEditing()) return;
-    if (!FormStandardDirs) FormStandardDirs = new TFormStandardDirs(this);
+    MadeOnFirstUse(FormStandardDirs, this);
     if (Prompt::RunModal(FormStandardDirs) != QDialog::Accepted) return;
     const QString macro = FormStandardDirs->SelectedText();
     // OK with nothing chosen changes nothing.

@@ -41,6 +41,7 @@
 #include "UAddress.h"
 #include "UCommon.h"
 #include "XMLParams.h"
+#include "FirstUse.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ bool TFormMain::IniNumber(const QString& name, std::optional<int>& value) {
 // ---- Settings
 
 bool TFormMain::LoadSettings() {
-    if (!FormInfo) FormInfo = new TFormInfo(this);
+    MadeOnFirstUse(FormInfo, this);
     FormInfo->SetInfo(QString(), QString(), QString(), QString());
     if (!FormInfo->OpenSettingsKey())
         ShowError(QStringLiteral("The settings cannot be saved.\n") + FormInfo->Settings().OpenError());

@@ -22,6 +22,7 @@
 #include "Named.h"
 #include "ProcessState.h"
 #include "Prompt.h"
+#include "FirstUse.h"
 
 QPointer<TFormAuthorModify> FormAuthorModify;
 
@@ -297,7 +298,7 @@ bool TFormAuthorModify::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool ModifyAuthors(const QString& text, QChar itemDelimiter) {
-    if (!FormAuthorModify) FormAuthorModify = new TFormAuthorModify(FormMain);
+    MadeOnFirstUse(FormAuthorModify, FormMain);
     FormAuthorModify->ProposeSeparator(itemDelimiter);
     FormAuthorModify->SetSourceText(text);
     FormAuthorModify->Standardize();

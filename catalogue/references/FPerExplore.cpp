@@ -16,6 +16,7 @@
 #include "Named.h"
 #include "ProcessState.h"
 #include "Prompt.h"
+#include "FirstUse.h"
 
 QPointer<TFormPeriodicalExplore> FormPeriodicalExplore;
 
@@ -335,7 +336,7 @@ bool TFormPeriodicalExplore::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool ExplorePeriodical(const QString& text) {
-    if (!FormPeriodicalExplore) FormPeriodicalExplore = new TFormPeriodicalExplore(FormMain);
+    MadeOnFirstUse(FormPeriodicalExplore, FormMain);
     FormPeriodicalExplore->SetText(text);
     // Showing the dialog explores at once.
     FormPeriodicalExplore->BtnExploreClick();

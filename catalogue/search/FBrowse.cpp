@@ -13,6 +13,7 @@
 #include "StringGrid.h"
 #include "TextFile.h"
 #include "UGridProc.h"
+#include "FirstUse.h"
 
 TBrowseDoors BrowseDoors;
 QPointer<TFormBrowse> FormBrowse;
@@ -247,7 +248,7 @@ void TFormBrowse::btnSaveTxtClick() {
 }
 
 void ShowBrowse(bool show) {
-    if (!FormBrowse) FormBrowse = new TFormBrowse(BrowseDoors.Owner);
+    MadeOnFirstUse(FormBrowse, BrowseDoors.Owner);
     if (show) {
         FormBrowse->show();
         FormBrowse->raise();

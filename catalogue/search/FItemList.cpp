@@ -13,6 +13,7 @@
 #include "LangVer.h"
 #include "Named.h"
 #include "PathUnit.h"
+#include "FirstUse.h"
 
 std::function<void(const TKeyList&)> ItemListSetSelection;
 QPointer<QWidget> ItemListOwner;
@@ -135,7 +136,7 @@ void TFormItemList::closeEvent(QCloseEvent* event) {
 }
 
 void ShowItemList(const QString& caption, const TItemList& items, bool showCheck) {
-    if (!FormItemList) FormItemList = new TFormItemList(ItemListOwner);
+    MadeOnFirstUse(FormItemList, ItemListOwner);
     FormItemList->setWindowTitle(caption);
     FormItemList->SetItems(items.Items, items.Sets);
     FormItemList->BtnCheck->setVisible(showCheck);

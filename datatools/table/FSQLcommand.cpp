@@ -24,6 +24,7 @@
 #include "Prompt.h"
 #include "SqlDataSet.h"
 #include "TextFile.h"
+#include "FirstUse.h"
 
 QPointer<TFormSQLcommand> FormSQLcommand;
 
@@ -427,7 +428,7 @@ void ShowSQLCommand(TDatabase* database) {
         Prompt::MessageBox(QStringLiteral("Database is not connected!"), Prompt::DlgType::Warning, Prompt::Buttons::OK);
         return;
     }
-    if (!FormSQLcommand) FormSQLcommand = new TFormSQLcommand;
+    MadeOnFirstUse(FormSQLcommand);
     FormSQLcommand->SetDatabase(database);
     FormSQLcommand->show();
     FormSQLcommand->raise();

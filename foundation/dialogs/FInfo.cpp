@@ -23,7 +23,7 @@
 #include "UCommon.h"
 #include "VersionInfo.h"
 
-TFormInfo* FormInfo = nullptr;
+QPointer<TFormInfo> FormInfo;
 bool ProgramInitialized = false;
 static const ProcessState::Resetter resetInitialized([] { ProgramInitialized = false; });
 

@@ -2,6 +2,7 @@
 // memo of name=value lines about the program and the system, and the
 // holder of the settings store for the program's lifetime.
 #pragma once
+#include <QPointer>
 #include <QDialog>
 
 #include "SettingsStore.h"
@@ -101,4 +102,4 @@ private:
 };
 
 // The single instance, created by each program's start-up.
-extern TFormInfo* FormInfo;
+extern QPointer<TFormInfo> FormInfo;

@@ -14,7 +14,7 @@
 #include "Prompt.h"
 #include "StringGrid.h"
 
-TFormDiskMapping* FormDiskMapping = nullptr;
+QPointer<TFormDiskMapping> FormDiskMapping;
 
 namespace {
 

@@ -3,6 +3,7 @@
 // program's drive map (DriveMapping.h); while the mapping is in use it is
 // kept (hidden) rather than freed.
 #pragma once
+#include <QPointer>
 #include <QDialog>
 
 #include "DriveMapping.h"
@@ -53,4 +54,4 @@ private:
 };
 
 // The live window, when there is one.
-extern TFormDiskMapping* FormDiskMapping;
+extern QPointer<TFormDiskMapping> FormDiskMapping;

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFormStandardDirs* FormStandardDirs = nullptr;
+QPointer<TFormStandardDirs> FormStandardDirs;
 
 TFormStandardDirs::TFormStandardDirs(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormStandardDirs"));

@@ -1,6 +1,7 @@
 // The chooser of directory macros: "@WorkDir", "@TempDir", "@NewCDPath",
 // "#\" and "#\..\", offered where a document's directory is set.
 #pragma once
+#include <QPointer>
 #include <QDialog>
 
 class QListWidget;
@@ -26,4 +27,4 @@ private:
 };
 
 // Created once, right after the main window, and kept.
-extern TFormStandardDirs* FormStandardDirs;
+extern QPointer<TFormStandardDirs> FormStandardDirs;

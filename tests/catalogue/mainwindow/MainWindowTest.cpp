@@ -13,6 +13,7 @@
 #include "FStandardDirs.h"
 #include "LangVer.h"
 #include "MainWindowFixture.h"
+#include "FirstUse.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ TEST(MainWindowDocuments, DirectoryButtonsSetTheDirectoryAndItsDisk) {
               QStringList{QStringLiteral("Q:|SCANS7")});
 
     WorkDir = c.data.winPath() + QStringLiteral("WorkDir\\");
-    if (!FormStandardDirs) FormStandardDirs = new TFormStandardDirs(&c.form);
+    MadeOnFirstUse(FormStandardDirs, &c.form);
     sp.Modal([](QDialog* d) {
         auto* f = static_cast<TFormStandardDirs*>(d);
         f->ListBox1->setCurrentRow(0);  // @WorkDir
