@@ -26,9 +26,7 @@ struct PagePrefetch::Job {
 
 namespace {
 
-using Job = PagePrefetch::Job;
-
-PageDecoder::Result decodeTurned(const Job& job, bool* turned) {
+PageDecoder::Result decodeTurned(const PagePrefetch::Job& job, bool* turned) {
     PageDecoder::Result result = PageDecoder::DecodePage(job.file, job.rasterType, job.divisor, job.rotation);
     // A format that cannot be turned is left to the panel, which says so.
     *turned = result.turned;
@@ -62,7 +60,7 @@ public:
         thread_.join();
     }
     // In place of a job not yet begun.
-    void Post(std::shared_ptr<Job> job) {
+    void Post(std::shared_ptr<PagePrefetch::Job> job) {
         {
             std::lock_guard<std::mutex> guard(lock_);
             queued_ = std::move(job);
@@ -73,7 +71,7 @@ public:
 private:
     void run() {
         for (;;) {
-            std::shared_ptr<Job> job;
+            std::shared_ptr<PagePrefetch::Job> job;
             {
                 std::unique_lock<std::mutex> guard(lock_);
                 wake_.wait(guard, [this] { return stopping_ || queued_; });
@@ -100,7 +98,7 @@ private:
 
     std::mutex lock_;
     std::condition_variable wake_;
-    std::shared_ptr<Job> queued_;
+    std::shared_ptr<PagePrefetch::Job> queued_;
     bool stopping_ = false;
     std::thread thread_;
 };
