@@ -112,6 +112,8 @@ QImage NewPageImage(int width, int height, QImage::Format format, QString* error
     return QImage(static_cast<uchar*>(block->data), width, height, qsizetype(stride), format, releaseBlock, block);
 }
 
+void KeepPixelMemory() { kept(); }
+
 void ReleaseCachedMemory() {
     Kept& k = kept();
     std::lock_guard<std::mutex> guard(k.lock);

@@ -22,4 +22,8 @@ QString TooLargeText(qint64 width, qint64 height);
 // *error.
 QImage NewPageImage(int width, int height, QImage::Format format, QString* error);
 
+// Makes the store of kept buffers now: a thread that takes pages from it
+// and is stopped at exit calls this first, so that the store outlives it.
+void KeepPixelMemory();
+
 }  // namespace PageDecoder

@@ -2,20 +2,21 @@
 // the control panel shows a page and names the next one in its order; when
 // the user gets there the page is already decoded. Only the loading core
 // runs off the GUI thread; widgets are never touched there.
+//
+// The decodes run on one thread kept for the whole program (started with
+// the first of them, stopped at exit): a page handed to it is begun at
+// once, without a thread made and torn down for every page.
 #pragma once
 #include <QDateTime>
 #include <QString>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <vector>
 
 #include "PageDecoder.h"
 
 class PagePrefetch {
 public:
     PagePrefetch() = default;
-    ~PagePrefetch();  // waits for the decodes still running
+    ~PagePrefetch();  // a decode still running finishes on its own and is freed
     PagePrefetch(const PagePrefetch&) = delete;
     PagePrefetch& operator=(const PagePrefetch&) = delete;
 
@@ -28,12 +29,15 @@ public:
     // Starts decoding that page in the background, and turning it by the
     // rotation it will likely be shown in, in place of any other.
     void Start(const QString& nativeFile, const QString& rasterType, int divisor, int rotation = 0);
-    // Leaves the background decode to finish on its own; its page is freed then.
+    // Drops the background decode: one not yet begun is not begun, one
+    // running finishes on its own and its page is freed then.
     void Drop();
     // True when a finished background decode of that page is waiting.
     bool Ready(const QString& nativeFile) const;
 
     int decodedAtOnce = 0;  // pages that Take had to decode itself
+
+    struct Job;  // one page for the background thread
 
 private:
     struct Key {
@@ -46,15 +50,6 @@ private:
     };
     static Key keyOf(const QString& nativeFile, const QString& rasterType, int divisor, int rotation);
 
-    struct State {
-        std::mutex lock;
-        std::condition_variable finished;
-        bool done = false;
-        bool turned = false;
-        PageDecoder::Result result;
-    };
-
     Key key_;
-    std::shared_ptr<State> pending_;
-    std::vector<std::shared_ptr<State>> dropped_;  // still running
+    std::shared_ptr<Job> pending_;
 };
