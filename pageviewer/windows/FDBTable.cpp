@@ -8,7 +8,7 @@
 #include "DBControls.h"
 #include "FInfo.h"
 
-TFormDBTable* FormDBTable = nullptr;
+QPointer<TFormDBTable> FormDBTable;
 
 TFormDBTable::TFormDBTable(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("FormDBTable"));

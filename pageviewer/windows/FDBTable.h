@@ -1,5 +1,6 @@
 // The page table as an editable grid, beside the record form.
 #pragma once
+#include <QPointer>
 #include <QWidget>
 
 class TDBGrid;
@@ -17,7 +18,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 };
 
-extern TFormDBTable* FormDBTable;
+extern QPointer<TFormDBTable> FormDBTable;
 
 void ShowPageTableGrid(TDataSource* DataSource, const QString& Caption = QString());
 void ClosePageTableGrid();

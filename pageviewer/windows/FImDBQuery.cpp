@@ -15,7 +15,7 @@
 #include "PathUnit.h"
 #include "Prompt.h"
 
-TFormImDBQuery* FormImDBQuery = nullptr;
+QPointer<TFormImDBQuery> FormImDBQuery;
 
 QString QuotedTableName(const QString& TableFile) {
     return u'\'' + QString(TableFile).replace(u'\'', QStringLiteral("''")) + u'\'';

@@ -43,7 +43,7 @@ public:
     bool SaveItemOrder();
 };
 
-extern TFormImDBQuery* FormImDBQuery;
+extern QPointer<TFormImDBQuery> FormImDBQuery;
 
 // The table's name as the statement names it: in single quotes, inner
 // quotes doubled.

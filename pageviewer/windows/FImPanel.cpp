@@ -21,7 +21,7 @@
 #include "PageWidgets.h"
 #include "ProgramVariant.h"
 
-TFormImPanel* FormImPanel = nullptr;
+QPointer<TFormImPanel> FormImPanel;
 
 namespace {
 // Wide enough for the Czech captions and a shortened directory title.

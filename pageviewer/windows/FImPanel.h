@@ -273,4 +273,4 @@ private:
     QRect slideWindowPlace_;  // the image window's place while its frame is off
 };
 
-extern TFormImPanel* FormImPanel;
+extern QPointer<TFormImPanel> FormImPanel;

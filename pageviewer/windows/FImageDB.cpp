@@ -14,6 +14,7 @@
 #include "DbfQuery.h"
 #include "FDBTable.h"
 #include "FImDBQuery.h"
+#include "FirstUse.h"
 #include "FImPanel.h"
 #include "FImages.h"
 #include "FInfo.h"
@@ -24,7 +25,7 @@
 #include "UDBItems.h"
 #include "WDBFfile.h"
 
-TFormImageDB* FormImageDB = nullptr;
+QPointer<TFormImageDB> FormImageDB;
 bool PageTableChanged = false;
 
 namespace {
@@ -255,7 +256,7 @@ void TFormImageDB::ReadFileProperties() {
 }
 
 void TFormImageDB::BtnQueryClick() {
-    if (!FormImDBQuery) FormImDBQuery = new TFormImDBQuery(this);
+    MadeOnFirstUse(FormImDBQuery, this);
     QStringList conditions;
     for (TDBPanel* p : FieldPanels)
         if (p->UseInQuery()) conditions << u'(' + p->GetQueryCondition() + u')';

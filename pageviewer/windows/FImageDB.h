@@ -2,6 +2,7 @@
 // field panels under a navigator, moving with the image window's page. Its
 // unit's entry points serve the control panel's page-table commands.
 #pragma once
+#include <QPointer>
 #include <QList>
 #include <functional>
 #include <QWidget>
@@ -61,7 +62,7 @@ private:
     void goToRecordPage();
 };
 
-extern TFormImageDB* FormImageDB;
+extern QPointer<TFormImageDB> FormImageDB;
 extern bool PageTableChanged;
 
 // Entry points of the control panel.

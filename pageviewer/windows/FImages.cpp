@@ -20,7 +20,7 @@
 #include "PageWidgets.h"
 #include "Prompt.h"
 
-TFormImages* FormImages = nullptr;
+QPointer<TFormImages> FormImages;
 
 QString ProgramFileName() {
     QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();

@@ -102,4 +102,4 @@ private:
 // directory and extension ("VLUMIVARDEX" for the viewer).
 QString ProgramFileName();
 
-extern TFormImages* FormImages;
+extern QPointer<TFormImages> FormImages;

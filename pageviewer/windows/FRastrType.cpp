@@ -8,7 +8,7 @@
 #include "LangVer.h"
 #include "Prompt.h"
 
-TFormRastrType* FormRastrType = nullptr;
+QPointer<TFormRastrType> FormRastrType;
 
 TFormRastrType::TFormRastrType(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormRastrType"));

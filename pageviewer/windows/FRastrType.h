@@ -1,6 +1,7 @@
 // The raster-type dialog: the user picks the page file type of a directory
 // whose type is not known.
 #pragma once
+#include <QPointer>
 #include <QDialog>
 #include <QString>
 
@@ -35,7 +36,7 @@ private:
 };
 
 // The dialog while it is shown by SelectRasterType, else null.
-extern TFormRastrType* FormRastrType;
+extern QPointer<TFormRastrType> FormRastrType;
 
 // Asks for a raster type: "BMP", "JPG", "TIF", "GIF", or "" for "undefined"
 // and when the dialog is closed without a choice. HideUndefined leaves the

@@ -29,7 +29,7 @@
 
 int TextViewWidth = 0;
 int TextViewHeight = 0;
-TFormTextView* FormTextView = nullptr;
+QPointer<TFormTextView> FormTextView;
 
 namespace {
 

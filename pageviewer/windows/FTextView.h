@@ -7,6 +7,7 @@
 // or without a byte-order mark) when it is saved; a text that code page
 // 1250 cannot hold is saved as UTF-8. Lines end with CR LF.
 #pragma once
+#include <QPointer>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -137,7 +138,7 @@ private:
 };
 
 // The window while it exists.
-extern TFormTextView* FormTextView;
+extern QPointer<TFormTextView> FormTextView;
 
 namespace TextView {
 
