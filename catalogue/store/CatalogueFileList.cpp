@@ -17,6 +17,7 @@
 #include "CatalogueFields.h"
 #include "Prompt.h"
 #include "SqlDataSet.h"
+#include "SqliteStatement.h"
 
 namespace {
 
@@ -52,12 +53,6 @@ private:
     sqlite3* db_;
     qint64 old_ = 0;
     bool set_ = false;
-};
-
-// A statement of the connection, finalised when it goes.
-struct TScanStatement {
-    ~TScanStatement() { sqlite3_finalize(stmt); }
-    sqlite3_stmt* stmt = nullptr;
 };
 
 // The extension of a file name without its dot, empty when it has none.
@@ -211,8 +206,8 @@ int LastDocumentId(sqlite3* db) {
     return qBound(0, last, 1 << 24);
 }
 
-void ReportScanError(sqlite3* db) {
-    Prompt::MessageBox(QString::fromUtf8(sqlite3_errmsg(db)), Prompt::DlgType::Error, Prompt::Buttons::OK);
+void ReportScanError(const QString& reason) {
+    Prompt::MessageBox(reason, Prompt::DlgType::Error, Prompt::Buttons::OK);
 }
 
 }  // namespace
@@ -233,10 +228,9 @@ TItemList TCatalogue::FileList(const QString& fieldName, const QString& where, c
         return result;
     }
     const TScanCache cache(db);
-    TScanStatement query;
-    const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &query.stmt, nullptr) != SQLITE_OK) {
-        ReportScanError(db);
+    TSqliteStatement query;
+    if (!query.Prepare(db, sql)) {
+        ReportScanError(query.errorText());
         return result;
     }
     // The filter in the form the names are compared in: a substring of its
@@ -253,11 +247,15 @@ TItemList TCatalogue::FileList(const QString& fieldName, const QString& where, c
         names.Reserve(documents);
         if (withSets) uses.reserve(documents);
     }
+    if (!query.exec()) {
+        ReportScanError(query.errorText());
+        return result;
+    }
     QByteArray memo;
-    int rc;
-    while ((rc = sqlite3_step(query.stmt)) == SQLITE_ROW) {
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(query.stmt, 0));
-        const int size = sqlite3_column_bytes(query.stmt, 0);
+    while (query.next()) {
+        const QByteArrayView column = query.utf8(0);
+        const char* text = column.data();
+        const int size = static_cast<int>(column.size());
         if (!text || size == 0) continue;
         // Lowered once as a whole (A to Z only: no byte of a longer UTF-8
         // sequence is one of them); the lines are views into it.
@@ -267,9 +265,9 @@ TItemList TCatalogue::FileList(const QString& fieldName, const QString& where, c
             const char c = text[i];
             lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
         }
-        const qint32 id01 = withSets ? sqlite3_column_int(query.stmt, 1) : 0;
-        const qint32 id02 = withSets ? sqlite3_column_int(query.stmt, 2) : 0;
-        const qint32 id03 = withSets ? sqlite3_column_int(query.stmt, 3) : 0;
+        const qint32 id01 = withSets ? static_cast<qint32>(query.key(1)) : 0;
+        const qint32 id02 = withSets ? static_cast<qint32>(query.key(2)) : 0;
+        const qint32 id03 = withSets ? static_cast<qint32>(query.key(3)) : 0;
         const char* end = lower + size;
         for (const char* from = lower; from < end;) {
             const char* to = from;
@@ -296,11 +294,11 @@ TItemList TCatalogue::FileList(const QString& fieldName, const QString& where, c
             if (withSets) uses.append({file, id01, id02, id03});
         }
     }
-    if (rc != SQLITE_DONE) {
-        ReportScanError(db);
+    if (query.failed()) {
+        ReportScanError(query.errorText());
         return result;
     }
-    sqlite3_reset(query.stmt);
+    query.finish();
 
     // Sorted without regard to case: by the folded text (ASCII names are
     // folded already, lowered above), equal folded texts by the text.

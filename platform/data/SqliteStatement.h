@@ -1,6 +1,7 @@
 // A prepared statement on a connection's own SQLite handle, and the form
 // in which a value is handed to the engine.
 #pragma once
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <sqlite3.h>
@@ -93,6 +94,12 @@ public:
         return rc_ == SQLITE_ROW;
     }
     qint64 key(int i) const { return sqlite3_column_int64(stmt_, i); }
+    // A column's text as the engine holds it (UTF-8), valid until the next
+    // step; null for NULL.
+    QByteArrayView utf8(int i) const {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+        return QByteArrayView(t, t ? sqlite3_column_bytes(stmt_, i) : 0);
+    }
     QVariant value(int i) const {
         switch (sqlite3_column_type(stmt_, i)) {
             case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt_, i)));
