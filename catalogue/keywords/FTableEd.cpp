@@ -82,10 +82,9 @@ void TFormTableEdit::BtnNewClick() {
         const TField* f = TableRef->Field(model->FieldIndexOfColumn(c));
         if (f && f->FieldName().compare(key, Qt::CaseInsensitive) == 0) column = c;
     }
-    const QModelIndex cell = model->index(DBGrid->currentIndex().isValid() ? DBGrid->currentIndex().row() : model->rowCount() - 1, column);
+    const int row = DBGrid->CurrentRow();
     DBGrid->setFocus();
-    DBGrid->setCurrentIndex(cell);
-    DBGrid->edit(cell);
+    DBGrid->EditCell(row >= 0 ? row : model->rowCount() - 1, column);
 }
 
 // The row being edited when the editor closes: an empty one is dropped, a

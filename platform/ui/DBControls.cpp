@@ -4,6 +4,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <utility>
 
 #include "Prompt.h"
@@ -408,25 +411,92 @@ bool TDataSetModel::Link::DataEvent(TDataEvent event, TField* field) {
 
 // ---------------------------------------------------------------- TDBGrid
 
+// The rows of a grid's data set on screen: rows top.. of the whole model,
+// as many as fit. The view's headers then keep a section per line on
+// screen, not per record.
+class TDBGridRows : public QAbstractTableModel {
+public:
+    TDBGridRows(TDataSetModel* all, QObject* parent) : QAbstractTableModel(parent), all_(all) {
+        connect(all, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+        connect(all, &QAbstractItemModel::modelReset, this, [this] {
+            top_ = Clamp(top_);
+            shown_ = qMin(capacity_, Total() - top_);
+            endResetModel();
+        });
+        connect(all, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                    const int first = qMax(from.row(), top_), last = qMin(to.row(), top_ + shown_ - 1);
+                    if (first <= last)
+                        emit dataChanged(index(first - top_, from.column()), index(last - top_, to.column()), roles);
+                });
+        connect(all, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int first, int last) {
+            if (o == Qt::Horizontal) emit headerDataChanged(o, first, last);
+        });
+    }
+    int Top() const { return top_; }
+    int Capacity() const { return capacity_; }
+    int Total() const { return all_->rowCount(); }
+    // The row of the whole model in a line on screen.
+    QModelIndex Source(const QModelIndex& i) const { return all_->index(top_ + i.row(), i.column()); }
+
+    // Shows the rows from top on in lines of the capacity (top is kept
+    // within the rows); true when top changed.
+    bool Place(int top, int capacity) {
+        capacity_ = qMax(1, capacity);
+        top = Clamp(top);
+        const int shown = qMin(capacity_, Total() - top);
+        if (shown > shown_) {
+            beginInsertRows({}, shown_, shown - 1);
+            shown_ = shown;
+            endInsertRows();
+        } else if (shown < shown_) {
+            beginRemoveRows({}, shown, shown_ - 1);
+            shown_ = shown;
+            endRemoveRows();
+        }
+        if (top == top_) return false;
+        top_ = top;
+        if (shown_ > 0) {
+            emit dataChanged(index(0, 0), index(shown_ - 1, columnCount() - 1));
+            emit headerDataChanged(Qt::Vertical, 0, shown_ - 1);
+        }
+        return true;
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : shown_; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : all_->columnCount(); }
+    QVariant data(const QModelIndex& i, int role) const override { return all_->data(Source(i), role); }
+    bool setData(const QModelIndex& i, const QVariant& value, int role) override { return all_->setData(Source(i), value, role); }
+    Qt::ItemFlags flags(const QModelIndex& i) const override { return all_->flags(Source(i)); }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o == Qt::Vertical && role == Qt::DisplayRole) return top_ + section + 1;
+        return all_->headerData(section, o, role);
+    }
+
+private:
+    int Clamp(int top) const { return qBound(0, top, qMax(0, Total() - capacity_)); }
+    TDataSetModel* all_;
+    int top_ = 0, shown_ = 0, capacity_ = 1;
+};
+
 namespace {
 
-// The row numbers grow with the row, so the first and the last label bound
-// the header's width; the stock header lays out the text of 200 labels each
-// time the row count changes, which is most of opening a large table.
+// The row numbers grow with the row, so the first and the last record's
+// number bound the header's width, whichever lines are on screen.
 class DBGridRowNumbers : public QHeaderView {
 public:
-    explicit DBGridRowNumbers(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {
+    DBGridRowNumbers(const TDBGridRows* rows, QWidget* parent) : QHeaderView(Qt::Vertical, parent), rows_(rows) {
         setSectionsClickable(true);
         setHighlightSections(true);
     }
     QSize sizeHint() const override {
-        const int n = count();
-        if (n < 3 || hiddenSectionCount() > 0) return QHeaderView::sizeHint();
+        const int n = rows_->Total();
+        if (count() == 0 || hiddenSectionCount() > 0) return QHeaderView::sizeHint();
         // The labels are the row numbers alone: the count, the font and the
         // style decide the size.
         const QString fontKey = font().key();
         if (n != hintCount_ || fontKey != hintFont_ || style() != hintStyle_) {
-            hint_ = sectionSizeFromContents(0).expandedTo(sectionSizeFromContents(n - 1));
+            hint_ = LabelSize(QStringLiteral("1")).expandedTo(LabelSize(QString::number(n)));
             hintCount_ = n;
             hintFont_ = fontKey;
             hintStyle_ = style();
@@ -435,6 +505,20 @@ public:
     }
 
 private:
+    // A section's size for a label, measured as the stock header measures it.
+    QSize LabelSize(const QString& label) const {
+        ensurePolished();
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.section = 0;
+        QFont bold = font();
+        bold.setBold(true);
+        opt.fontMetrics = QFontMetrics(bold);
+        opt.text = label;
+        if (isSortIndicatorShown()) opt.sortIndicator = QStyleOptionHeader::SortDown;
+        return style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), this);
+    }
+    const TDBGridRows* rows_;
     mutable QSize hint_;
     mutable int hintCount_ = -1;
     mutable QString hintFont_;
@@ -489,21 +573,26 @@ private:
 
 }  // namespace
 
-TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new TDataSetModel(this)) {
+TDBGrid::TDBGrid(QWidget* parent)
+    : QTableView(parent), model_(new TDataSetModel(this)), rows_(new TDBGridRows(model_, this)) {
     setHorizontalHeader(new DBGridTitles(this));
-    setVerticalHeader(new DBGridRowNumbers(this));
-    setModel(model_);
+    setVerticalHeader(new DBGridRowNumbers(rows_, this));
+    setModel(rows_);
+    setVerticalScrollMode(ScrollPerItem);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     connect(model_, &TDataSetModel::currentRowChanged, this, &TDBGrid::FollowCursor);
+    // The records change under the lines: the scroll bar runs over them all.
+    connect(rows_, &QAbstractItemModel::modelReset, this, &TDBGrid::PlaceScrollBar);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& now) {
         if (syncing_ || !now.isValid()) return;
         TDataSet* ds = model_->DataSource() ? model_->DataSource()->DataSet() : nullptr;
         if (!ds || !ds->Active()) return;
-        if (ds->GetState() == TDataSet::State::Insert && now.row() == ds->RecordCount()) return;
-        if (now.row() != ds->RecNo() - 1 && !ds->SetRecNo(now.row() + 1)) FollowCursor(ds->RecNo() - 1);
+        const int row = rows_->Top() + now.row();
+        if (ds->GetState() == TDataSet::State::Insert && row == ds->RecordCount()) return;
+        if (row != ds->RecNo() - 1 && !ds->SetRecNo(row + 1)) FollowCursor(CursorRow());
     });
 }
 
@@ -512,23 +601,167 @@ void TDBGrid::SetDataSource(TDataSource* source) {
     UpdateWindowRows();
 }
 
+int TDBGrid::TopRow() const { return rows_->Top(); }
+
+int TDBGrid::CurrentRow() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? rows_->Top() + i.row() : -1;
+}
+
+bool TDBGrid::SetCurrentCell(int row, int column) {
+    if (row < 0 || row >= rows_->Total() || column < 0 || column >= model_->columnCount()) return false;
+    ScrollToRow(row);
+    setCurrentIndex(rows_->index(row - rows_->Top(), column));
+    return CurrentRow() == row;
+}
+
+void TDBGrid::EditCell(int row, int column) {
+    if (SetCurrentCell(row, column)) edit(currentIndex());
+}
+
+int TDBGrid::CursorRow() const {
+    TDataSet* ds = model_->DataSource() ? model_->DataSource()->DataSet() : nullptr;
+    if (!ds || !ds->Active()) return -1;
+    return ds->GetState() == TDataSet::State::Insert ? ds->RecordCount() : ds->RecNo() - 1;
+}
+
 void TDBGrid::resizeEvent(QResizeEvent* e) {
     QTableView::resizeEvent(e);
     UpdateWindowRows();
 }
 
 void TDBGrid::UpdateWindowRows() {
-    TDataSet* ds = model_->DataSource() ? model_->DataSource()->DataSet() : nullptr;
     const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
-    if (ds) ds->SetWindowRows(viewport()->height() / rowHeight + 1);
+    const int lines = viewport()->height() / rowHeight;
+    if (TDataSet* ds = model_->DataSource() ? model_->DataSource()->DataSet() : nullptr) ds->SetWindowRows(lines + 1);
+    const int capacity = qMax(1, lines);
+    if (capacity == rows_->Capacity()) return;
+    // Fewer lines keep the current record on screen.
+    const int cursor = CursorRow();
+    const int top = cursor >= rows_->Top() + capacity ? cursor - capacity + 1 : rows_->Top();
+    {
+        const QScopedValueRollback<bool> moving(moving_, true);
+        rows_->Place(rows_->Top(), capacity);
+    }
+    ShowFrom(top);
+    PlaceScrollBar();
+}
+
+void TDBGrid::updateGeometries() {
+    {
+        const QScopedValueRollback<bool> placing(placing_, true);
+        QTableView::updateGeometries();
+    }
+    PlaceScrollBar();
+}
+
+void TDBGrid::PlaceScrollBar() {
+    const QScopedValueRollback<bool> placing(placing_, true);
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, qMax(0, rows_->Total() - rows_->Capacity()));
+    bar->setPageStep(rows_->Capacity());
+    bar->setSingleStep(1);
+    bar->setValue(rows_->Top());
+}
+
+// The lines never move on screen: scrolling changes the records they show.
+void TDBGrid::scrollContentsBy(int dx, int dy) {
+    Q_UNUSED(dy);
+    if (dx) QTableView::scrollContentsBy(dx, 0);
+}
+
+void TDBGrid::verticalScrollbarValueChanged(int value) {
+    QTableView::verticalScrollbarValueChanged(value);
+    if (!placing_) ShowFrom(value);
+}
+
+void TDBGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    // Every line is on screen; only the columns may need scrolling.
+    const QScopedValueRollback<bool> placing(placing_, true);
+    QTableView::scrollTo(index, hint);
+    verticalScrollBar()->setValue(rows_->Top());
+}
+
+void TDBGrid::ScrollToRow(int row) {
+    const int top = rows_->Top(), lines = rows_->Capacity();
+    if (row < top)
+        ShowFrom(row);
+    else if (row >= top + lines)
+        ShowFrom(row - lines + 1);
+}
+
+void TDBGrid::ShowFrom(int top) {
+    if (moving_) return;
+    const int column = qMax(0, currentIndex().column());
+    {
+        const QScopedValueRollback<bool> moving(moving_, true);
+        // An open editor writes what was typed to its own record before
+        // the lines show others.
+        if (state() == EditingState) {
+            const QScopedValueRollback<bool> syncing(syncing_, true);
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        }
+        if (!rows_->Place(top, rows_->Capacity())) return;
+    }
+    PlaceScrollBar();
+    // The current cell stays with its record, or leaves the screen with it.
+    const int cursor = CursorRow();
+    const QScopedValueRollback<bool> syncing(syncing_, true);
+    if (cursor >= rows_->Top() && cursor < rows_->Top() + rows_->rowCount()) {
+        const QModelIndex cell = rows_->index(cursor - rows_->Top(), qMin(column, qMax(0, rows_->columnCount() - 1)));
+        if (cell != currentIndex())
+            selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else if (currentIndex().isValid() || selectionModel()->hasSelection()) {
+        selectionModel()->clear();
+    }
+}
+
+QModelIndex TDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const int total = rows_->Total();
+    int row = CursorRow();
+    if (total == 0 || row < 0 || rows_->columnCount() == 0) return QTableView::moveCursor(action, modifiers);
+    // Moves start from the current record, brought on screen first.
+    row = qMin(row, total - 1);
+    ScrollToRow(row);
+    if (!currentIndex().isValid() || rows_->Top() + currentIndex().row() != row) {
+        const QScopedValueRollback<bool> syncing(syncing_, true);
+        setCurrentIndex(rows_->index(row - rows_->Top(), 0));
+    }
+    const int lines = rows_->Capacity();
+    int column = currentIndex().column();
+    int target = row;
+    switch (action) {
+        case MoveUp: target = row - 1; break;
+        case MoveDown: target = row + 1; break;
+        case MovePageUp: target = row - lines; break;
+        case MovePageDown: target = row + lines; break;
+        case MoveHome:
+        case MoveEnd:
+            column = QTableView::moveCursor(action, modifiers & ~Qt::ControlModifier).column();
+            if (modifiers & Qt::ControlModifier) target = action == MoveHome ? 0 : total - 1;
+            break;
+        default: {
+            // Left, right and the tab keys move along the line; the tab keys
+            // go on to the next or previous record at its end.
+            const QModelIndex along = QTableView::moveCursor(action, modifiers);
+            if (!along.isValid()) return along;
+            column = along.column();
+            const int line = row - rows_->Top();
+            if (action == MoveNext && along.row() != line) target = row + 1 < total ? row + 1 : 0;
+            if (action == MovePrevious && along.row() != line) target = row > 0 ? row - 1 : total - 1;
+        }
+    }
+    target = qBound(0, target, total - 1);
+    ScrollToRow(target);
+    return rows_->index(target - rows_->Top(), column);
 }
 
 void TDBGrid::FollowCursor(int row) {
-    if (row < 0 || row >= model_->rowCount()) return;
-    syncing_ = true;
+    if (moving_ || row < 0 || row >= rows_->Total()) return;
+    ScrollToRow(row);
+    const QScopedValueRollback<bool> syncing(syncing_, true);
     const int col = qMax(0, currentIndex().column());
-    setCurrentIndex(model_->index(row, qMin(col, qMax(0, model_->columnCount() - 1))));
-    syncing_ = false;
+    setCurrentIndex(rows_->index(row - rows_->Top(), qMin(col, qMax(0, rows_->columnCount() - 1))));
 }
 
 // ---------------------------------------------------------------- TDBNavigator

@@ -201,6 +201,12 @@ private:
     int rows_ = 0;
 };
 
+class TDBGridRows;
+
+// A grid of a data set's records. The view holds only the rows on screen:
+// its vertical scroll bar runs over the whole data set and moves the window
+// of rows shown, so that a table of a million rows opens and scrolls as fast
+// as one of a hundred. Model() is every record, row for row.
 class TDBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -209,16 +215,42 @@ public:
     TDataSource* DataSource() const { return model_->DataSource(); }
     void SetColumns(const QStringList& fieldNames) { model_->SetColumns(fieldNames); }
     TDataSetModel* Model() const { return model_; }
+    // The record (row of Model()) in the first line on screen, and that of
+    // the current cell (-1: none on screen).
+    int TopRow() const;
+    int CurrentRow() const;
+    // Makes a record's cell current, scrolled into view (false when the
+    // record is not there).
+    bool SetCurrentCell(int row, int column);
+    // Opens the editor on a record's cell.
+    void EditCell(int row, int column);
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void verticalScrollbarValueChanged(int value) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void FollowCursor(int row);
-    // Tells the data set how many rows are on screen, so that it reads that many at once.
+    // The record the data set's cursor is on (the new one while inserting), -1: none.
+    int CursorRow() const;
+    // Shows the records from top on; the current cell follows its record or,
+    // when that leaves the screen, is cleared (an open editor commits first).
+    void ShowFrom(int top);
+    void ScrollToRow(int row);
+    // The scroll bar over every record, at the first line's.
+    void PlaceScrollBar();
+    // Tells the window how many rows fit, and the data set how many rows are
+    // on screen, so that it reads that many at once.
     void UpdateWindowRows();
     TDataSetModel* model_;
-    bool syncing_ = false;
+    TDBGridRows* rows_;
+    bool syncing_ = false;  // the grid moves its current cell to the cursor
+    bool placing_ = false;  // the grid sets its scroll bar itself
+    bool moving_ = false;   // the window of rows is moving
 };
 
 class TDBNavigator : public QWidget {

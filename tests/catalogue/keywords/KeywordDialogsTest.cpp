@@ -171,7 +171,7 @@ TEST_F(KeywordDialogs, OmittedWordsEditorKeepsRowsAndSettlesTheLastOne) {
         for (QLineEdit* e : t->DBGrid->viewport()->findChildren<QLineEdit*>())
             if (e->isVisible()) editor = e;
         ASSERT_TRUE(editor) << "New leaves no cell open for typing";
-        EXPECT_EQ(t->DBGrid->currentIndex().row(), t->DBGrid->Model()->rowCount() - 1);
+        EXPECT_EQ(t->DBGrid->CurrentRow(), t->DBGrid->Model()->rowCount() - 1);
         QTest::keyClicks(editor, word);
         if (!enter) return;
         QTest::keyClick(editor, Qt::Key_Return);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTableView>
 #include <QTest>
 
@@ -171,10 +174,10 @@ TEST(DBControls, GridShowsTheRowsAndFollowsTheCursorBothWays) {
     EXPECT_EQ(m->data(m->index(2, 1), Qt::DisplayRole).toString(), QStringLiteral("b1"));
     EXPECT_EQ(f.table.RecNo(), 1);  // reading rows does not move the cursor
 
-    grid.setCurrentIndex(m->index(2, 0));
+    ASSERT_TRUE(grid.SetCurrentCell(2, 0));
     EXPECT_EQ(f.table.RecNo(), 3);
     f.table.First();
-    EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_EQ(grid.CurrentRow(), 0);
 
     EXPECT_FALSE(m->flags(m->index(0, 0)) & Qt::ItemIsEditable);  // the numbered id
     ASSERT_TRUE(m->setData(m->index(1, 1), QStringLiteral("edited"), Qt::EditRole));
@@ -184,6 +187,118 @@ TEST(DBControls, GridShowsTheRowsAndFollowsTheCursorBothWays) {
     EXPECT_EQ(m->rowCount(), 4);
     f.table.Cancel();
     EXPECT_EQ(m->rowCount(), 3);
+}
+
+// A table of 12,003 records in a grid of a few lines: the view holds the
+// lines on screen, its scroll bar runs over every record, and the keys,
+// the scroll bar and the cursor keep to the same record.
+struct LongGrid {
+    explicit LongGrid(SmallCatalogue& c) : f(c) {
+        c.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
+               "INSERT INTO files (Id_01, Name_03) SELECT 1, 'n' || i FROM n");
+        grid.SetDataSource(&f.source);
+        grid.SetColumns({QStringLiteral("Id_03"), QStringLiteral("Name_03")});
+        grid.resize(300, 12 * grid.verticalHeader()->defaultSectionSize());
+        grid.show();
+        EXPECT_TRUE(f.table.Open());
+        QCoreApplication::processEvents();
+    }
+    QString Line(int line, int column = 1) const { return grid.model()->index(line, column).data().toString(); }
+    QString Record(int row, int column = 1) const { return grid.Model()->index(row, column).data().toString(); }
+    int Lines() const { return grid.model()->rowCount(); }
+    int Label(int line) const { return grid.model()->headerData(line, Qt::Vertical, Qt::DisplayRole).toInt(); }
+    FilesTable f;
+    TDBGrid grid;
+};
+
+TEST(DBControls, GridHoldsTheLinesOnScreenAndScrollsOverEveryRecord) {
+    SmallCatalogue c;
+    LongGrid g(c);
+    const int total = 12003, lines = g.Lines();
+    ASSERT_EQ(g.grid.Model()->rowCount(), total);
+    ASSERT_GT(lines, 3);
+    ASSERT_LT(lines, 12);
+    QScrollBar* bar = g.grid.verticalScrollBar();
+    EXPECT_EQ(bar->maximum(), total - lines);
+    EXPECT_EQ(bar->pageStep(), lines);
+    EXPECT_EQ(g.Line(0), QStringLiteral("a2"));
+    EXPECT_EQ(g.grid.CurrentRow(), 0);
+
+    // Scrolling shows other records and leaves the cursor where it was.
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(g.grid.TopRow(), total - lines);
+    EXPECT_EQ(g.Line(lines - 1), g.Record(total - 1));
+    EXPECT_EQ(g.Line(lines - 1), QStringLiteral("n12000"));
+    EXPECT_EQ(g.Label(0), total - lines + 1);
+    EXPECT_EQ(g.Label(lines - 1), total);
+    EXPECT_EQ(g.f.table.RecNo(), 1);
+    EXPECT_EQ(g.grid.CurrentRow(), -1);
+    EXPECT_FALSE(g.grid.selectionModel()->hasSelection());
+    QWheelEvent wheel(QPointF(10, 10), g.grid.mapToGlobal(QPoint(10, 10)), {}, QPoint(0, 120), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(g.grid.viewport(), &wheel);
+    EXPECT_LT(g.grid.TopRow(), total - lines);
+    EXPECT_EQ(g.Line(0), g.Record(g.grid.TopRow()));
+
+    // A key moves from the cursor's record, brought back on screen.
+    QTest::keyClick(&g.grid, Qt::Key_Down);
+    EXPECT_EQ(g.f.table.RecNo(), 2);
+    EXPECT_EQ(g.grid.TopRow(), 0);
+    EXPECT_EQ(g.grid.CurrentRow(), 1);
+
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int record;  // the cursor's after the key, from 1
+    };
+    for (const Key& k : {Key{Qt::Key_End, Qt::ControlModifier, total}, Key{Qt::Key_Up, {}, total - 1},
+                         Key{Qt::Key_PageUp, {}, total - 1 - lines}, Key{Qt::Key_PageDown, {}, total - 1},
+                         Key{Qt::Key_Down, {}, total}, Key{Qt::Key_Down, {}, total},
+                         Key{Qt::Key_Home, Qt::ControlModifier, 1}, Key{Qt::Key_PageDown, {}, 1 + lines},
+                         Key{Qt::Key_Tab, {}, 1 + lines}, Key{Qt::Key_Tab, {}, 2 + lines},
+                         Key{Qt::Key_Backtab, {}, 1 + lines}}) {
+        SCOPED_TRACE(QTest::toString(QKeySequence(k.key | k.modifiers)));
+        QTest::keyClick(&g.grid, k.key, k.modifiers);
+        EXPECT_EQ(g.f.table.RecNo(), k.record);
+        EXPECT_EQ(g.grid.CurrentRow(), k.record - 1);
+        EXPECT_GE(k.record - 1, g.grid.TopRow());
+        EXPECT_LT(k.record - 1, g.grid.TopRow() + lines);
+        EXPECT_EQ(g.Line(g.grid.CurrentRow() - g.grid.TopRow(), 0), g.f.table.FieldByName(QStringLiteral("Id_03"))->AsString());
+    }
+
+    // The cursor moved elsewhere brings its record on screen; a click moves the cursor.
+    ASSERT_TRUE(g.f.table.SetRecNo(6000));
+    EXPECT_EQ(g.grid.CurrentRow(), 5999);
+    EXPECT_EQ(g.Line(5999 - g.grid.TopRow()), g.f.table.FieldByName(QStringLiteral("Name_03"))->AsString());
+    QTest::mouseClick(g.grid.viewport(), Qt::LeftButton, {}, g.grid.visualRect(g.grid.model()->index(0, 1)).center());
+    EXPECT_EQ(g.f.table.RecNo(), g.grid.TopRow() + 1);
+
+    // More lines as the grid grows, at the end of the records too.
+    bar->setValue(bar->maximum());
+    g.grid.resize(300, 24 * g.grid.verticalHeader()->defaultSectionSize());
+    QCoreApplication::processEvents();
+    EXPECT_GT(g.Lines(), lines);
+    EXPECT_EQ(g.grid.TopRow(), total - g.Lines());
+    EXPECT_EQ(bar->maximum(), total - g.Lines());
+    EXPECT_EQ(g.Line(g.Lines() - 1), QStringLiteral("n12000"));
+}
+
+// What is typed in a cell belongs to its record: scrolling the record off
+// screen writes it there first, never to the record the line shows next.
+TEST(DBControls, GridWritesAnOpenEditToItsOwnRecordBeforeScrolling) {
+    SmallCatalogue c;
+    LongGrid g(c);
+    g.grid.EditCell(2, 1);
+    auto* editor = g.grid.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("typed"));
+    g.grid.verticalScrollBar()->setValue(1000);
+    EXPECT_EQ(c.Scalar(QStringLiteral("SELECT Name_03 FROM files WHERE Id_03=3")).toString(), QStringLiteral("typed"));
+    EXPECT_EQ(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM files WHERE Name_03='typed'")).toInt(), 1);
+    EXPECT_EQ(g.Line(2), g.Record(1002));
+    EXPECT_NE(g.Line(2), QStringLiteral("typed"));
+    EXPECT_FALSE(editor->isVisible());  // closed; deleted later
 }
 
 // The grid measures only the first and last row numbers; the column must be as
