@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 
+#include "RawRow.h"
 #include "RowKeyList.h"
 #include "SqlDataSetBase.h"
 
@@ -52,10 +53,8 @@ protected:
     int InternalRecordCount() const override { return keysComplete_ ? keys_.size() : count_; }
     FetchResult InternalFetch(int row, QVector<QVariant>& values, int ahead) override;
     void InternalForget(int row) override { cache_.remove(keys_.value(row, -1)); }
-    const QVector<QVariant>* InternalCachedRow(int row) const override {
-        auto it = cache_.constFind(keys_.value(row, -1));
-        return it == cache_.constEnd() ? nullptr : &*it;
-    }
+    bool InternalCachedValue(int row, int fieldIndex, QVariant& value) const override;
+    bool InternalCachedText(int row, int fieldIndex, QString& text) const override;
     bool InternalInsert(QVector<QVariant>& values, int& row) override;
     bool InternalUpdate(int& row, QVector<QVariant>& values, const QVector<bool>& changed) override;
     bool InternalDelete(int row) override;
@@ -97,6 +96,9 @@ private:
     bool MoreKeys(int row);
     bool AllKeys() { return keysComplete_ || ReadAllKeys(); }
     bool ReadAllKeys();
+    // The table's row count and first id, and whether the ids run from
+    // that one without a gap.
+    bool IdSpan(qint64& count, qint64& first, bool& run);
     bool ReadRow(qint64 key, QVector<QVariant>& values);
     void DropStatements();
 
@@ -110,7 +112,8 @@ private:
     bool keepPlaces_ = false;
     int count_ = 0;
     qint64 lastKey_ = 0;
-    QHash<qint64, QVector<QVariant>> cache_;
+    // The rows read, by row id, as the engine gave them.
+    TRawRows cache_;
     // Link range (master-detail) and key range.
     QStringList linkFields_;
     QVariantList linkValues_;
