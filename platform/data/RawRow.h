@@ -119,6 +119,7 @@ public:
     }
     bool contains(qint64 key) const { return find(key) != nullptr; }
     int size() const { return static_cast<int>(rows_.size()); }
+    void reserve(int rows) { rows_.reserve(rows); }
     void insert(qint64 key, TRawRow row) {
         last_ = nullptr;
         rows_.insert(key, std::move(row));

@@ -514,14 +514,13 @@ void TSqlTable::TrimCache(int limit) {
     // The record being edited keeps what was read when the edit began: its
     // write is checked against it.
     const qint64 edited = GetState() == State::Edit ? keys_.value(RecNo() - 1, -1) : -1;
-    const TRawRow* it = edited < 0 ? nullptr : cache_.find(edited);
-    if (!it) {
-        cache_.clear();
-        return;
-    }
-    const TRawRow read = *it;
+    const TRawRow* held = edited < 0 ? nullptr : cache_.find(edited);
+    const bool keep = held != nullptr;
+    const TRawRow read = keep ? *held : TRawRow();
     cache_.clear();
-    cache_.insert(edited, read);
+    // Room for the rows a grid pages through until the next trim.
+    if (limit > 0) cache_.reserve(limit + kWindow);
+    if (keep) cache_.insert(edited, read);
 }
 
 bool TSqlTable::FetchKeys(const QVector<qint64>& keys) {
