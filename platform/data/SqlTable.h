@@ -1,8 +1,10 @@
 // A table of a directory's database in the order of its index fields,
 // with key and link ranges. It keeps only the row ids of its range and
-// reads the rows one at a time or in small windows. A table in its own
-// order (no index fields) counts its rows at once and reads their ids in
-// steps as the cursor or a grid gets to them.
+// reads the rows one at a time or in small windows, holding them as the
+// engine gave them. A table in its own order (no index fields) counts its
+// rows at once; when its ids run without a gap they are known from the
+// first, otherwise they are read in steps as the cursor or a grid gets to
+// them.
 #pragma once
 #include <QHash>
 #include <QStringList>
