@@ -850,11 +850,26 @@ QVariant TDataSet::RowValue(int row, int fieldIndex) {
     if ((row == pos_ && state_ == State::Edit) || (state_ == State::Insert && row == InternalRecordCount()))
         return cur_.value(fieldIndex);
     if (row < 0 || row >= InternalRecordCount()) return QVariant();
-    if (const QVector<QVariant>* cached = InternalCachedRow(row))
-        return fieldIndex < cached->size() ? Canonical(defs_[fieldIndex], cached->at(fieldIndex)) : QVariant();
+    QVariant held;
+    if (InternalCachedValue(row, fieldIndex, held)) return Canonical(defs_[fieldIndex], held);
     QVector<QVariant> values;
     if (InternalFetch(row, values, windowRows_ - 1) != FetchResult::Ok) return QVariant();
     return Canonical(defs_[fieldIndex], values.value(fieldIndex));
+}
+
+QString TDataSet::RowText(int row, int fieldIndex) {
+    if (!Active() || fieldIndex < 0 || fieldIndex >= defs_.size()) return QString();
+    const bool pending = (row == pos_ && state_ == State::Edit) || (state_ == State::Insert && row == InternalRecordCount());
+    QString text;
+    if (!pending && row >= 0 && row < InternalRecordCount() && InternalCachedText(row, fieldIndex, text)) return text;
+    return fields_[static_cast<size_t>(fieldIndex)]->ValueToText(RowValue(row, fieldIndex));
+}
+
+bool TDataSet::InternalCachedValue(int row, int fieldIndex, QVariant& value) const {
+    const QVector<QVariant>* cached = InternalCachedRow(row);
+    if (!cached) return false;
+    value = cached->value(fieldIndex);
+    return true;
 }
 
 // ---------------------------------------------------------------- master-detail

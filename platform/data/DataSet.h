@@ -263,6 +263,9 @@ public:
     // The value of a row without moving the cursor (for grids); the current
     // row gives its pending edits.
     QVariant RowValue(int row, int fieldIndex);
+    // The text of that value as the field gives it (TField::ValueToText),
+    // made straight from what the store holds where it can.
+    QString RowText(int row, int fieldIndex);
     // How many rows a grid shows at once: a row it asks for is read with the
     // rows after it up to that many (1 to 64; 32 when no grid says).
     void SetWindowRows(int rows) { windowRows_ = qBound(1, rows, 64); }
@@ -309,6 +312,18 @@ protected:
     // The values of a row the store already holds, null when it would have
     // to read them (a shortcut for grids).
     virtual const QVector<QVariant>* InternalCachedRow(int row) const { Q_UNUSED(row); return nullptr; }
+    // One value of a row the store already holds, false when it would have
+    // to read it; by default taken from InternalCachedRow.
+    virtual bool InternalCachedValue(int row, int fieldIndex, QVariant& value) const;
+    // The text of a value the store already holds, as the field's
+    // ValueToText gives it; false when it would have to read the row (or
+    // makes no text of its own: the value's text is made then).
+    virtual bool InternalCachedText(int row, int fieldIndex, QString& text) const {
+        Q_UNUSED(row);
+        Q_UNUSED(fieldIndex);
+        Q_UNUSED(text);
+        return false;
+    }
     // Drops what is kept of a row, so that the next fetch reads the store.
     virtual void InternalForget(int row) { Q_UNUSED(row); }
     // Stores a new row (values hold every field, NULL where unset) and gives

@@ -14,8 +14,25 @@ void TRowKeyList::clear() {
     blocks_.clear();
     starts_.clear();
     count_ = 0;
+    run_ = false;
+    first_ = 0;
     blockOf_.clear();
     indexed_ = false;
+}
+
+void TRowKeyList::assignRun(qint64 first, int count) {
+    clear();
+    if (count <= 0) return;
+    run_ = true;
+    first_ = first;
+    count_ = count;
+}
+
+void TRowKeyList::MakeBlocks() {
+    if (!run_) return;
+    std::vector<qint64> keys(static_cast<size_t>(count_));
+    for (int i = 0; i < count_; ++i) keys[static_cast<size_t>(i)] = first_ + i;
+    assign(keys);
 }
 
 void TRowKeyList::assign(const std::vector<qint64>& keys) {
@@ -40,9 +57,15 @@ int TRowKeyList::BlockOf(int row) const {
     return static_cast<int>(it - starts_.begin()) - 1;
 }
 
-qint64 TRowKeyList::operator[](int row) const {
-    const int bi = BlockOf(row);
-    return blocks_[static_cast<size_t>(bi)]->keys[row - starts_[static_cast<size_t>(bi)]];
+qint64 TRowKeyList::Blocked(int row) const {
+    // A grid asks for the rows of one block one after another: the block
+    // of the last row asked for is tried first.
+    size_t bi = lastBlock_;
+    if (bi >= blocks_.size() || row < starts_[bi] || row - starts_[bi] >= blocks_[bi]->keys.size()) {
+        bi = static_cast<size_t>(BlockOf(row));
+        lastBlock_ = bi;
+    }
+    return blocks_[bi]->keys[row - starts_[bi]];
 }
 
 void TRowKeyList::Index() const {
@@ -55,6 +78,7 @@ void TRowKeyList::Index() const {
 }
 
 int TRowKeyList::indexOf(qint64 key) const {
+    if (run_) return key >= first_ && key - first_ < count_ ? static_cast<int>(key - first_) : -1;
     if (count_ <= 64) {
         for (size_t bi = 0; bi < blocks_.size(); ++bi) {
             const qsizetype i = blocks_[bi]->keys.indexOf(key);
@@ -79,6 +103,14 @@ void TRowKeyList::Reindex(int fromBlock) {
 
 void TRowKeyList::insert(int row, qint64 key) {
     row = std::clamp(row, 0, count_);
+    if (run_) {
+        // A new id after the last keeps the run.
+        if (row == count_ && key == first_ + count_) {
+            ++count_;
+            return;
+        }
+        MakeBlocks();
+    }
     if (blocks_.empty()) {
         blocks_.push_back(std::make_unique<Block>());
         starts_.push_back(0);
@@ -103,6 +135,15 @@ void TRowKeyList::insert(int row, qint64 key) {
 
 void TRowKeyList::remove(int row) {
     if (row < 0 || row >= count_) return;
+    if (run_) {
+        // The run's ends go without breaking it.
+        if (row == 0 || row == count_ - 1) {
+            if (row == 0) ++first_;
+            if (--count_ == 0) clear();
+            return;
+        }
+        MakeBlocks();
+    }
     const int bi = BlockOf(row);
     Block* b = blocks_[static_cast<size_t>(bi)].get();
     const qint64 key = b->keys[row - starts_[static_cast<size_t>(bi)]];

@@ -2,7 +2,6 @@
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <numeric>
 
 #include "SqliteStatement.h"
 
@@ -56,6 +55,65 @@ TFieldDef DefFromDeclaration(const QString& name, const QString& declared, bool 
     }
     def.autoInc = rowidAlias;
     return def;
+}
+
+// The text ValueToText gives for a value as the engine holds it, made
+// straight from its UTF-8 or number for the forms a table mostly holds;
+// false for the others, whose text goes through the field's own forms.
+bool HeldTextOf(TFieldType type, const TRawRow& r, int i, QString& text) {
+    const int held = r.type(i);
+    if (held == SQLITE_NULL) {
+        text = QString();
+        return true;
+    }
+    switch (type) {
+        case TFieldType::String:
+        case TFieldType::Memo:
+        case TFieldType::Unknown:
+            if (held == SQLITE_TEXT) {
+                text = QString::fromUtf8(r.bytes(i));
+                return true;
+            }
+            if (held == SQLITE_INTEGER) {
+                text = QString::number(r.integer(i));
+                return true;
+            }
+            return false;
+        case TFieldType::Integer:
+            if (held != SQLITE_INTEGER) return false;
+            text = QString::number(r.integer(i));
+            return true;
+        case TFieldType::Float:
+            if (held != SQLITE_INTEGER && held != SQLITE_FLOAT) return false;
+            text = QString::number(held == SQLITE_FLOAT ? r.real(i) : static_cast<double>(r.integer(i)), 'g', 15);
+            return true;
+        case TFieldType::Boolean:
+            if (held != SQLITE_INTEGER) return false;
+            text = r.integer(i) != 0 ? QStringLiteral("True") : QStringLiteral("False");
+            return true;
+        case TFieldType::Date: {
+            // "yyyy-MM-dd" (and whatever follows) of a valid date reads and
+            // writes back as those ten characters.
+            if (held != SQLITE_TEXT) return false;
+            const QByteArrayView b = r.bytes(i);
+            if (b.size() < 10 || b[4] != '-' || b[7] != '-') return false;
+            if (b.size() > 10 && b[10] >= '0' && b[10] <= '9') return false;
+            int digits[8];
+            int k = 0;
+            for (int at : {0, 1, 2, 3, 5, 6, 8, 9}) {
+                if (b[at] < '0' || b[at] > '9') return false;
+                digits[k++] = b[at] - '0';
+            }
+            const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+            const int month = digits[4] * 10 + digits[5];
+            const int day = digits[6] * 10 + digits[7];
+            if (year < 1 || !QDate::isValid(year, month, day)) return false;
+            text = QString::fromLatin1(b.first(10));
+            return true;
+        }
+        default:
+            return false;
+    }
 }
 
 }  // namespace
@@ -221,11 +279,7 @@ bool TSqlTable::InternalRequery() {
         const int n = static_cast<int>(columns_.size());
         while (q->next()) {
             const qint64 key = q->key(0);
-            if (keys_.size() < keep) {
-                QVector<QVariant> values(n);
-                for (int i = 0; i < n; ++i) values[i] = q->value(i + 1);
-                cache_.insert(key, values);
-            }
+            if (keys_.size() < keep) cache_.insert(key, q->row(1, n));
             keys_.append(key);
         }
         q->finish();
@@ -235,14 +289,26 @@ bool TSqlTable::InternalRequery() {
         // In row id order the ids come in steps from where the last step
         // ended; the count comes first, so that a grid knows its rows.
         QVariantList countBinds;
-        TSqliteStatement* c =
-            Statement(QStringLiteral("SELECT COUNT(*) FROM ") + TDatabase::QuoteName(SqlName()) + WhereClause(countBinds));
-        if (!c) return false;
-        for (int i = 0; i < countBinds.size(); ++i) c->bindValue(i, countBinds[i]);
-        if (!Check(*c, c->exec())) return false;
-        count_ = c->next() ? static_cast<int>(c->key(0)) : 0;
-        c->finish();
-        if (c->failed()) return Check(*c, false);
+        const QString where = WhereClause(countBinds);
+        if (where.isEmpty()) {
+            // A whole table whose ids run without a gap is known at once.
+            qint64 count = 0, first = 0;
+            bool run = false;
+            if (!IdSpan(count, first, run)) return false;
+            if (run) {
+                keys_.assignRun(first, static_cast<int>(count));
+                return true;
+            }
+            count_ = static_cast<int>(qMin<qint64>(count, std::numeric_limits<int>::max()));
+        } else {
+            TSqliteStatement* c = Statement(QStringLiteral("SELECT COUNT(*) FROM ") + TDatabase::QuoteName(SqlName()) + where);
+            if (!c) return false;
+            for (int i = 0; i < countBinds.size(); ++i) c->bindValue(i, countBinds[i]);
+            if (!Check(*c, c->exec())) return false;
+            count_ = c->next() ? static_cast<int>(c->key(0)) : 0;
+            c->finish();
+            if (c->failed()) return Check(*c, false);
+        }
         keysComplete_ = false;
         lastKey_ = std::numeric_limits<qint64>::min();
         return MoreKeys(0);
@@ -292,28 +358,15 @@ bool TSqlTable::ReadAllKeys() {
     const QString where = WhereClause(binds);
     std::vector<qint64> ids;
     if (where.isEmpty()) {
-        // A table whose ids run without a gap (never a row deleted) is
-        // known from its count and its first and last ids, read in one
-        // statement so that they agree: the engine counts the pages of an
-        // index and finds the ends in it, quicker than stepping over every
-        // id.
-        const QString table = TDatabase::QuoteName(SqlName());
-        TSqliteStatement* r = Statement(QStringLiteral("SELECT (SELECT COUNT(*) FROM %1), (SELECT MIN(rowid) FROM %1), "
-                                                       "(SELECT MAX(rowid) FROM %1)")
-                                            .arg(table));
-        if (!r) return false;
-        if (!Check(*r, r->exec())) return false;
-        qint64 count = 0, first = 0, last = -1;
-        if (r->next()) {
-            count = r->key(0);
-            first = r->key(1);
-            last = r->key(2);
-        }
-        r->finish();
-        if (r->failed()) return Check(*r, false);
-        if (count > 0 && count <= std::numeric_limits<int>::max() && last >= first && last - first == count - 1) {
-            ids.resize(static_cast<size_t>(count));
-            std::iota(ids.begin(), ids.end(), first);
+        qint64 count = 0, first = 0;
+        bool run = false;
+        if (!IdSpan(count, first, run)) return false;
+        if (run) {
+            TrimCache(0);
+            keys_.assignRun(first, static_cast<int>(count));
+            keysComplete_ = true;
+            count_ = keys_.size();
+            return true;
         }
     }
     if (ids.empty()) {
@@ -334,6 +387,30 @@ bool TSqlTable::ReadAllKeys() {
     keys_.assign(ids);
     keysComplete_ = true;
     count_ = keys_.size();
+    return true;
+}
+
+bool TSqlTable::IdSpan(qint64& count, qint64& first, bool& run) {
+    // A table whose ids run without a gap (never a row deleted) is known
+    // from its count and its first and last ids, read in one statement so
+    // that they agree: the engine counts the pages of an index and finds
+    // the ends in it, quicker than stepping over every id.
+    const QString table = TDatabase::QuoteName(SqlName());
+    TSqliteStatement* r = Statement(
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM %1), (SELECT MIN(rowid) FROM %1), (SELECT MAX(rowid) FROM %1)").arg(table));
+    if (!r) return false;
+    if (!Check(*r, r->exec())) return false;
+    qint64 last = -1;
+    count = 0;
+    first = 0;
+    if (r->next()) {
+        count = r->key(0);
+        first = r->key(1);
+        last = r->key(2);
+    }
+    r->finish();
+    if (r->failed()) return Check(*r, false);
+    run = count > 0 && count <= std::numeric_limits<int>::max() && last >= first && last - first == count - 1;
     return true;
 }
 
@@ -437,14 +514,13 @@ void TSqlTable::TrimCache(int limit) {
     // The record being edited keeps what was read when the edit began: its
     // write is checked against it.
     const qint64 edited = GetState() == State::Edit ? keys_.value(RecNo() - 1, -1) : -1;
-    const auto it = edited < 0 ? cache_.constEnd() : cache_.constFind(edited);
-    if (it == cache_.constEnd()) {
-        cache_.clear();
-        return;
-    }
-    const QVector<QVariant> read = *it;
+    const TRawRow* held = edited < 0 ? nullptr : cache_.find(edited);
+    const bool keep = held != nullptr;
+    const TRawRow read = keep ? *held : TRawRow();
     cache_.clear();
-    cache_.insert(edited, read);
+    // Room for the rows a grid pages through until the next trim.
+    if (limit > 0) cache_.reserve(limit + kWindow);
+    if (keep) cache_.insert(edited, read);
 }
 
 bool TSqlTable::FetchKeys(const QVector<qint64>& keys) {
@@ -469,11 +545,7 @@ bool TSqlTable::FetchKeys(const QVector<qint64>& keys) {
     }
     if (!Check(*q, q->exec())) return false;
     const int n = static_cast<int>(columns_.size());
-    while (q->next()) {
-        QVector<QVariant> values(n);
-        for (int i = 0; i < n; ++i) values[i] = q->value(i + 1);
-        cache_.insert(q->key(0), values);
-    }
+    while (q->next()) cache_.insert(q->key(0), q->row(1, n));
     q->finish();
     return !q->failed() || Check(*q, false);
 }
@@ -487,11 +559,7 @@ bool TSqlTable::FetchRange(qint64 from, qint64 to) {
     q->bindValue(1, to);
     if (!Check(*q, q->exec())) return false;
     const int n = static_cast<int>(columns_.size());
-    while (q->next()) {
-        QVector<QVariant> values(n);
-        for (int i = 0; i < n; ++i) values[i] = q->value(i + 1);
-        cache_.insert(q->key(0), values);
-    }
+    while (q->next()) cache_.insert(q->key(0), q->row(1, n));
     q->finish();
     return !q->failed() || Check(*q, false);
 }
@@ -499,9 +567,25 @@ bool TSqlTable::FetchRange(qint64 from, qint64 to) {
 bool TSqlTable::ReadRow(qint64 key, QVector<QVariant>& values) {
     cache_.remove(key);
     if (!FetchKeys({key})) return false;
-    auto it = cache_.constFind(key);
-    if (it == cache_.constEnd()) return false;
-    values = *it;
+    const TRawRow* it = cache_.find(key);
+    if (!it) return false;
+    values = it->values();
+    return true;
+}
+
+bool TSqlTable::InternalCachedValue(int row, int fieldIndex, QVariant& value) const {
+    const TRawRow* it = cache_.find(keys_.value(row, -1));
+    if (!it) return false;
+    value = it->value(fieldIndex);
+    return true;
+}
+
+bool TSqlTable::InternalCachedText(int row, int fieldIndex, QString& text) const {
+    const TRawRow* it = cache_.find(keys_.value(row, -1));
+    if (!it) return false;
+    const TField* f = Field(fieldIndex);
+    if (!f) return false;
+    if (!HeldTextOf(f->DataType(), *it, fieldIndex, text)) text = f->ValueToText(f->HeldForm(it->value(fieldIndex)));
     return true;
 }
 
@@ -509,27 +593,27 @@ TDataSet::FetchResult TSqlTable::InternalFetch(int row, QVector<QVariant>& value
     if (row >= 0 && !MoreKeys(row + qMin(ahead, kWindow - 1))) return FetchResult::Error;
     if (row < 0 || row >= keys_.size() || selectRows_.isEmpty()) return FetchResult::Missing;
     const qint64 key = keys_[row];
-    auto it = cache_.constFind(key);
-    if (it == cache_.constEnd() && indexFields_.isEmpty()) {
+    const TRawRow* it = cache_.find(key);
+    if (!it && indexFields_.isEmpty()) {
         // In row id order the ids ahead ascend: a whole window comes in
         // one ranged step when they lie close together.
         const int last = qMin<int>(static_cast<int>(keys_.size()) - 1, row + kWindow - 1);
         const qint64 to = keys_[last];
         if (to >= key && to - key < 2 * kWindow) {
             if (!FetchRange(key, to)) return FetchResult::Error;
-            it = cache_.constFind(key);
+            it = cache_.find(key);
         }
     }
-    if (it == cache_.constEnd()) {
+    if (!it) {
         QVector<qint64> want{key};
         const int last = qMin<int>(static_cast<int>(keys_.size()) - 1, row + qMin(ahead, kWindow - 1));
         for (int r = row + 1; r <= last; ++r)
             if (!cache_.contains(keys_[r])) want << keys_[r];
         if (!FetchKeys(want)) return FetchResult::Error;
-        it = cache_.constFind(key);
-        if (it == cache_.constEnd()) return FetchResult::Missing;
+        it = cache_.find(key);
+        if (!it) return FetchResult::Missing;
     }
-    values = *it;
+    values = it->values();
     return FetchResult::Ok;
 }
 
@@ -620,12 +704,12 @@ bool TSqlTable::InternalUpdate(int& row, QVector<QVariant>& values, const QVecto
     // overwritten.
     QString where = QStringLiteral("rowid = ?");
     binds << keys_[row];
-    const auto read = cache_.constFind(keys_[row]);
-    if (read != cache_.constEnd()) {
+    const TRawRow* read = cache_.find(keys_[row]);
+    if (read) {
         for (int i = 0; i < Defs().size(); ++i) {
             if (!changed[i] || Defs()[i].readOnly || i >= read->size()) continue;
             where += QStringLiteral(" AND ") + columns_[i] + QStringLiteral(" IS ?");
-            binds << read->at(i);
+            binds << read->value(i);
         }
     }
     int affected = 0;

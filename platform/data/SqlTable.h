@@ -1,8 +1,10 @@
 // A table of a directory's database in the order of its index fields,
 // with key and link ranges. It keeps only the row ids of its range and
-// reads the rows one at a time or in small windows. A table in its own
-// order (no index fields) counts its rows at once and reads their ids in
-// steps as the cursor or a grid gets to them.
+// reads the rows one at a time or in small windows, holding them as the
+// engine gave them. A table in its own order (no index fields) counts its
+// rows at once; when its ids run without a gap they are known from the
+// first, otherwise they are read in steps as the cursor or a grid gets to
+// them.
 #pragma once
 #include <QHash>
 #include <QStringList>
@@ -10,6 +12,7 @@
 #include <limits>
 #include <memory>
 
+#include "RawRow.h"
 #include "RowKeyList.h"
 #include "SqlDataSetBase.h"
 
@@ -52,10 +55,8 @@ protected:
     int InternalRecordCount() const override { return keysComplete_ ? keys_.size() : count_; }
     FetchResult InternalFetch(int row, QVector<QVariant>& values, int ahead) override;
     void InternalForget(int row) override { cache_.remove(keys_.value(row, -1)); }
-    const QVector<QVariant>* InternalCachedRow(int row) const override {
-        auto it = cache_.constFind(keys_.value(row, -1));
-        return it == cache_.constEnd() ? nullptr : &*it;
-    }
+    bool InternalCachedValue(int row, int fieldIndex, QVariant& value) const override;
+    bool InternalCachedText(int row, int fieldIndex, QString& text) const override;
     bool InternalInsert(QVector<QVariant>& values, int& row) override;
     bool InternalUpdate(int& row, QVector<QVariant>& values, const QVector<bool>& changed) override;
     bool InternalDelete(int row) override;
@@ -97,6 +98,9 @@ private:
     bool MoreKeys(int row);
     bool AllKeys() { return keysComplete_ || ReadAllKeys(); }
     bool ReadAllKeys();
+    // The table's row count and first id, and whether the ids run from
+    // that one without a gap.
+    bool IdSpan(qint64& count, qint64& first, bool& run);
     bool ReadRow(qint64 key, QVector<QVariant>& values);
     void DropStatements();
 
@@ -110,7 +114,8 @@ private:
     bool keepPlaces_ = false;
     int count_ = 0;
     qint64 lastKey_ = 0;
-    QHash<qint64, QVector<QVariant>> cache_;
+    // The rows read, by row id, as the engine gave them.
+    TRawRows cache_;
     // Link range (master-detail) and key range.
     QStringList linkFields_;
     QVariantList linkValues_;

@@ -3,8 +3,11 @@
 #pragma once
 #include <QByteArrayView>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <sqlite3.h>
+
+#include "RawRow.h"
 
 namespace Sqlite {
 // The form a value is compared in by the engine.
@@ -114,6 +117,37 @@ public:
             }
             default: return QVariant();
         }
+    }
+    // The columns from first on of the current row, as the engine holds them.
+    TRawRow row(int first, int count) const {
+        QVarLengthArray<TRawRow::Part, 32> parts(count);
+        qsizetype bytes = 0;
+        for (int i = 0; i < count; ++i) {
+            TRawRow::Part& p = parts[i];
+            const int c = first + i;
+            // One call of the engine's for the column, the rest read its value.
+            sqlite3_value* v = sqlite3_column_value(stmt_, c);
+            p.type = sqlite3_value_type(v);
+            switch (p.type) {
+                case SQLITE_INTEGER: p.number = sqlite3_value_int64(v); break;
+                case SQLITE_FLOAT: {
+                    const double d = sqlite3_value_double(v);
+                    std::memcpy(&p.number, &d, sizeof d);
+                    break;
+                }
+                case SQLITE_TEXT:
+                    p.bytes = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                    p.size = sqlite3_value_bytes(v);
+                    break;
+                case SQLITE_BLOB:
+                    p.bytes = static_cast<const char*>(sqlite3_value_blob(v));
+                    p.size = sqlite3_value_bytes(v);
+                    break;
+                default: p.type = SQLITE_NULL; break;
+            }
+            bytes += p.size;
+        }
+        return TRawRow(parts.constData(), count, bytes);
     }
     // Ends the run so that no lock or open read stays behind.
     void finish() { sqlite3_reset(stmt_); }

@@ -332,7 +332,7 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
     const int fi = fieldIndex_.value(index.column(), -1);
     TField* f = ds->Field(fi);
     if (!f) return QVariant();
-    QString text = f->ValueToText(ds->RowValue(index.row(), fi));
+    QString text = ds->RowText(index.row(), fi);
     if (role == Qt::DisplayRole && f->DataType() == TFieldType::Memo) {
         const int nl = text.indexOf(u'\n');
         if (nl >= 0) text = text.left(nl).trimmed() + QStringLiteral(" ...");
