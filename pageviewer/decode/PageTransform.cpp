@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -11,6 +12,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <xmmintrin.h>
+#endif
+// Processors with the Galois-field instructions turn an 8 x 8 block of bits
+// in one: they are asked for at run time, the program being built for any
+// x86-64.
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define LV_BIT_MATRIX 1
 #endif
 
 #include "PageImageBuffer.h"
@@ -155,6 +163,66 @@ void mirrorRow(const uchar* in, uchar* out, int width, uchar* scratch) {
     for (int i = 0; i < n; ++i) out[i] = uchar((scratch[i] << pad) | (scratch[i + 1] >> (8 - pad)));
 }
 
+#if defined(LV_BIT_MATRIX)
+std::atomic<bool>& bitMatrixWanted() {
+    static std::atomic<bool> wanted{true};
+    return wanted;
+}
+
+bool bitMatrixPresent() {
+    static const bool present = __builtin_cpu_supports("gfni");
+    return present;
+}
+
+// Eight blocks of eight rows, sixteen source bytes wide, into eight whole
+// target bytes of each of 128 target rows. rows[s] are the rows of the
+// block whose byte comes s-th in each target row, the row meant for the
+// top bit first; at is where the target row of pixel 0 of byte 0 takes
+// them, step the distance to the next target row.
+__attribute__((target("gfni"))) void eightBlocks(const uchar* const rows[8][8], int bx, uchar* at, qsizetype step) {
+    // A block as a 64-bit matrix (byte i: row i) times these bytes picks
+    // column j of it: bit i of byte j is row 7-i's pixel j.
+    const __m128i pick = _mm_set1_epi64x(0x0102040810204080LL);
+    __m128i turned[8][8];  // [block][m]: source bytes 2m and 2m+1, each a pixel a byte
+    for (int s = 0; s < 8; ++s) {
+        __m128i r[8], a[8], c[8];
+        for (int i = 0; i < 8; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[s][i] + bx));
+        for (int p = 0; p < 4; ++p) {
+            a[p] = _mm_unpacklo_epi8(r[2 * p], r[2 * p + 1]);
+            a[p + 4] = _mm_unpackhi_epi8(r[2 * p], r[2 * p + 1]);
+        }
+        for (int q = 0; q < 2; ++q) {
+            c[q] = _mm_unpacklo_epi16(a[2 * q], a[2 * q + 1]);
+            c[q + 2] = _mm_unpackhi_epi16(a[2 * q], a[2 * q + 1]);
+            c[q + 4] = _mm_unpacklo_epi16(a[4 + 2 * q], a[4 + 2 * q + 1]);
+            c[q + 6] = _mm_unpackhi_epi16(a[4 + 2 * q], a[4 + 2 * q + 1]);
+        }
+        // Source bytes 2m and 2m+1 of the eight rows, row i in byte i.
+        for (int k = 0; k < 4; ++k) {
+            turned[s][2 * k] = _mm_gf2p8affine_epi64_epi8(pick, _mm_unpacklo_epi32(c[2 * k], c[2 * k + 1]), 0);
+            turned[s][2 * k + 1] = _mm_gf2p8affine_epi64_epi8(pick, _mm_unpackhi_epi32(c[2 * k], c[2 * k + 1]), 0);
+        }
+    }
+    // The eight blocks' bytes for one target row side by side.
+    for (int m = 0; m < 8; ++m)
+        for (int h = 0; h < 2; ++h) {
+            __m128i p[4];
+            for (int t = 0; t < 4; ++t)
+                p[t] = h ? _mm_unpackhi_epi8(turned[2 * t][m], turned[2 * t + 1][m])
+                         : _mm_unpacklo_epi8(turned[2 * t][m], turned[2 * t + 1][m]);
+            const __m128i q0 = _mm_unpacklo_epi16(p[0], p[1]), q1 = _mm_unpackhi_epi16(p[0], p[1]);
+            const __m128i q2 = _mm_unpacklo_epi16(p[2], p[3]), q3 = _mm_unpackhi_epi16(p[2], p[3]);
+            const __m128i o[4] = {_mm_unpacklo_epi32(q0, q2), _mm_unpackhi_epi32(q0, q2), _mm_unpacklo_epi32(q1, q3),
+                                  _mm_unpackhi_epi32(q1, q3)};
+            uchar* out = at + qsizetype(bx + 2 * m + h) * 8 * step;
+            for (int j = 0; j < 4; ++j, out += 2 * step) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out), o[j]);
+                _mm_storeh_pd(reinterpret_cast<double*>(out + step), _mm_castsi128_pd(o[j]));
+            }
+        }
+}
+#endif
+
 // A quarter turn of a bilevel page, in one pass. Blocks of eight rows are
 // turned about their diagonal and land whole in one byte of each target
 // row: s's pixel (x, y) goes to column y of row W-1-x (counter-clockwise)
@@ -202,6 +270,9 @@ void quarterMono(const RowAt& rowAt, int w, int h, qsizetype sLine, QImage& d, b
 #else
     const int vectorEnd = 0;
 #endif
+#if defined(LV_BIT_MATRIX)
+    const bool bitMatrix = bitMatrixWanted() && bitMatrixPresent();
+#endif
     const auto work = [&](int gBegin, int gEnd) {
     for (int bx0 = gBegin * Group; bx0 < std::min(columns, gEnd * Group); bx0 += Group) {
         const int bx1 = std::min(columns, bx0 + Group);
@@ -209,6 +280,28 @@ void quarterMono(const RowAt& rowAt, int w, int h, qsizetype sLine, QImage& d, b
             const uchar* rows[8];
             blockRows(b, rows);
             int bx = bx0;
+#if defined(LV_BIT_MATRIX)
+            if (bitMatrix && b + 8 <= bEnd) {
+                // Eight blocks at once, in the order their bytes take in a target row.
+                const uchar* eight[8][8];
+                for (int k = 0; k < 8; ++k) blockRows(clockwise ? b + 7 - k : b + k, eight[k]);
+                uchar* const at = origin + std::min(targetByte(b), targetByte(b + 7));
+                for (; bx + 16 <= std::min(bx1, vectorEnd); bx += 16) {
+                    // The target rows of the next sixteen bytes are fetched
+                    // meanwhile: stores into rows a page apart wait for each
+                    // line otherwise.
+                    if (bx + 32 <= std::min(bx1, vectorEnd))
+                        for (int t = 0; t < 128; ++t)
+                            _mm_prefetch(reinterpret_cast<const char*>(at + qsizetype((bx + 16) * 8 + t) * step),
+                                         _MM_HINT_T0);
+                    eightBlocks(eight, bx, at, step);
+                }
+                for (; bx < bx1; ++bx)
+                    for (int k = 0; k < 8; ++k) scalarBlock(eight[k], clockwise ? b + 7 - k : b + k, bx);
+                b += 8;
+                continue;
+            }
+#endif
 #if defined(__SSE2__)
             // The rows a few blocks further down lie a page or more apart,
             // which the processor's own prefetching does not follow.
@@ -348,6 +441,16 @@ void rotateMono(const QImage& s, QImage& d, int rotation) {
 }  // namespace
 
 bool Supported(QImage::Format format) { return bytesPerPixel(format) >= 0; }
+
+bool UseBitMatrixInstructions(bool use) {
+#if defined(LV_BIT_MATRIX)
+    bitMatrixWanted() = use;
+    return bitMatrixPresent();
+#else
+    (void)use;
+    return false;
+#endif
+}
 
 QImage Rotate(const QImage& source, int rotation, QString* error) {
     const int bpp = bytesPerPixel(source.format());

@@ -20,6 +20,11 @@ bool Supported(QImage::Format format);
 // *error then).
 QImage Rotate(const QImage& source, int rotation, QString* error = nullptr);
 
+// Whether quarter turns of bilevel pages may use the processor's bit-matrix
+// instructions where it has them (they are by default); for tests of the
+// plain path. Returns whether the processor has them.
+bool UseBitMatrixInstructions(bool use);
+
 // Turns a bilevel page (Format_Mono) while a decoder gives its rows, top
 // to bottom: the rows gather in a band that is turned into the target while
 // it is still in the cache, so the unturned page is never built. The target
