@@ -177,7 +177,7 @@ bool bitMatrixPresent() {
 // Eight blocks of eight rows, sixteen source bytes wide, into eight whole
 // target bytes of each of 128 target rows. rows[s] are the rows of the
 // block whose byte comes s-th in each target row, the row meant for the
-// top bit first; at is where the target row of pixel 0 of byte 0 takes
+// top bit first; at is where the target row of pixel 0 of byte bx takes
 // them, step the distance to the next target row.
 __attribute__((target("gfni"))) void eightBlocks(const uchar* const rows[8][8], int bx, uchar* at, qsizetype step) {
     // A block as a 64-bit matrix (byte i: row i) times these bytes picks
@@ -214,7 +214,7 @@ __attribute__((target("gfni"))) void eightBlocks(const uchar* const rows[8][8], 
             const __m128i q2 = _mm_unpacklo_epi16(p[2], p[3]), q3 = _mm_unpackhi_epi16(p[2], p[3]);
             const __m128i o[4] = {_mm_unpacklo_epi32(q0, q2), _mm_unpackhi_epi32(q0, q2), _mm_unpacklo_epi32(q1, q3),
                                   _mm_unpackhi_epi32(q1, q3)};
-            uchar* out = at + qsizetype(bx + 2 * m + h) * 8 * step;
+            uchar* out = at + qsizetype(2 * m + h) * 8 * step;
             for (int j = 0; j < 4; ++j, out += 2 * step) {
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(out), o[j]);
                 _mm_storeh_pd(reinterpret_cast<double*>(out + step), _mm_castsi128_pd(o[j]));
@@ -294,7 +294,7 @@ void quarterMono(const RowAt& rowAt, int w, int h, qsizetype sLine, QImage& d, b
                         for (int t = 0; t < 128; ++t)
                             _mm_prefetch(reinterpret_cast<const char*>(at + qsizetype((bx + 16) * 8 + t) * step),
                                          _MM_HINT_T0);
-                    eightBlocks(eight, bx, at, step);
+                    eightBlocks(eight, bx, at + qsizetype(bx) * 8 * step, step);
                 }
                 for (; bx < bx1; ++bx)
                     for (int k = 0; k < 8; ++k) scalarBlock(eight[k], clockwise ? b + 7 - k : b + k, bx);
@@ -420,6 +420,62 @@ void quarterMono(const RowAt& rowAt, int w, int h, qsizetype sLine, QImage& d, b
     (void)vectorEnd;
 }
 
+#if defined(LV_BIT_MATRIX)
+// A quarter turn of the 64 blocks of rows from bBegin on (those before the
+// first or after the last are blank), whose bytes fill one whole cache line
+// of every target row: target rows start on a line, and the blocks end on
+// one in the order of the turn. The lines of 128 target rows are gathered
+// in a tile and each is written whole, once, instead of eight bytes at a
+// time into rows a page apart.
+template <class RowAt>
+void quarterMonoLines(const RowAt& rowAt, int w, int h, qsizetype sLine, uchar* dBits, qsizetype dLine, bool clockwise,
+                      int bBegin) {
+    constexpr int LineBytes = 64;
+    const int blocks = (h + 7) / 8;
+    const int pad = clockwise ? blocks * 8 - h : 0;
+    const int columns = (w + 7) / 8, vectorEnd = w / 8 / 16 * 16;
+    const QByteArray blank(sLine + 16, '\0');
+    const auto* blankRow = reinterpret_cast<const uchar*>(blank.constData());
+    const auto blockRows = [&](int b, const uchar* rows[8]) {
+        for (int i = 0; i < 8; ++i) {
+            const int y = b * 8 + (clockwise ? 7 - i : i) - pad;
+            rows[i] = y >= 0 && y < h ? rowAt(y) : blankRow;
+        }
+    };
+    // The first byte of the line in each target row.
+    const qsizetype line = clockwise ? qsizetype(blocks) - bBegin - LineBytes : bBegin;
+    // The rows of each eight blocks in the order their bytes take in a line.
+    const uchar* chunks[LineBytes / 8][8][8];
+    for (int c = 0; c < LineBytes / 8; ++c)
+        for (int k = 0; k < 8; ++k) blockRows(bBegin + 8 * c + (clockwise ? 7 - k : k), chunks[c][k]);
+    alignas(64) uchar tile[128 * LineBytes];  // the lines of the target rows of sixteen source bytes
+    for (int bx = 0; bx < vectorEnd; bx += 16) {
+        for (int c = 0; c < LineBytes / 8; ++c)
+            eightBlocks(chunks[c], bx, tile + (clockwise ? LineBytes - 8 - 8 * c : 8 * c), LineBytes);
+        for (int t = 0; t < 128; ++t) {
+            const int x = bx * 8 + t;
+            auto* out = reinterpret_cast<__m128i*>(dBits + qsizetype(clockwise ? x : w - 1 - x) * dLine + line);
+            const auto* in = reinterpret_cast<const __m128i*>(tile + t * LineBytes);
+            for (int q = 0; q < LineBytes / 16; ++q) _mm_store_si128(out + q, _mm_load_si128(in + q));
+        }
+    }
+    // The last source bytes, fewer than sixteen, a block at a time.
+    const qsizetype step = clockwise ? dLine : -dLine;
+    uchar* const origin = clockwise ? dBits : dBits + qsizetype(w - 1) * dLine;
+    for (int b = std::max(0, bBegin); b < std::min(blocks, bBegin + LineBytes); ++b) {
+        const uchar* rows[8];
+        blockRows(b, rows);
+        for (int bx = vectorEnd; bx < columns; ++bx) {
+            quint64 v = 0;
+            for (int i = 0; i < 8; ++i) v = v << 8 | rows[i][bx];
+            v = transpose8(v);
+            uchar* out = origin + (clockwise ? blocks - 1 - b : b) + qsizetype(bx) * 8 * step;
+            for (int j = 0; j < 8 && bx * 8 + j < w; ++j, out += step) *out = uchar(v >> (56 - 8 * j));
+        }
+    }
+}
+#endif
+
 void rotateMono(const QImage& s, QImage& d, int rotation) {
     if (rotation == 1 || rotation == 2) {
         const uchar* sBits = s.constBits();
@@ -482,13 +538,16 @@ MonoRowTurner::MonoRowTurner(QImage* target, int width, int height, int rotation
       line_((qsizetype(width) + 31) / 32 * 4) {
     const int blocks = (height + 7) / 8;
     pad_ = rotation == 2 ? blocks * 8 - height : 0;
+    // Clockwise the blocks of a band end where a line of the target rows
+    // ends, counted back from the last block: the first band is short.
+    lead_ = rotation == 2 ? (BandRows - blocks * 8 % BandRows) % BandRows : 0;
     band_.resize(line_ * (rotation == 3 ? 1 : BandRows));
     if (rotation == 3) scratch_.resize(width / 8 + 2);
 }
 
 uchar* MonoRowTurner::Row(int y) {
     auto* band = reinterpret_cast<uchar*>(band_.data());
-    return rotation_ == 3 ? band : band + qsizetype((y + pad_) % BandRows) * line_;
+    return rotation_ == 3 ? band : band + qsizetype((y + pad_ + lead_) % BandRows) * line_;
 }
 
 void MonoRowTurner::Done(int y) {
@@ -498,16 +557,25 @@ void MonoRowTurner::Done(int y) {
         mirrorRow(Row(y), dBits + qsizetype(height_ - 1 - y) * dLine, width_, reinterpret_cast<uchar*>(scratch_.data()));
         return;
     }
-    if ((y + pad_) % BandRows != BandRows - 1 && y != height_ - 1) return;
+    const int place = (y + pad_ + lead_) % BandRows;
+    if (place != BandRows - 1 && y != height_ - 1) return;
     // The band is full, or the page ends: its blocks are turned.
     constexpr int BandBlocks = BandRows / 8;
     const int blocks = (height_ + 7) / 8;
-    const int first = (y + pad_) / BandRows * BandBlocks;
+    const int first = (y + pad_ + lead_) / BandRows * BandBlocks - lead_ / 8;  // before block 0 in a short first band
     const int top = first * 8 - pad_;  // the source row in the band's first place
     const uchar* band = reinterpret_cast<const uchar*>(band_.constData());
     const qsizetype line = line_;
-    quarterMono([=](int row) { return band + qsizetype(row - top) * line; }, width_, height_, line_, *target_,
-                rotation_ == 2, first, std::min(blocks, first + BandBlocks), false);
+    const auto rowAt = [=](int row) { return band + qsizetype(row - top) * line; };
+#if defined(LV_BIT_MATRIX)
+    static_assert(BandBlocks == 64, "a band fills one cache line of each target row");
+    if (bitMatrixWanted() && bitMatrixPresent() && reinterpret_cast<quintptr>(dBits) % 64 == 0 && dLine % 64 == 0) {
+        quarterMonoLines(rowAt, width_, height_, line_, dBits, dLine, rotation_ == 2, first);
+        return;
+    }
+#endif
+    quarterMono(rowAt, width_, height_, line_, *target_, rotation_ == 2, std::max(0, first),
+                std::min(blocks, first + BandBlocks), false);
 }
 
 QImage Region(const QImage& page, QPoint topLeft, QPoint bottomRight) {

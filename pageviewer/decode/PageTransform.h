@@ -29,7 +29,9 @@ bool UseBitMatrixInstructions(bool use);
 // to bottom: the rows gather in a band that is turned into the target while
 // it is still in the cache, so the unturned page is never built. The target
 // is the caller's, of the turned size (width and height exchanged for a
-// quarter turn); rotation is 1, 2 or 3 as for Rotate.
+// quarter turn); rotation is 1, 2 or 3 as for Rotate. A band of a quarter
+// turn fills 64 bytes of every target row: with rows that start on 64-byte
+// lines (NewPageImage's rowAlign) each line is written whole, once.
 class MonoRowTurner {
 public:
     MonoRowTurner(QImage* target, int width, int height, int rotation);
@@ -39,11 +41,12 @@ public:
     void Done(int y);
 
 private:
-    static constexpr int BandRows = 256;  // a multiple of eight
+    static constexpr int BandRows = 512;  // a multiple of eight
     QImage* target_;
     int width_, height_, rotation_;
     qsizetype line_;
-    int pad_ = 0;
+    int pad_ = 0;   // blank rows before the first, clockwise: whole blocks end at the last row
+    int lead_ = 0;  // band places before the first block, clockwise
     QByteArray band_, scratch_;
 };
 
