@@ -449,7 +449,7 @@ void quarterMonoLines(const RowAt& rowAt, int w, int h, qsizetype sLine, uchar* 
     for (int c = 0; c < LineBytes / 8; ++c)
         for (int k = 0; k < 8; ++k) blockRows(bBegin + 8 * c + (clockwise ? 7 - k : k), chunks[c][k]);
     alignas(64) uchar tile[128 * LineBytes];  // the lines of the target rows of sixteen source bytes
-    for (int bx = 0; bx < vectorEnd; bx += 16) {
+    const auto sixteen = [&](int bx) {
         for (int c = 0; c < LineBytes / 8; ++c)
             eightBlocks(chunks[c], bx, tile + (clockwise ? LineBytes - 8 - 8 * c : 8 * c), LineBytes);
         for (int t = 0; t < 128; ++t) {
@@ -458,14 +458,22 @@ void quarterMonoLines(const RowAt& rowAt, int w, int h, qsizetype sLine, uchar* 
             const auto* in = reinterpret_cast<const __m128i*>(tile + t * LineBytes);
             for (int q = 0; q < LineBytes / 16; ++q) _mm_store_si128(out + q, _mm_load_si128(in + q));
         }
+    };
+    for (int bx = 0; bx < vectorEnd; bx += 16) sixteen(bx);
+    // The whole bytes after those go with the sixteen that end with them
+    // (some target lines are written twice, alike).
+    int tail = vectorEnd;
+    if (tail < w / 8 && w / 8 >= 16) {
+        sixteen(w / 8 - 16);
+        tail = w / 8;
     }
-    // The last source bytes, fewer than sixteen, a block at a time.
+    // The last source bytes, a block at a time.
     const qsizetype step = clockwise ? dLine : -dLine;
     uchar* const origin = clockwise ? dBits : dBits + qsizetype(w - 1) * dLine;
     for (int b = std::max(0, bBegin); b < std::min(blocks, bBegin + LineBytes); ++b) {
         const uchar* rows[8];
         blockRows(b, rows);
-        for (int bx = vectorEnd; bx < columns; ++bx) {
+        for (int bx = tail; bx < columns; ++bx) {
             quint64 v = 0;
             for (int i = 0; i < 8; ++i) v = v << 8 | rows[i][bx];
             v = transpose8(v);
