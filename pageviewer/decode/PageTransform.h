@@ -41,7 +41,7 @@ public:
     void Done(int y);
 
 private:
-    static constexpr int BandRows = 512;  // a multiple of eight
+    static constexpr int BandRows = 512;  // 64 blocks of eight rows: 64 bytes of each target row
     QImage* target_;
     int width_, height_, rotation_;
     qsizetype line_;
