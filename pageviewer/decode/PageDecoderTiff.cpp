@@ -617,7 +617,10 @@ Result DecodeTiff(const QString& path, int rotation) {
         const bool turnHere = rotation >= 1 && rotation <= 3 && format == QImage::Format_Mono && direct &&
                               l.orientation == ORIENTATION_TOPLEFT;
         const bool quarter = turnHere && rotation != 3;
-        stored = NewPageImage(int(quarter ? l.height : l.width), int(quarter ? l.width : l.height), format, &why);
+        // A page turned by a quarter has rows of whole cache lines: its
+        // turner writes them a line at a time.
+        stored = NewPageImage(int(quarter ? l.height : l.width), int(quarter ? l.width : l.height), format, &why,
+                              quarter ? 64 : 4);
         if (stored.isNull()) return fail(why);
         std::optional<PageTransform::MonoRowTurner> turner;
         if (turnHere) turner.emplace(&stored, int(l.width), int(l.height), rotation);

@@ -1,6 +1,7 @@
 // Kept buffers of the largest recently released pages.
 #include "PageImageBuffer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -30,6 +31,12 @@ void* allocatePixels(std::size_t* size) {
     }
 #endif
     return std::malloc(*size);
+}
+
+// Smaller pages start on a cache line too.
+void* smallPixels(std::size_t size) {
+    constexpr std::size_t Line = 64;
+    return std::aligned_alloc(Line, (size + Line - 1) / Line * Line);
 }
 
 // Two buffers: a page turned as it is shown needs its decoded form and its
@@ -73,13 +80,14 @@ QString TooLargeText(qint64 width, qint64 height) {
     return QObject::tr("the image of %1 x %2 pixels is too large to show").arg(width).arg(height);
 }
 
-QImage NewPageImage(int width, int height, QImage::Format format, QString* error) {
+QImage NewPageImage(int width, int height, QImage::Format format, QString* error, int rowAlign) {
     if (width <= 0 || height <= 0) {
         *error = QObject::tr("the image has no valid size");
         return {};
     }
     const int depth = QImage::toPixelFormat(format).bitsPerPixel();
-    const qint64 stride = (qint64(width) * depth + 31) / 32 * 4;
+    const qint64 align = std::clamp(rowAlign, 4, 64);
+    const qint64 stride = ((qint64(width) * depth + 7) / 8 + align - 1) / align * align;
     if (stride > MaxPageBytes / height) {
         *error = TooLargeText(width, height);
         return {};
@@ -102,7 +110,7 @@ QImage NewPageImage(int width, int height, QImage::Format format, QString* error
     }
     if (!block->data) {
         block->size = size;
-        block->data = size >= MinKept ? allocatePixels(&block->size) : std::malloc(size);
+        block->data = size >= MinKept ? allocatePixels(&block->size) : smallPixels(size);
     }
     if (!block->data) {
         delete block;

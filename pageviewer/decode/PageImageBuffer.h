@@ -19,8 +19,9 @@ QString TooLargeText(qint64 width, qint64 height);
 
 // An uninitialised image of that size and format; null when the size is
 // not valid, above MaxPageBytes, or memory runs out, with the reason in
-// *error.
-QImage NewPageImage(int width, int height, QImage::Format format, QString* error);
+// *error. Its pixels start on a 64-byte line, and its rows are a multiple
+// of rowAlign bytes long (4, as Qt makes them, up to 64).
+QImage NewPageImage(int width, int height, QImage::Format format, QString* error, int rowAlign = 4);
 
 // Makes the store of kept buffers now: a thread that takes pages from it
 // and is stopped at exit calls this first, so that the store outlives it.

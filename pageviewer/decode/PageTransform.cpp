@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -11,6 +12,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <xmmintrin.h>
+#endif
+// Processors with the Galois-field instructions turn an 8 x 8 block of bits
+// in one: they are asked for at run time, the program being built for any
+// x86-64.
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define LV_BIT_MATRIX 1
 #endif
 
 #include "PageImageBuffer.h"
@@ -155,6 +163,66 @@ void mirrorRow(const uchar* in, uchar* out, int width, uchar* scratch) {
     for (int i = 0; i < n; ++i) out[i] = uchar((scratch[i] << pad) | (scratch[i + 1] >> (8 - pad)));
 }
 
+#if defined(LV_BIT_MATRIX)
+std::atomic<bool>& bitMatrixWanted() {
+    static std::atomic<bool> wanted{true};
+    return wanted;
+}
+
+bool bitMatrixPresent() {
+    static const bool present = __builtin_cpu_supports("gfni");
+    return present;
+}
+
+// Eight blocks of eight rows, sixteen source bytes wide, into eight whole
+// target bytes of each of 128 target rows. rows[s] are the rows of the
+// block whose byte comes s-th in each target row, the row meant for the
+// top bit first; at is where the target row of pixel 0 of byte bx takes
+// them, step the distance to the next target row.
+__attribute__((target("gfni"))) void eightBlocks(const uchar* const rows[8][8], int bx, uchar* at, qsizetype step) {
+    // A block as a 64-bit matrix (byte i: row i) times these bytes picks
+    // column j of it: bit i of byte j is row 7-i's pixel j.
+    const __m128i pick = _mm_set1_epi64x(0x0102040810204080LL);
+    __m128i turned[8][8];  // [block][m]: source bytes 2m and 2m+1, each a pixel a byte
+    for (int s = 0; s < 8; ++s) {
+        __m128i r[8], a[8], c[8];
+        for (int i = 0; i < 8; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[s][i] + bx));
+        for (int p = 0; p < 4; ++p) {
+            a[p] = _mm_unpacklo_epi8(r[2 * p], r[2 * p + 1]);
+            a[p + 4] = _mm_unpackhi_epi8(r[2 * p], r[2 * p + 1]);
+        }
+        for (int q = 0; q < 2; ++q) {
+            c[q] = _mm_unpacklo_epi16(a[2 * q], a[2 * q + 1]);
+            c[q + 2] = _mm_unpackhi_epi16(a[2 * q], a[2 * q + 1]);
+            c[q + 4] = _mm_unpacklo_epi16(a[4 + 2 * q], a[4 + 2 * q + 1]);
+            c[q + 6] = _mm_unpackhi_epi16(a[4 + 2 * q], a[4 + 2 * q + 1]);
+        }
+        // Source bytes 2m and 2m+1 of the eight rows, row i in byte i.
+        for (int k = 0; k < 4; ++k) {
+            turned[s][2 * k] = _mm_gf2p8affine_epi64_epi8(pick, _mm_unpacklo_epi32(c[2 * k], c[2 * k + 1]), 0);
+            turned[s][2 * k + 1] = _mm_gf2p8affine_epi64_epi8(pick, _mm_unpackhi_epi32(c[2 * k], c[2 * k + 1]), 0);
+        }
+    }
+    // The eight blocks' bytes for one target row side by side.
+    for (int m = 0; m < 8; ++m)
+        for (int h = 0; h < 2; ++h) {
+            __m128i p[4];
+            for (int t = 0; t < 4; ++t)
+                p[t] = h ? _mm_unpackhi_epi8(turned[2 * t][m], turned[2 * t + 1][m])
+                         : _mm_unpacklo_epi8(turned[2 * t][m], turned[2 * t + 1][m]);
+            const __m128i q0 = _mm_unpacklo_epi16(p[0], p[1]), q1 = _mm_unpackhi_epi16(p[0], p[1]);
+            const __m128i q2 = _mm_unpacklo_epi16(p[2], p[3]), q3 = _mm_unpackhi_epi16(p[2], p[3]);
+            const __m128i o[4] = {_mm_unpacklo_epi32(q0, q2), _mm_unpackhi_epi32(q0, q2), _mm_unpacklo_epi32(q1, q3),
+                                  _mm_unpackhi_epi32(q1, q3)};
+            uchar* out = at + qsizetype(2 * m + h) * 8 * step;
+            for (int j = 0; j < 4; ++j, out += 2 * step) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out), o[j]);
+                _mm_storeh_pd(reinterpret_cast<double*>(out + step), _mm_castsi128_pd(o[j]));
+            }
+        }
+}
+#endif
+
 // A quarter turn of a bilevel page, in one pass. Blocks of eight rows are
 // turned about their diagonal and land whole in one byte of each target
 // row: s's pixel (x, y) goes to column y of row W-1-x (counter-clockwise)
@@ -202,6 +270,9 @@ void quarterMono(const RowAt& rowAt, int w, int h, qsizetype sLine, QImage& d, b
 #else
     const int vectorEnd = 0;
 #endif
+#if defined(LV_BIT_MATRIX)
+    const bool bitMatrix = bitMatrixWanted() && bitMatrixPresent();
+#endif
     const auto work = [&](int gBegin, int gEnd) {
     for (int bx0 = gBegin * Group; bx0 < std::min(columns, gEnd * Group); bx0 += Group) {
         const int bx1 = std::min(columns, bx0 + Group);
@@ -209,6 +280,28 @@ void quarterMono(const RowAt& rowAt, int w, int h, qsizetype sLine, QImage& d, b
             const uchar* rows[8];
             blockRows(b, rows);
             int bx = bx0;
+#if defined(LV_BIT_MATRIX)
+            if (bitMatrix && b + 8 <= bEnd) {
+                // Eight blocks at once, in the order their bytes take in a target row.
+                const uchar* eight[8][8];
+                for (int k = 0; k < 8; ++k) blockRows(clockwise ? b + 7 - k : b + k, eight[k]);
+                uchar* const at = origin + std::min(targetByte(b), targetByte(b + 7));
+                for (; bx + 16 <= std::min(bx1, vectorEnd); bx += 16) {
+                    // The target rows of the next sixteen bytes are fetched
+                    // meanwhile: stores into rows a page apart wait for each
+                    // line otherwise.
+                    if (bx + 32 <= std::min(bx1, vectorEnd))
+                        for (int t = 0; t < 128; ++t)
+                            _mm_prefetch(reinterpret_cast<const char*>(at + qsizetype((bx + 16) * 8 + t) * step),
+                                         _MM_HINT_T0);
+                    eightBlocks(eight, bx, at + qsizetype(bx) * 8 * step, step);
+                }
+                for (; bx < bx1; ++bx)
+                    for (int k = 0; k < 8; ++k) scalarBlock(eight[k], clockwise ? b + 7 - k : b + k, bx);
+                b += 8;
+                continue;
+            }
+#endif
 #if defined(__SSE2__)
             // The rows a few blocks further down lie a page or more apart,
             // which the processor's own prefetching does not follow.
@@ -327,6 +420,70 @@ void quarterMono(const RowAt& rowAt, int w, int h, qsizetype sLine, QImage& d, b
     (void)vectorEnd;
 }
 
+#if defined(LV_BIT_MATRIX)
+// A quarter turn of the 64 blocks of rows from bBegin on (those before the
+// first or after the last are blank), whose bytes fill one whole cache line
+// of every target row: target rows start on a line, and the blocks end on
+// one in the order of the turn. The lines of 128 target rows are gathered
+// in a tile and each is written whole, once, instead of eight bytes at a
+// time into rows a page apart.
+template <class RowAt>
+void quarterMonoLines(const RowAt& rowAt, int w, int h, qsizetype sLine, uchar* dBits, qsizetype dLine, bool clockwise,
+                      int bBegin) {
+    constexpr int LineBytes = 64;
+    const int blocks = (h + 7) / 8;
+    const int pad = clockwise ? blocks * 8 - h : 0;
+    const int columns = (w + 7) / 8, vectorEnd = w / 8 / 16 * 16;
+    const QByteArray blank(sLine + 16, '\0');
+    const auto* blankRow = reinterpret_cast<const uchar*>(blank.constData());
+    const auto blockRows = [&](int b, const uchar* rows[8]) {
+        for (int i = 0; i < 8; ++i) {
+            const int y = b * 8 + (clockwise ? 7 - i : i) - pad;
+            rows[i] = y >= 0 && y < h ? rowAt(y) : blankRow;
+        }
+    };
+    // The first byte of the line in each target row.
+    const qsizetype line = clockwise ? qsizetype(blocks) - bBegin - LineBytes : bBegin;
+    // The rows of each eight blocks in the order their bytes take in a line.
+    const uchar* chunks[LineBytes / 8][8][8];
+    for (int c = 0; c < LineBytes / 8; ++c)
+        for (int k = 0; k < 8; ++k) blockRows(bBegin + 8 * c + (clockwise ? 7 - k : k), chunks[c][k]);
+    alignas(64) uchar tile[128 * LineBytes];  // the lines of the target rows of sixteen source bytes
+    const auto sixteen = [&](int bx) {
+        for (int c = 0; c < LineBytes / 8; ++c)
+            eightBlocks(chunks[c], bx, tile + (clockwise ? LineBytes - 8 - 8 * c : 8 * c), LineBytes);
+        for (int t = 0; t < 128; ++t) {
+            const int x = bx * 8 + t;
+            auto* out = reinterpret_cast<__m128i*>(dBits + qsizetype(clockwise ? x : w - 1 - x) * dLine + line);
+            const auto* in = reinterpret_cast<const __m128i*>(tile + t * LineBytes);
+            for (int q = 0; q < LineBytes / 16; ++q) _mm_store_si128(out + q, _mm_load_si128(in + q));
+        }
+    };
+    for (int bx = 0; bx < vectorEnd; bx += 16) sixteen(bx);
+    // The whole bytes after those go with the sixteen that end with them
+    // (some target lines are written twice, alike).
+    int tail = vectorEnd;
+    if (tail < w / 8 && w / 8 >= 16) {
+        sixteen(w / 8 - 16);
+        tail = w / 8;
+    }
+    // The last source bytes, a block at a time.
+    const qsizetype step = clockwise ? dLine : -dLine;
+    uchar* const origin = clockwise ? dBits : dBits + qsizetype(w - 1) * dLine;
+    for (int b = std::max(0, bBegin); b < std::min(blocks, bBegin + LineBytes); ++b) {
+        const uchar* rows[8];
+        blockRows(b, rows);
+        for (int bx = tail; bx < columns; ++bx) {
+            quint64 v = 0;
+            for (int i = 0; i < 8; ++i) v = v << 8 | rows[i][bx];
+            v = transpose8(v);
+            uchar* out = origin + (clockwise ? blocks - 1 - b : b) + qsizetype(bx) * 8 * step;
+            for (int j = 0; j < 8 && bx * 8 + j < w; ++j, out += step) *out = uchar(v >> (56 - 8 * j));
+        }
+    }
+}
+#endif
+
 void rotateMono(const QImage& s, QImage& d, int rotation) {
     if (rotation == 1 || rotation == 2) {
         const uchar* sBits = s.constBits();
@@ -348,6 +505,16 @@ void rotateMono(const QImage& s, QImage& d, int rotation) {
 }  // namespace
 
 bool Supported(QImage::Format format) { return bytesPerPixel(format) >= 0; }
+
+bool UseBitMatrixInstructions(bool use) {
+#if defined(LV_BIT_MATRIX)
+    bitMatrixWanted() = use;
+    return bitMatrixPresent();
+#else
+    (void)use;
+    return false;
+#endif
+}
 
 QImage Rotate(const QImage& source, int rotation, QString* error) {
     const int bpp = bytesPerPixel(source.format());
@@ -379,13 +546,16 @@ MonoRowTurner::MonoRowTurner(QImage* target, int width, int height, int rotation
       line_((qsizetype(width) + 31) / 32 * 4) {
     const int blocks = (height + 7) / 8;
     pad_ = rotation == 2 ? blocks * 8 - height : 0;
+    // Clockwise the blocks of a band end where a line of the target rows
+    // ends, counted back from the last block: the first band is short.
+    lead_ = rotation == 2 ? (BandRows - blocks * 8 % BandRows) % BandRows : 0;
     band_.resize(line_ * (rotation == 3 ? 1 : BandRows));
     if (rotation == 3) scratch_.resize(width / 8 + 2);
 }
 
 uchar* MonoRowTurner::Row(int y) {
     auto* band = reinterpret_cast<uchar*>(band_.data());
-    return rotation_ == 3 ? band : band + qsizetype((y + pad_) % BandRows) * line_;
+    return rotation_ == 3 ? band : band + qsizetype((y + pad_ + lead_) % BandRows) * line_;
 }
 
 void MonoRowTurner::Done(int y) {
@@ -395,16 +565,25 @@ void MonoRowTurner::Done(int y) {
         mirrorRow(Row(y), dBits + qsizetype(height_ - 1 - y) * dLine, width_, reinterpret_cast<uchar*>(scratch_.data()));
         return;
     }
-    if ((y + pad_) % BandRows != BandRows - 1 && y != height_ - 1) return;
+    const int place = (y + pad_ + lead_) % BandRows;
+    if (place != BandRows - 1 && y != height_ - 1) return;
     // The band is full, or the page ends: its blocks are turned.
     constexpr int BandBlocks = BandRows / 8;
     const int blocks = (height_ + 7) / 8;
-    const int first = (y + pad_) / BandRows * BandBlocks;
+    const int first = (y + pad_ + lead_) / BandRows * BandBlocks - lead_ / 8;  // before block 0 in a short first band
     const int top = first * 8 - pad_;  // the source row in the band's first place
     const uchar* band = reinterpret_cast<const uchar*>(band_.constData());
     const qsizetype line = line_;
-    quarterMono([=](int row) { return band + qsizetype(row - top) * line; }, width_, height_, line_, *target_,
-                rotation_ == 2, first, std::min(blocks, first + BandBlocks), false);
+    const auto rowAt = [=](int row) { return band + qsizetype(row - top) * line; };
+#if defined(LV_BIT_MATRIX)
+    static_assert(BandBlocks == 64, "a band fills one cache line of each target row");
+    if (bitMatrixWanted() && bitMatrixPresent() && reinterpret_cast<quintptr>(dBits) % 64 == 0 && dLine % 64 == 0) {
+        quarterMonoLines(rowAt, width_, height_, line_, dBits, dLine, rotation_ == 2, first);
+        return;
+    }
+#endif
+    quarterMono(rowAt, width_, height_, line_, *target_, rotation_ == 2, std::max(0, first),
+                std::min(blocks, first + BandBlocks), false);
 }
 
 QImage Region(const QImage& page, QPoint topLeft, QPoint bottomRight) {

@@ -20,11 +20,18 @@ bool Supported(QImage::Format format);
 // *error then).
 QImage Rotate(const QImage& source, int rotation, QString* error = nullptr);
 
+// Whether quarter turns of bilevel pages may use the processor's bit-matrix
+// instructions where it has them (they are by default); for tests of the
+// plain path. Returns whether the processor has them.
+bool UseBitMatrixInstructions(bool use);
+
 // Turns a bilevel page (Format_Mono) while a decoder gives its rows, top
 // to bottom: the rows gather in a band that is turned into the target while
 // it is still in the cache, so the unturned page is never built. The target
 // is the caller's, of the turned size (width and height exchanged for a
-// quarter turn); rotation is 1, 2 or 3 as for Rotate.
+// quarter turn); rotation is 1, 2 or 3 as for Rotate. A band of a quarter
+// turn fills 64 bytes of every target row: with rows that start on 64-byte
+// lines (NewPageImage's rowAlign) each line is written whole, once.
 class MonoRowTurner {
 public:
     MonoRowTurner(QImage* target, int width, int height, int rotation);
@@ -34,11 +41,12 @@ public:
     void Done(int y);
 
 private:
-    static constexpr int BandRows = 256;  // a multiple of eight
+    static constexpr int BandRows = 512;  // 64 blocks of eight rows: 64 bytes of each target row
     QImage* target_;
     int width_, height_, rotation_;
     qsizetype line_;
-    int pad_ = 0;
+    int pad_ = 0;   // blank rows before the first, clockwise: whole blocks end at the last row
+    int lead_ = 0;  // band places before the first block, clockwise
     QByteArray band_, scratch_;
 };
 

@@ -98,15 +98,27 @@ TEST(PageTransform, ThreeByTwoInEveryFormat) {
     }
 }
 
+// The bilevel quarter turn, with and without the processor's bit-matrix
+// instructions (where it has them; the plain path in any case).
+std::vector<bool> bitMatrixChoices() {
+    const bool present = PageTransform::UseBitMatrixInstructions(true);
+    return present ? std::vector<bool>{false, true} : std::vector<bool>{false};
+}
+
 // Sizes that are not whole bytes or blocks of eight rows: every pixel lands
-// where the mapping says.
+// where the mapping says. 531 x 77 takes eight blocks of rows at once and
+// two more, sixteen bytes at once and three more.
 TEST(PageTransform, OddSizesFollowThePixelMapping) {
+    for (const bool bitMatrix : bitMatrixChoices())
     for (QImage::Format format : Formats)
-        for (QSize size : {QSize(37, 19), QSize(8, 64), QSize(1, 13), QSize(70, 1), QSize(256, 17), QSize(531, 45)}) {
+        for (QSize size : {QSize(37, 19), QSize(8, 64), QSize(1, 13), QSize(70, 1), QSize(256, 17), QSize(531, 45),
+                           QSize(531, 77)}) {
+            if (bitMatrix && !bilevel(format)) continue;
+            PageTransform::UseBitMatrixInstructions(bitMatrix);
             const QImage source = numbered(format, size.width(), size.height(), true);
             for (int rotation = 1; rotation <= 3; ++rotation) {
                 SCOPED_TRACE(testing::Message() << "format " << format << " " << size.width() << "x" << size.height()
-                                                << " rotation " << rotation);
+                                                << " rotation " << rotation << " bit matrix " << bitMatrix);
                 const QImage turned = PageTransform::Rotate(source, rotation);
                 ASSERT_FALSE(turned.isNull());
                 int wrong = 0;
@@ -118,6 +130,7 @@ TEST(PageTransform, OddSizesFollowThePixelMapping) {
                 EXPECT_EQ(wrong, 0);
             }
         }
+    PageTransform::UseBitMatrixInstructions(true);
 }
 
 TEST(PageTransform, OtherFormatsAreRefused) {
@@ -181,34 +194,39 @@ TEST(PageTransform, TurningReusesTheMemoryOfThePageBefore) {
 
 // A bilevel TIFF scan is turned while it is decoded, in bands of rows: the
 // turned page holds the upright page's pixels where the mapping says, over
-// band and byte edges (301 rows: three bands, the last short; 531 columns:
-// whole and part bytes). A grey page is left for the viewer to turn.
+// band and byte edges (301 rows: one band, short; 1,100 rows: three, the
+// first short when turned clockwise; 531 columns: whole and part bytes).
+// A grey page is left for the viewer to turn.
 TEST(PageTransform, BilevelTiffTurnedWhileDecoded) {
     TestDir dir;
-    const int w = 531, h = 301;
-    const QString file =
-        PageFiles::WriteTiff(dir.file(QStringLiteral("scan.tif")), numbered(QImage::Format_Mono, w, h, true),
-                             PageFiles::TiffKind::BilevelG4);
-    const PageDecoder::Result upright = PageDecoder::DecodeTiff(file);
-    ASSERT_TRUE(upright.ok());
-    ASSERT_EQ(upright.image.format(), QImage::Format_Mono);
-    EXPECT_FALSE(upright.turned);
-    for (int rotation = 1; rotation <= 3; ++rotation) {
-        SCOPED_TRACE(testing::Message() << "rotation " << rotation);
-        const PageDecoder::Result r = PageDecoder::DecodeTiff(file, rotation);
-        ASSERT_TRUE(r.ok());
-        EXPECT_TRUE(r.turned);
-        EXPECT_EQ(r.fullSize, QSize(w, h));
-        EXPECT_EQ(r.image.colorTable(), upright.image.colorTable());
-        ASSERT_EQ(r.image.size(), rotation == 3 ? QSize(w, h) : QSize(h, w));
-        int wrong = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const QPoint t = target(rotation, x, y, w, h);
-                if (valueAt(r.image, t.x(), t.y()) != valueAt(upright.image, x, y)) ++wrong;
+    for (const QSize size : {QSize(531, 301), QSize(531, 1100)}) {
+        const int w = size.width(), h = size.height();
+        const QString file = PageFiles::WriteTiff(dir.file(QStringLiteral("scan%1.tif").arg(h)),
+                                                  numbered(QImage::Format_Mono, w, h, true), PageFiles::TiffKind::BilevelG4);
+        const PageDecoder::Result upright = PageDecoder::DecodeTiff(file);
+        ASSERT_TRUE(upright.ok());
+        ASSERT_EQ(upright.image.format(), QImage::Format_Mono);
+        EXPECT_FALSE(upright.turned);
+        for (const bool bitMatrix : bitMatrixChoices())
+            for (int rotation = 1; rotation <= 3; ++rotation) {
+                SCOPED_TRACE(testing::Message() << h << " rows, rotation " << rotation << " bit matrix " << bitMatrix);
+                PageTransform::UseBitMatrixInstructions(bitMatrix);
+                const PageDecoder::Result r = PageDecoder::DecodeTiff(file, rotation);
+                ASSERT_TRUE(r.ok());
+                EXPECT_TRUE(r.turned);
+                EXPECT_EQ(r.fullSize, QSize(w, h));
+                EXPECT_EQ(r.image.colorTable(), upright.image.colorTable());
+                ASSERT_EQ(r.image.size(), rotation == 3 ? QSize(w, h) : QSize(h, w));
+                int wrong = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const QPoint t = target(rotation, x, y, w, h);
+                        if (valueAt(r.image, t.x(), t.y()) != valueAt(upright.image, x, y)) ++wrong;
+                    }
+                EXPECT_EQ(wrong, 0);
             }
-        EXPECT_EQ(wrong, 0);
     }
+    PageTransform::UseBitMatrixInstructions(true);
     const QString grey = PageFiles::WriteTiff(dir.file(QStringLiteral("grey.tif")), PageFiles::Quadrants(40, 30),
                                               PageFiles::TiffKind::Grey8);
     const PageDecoder::Result g = PageDecoder::DecodeTiff(grey, 2);
