@@ -16,6 +16,7 @@
 #include "CatalogueData.h"
 #include "DBControls.h"
 #include "FTable.h"
+#include "OffscreenNotes.h"
 #include "PathUnit.h"
 #include "SqlDataSet.h"
 
@@ -297,6 +298,7 @@ BENCHMARK(BM_QueryScroll_Plain)->Apply(SmallSize);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QuietOffscreenNotes();
     benchmark::Initialize(&argc, argv);
     BuildCatalogue();
     // With LV_BENCH_DIR the large table is kept beside the catalogue too.

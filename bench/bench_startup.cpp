@@ -26,6 +26,7 @@
 #include "CatalogueFields.h"
 #include "CreateTab.h"
 #include "FMain.h"
+#include "OffscreenNotes.h"
 #include "PathUnit.h"
 #include "ProcessState.h"
 #include "Registry.h"
@@ -256,10 +257,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumivardex"));
-    // The offscreen platform's notes on what it cannot do are no news.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
-        if (!m.startsWith(QLatin1String("This plugin does not support"))) fprintf(stderr, "%d: %s\n", type, qPrintable(m));
-    });
+    QuietOffscreenNotes();
     ScriptedPrompts::SetFailureHandler([](const QString& m) {
         fprintf(stderr, "unexpected prompt: %s\n", qPrintable(m));
         std::exit(1);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyleOptionHeader>
 #include <utility>
 
@@ -649,7 +650,10 @@ void TDBGrid::UpdateWindowRows() {
 
 void TDBGrid::updateGeometries() {
     {
+        // The stock view sets the scroll bar over the lines on screen; it is
+        // set over every record at once, so the scroll area hears of it once.
         const QScopedValueRollback<bool> placing(placing_, true);
+        const QSignalBlocker quiet(verticalScrollBar());
         QTableView::updateGeometries();
     }
     PlaceScrollBar();
