@@ -163,6 +163,25 @@ void mirrorRow(const uchar* in, uchar* out, int width, uchar* scratch) {
     for (int i = 0; i < n; ++i) out[i] = uchar((scratch[i] << pad) | (scratch[i + 1] >> (8 - pad)));
 }
 
+#if defined(__SSE2__)
+// The first two steps of turning N rows (8 or 16) of 16 bytes into columns:
+// the rows' bytes paired, then their pairs of bytes.
+template <int N>
+inline void interleaveRows(const __m128i (&r)[N], __m128i (&c)[N]) {
+    __m128i a[N];
+    for (int p = 0; p < N / 2; ++p) {
+        a[p] = _mm_unpacklo_epi8(r[2 * p], r[2 * p + 1]);
+        a[p + N / 2] = _mm_unpackhi_epi8(r[2 * p], r[2 * p + 1]);
+    }
+    for (int q = 0; q < N / 4; ++q) {
+        c[q] = _mm_unpacklo_epi16(a[2 * q], a[2 * q + 1]);
+        c[q + N / 4] = _mm_unpackhi_epi16(a[2 * q], a[2 * q + 1]);
+        c[q + N / 2] = _mm_unpacklo_epi16(a[N / 2 + 2 * q], a[N / 2 + 2 * q + 1]);
+        c[q + 3 * N / 4] = _mm_unpackhi_epi16(a[N / 2 + 2 * q], a[N / 2 + 2 * q + 1]);
+    }
+}
+#endif
+
 #if defined(LV_BIT_MATRIX)
 std::atomic<bool>& bitMatrixWanted() {
     static std::atomic<bool> wanted{true};
@@ -185,18 +204,9 @@ __attribute__((target("gfni"))) void eightBlocks(const uchar* const rows[8][8], 
     const __m128i pick = _mm_set1_epi64x(0x0102040810204080LL);
     __m128i turned[8][8];  // [block][m]: source bytes 2m and 2m+1, each a pixel a byte
     for (int s = 0; s < 8; ++s) {
-        __m128i r[8], a[8], c[8];
+        __m128i r[8], c[8];
         for (int i = 0; i < 8; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[s][i] + bx));
-        for (int p = 0; p < 4; ++p) {
-            a[p] = _mm_unpacklo_epi8(r[2 * p], r[2 * p + 1]);
-            a[p + 4] = _mm_unpackhi_epi8(r[2 * p], r[2 * p + 1]);
-        }
-        for (int q = 0; q < 2; ++q) {
-            c[q] = _mm_unpacklo_epi16(a[2 * q], a[2 * q + 1]);
-            c[q + 2] = _mm_unpackhi_epi16(a[2 * q], a[2 * q + 1]);
-            c[q + 4] = _mm_unpacklo_epi16(a[4 + 2 * q], a[4 + 2 * q + 1]);
-            c[q + 6] = _mm_unpackhi_epi16(a[4 + 2 * q], a[4 + 2 * q + 1]);
-        }
+        interleaveRows(r, c);
         // Source bytes 2m and 2m+1 of the eight rows, row i in byte i.
         for (int k = 0; k < 4; ++k) {
             turned[s][2 * k] = _mm_gf2p8affine_epi64_epi8(pick, _mm_unpacklo_epi32(c[2 * k], c[2 * k + 1]), 0);
@@ -337,18 +347,9 @@ void quarterMono(const RowAt& rowAt, int w, int h, qsizetype sLine, QImage& d, b
                         r[7 - i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low[i] + bx));
                         r[15 - i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(high[i] + bx));
                     }
-                    __m128i a[16], c[16];
-                    for (int p = 0; p < 8; ++p) {
-                        a[p] = _mm_unpacklo_epi8(r[2 * p], r[2 * p + 1]);
-                        a[p + 8] = _mm_unpackhi_epi8(r[2 * p], r[2 * p + 1]);
-                    }
                     // c[4g + q]: lanes 4q to 4q+3 of source bytes 4g to 4g+3.
-                    for (int q = 0; q < 4; ++q) {
-                        c[q] = _mm_unpacklo_epi16(a[2 * q], a[2 * q + 1]);
-                        c[q + 4] = _mm_unpackhi_epi16(a[2 * q], a[2 * q + 1]);
-                        c[q + 8] = _mm_unpacklo_epi16(a[8 + 2 * q], a[8 + 2 * q + 1]);
-                        c[q + 12] = _mm_unpackhi_epi16(a[8 + 2 * q], a[8 + 2 * q + 1]);
-                    }
+                    __m128i c[16];
+                    interleaveRows(r, c);
                     for (int g = 0; g < 4; ++g) {
                         const __m128i* q = c + 4 * g;
                         const __m128i lo01 = _mm_unpacklo_epi32(q[0], q[1]), lo23 = _mm_unpacklo_epi32(q[2], q[3]);
@@ -380,17 +381,8 @@ void quarterMono(const RowAt& rowAt, int w, int h, qsizetype sLine, QImage& d, b
                 // Lane i of a source vector for the target bit i (bit 7 on top).
                 __m128i r[8];
                 for (int i = 0; i < 8; ++i) r[7 - i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[i] + bx));
-                __m128i a[8], c[8], t[8];
-                for (int p = 0; p < 4; ++p) {
-                    a[p] = _mm_unpacklo_epi8(r[2 * p], r[2 * p + 1]);
-                    a[p + 4] = _mm_unpackhi_epi8(r[2 * p], r[2 * p + 1]);
-                }
-                for (int q = 0; q < 2; ++q) {
-                    c[q] = _mm_unpacklo_epi16(a[2 * q], a[2 * q + 1]);
-                    c[q + 2] = _mm_unpackhi_epi16(a[2 * q], a[2 * q + 1]);
-                    c[q + 4] = _mm_unpacklo_epi16(a[4 + 2 * q], a[4 + 2 * q + 1]);
-                    c[q + 6] = _mm_unpackhi_epi16(a[4 + 2 * q], a[4 + 2 * q + 1]);
-                }
+                __m128i c[8], t[8];
+                interleaveRows(r, c);
                 // t[m]: source bytes 2m and 2m+1 of the eight rows.
                 for (int k = 0; k < 4; ++k) {
                     t[2 * k] = _mm_unpacklo_epi32(c[2 * k], c[2 * k + 1]);
