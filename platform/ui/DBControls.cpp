@@ -437,6 +437,8 @@ public:
     int Top() const { return top_; }
     int Capacity() const { return capacity_; }
     int Total() const { return all_->rowCount(); }
+    // The first line's record nearest top that keeps the lines full.
+    int Clamp(int top) const { return qBound(0, top, qMax(0, Total() - capacity_)); }
     // The row of the whole model in a line on screen.
     QModelIndex Source(const QModelIndex& i) const { return all_->index(top_ + i.row(), i.column()); }
 
@@ -475,7 +477,6 @@ public:
     }
 
 private:
-    int Clamp(int top) const { return qBound(0, top, qMax(0, Total() - capacity_)); }
     TDataSetModel* all_;
     int top_ = 0, shown_ = 0, capacity_ = 1;
 };
@@ -695,7 +696,7 @@ void TDBGrid::ScrollToRow(int row) {
 }
 
 void TDBGrid::ShowFrom(int top) {
-    if (moving_) return;
+    if (moving_ || rows_->Clamp(top) == rows_->Top()) return;
     const int column = qMax(0, currentIndex().column());
     {
         const QScopedValueRollback<bool> moving(moving_, true);
@@ -705,7 +706,7 @@ void TDBGrid::ShowFrom(int top) {
             const QScopedValueRollback<bool> syncing(syncing_, true);
             selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         }
-        if (!rows_->Place(top, rows_->Capacity())) return;
+        rows_->Place(top, rows_->Capacity());
     }
     PlaceScrollBar();
     // The current cell stays with its record, or leaves the screen with it.

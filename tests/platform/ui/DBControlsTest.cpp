@@ -293,6 +293,11 @@ TEST(DBControls, GridWritesAnOpenEditToItsOwnRecordBeforeScrolling) {
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("typed"));
+    // More lines with the same first record leave the editor open.
+    g.grid.resize(300, 14 * g.grid.verticalHeader()->defaultSectionSize());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(g.grid.CurrentRow(), 2);
     g.grid.verticalScrollBar()->setValue(1000);
     EXPECT_EQ(c.Scalar(QStringLiteral("SELECT Name_03 FROM files WHERE Id_03=3")).toString(), QStringLiteral("typed"));
     EXPECT_EQ(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM files WHERE Name_03='typed'")).toInt(), 1);
