@@ -45,14 +45,65 @@ bool validUtf8(const QByteArray& bytes, QString* text) {
     return !dec.hasError();
 }
 
-// Code page 1250 text can be valid UTF-8 by chance: "Úžina" (DA 9E) reads
-// as an Arabic letter, "KÓŁKO" (D3 A3) as a Cyrillic one inside a Latin
-// word, "PÍŠE" (CD 8A) as a combining mark that belongs to no letter. Real
-// UTF-8 texts of the collections are Latin, Greek or Cyrillic with
-// punctuation and symbols; decomposed letters compose again.
+// Code page 1250 text can be valid UTF-8 by chance, and then shows marks
+// of its own: "Úžina" (DA 9E) reads as an Arabic letter at the start of a
+// Latin word, "KÓŁKO" (D3 A3) as a Cyrillic letter inside one, "VÝŠKA"
+// (DD 8A) as a Syriac sign, "PÍŠE" (CD 8A) as a combining mark that no
+// Latin letter carries. Each such character stands alone among Latin
+// letters, and its bytes are letters of the code page. Real UTF-8 shows
+// other scripts in words of their own ("基于CNN的方法", "محمد"), marks that
+// writing puts on letters ("C̆vancara", decomposed), and bytes the code
+// page leaves undefined or holds signs for that never stand in a word
+// ("Ä‡" is UTF-8's "ć"); the rule goes by these marks, not by the
+// presence of a script.
 bool isLatinLetter(char32_t c) { return QChar::isLetter(c) && QChar::script(c) == QChar::Script_Latin; }
 
-bool plausibleText(const QString& text) {
+// A character of a script that is neither Latin nor shared by all.
+bool isForeign(char32_t c) {
+    switch (QChar::script(c)) {
+        case QChar::Script_Latin:
+        case QChar::Script_Common:
+        case QChar::Script_Inherited: return false;
+        default: return true;
+    }
+}
+
+// The UTF-8 bytes of c, read in code page 1250, are letters only.
+bool readsAsCp1250Letters(char32_t c) {
+    const QString as1250 = Cp1250::decode(QString::fromUcs4(&c, 1).toUtf8());
+    return std::all_of(as1250.cbegin(), as1250.cend(), [](QChar l) { return l.isLetter(); });
+}
+
+// Bytes that a code page 1250 text could not hold inside a UTF-8 sequence:
+// those the code page leaves undefined and the signs † ‡ ‰ ™ ¤ ¦ ¨ ¬ ¶ ¸
+// and the spacing accents, which never follow a letter without a blank.
+bool isUtf8Only(unsigned char b) {
+    switch (b) {
+        case 0x81: case 0x83: case 0x88: case 0x90: case 0x98:
+        case 0x86: case 0x87: case 0x89: case 0x99:
+        case 0xA1: case 0xA2: case 0xA4: case 0xA6: case 0xA8: case 0xAC:
+        case 0xB2: case 0xB4: case 0xB6: case 0xB8: case 0xBD: return true;
+        default: return false;
+    }
+}
+
+// The diacritics that Latin orthographies and transliterations put on
+// letters, in the block of combining marks.
+bool isLatinDiacritic(char32_t m) {
+    return (m >= 0x0300 && m <= 0x030C) || m == 0x030F || m == 0x0311 || m == 0x031B ||
+           (m >= 0x0323 && m <= 0x0328) || m == 0x032D || m == 0x032E || m == 0x0330 || m == 0x0331;
+}
+
+// A mark that a Latin letter cannot carry as writing does, or one whose
+// bytes are two letters of the code page ("ĚŠ" is U+030A).
+bool strayMarkOnLatin(char32_t m) {
+    if (m >= 0x0300 && m <= 0x036F && !isLatinDiacritic(m)) return true;
+    return readsAsCp1250Letters(m);
+}
+
+bool plausibleText(const QByteArray& bytes, const QString& text) {
+    if (std::any_of(bytes.cbegin(), bytes.cend(), [](char b) { return isUtf8Only(static_cast<unsigned char>(b)); }))
+        return true;
     QList<char32_t> cps;
     cps.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -65,6 +116,7 @@ bool plausibleText(const QString& text) {
         }
     }
     const qsizetype n = cps.size();
+    bool suspect = false;
     for (qsizetype i = 0; i < n; ++i) {
         const char32_t c = cps[i];
         if (c < 0x80) continue;
@@ -72,37 +124,41 @@ bool plausibleText(const QString& text) {
             case QChar::Other_Control:
             case QChar::Other_NotAssigned:
             case QChar::Other_PrivateUse:
-            case QChar::Other_Surrogate: return false;
+            case QChar::Other_Surrogate: suspect = true; continue;
             default: break;
         }
-        const bool beside = (i > 0 && isLatinLetter(cps[i - 1])) || (i + 1 < n && isLatinLetter(cps[i + 1]));
-        switch (QChar::script(c)) {
-            case QChar::Script_Latin:
-            case QChar::Script_Common: break;
-            case QChar::Script_Greek:
-                // The letters of the alphabet stand as symbols ("5 μm");
-                // archaic letters and signs do not.
-                if (beside && !(c >= 0x0386 && c <= 0x03CE)) return false;
-                break;
-            case QChar::Script_Cyrillic:
-                if (beside) return false;
-                break;
-            case QChar::Script_Inherited: {
-                // Combining marks after their letter, which they form one
-                // character with.
-                if (i == 0) return false;
-                qsizetype end = i;
-                while (end < n && QChar::script(cps[end]) == QChar::Script_Inherited) ++end;
-                QString cluster;
-                for (qsizetype k = i - 1; k < end; ++k) cluster += QString::fromUcs4(&cps[k], 1);
-                if (cluster.normalized(QString::NormalizationForm_C).size() != 1) return false;
-                i = end - 1;
-                break;
-            }
-            default: return false;
+        const char32_t before = i > 0 ? cps[i - 1] : 0, after = i + 1 < n ? cps[i + 1] : 0;
+        if (isForeign(c)) {
+            // A word of another script.
+            if (isForeign(before) || isForeign(after)) return true;
+            // The letters of the Greek alphabet stand as symbols ("5 μm",
+            // "Cα"); archaic letters and signs do not.
+            if (QChar::script(c) == QChar::Script_Greek && c >= 0x0386 && c <= 0x03CE) continue;
+            // Two bytes are an upper-case letter and one more: a short
+            // word of the code page ("Úľ") is one letter of these scripts.
+            const bool shortWord = c < 0x0800 && QChar::script(c) != QChar::Script_Greek &&
+                                   QChar::script(c) != QChar::Script_Cyrillic;
+            if ((shortWord || isLatinLetter(before) || isLatinLetter(after)) && readsAsCp1250Letters(c))
+                suspect = true;
+            continue;
         }
+        if (QChar::script(c) != QChar::Script_Inherited) continue;
+        // Combining marks and the letter or sign they stand on.
+        qsizetype end = i;
+        while (end < n && QChar::script(cps[end]) == QChar::Script_Inherited) ++end;
+        const char32_t base = before;
+        if (isLatinLetter(base)) {
+            QString cluster;
+            for (qsizetype k = i - 1; k < end; ++k) cluster += QString::fromUcs4(&cps[k], 1);
+            if (cluster.normalized(QString::NormalizationForm_C).size() != 1)
+                for (qsizetype k = i; k < end; ++k)
+                    if (strayMarkOnLatin(cps[k])) suspect = true;
+        } else if (base == 0 || !(QChar::isLetterOrNumber(base) || QChar::isSymbol(base))) {
+            suspect = true;  // a mark on no letter
+        }
+        i = end - 1;
     }
-    return true;
+    return !suspect;
 }
 
 QString decodeUtf16(const QByteArray& bytes, bool bigEndian) {
@@ -127,7 +183,7 @@ QString decode(const QByteArray& bytes, Encoding* encoding, bool* bom) {
         text = decodeUtf16(bytes.mid(2), true);
     } else {
         mark = false;
-        if (!(hasHighByte(bytes) && validUtf8(bytes, &text) && plausibleText(text))) text = Cp1250::decode(bytes);
+        if (!(hasHighByte(bytes) && validUtf8(bytes, &text) && plausibleText(bytes, text))) text = Cp1250::decode(bytes);
         else e = Encoding::Utf8;
     }
     if (encoding) *encoding = e;

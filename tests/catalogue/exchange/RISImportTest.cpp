@@ -173,6 +173,63 @@ TEST(RISImport, UTF8WithoutAMark) {
     EXPECT_EQ(m.Row(1, {QStringLiteral("Title_03")}), QStringList{QStringLiteral("Title_03=\u03b1-Helix")});
 }
 
+// Scopus exports in UTF-8 without a mark, LF-ended as the site writes them:
+// one with a Chinese record among others, one with an author whose letter
+// the database keeps decomposed (C and a combining breve). Every record
+// arrives as written.
+TEST(RISImport, ScopusExportsWithOtherScriptsAndDecomposedLetters) {
+    struct Record {
+        QString title;
+        QString periodical;
+        QStringList authors;
+        QString comment;
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QList<Record> records;
+    } files[] = {
+        {"a Chinese record among four",
+         "TY  - JOUR\nAU  - Dvořák, J.\nAU  - Müller, K.\nTI  - Water quality of the Vltava reservoirs\n"
+         "T2  - Science of the Total Environment\nPY  - 2019\nVL  - 650\nSP  - 100\nEP  - 110\n"
+         "DO  - 10.1016/j.scitotenv.2018.08.001\nDB  - Scopus\nM3  - Article\nER  - \n\n"
+         "TY  - JOUR\nAU  - Wang, L.\nAU  - Zhang, W.\nTI  - 基于深度学习的古籍图像版面分割\nT2  - 中文信息学报\n"
+         "PY  - 2021\nVL  - 35\nAB  - 针对古籍扫描图像版面复杂的问题，提出一种基于U-Net的分割方法。\nLA  - Chinese\n"
+         "DB  - Scopus\nER  - \n\n"
+         "TY  - JOUR\nAU  - Nováková, E.\nTI  - Scanned herbaria as a source of phenology data\nT2  - Taxon\n"
+         "PY  - 2020\nER  - \n\n"
+         "TY  - CONF\nAU  - Smith, A.\nTI  - Layout analysis of historical documents\nPY  - 2018\nER  - \n",
+         {{"Water quality of the Vltava reservoirs", "Science of the Total Environment",
+           {"Dvořák, J.", "Müller, K."}, "M3  - Article"},
+          {"基于深度学习的古籍图像版面分割", "中文信息学报", {"Wang, L.", "Zhang, W."},
+           "针对古籍扫描图像版面复杂的问题，提出一种基于U-Net的分割方法。"},
+          {"Scanned herbaria as a source of phenology data", "Taxon", {"Nováková, E."}, QString()},
+          {"Layout analysis of historical documents", QString(), {"Smith, A."}, QString()}}},
+        {"a decomposed letter in an author's name",
+         "TY  - JOUR\nAU  - Prodanović, R.\nAU  - C\xCC\x86vancara, M.\nTI  - Lichens of the Šumava mountains\n"
+         "T2  - Lichenologist\nPY  - 2020\nAB  - Lichens were collected by Prodanović and C\xCC\x86vancara in 2018.\n"
+         "DB  - Scopus\nER  - \n",
+         {{"Lichens of the Šumava mountains", "Lichenologist", {"Prodanović, R.", "C\u0306vancara, M."},
+           "Lichens were collected by Prodanović and C\u0306vancara in 2018."}}},
+    };
+    for (const auto& f : files) {
+        RISCatalogue m;
+        ScriptedPrompts sp;
+        for (qsizetype k = 0; k < f.records.size(); ++k) sp.Folder(m.files.winPath());
+        sp.Message(Prompt::IdOK);
+        ASSERT_EQ(m.form.ImportRISFile(m.Write(f.bytes)), f.records.size()) << f.what;
+        for (qsizetype k = 0; k < f.records.size(); ++k) {
+            const Record& r = f.records[k];
+            const int id = static_cast<int>(k) + 1;
+            EXPECT_EQ(m.Row(id, {QStringLiteral("Title_03"), QStringLiteral("Periodical_03"), QStringLiteral("Comment_03")}),
+                      (QStringList{QStringLiteral("Title_03=") + r.title, QStringLiteral("Periodical_03=") + r.periodical,
+                                   QStringLiteral("Comment_03=") + (r.comment.isEmpty() ? QStringLiteral("<null>") : r.comment)}))
+                << f.what << " " << id;
+            EXPECT_EQ(m.Authors(id), r.authors) << f.what << " " << id;
+        }
+    }
+}
+
 TEST(RISImport, AWholeFileOfRecords) {
     RISCatalogue m;
     PathUnit::setDrive(u'Q', m.files.path());

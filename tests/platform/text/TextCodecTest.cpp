@@ -73,7 +73,7 @@ TEST(TextFile, ShortTextsReadInTheEncodingTheyWereWrittenIn) {
     using E = TextFile::Encoding;
     const char* samples[] = {
         // Czech
-        "Úžina u Gibraltaru", "Úškrn", "PÍŠE", "VĚŠTEC", "Příliš žluťoučký kůň",
+        "Úžina u Gibraltaru", "Úškrn", "PÍŠE", "VĚŠTEC", "VÝŠKA", "Příliš žluťoučký kůň",
         // Slovak
         "MÔŽE", "Úľ", "Ďaleko na východe", "Ľúbostná báseň",
         // Polish
@@ -95,16 +95,50 @@ TEST(TextFile, ShortTextsReadInTheEncodingTheyWereWrittenIn) {
             EXPECT_EQ(edit.toPlainText(), text) << sample << " in the rich edit";
         }
     }
-    // UTF-8 in the other scripts and signs of the collections stays UTF-8.
+    // UTF-8 stays UTF-8 in any script, alone or beside Latin words, with
+    // letters decomposed, marks on letters that have no composed form and
+    // emoji sequences; many of these hold no byte that code page 1250
+    // lacks, so only the shape of the text tells.
     const char* utf8[] = {
         "Москва, 1905", "5 μm, α-helix", "Ελληνικά", "x ≤ 2 → y ± 1 €", "Cafe\xCC\x81 Z\xCC\x8Cizkov",
         "Ψυχή – душа", "Ĳssel ﬁnal", "Ślůsarz 😀",
+        "北京大学", "基于CNN的图像分割", "ZnO纳米线", "A和B", "李", "Zhang Wei 张伟", "東京「こんにちは」",
+        "محمد بن سلمان", "Ahmad أحمد", "שלום עולם", "नमस्ते दुनिया", "Příliš 中文",
+        "C\xCC\x86vancara", "x\xCC\x84 = 5", "Nguye\xCC\x82\xCC\x83n", "Москва\xCC\x81", "\xE2\x9D\xA4\xEF\xB8\x8F",
     };
     for (const char* sample : utf8) {
         const QString path = dir.write(QString::number(i++) + QStringLiteral(".txt"), QByteArray(sample));
         const TextFile::ReadResult r = TextFile::read(path);
         EXPECT_EQ(r.encoding, E::Utf8) << sample;
         EXPECT_EQ(r.lines, QStringList{QString::fromUtf8(sample)}) << sample;
+    }
+}
+
+// Whole files as other programs write them in UTF-8 without a mark: a page
+// text that Notepad saved with a Japanese quotation, a settings file that a
+// Linux editor saved with an Arabic name. Each reads as UTF-8 through the
+// file reader and through the rich edit that shows page texts.
+TEST(TextFile, WholeFilesWithOtherScriptsReadAsUtf8) {
+    TestDir dir;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        {"page012.txt",
+         "Strana 12\r\n"
+         "Kurosawa v Rašomonu (羅生門, 1950) nechává dřevorubce říct: 「人は自分のことを話すとき、かならず粉飾する」\r\n"
+         "(Lidé o sobě nemluví pravdu.)\r\n"},
+        {"Lumivardex.ini", "[Main]\nUser=أحمد الخطيب (Ahmad al-Khatib)\nWorkDir=C:\\Data\\\n"},
+    };
+    for (const auto& f : files) {
+        const QString path = dir.write(QLatin1String(f.name), f.bytes);
+        const QStringList expected = TextFile::splitLines(QString::fromUtf8(f.bytes));
+        const TextFile::ReadResult r = TextFile::read(path);
+        EXPECT_EQ(r.encoding, TextFile::Encoding::Utf8) << f.name;
+        EXPECT_EQ(r.lines, expected) << f.name;
+        TRichEdit edit;
+        ASSERT_TRUE(edit.LoadFromFile(path));
+        EXPECT_EQ(edit.toPlainText(), expected.join(u'\n')) << f.name;
     }
 }
 
