@@ -59,8 +59,8 @@ int TCatalogue::ImportRIS(const QString& fileName, const TRISImportHooks& hooks)
     // References with values that no field holds (the catalogue has no
     // field for them) and with values cut for their length, and the first
     // of each.
-    int unstored = 0, cut = 0;
-    QString firstUnstored, firstCut;
+    int unstored = 0, cut = 0, otherDoi = 0;
+    QString firstUnstored, firstCut, firstOtherDoi;
     for (int n = 0; n < total; ++n) {
         if (n % 256 == 0 && !progress.Advance(n, total)) {
             cancelled = true;
@@ -104,6 +104,8 @@ int TCatalogue::ImportRIS(const QString& fileName, const TRISImportHooks& hooks)
         if (!d.VlIsPp.isEmpty() && !writer.HasVlIsPp() && unstored++ == 0)
             firstUnstored = reference + QStringLiteral(" (\"") + d.VlIsPp + QStringLiteral("\")");
         if (rec.Cut() && cut++ == 0) firstCut = reference;
+        if (!d.OtherDOI.isEmpty() && otherDoi++ == 0)
+            firstOtherDoi = reference + QStringLiteral(" (\"") + d.OtherDOI + QStringLiteral("\")");
         // The authors as the authors field stores a typed line.
         if (!d.Authors.isEmpty()) doc.Authors = SplitTypedItems(d.Authors, u';');
         const int id03 = writer.Add(doc);
@@ -154,6 +156,10 @@ int TCatalogue::ImportRIS(const QString& fileName, const TRISImportHooks& hooks)
                        .arg(cut)
                        .arg(TRISimport::kMaxValue)
                        .arg(firstCut);
+    if (otherDoi > 0)
+        message += QStringLiteral("\r\n%1 references had a second DOI, which was not stored, the first in %2.")
+                       .arg(otherDoi)
+                       .arg(firstOtherDoi);
     Prompt::MessageBox(message, Prompt::DlgType::Information, Prompt::Buttons::OK);
     return count;
 }

@@ -131,6 +131,7 @@ bool TRISimport::AddLine(const QString& line) {
     } else if (Single(i)) {
         if (!f.text.isEmpty()) f.text += QStringLiteral("; ");
         f.text += v;
+        if (!v.isEmpty()) f.items << v;
     } else {
         f.items << v;
     }
@@ -155,6 +156,16 @@ QStringList TRISimport::Items(const QString& tag) const {
         if (!s.isEmpty()) empty = false;
     if (empty && default_) return default_->Items(tag);
     return items;
+}
+
+QStringList TRISimport::Values(const QString& tag) const {
+    const int i = FieldOfTag(tag);
+    if (i < 0) return {};
+    QStringList values;
+    for (const QString& v : fields_[i].items)
+        if (!v.isEmpty()) values << v;
+    if (values.isEmpty() && default_) return default_->Values(tag);
+    return values;
 }
 
 QString TRISimport::GetText(const QString& tag) const {
@@ -250,9 +261,11 @@ QString UnquoteRisList(const QString& text) { return Lines(SplitDelimited(text))
 
 namespace {
 
+// Types of articles in a periodical; an article in press (INPR) is one
+// whose issue is not out yet.
 bool IsPeriodicalType(const QString& type) {
     static const QStringList types{QStringLiteral("JOUR"), QStringLiteral("JFULL"), QStringLiteral("EJOUR"),
-                                   QStringLiteral("MGZN"), QStringLiteral("NEWS")};
+                                   QStringLiteral("MGZN"), QStringLiteral("NEWS"), QStringLiteral("INPR")};
     return types.contains(type.trimmed(), Qt::CaseInsensitive);
 }
 
@@ -398,9 +411,18 @@ TRISDocument DocumentOfRecord(const TRISimport& r) {
     d.Files << webL4;
 
     // The DOI: DO, else one that M3 or UR carry as "10...." or a resolver
-    // address.
+    // address. Databases write DO more than once (the bare DOI and its
+    // resolver address): the field holds one DOI, the first DO that is
+    // one; a different DOI after it is reported, never joined to it.
     const QString doi = r.GetText(QStringLiteral("DO"));
-    d.DOI = doi.isEmpty() ? QString() : BareDoi(doi, true);
+    const QStringList dos = r.Values(QStringLiteral("DO"));
+    for (const QString& v : dos) {
+        const QString bare = BareDoi(v, false);
+        if (bare.isEmpty()) continue;
+        if (d.DOI.isEmpty()) d.DOI = bare;
+        else if (d.OtherDOI.isEmpty() && bare.compare(d.DOI, Qt::CaseInsensitive) != 0) d.OtherDOI = bare;
+    }
+    if (d.DOI.isEmpty() && !dos.isEmpty()) d.DOI = BareDoi(dos.first(), true);
     for (const char* tag : {"M3", "UR"})
         for (const QString& v : r.Items(QLatin1String(tag)))
             if (doi.isEmpty() && d.DOI.isEmpty()) d.DOI = BareDoi(v, false);

@@ -43,6 +43,11 @@ public:
     // the record has none.
     QStringList Items(const QString& tag) const;
 
+    // The values of a tag as its lines gave them, a single tag's before
+    // they are joined; empty values left out. The Default's when the
+    // record has none.
+    QStringList Values(const QString& tag) const;
+
     // Empties every tag field; CurrentTag, TY and Default stay.
     void ClearRecord();
     // True when no tag received a value and no TY line was read.
@@ -60,7 +65,7 @@ private:
     struct Field {
         bool present = false;  // a list field exists once it got a value
         QString text;          // single-valued fields
-        QStringList items;     // list fields
+        QStringList items;     // list fields; a single field's values one by one
         qsizetype size = 0;    // characters received, separators counted
     };
 public:
@@ -93,5 +98,6 @@ QString JoinDelimited(const QStringList& items);
 struct TRISDocument : TDocumentFields {
     QString Directory;  // L4
     QString Authors;  // ";"-separated names, quotes removed
+    QString OtherDOI;  // a second, different DOI of the DO lines, not stored
 };
 TRISDocument DocumentOfRecord(const TRISimport& rec);

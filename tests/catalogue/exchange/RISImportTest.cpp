@@ -407,11 +407,52 @@ TEST(RISRecord, WhatTodaysExportsCarry) {
          {"A", "", "", "", "Q:\\a.pdf|https://example.org/full.pdf"}},
         {"a directory in L4 stays one", {"TY  - JOUR", "T1  - A", "L4  - Q:\\scans\\a\\", "ER  - "},
          {"A", "", "", "Q:\\scans\\a\\", ""}},
+        {"DO twice: the DOI and its resolver address",
+         {"TY  - JOUR", "T1  - A", "DO  - 10.1002/cpp.2398", "DO  - http://dx.doi.org/10.1002/CPP.2398", "ER  - "},
+         {"A", "", "10.1002/cpp.2398", "", ""}},
+        {"a second DO with another DOI is not joined",
+         {"TY  - JOUR", "T1  - A", "DO  - https://doi.org/10.1002/cpp.2398", "DO  - 10.1002/cpp.2399", "ER  - "},
+         {"A", "", "10.1002/cpp.2398", "", ""}},
+        {"the first DO that is a DOI", {"TY  - JOUR", "T1  - A", "DO  - n/a", "DO  - 10.1000/xyz.1", "ER  - "},
+         {"A", "", "10.1000/xyz.1", "", ""}},
+        {"an article in press names its journal in T2",
+         {"TY  - INPR", "TI  - In press article", "T2  - Biochemistry", "J2  - Biochem.", "ER  - "},
+         {"In press article", "Biochemistry", "", "", ""}},
     };
     for (const Case& c : cases) {
         const TRISDocument d = DocumentOf(c.lines);
         EXPECT_EQ((QStringList{d.Title, d.Periodical, d.DOI, d.Directory, d.Files.join(u'|')}), c.expected) << c.what;
     }
+}
+
+// A database that writes each DOI twice, bare and as its resolver address,
+// and an article in press as Scopus writes it: each document keeps one
+// DOI, the in-press article its journal; a second, different DOI is named
+// in the closing message.
+TEST(RISImport, RepeatedDOIsAndArticlesInPress) {
+    RISCatalogue m;
+    const QByteArray file = Crlf(
+        "TY  - JOUR\nAU  - Lee, S.\nTI  - Counselling in practice\nT2  - Clinical Psychology & Psychotherapy\n"
+        "PY  - 2019\nDO  - 10.1002/cpp.2398\nDO  - http://dx.doi.org/10.1002/cpp.2398\nER  - \n\n"
+        "TY  - INPR\nAU  - Kim, H.\nTI  - In press article\nT2  - Biochemistry\nJ2  - Biochemistry\nPY  - 2023\n"
+        "DO  - 10.1021/acs.biochem.3c00001\nM3  - Article in Press\nDB  - Scopus\nER  - \n\n"
+        "TY  - JOUR\nAU  - Park, J.\nTI  - Two DOIs\nT2  - Water\nDO  - 10.3390/w11010001\n"
+        "DO  - https://doi.org/10.3390/w11010099\nER  - \n");
+    ScriptedPrompts sp;
+    sp.Folder(m.files.winPath()).Folder(m.files.winPath()).Folder(m.files.winPath()).Message(Prompt::IdOK);
+    ASSERT_EQ(m.form.ImportRISFile(m.Write(file)), 3);
+    const QStringList fields{QStringLiteral("Title_03"), QStringLiteral("Periodical_03"), QStringLiteral("DOI_03")};
+    EXPECT_EQ(m.Row(1, fields), (QStringList{QStringLiteral("Title_03=Counselling in practice"),
+                                             QStringLiteral("Periodical_03=Clinical Psychology & Psychotherapy"),
+                                             QStringLiteral("DOI_03=10.1002/cpp.2398")}));
+    EXPECT_EQ(m.Row(2, fields), (QStringList{QStringLiteral("Title_03=In press article"),
+                                             QStringLiteral("Periodical_03=Biochemistry"),
+                                             QStringLiteral("DOI_03=10.1021/acs.biochem.3c00001")}));
+    EXPECT_EQ(m.Row(3, fields), (QStringList{QStringLiteral("Title_03=Two DOIs"), QStringLiteral("Periodical_03=Water"),
+                                             QStringLiteral("DOI_03=10.3390/w11010001")}));
+    EXPECT_EQ(sp.Texts().last(),
+              QStringLiteral("3 files were imported from RIS format.\r\n1 references had a second DOI, which was not "
+                             "stored, the first in reference 3 (\"10.3390/w11010099\")."));
 }
 
 TEST(RISRecord, LongValuesGrowLinearlyAndAreCut) {
