@@ -1,7 +1,12 @@
 // The keyword search and the storing of its results beside plain tools
 // doing the same work:
 // - scanning a 2 MB text against 50,000 keywords and 20,000 phrases held in
-//   memory, beside `LC_ALL=C grep -F -o -i -w -f` with the same patterns;
+//   memory, beside `LC_ALL=C grep -F -o -i -f` with the same patterns
+//   (with -w grep tries every pattern again at each word and takes minutes);
+// - natural text of 2, 4 and 20 MB (words drawn by their frequency, as in
+//   prose, so that a few words occur everywhere) against the same number of
+//   keywords and of phrases, most of them absent but begun by common words,
+//   beside `LC_ALL=C grep -F -o -i -f` with the same patterns;
 // - storing the results of 1,000 documents (keywords, phrases and 2,000
 //   words each, one transaction per document), beside a plain prepared
 //   INSERT OR IGNORE.
@@ -13,7 +18,9 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <sqlite3.h>
+#include <vector>
 
 #include "CreateTab.h"
 #include "KeywordEngine.h"
@@ -102,11 +109,120 @@ void BM_Scan_Grep(benchmark::State& state) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
         grep.setProcessEnvironment(env);
-        grep.setStandardOutputFile(QProcess::nullDevice());
+        // A real file: grep stops at the first match when its output is
+        // the null device.
+        grep.setStandardOutputFile(g_dir->filePath(QStringLiteral("grep-out.txt")));
         grep.start(QStringLiteral("grep"), {QStringLiteral("-F"), QStringLiteral("-o"), QStringLiteral("-i"),
-                                             QStringLiteral("-w"), QStringLiteral("-f"),
+                                             QStringLiteral("-f"),
                                              g_dir->filePath(QStringLiteral("patterns.txt")),
                                              g_dir->filePath(QStringLiteral("text.txt"))});
+        grep.waitForFinished(-1);
+    }
+}
+
+// ----------------------------------------------------------- natural text
+
+QStringList g_natural;  // 20 MB of lines
+KeywordEngine::TDictionaries g_naturalDict;
+
+// Word ranks drawn with the frequencies of prose (the r-th word about 1/r
+// as often as the first).
+class TZipf {
+public:
+    explicit TZipf(int words) : cumulative_(static_cast<size_t>(words)) {
+        double sum = 0;
+        for (int r = 0; r < words; ++r) cumulative_[static_cast<size_t>(r)] = sum += 1.0 / (r + 1);
+    }
+    int Draw(QRandomGenerator& rng) const {
+        const double x = rng.generateDouble() * cumulative_.back();
+        return static_cast<int>(std::lower_bound(cumulative_.begin(), cumulative_.end(), x) - cumulative_.begin());
+    }
+
+private:
+    std::vector<double> cumulative_;
+};
+
+QString NaturalFile(int megabytes) { return g_dir->filePath(QStringLiteral("natural%1.txt").arg(megabytes)); }
+
+QStringList NaturalLines(int megabytes) {
+    QStringList lines;
+    qsizetype size = 0;
+    for (const QString& l : g_natural) {
+        if (size >= qsizetype(megabytes) * 1024 * 1024) break;
+        size += l.size() + 1;
+        lines << l;
+    }
+    return lines;
+}
+
+void BuildNatural() {
+    QRandomGenerator rng(7);
+    const TZipf zipf(static_cast<int>(g_vocabulary.size()));
+    qsizetype size = 0;
+    while (size < 20 * 1024 * 1024) {
+        QString line;
+        while (line.size() < 80) {
+            QString w = g_vocabulary[zipf.Draw(rng)];
+            if (rng.bounded(10) == 0) w[0] = w[0].toUpper();
+            line += w + (rng.bounded(12) == 0 ? QStringLiteral(". ") : QStringLiteral(" "));
+        }
+        size += line.size() + 1;
+        g_natural << line;
+    }
+    QStringList keywords = g_vocabulary.mid(0, 50000);
+    keywords.sort();
+    for (const QString& k : keywords) g_naturalDict.AddKeyword(k);
+    // Phrases: one in ten taken from the text; the others a common word
+    // followed by any word, which the text mostly does not hold.
+    QList<QPair<QString, QString>> phrases;
+    for (int i = 0; i < 20000; ++i) {
+        QString phrase;
+        if (i % 10 == 0) {
+            const QStringList words = g_natural[static_cast<int>(rng.bounded(g_natural.size()))].toLower().split(u' ');
+            phrase = words.mid(1, 2).join(u' ');
+        } else {
+            phrase = g_vocabulary[zipf.Draw(rng) % 2000] + u' ' +
+                     g_vocabulary[static_cast<int>(rng.bounded(g_vocabulary.size()))];
+        }
+        phrases.append({phrase.section(u' ', 0, 0), phrase});
+    }
+    std::sort(phrases.begin(), phrases.end());
+    for (const auto& [w, p] : phrases) g_naturalDict.AddPhrase(w, p);
+
+    for (int mb : {2, 4, 20}) {
+        QFile text(NaturalFile(mb));
+        text.open(QIODevice::WriteOnly);
+        text.write(NaturalLines(mb).join(u'\n').toUtf8());
+    }
+    QFile patterns(g_dir->filePath(QStringLiteral("natural-patterns.txt")));
+    patterns.open(QIODevice::WriteOnly);
+    QStringList all = keywords;
+    for (const auto& [w, p] : phrases) all << p;
+    patterns.write(all.join(u'\n').toUtf8());
+}
+
+void BM_Natural_Engine(benchmark::State& state) {
+    const QStringList lines = NaturalLines(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        KeywordEngine::TWordList list;
+        const auto found = KeywordEngine::Search(g_naturalDict, lines, list);
+        benchmark::DoNotOptimize(found.keywords.size() + found.phrases.size());
+        state.counters["keywords"] = static_cast<double>(found.keywords.size());
+        state.counters["phrases"] = static_cast<double>(found.phrases.size());
+    }
+}
+
+void BM_Natural_Grep(benchmark::State& state) {
+    const QString file = NaturalFile(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        QProcess grep;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        grep.setProcessEnvironment(env);
+        grep.setStandardOutputFile(g_dir->filePath(QStringLiteral("grep-out.txt")));
+        grep.start(QStringLiteral("grep"), {QStringLiteral("-F"), QStringLiteral("-o"), QStringLiteral("-i"),
+                                             QStringLiteral("-f"),
+                                             g_dir->filePath(QStringLiteral("natural-patterns.txt")), file});
         grep.waitForFinished(-1);
     }
 }
@@ -197,6 +313,8 @@ void BM_Save_Plain(benchmark::State& state) {
 
 BENCHMARK(BM_Scan_Engine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan_Grep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Natural_Engine)->Arg(2)->Arg(4)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Natural_Grep)->Arg(2)->Arg(4)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Save_Store)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Save_Plain)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -205,6 +323,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     g_dir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/lv-kwbench-XXXXXX"));
     BuildText();
+    BuildNatural();
     BuildResults();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -275,7 +275,8 @@ void ApplyOmitAndReplace(const TDictionaries& dict, TWordList& list) {
 namespace {
 
 // The lower-cased lines, and their blank-normalised forms joined by one
-// blank, so that the normalised text of any run of lines is one slice.
+// blank, so that the normalised text of any run of lines is one slice
+// (lines first..last: joined from begin[first] to end[last]).
 struct TLines {
     const QStringList& lower;
     QString joined;
@@ -321,21 +322,30 @@ struct TLines {
             end[i] = prev;
         }
     }
-    // The normalised text of lines first..last.
-    QStringView Slice(qsizetype first, qsizetype last) const {
-        const qsizetype b = begin[first], e = end[last];
-        return e > b ? QStringView(joined).mid(b, e - b) : QStringView();
-    }
-};
-
-struct TOccurrence {
-    int line;
-    int pos;  // of the first occurrence in that line
 };
 
 // A phrase without a word in it would be found in every text.
 bool IsBlankPhrase(const QString& phrase) {
     return std::all_of(phrase.cbegin(), phrase.cend(), [](QChar c) { return c.isSpace(); });
+}
+
+// Up to this many lines of a trigger, its phrases are looked for in the
+// lines' slices one by one; a test may set another number.
+constexpr size_t kFewTriggerLines = 64;
+std::optional<size_t> testFewTriggerLines;
+
+// The lines where a trigger occurs, with the position of its first
+// occurrence in each.
+struct TTriggerLines {
+    std::vector<int> line;
+    std::vector<int> pos;
+};
+
+// The phrases found, in the dictionary's order.
+TProposals Collected(const TDictionaries& dict, const std::vector<char>& found, TProposals& out) {
+    for (qsizetype i = 0; i < dict.phrases.size(); ++i)
+        if (found[static_cast<size_t>(i)]) out.phrases.append(dict.phrases[i].phrase);
+    return out;
 }
 
 TProposals ProposeInLowered(const TDictionaries& dict, const TWordList& list, const QStringList& lower) {
@@ -345,7 +355,7 @@ TProposals ProposeInLowered(const TDictionaries& dict, const TWordList& list, co
 
     // The triggers: word-list entries that are the first word of a phrase;
     // per phrase its trigger's pattern (-1: none).
-    TMultiMatcher matcher;
+    TMultiMatcher triggers;
     QHash<QString, int> triggerOf;  // lower-case key -> pattern, -1 when not in the list
     std::vector<int> triggerOfPhrase(static_cast<size_t>(dict.phrases.size()), -1);
     for (qsizetype i = 0; i < dict.phrases.size(); ++i) {
@@ -354,52 +364,97 @@ TProposals ProposeInLowered(const TDictionaries& dict, const TWordList& list, co
         auto it = triggerOf.constFind(p.key);
         if (it == triggerOf.constEnd()) {
             const QString* entry = list.FindKey(p.key);
-            it = triggerOf.insert(p.key, entry ? matcher.AddPattern(*entry) : -1);
+            it = triggerOf.insert(p.key, entry ? triggers.AddPattern(*entry) : -1);
         }
         triggerOfPhrase[static_cast<size_t>(i)] = *it;
     }
-    if (matcher.PatternCount() == 0) return out;
-    matcher.Build();
+    if (triggers.PatternCount() == 0) return out;
+    triggers.Build();
 
     // One pass over the lines finds where each trigger occurs first in
     // each line.
     const TLines text(lower);
-    std::vector<std::vector<TOccurrence>> occurrences(static_cast<size_t>(matcher.PatternCount()));
-    std::vector<int> lastLine(static_cast<size_t>(matcher.PatternCount()), -1);
-    for (int i = 0; i < text.lower.size(); ++i) {
-        matcher.Scan(text.lower[i], [&](int id, int start) {
+    const qsizetype n = text.lower.size();
+    std::vector<TTriggerLines> occurrences(static_cast<size_t>(triggers.PatternCount()));
+    std::vector<int> lastLine(static_cast<size_t>(triggers.PatternCount()), -1);
+    for (int i = 0; i < n; ++i) {
+        triggers.Scan(text.lower[i], [&](int id, int start) {
             int& last = lastLine[static_cast<size_t>(id)];
             if (last == i) return;
             last = i;
-            occurrences[static_cast<size_t>(id)].push_back({i, start});
+            occurrences[static_cast<size_t>(id)].line.push_back(i);
+            occurrences[static_cast<size_t>(id)].pos.push_back(start);
         });
     }
 
-    const qsizetype n = text.lower.size();
+    // A phrase is looked for in the lines from one where its trigger occurs
+    // on, as many as the phrase needs from the trigger to reach, and is
+    // proposed when one such slice holds it. The slices of one trigger grow
+    // with the line they begin at, so an occurrence of the phrase lies in
+    // one of them exactly when it lies in that of the last trigger line
+    // that begins before it: no line needs to be read once per phrase.
+    // lengthBefore[k]: the characters of the lines before line k, each
+    // counted with a blank after it.
+    std::vector<qsizetype> lengthBefore(static_cast<size_t>(n) + 1, 0);
+    for (qsizetype k = 0; k < n; ++k)
+        lengthBefore[static_cast<size_t>(k) + 1] = lengthBefore[static_cast<size_t>(k)] + text.lower[k].size() + 1;
+    // The last line of the slice begun at trigger line `line`, position
+    // `pos`, for a phrase of `want` characters.
+    auto lastLineFor = [&](int line, int pos, qsizetype want) -> qsizetype {
+        const qsizetype rest = text.lower[line].size() - pos;
+        if (want <= rest) return line;
+        const qsizetype target = want - rest + lengthBefore[static_cast<size_t>(line) + 1];
+        const auto first = lengthBefore.begin() + line + 2, end = lengthBefore.end();
+        const auto at = std::lower_bound(first, end, target);
+        return at == end ? n - 1 : static_cast<qsizetype>(at - lengthBefore.begin()) - 1;
+    };
+
+    // A phrase whose trigger is in a few lines only is looked for in their
+    // slices directly; the others, whose triggers are common words, go
+    // into one automaton that finds them all in one pass over the text.
+    std::vector<char> found(static_cast<size_t>(dict.phrases.size()), 0);
+    TMultiMatcher phrases;
+    std::vector<std::vector<int>> rowsOfPattern;  // the dictionary rows of each phrase text
     for (qsizetype i = 0; i < dict.phrases.size(); ++i) {
-        const int id = triggerOfPhrase[static_cast<size_t>(i)];
-        if (id < 0) continue;
-        const auto& p = dict.phrases[i];
-        const qsizetype want = p.phrase.size();
-        for (const TOccurrence& o : occurrences[static_cast<size_t>(id)]) {
-            // The line, and the following ones while the phrase is longer
-            // than the text from the trigger on.
-            qsizetype last = o.line;
-            qsizetype rest = text.lower[o.line].size() - o.pos;
-            while (want > rest && last + 1 < n) {
-                ++last;
-                rest += 1 + text.lower[last].size();
+        const int trigger = triggerOfPhrase[static_cast<size_t>(i)];
+        if (trigger < 0) continue;
+        const QString& phrase = dict.phrases[i].phrase;
+        const TTriggerLines& t = occurrences[static_cast<size_t>(trigger)];
+        if (t.line.size() <= testFewTriggerLines.value_or(kFewTriggerLines)) {
+            for (size_t k = 0; k < t.line.size() && !found[static_cast<size_t>(i)]; ++k) {
+                const qsizetype b = text.begin[t.line[k]], e = text.end[lastLineFor(t.line[k], t.pos[k], phrase.size())];
+                if (e > b && QStringView(text.joined).mid(b, e - b).contains(phrase)) found[static_cast<size_t>(i)] = 1;
             }
-            if (text.Slice(o.line, last).contains(p.phrase)) {
-                out.phrases.append(p.phrase);
-                break;
-            }
+            continue;
         }
+        const int id = phrases.AddPattern(phrase);
+        if (static_cast<size_t>(id) >= rowsOfPattern.size()) rowsOfPattern.resize(static_cast<size_t>(id) + 1);
+        rowsOfPattern[static_cast<size_t>(id)].push_back(static_cast<int>(i));
     }
-    return out;
+    if (phrases.PatternCount() == 0) return Collected(dict, found, out);
+    phrases.Build();
+    phrases.Scan(text.joined, [&](int id, int start) {
+        const qsizetype end = start + phrases.PatternLength(id);
+        for (const int row : rowsOfPattern[static_cast<size_t>(id)]) {
+            if (found[static_cast<size_t>(row)]) continue;
+            const TTriggerLines& t = occurrences[static_cast<size_t>(triggerOfPhrase[static_cast<size_t>(row)])];
+            // The last trigger line whose slice begins at or before start.
+            const auto after = std::upper_bound(t.line.begin(), t.line.end(), start,
+                                                [&](int s, int line) { return s < text.begin[line]; });
+            if (after == t.line.begin()) continue;
+            const size_t k = static_cast<size_t>(after - t.line.begin()) - 1;
+            const qsizetype last = lastLineFor(t.line[k], t.pos[k], dict.phrases[row].phrase.size());
+            if (end <= text.end[last]) found[static_cast<size_t>(row)] = 1;
+        }
+    });
+    return Collected(dict, found, out);
 }
 
 }  // namespace
+
+void SetFewTriggerLines(std::optional<int> lines) {
+    testFewTriggerLines = lines ? std::optional<size_t>(static_cast<size_t>(std::max(*lines, 0))) : std::nullopt;
+}
 
 TProposals Propose(const TDictionaries& dict, const TWordList& list, const QStringList& lines) {
     return ProposeInLowered(dict, list, LowerLines(lines));

@@ -106,6 +106,12 @@ struct TProposals {
 // following lines).
 TProposals Propose(const TDictionaries& dict, const TWordList& list, const QStringList& lines);
 
+// A phrase whose trigger occurs in at most this many lines is looked for in
+// those lines one by one, the others all in one pass over the text; both
+// find the same. A test sets it (0: every phrase in the one pass; nullopt
+// restores the default).
+void SetFewTriggerLines(std::optional<int> lines);
+
 // The whole search over lines already in memory: word list, dictionaries
 // applied, proposals.
 TProposals Search(const TDictionaries& dict, const QStringList& lines, TWordList& list);

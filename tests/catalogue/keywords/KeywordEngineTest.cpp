@@ -1,6 +1,9 @@
 // The keyword search on texts and dictionaries in memory: words, numbers,
 // blanks, replacement chains and phrases.
+#include <QRandomGenerator>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "TestSupport.h"
 #include "KeywordEngine.h"
@@ -159,4 +162,126 @@ TEST(MultiMatcher, FindsOverlappingPatterns) {
     m.Scan(u"ushers this", [&](int id, int start) { found.append({id, start}); });
     const QList<QPair<int, int>> want = {{she, 1}, {he, 2}, {hers, 2}, {his, 8}};
     EXPECT_EQ(found, want);
+}
+
+namespace {
+
+// The phrase search as the dictionary loop does it, row by row and line by
+// line: the reference for the search that finds every phrase in one pass.
+QStringList PhrasesLineByLine(const TDictionaries& dict, const TWordList& list, const QStringList& lines) {
+    QStringList found;
+    for (const auto& row : dict.phrases) {
+        if (std::all_of(row.phrase.cbegin(), row.phrase.cend(), [](QChar c) { return c.isSpace(); })) continue;
+        const QString* entry = list.FindKey(row.key);
+        if (!entry) continue;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString line = lines[i].toLower();
+            const qsizetype p = line.indexOf(*entry);
+            if (p < 0) continue;
+            QString search = line;
+            for (qsizetype k = i + 1; row.phrase.size() > search.size() - p && k < lines.size(); ++k)
+                search += u' ' + lines[k].toLower();
+            if (NormalizeBlanks(search, false).contains(row.phrase)) {
+                found << row.phrase;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+// Random texts of a few short words, with blanks, tabs, capitals and empty
+// lines, against phrases of those words (some with capitals, some begun by
+// a blank, some with their trigger inside): every proposal is the one the
+// line-by-line loop makes.
+TEST(KeywordEngine, PhrasesFoundInOnePassAreThoseOfTheLineLoop) {
+    const QStringList words{"a", "ab", "ba", "big", "bigdata", "data", "da", "ta", "x", "Big", "DATA", "b"};
+    const QStringList gaps{" ", " ", " ", "  ", "\t", ". ", ", "};
+    QRandomGenerator rng(20240611);
+    auto pick = [&](const QStringList& from) { return from[static_cast<int>(rng.bounded(from.size()))]; };
+    int proposed = 0;
+    for (int round = 0; round < 30000; ++round) {
+        QStringList lines;
+        const int lineCount = 1 + static_cast<int>(rng.bounded(5));
+        for (int l = 0; l < lineCount; ++l) {
+            QString line = rng.bounded(4) == 0 ? QStringLiteral(" ") : QString();
+            const int n = static_cast<int>(rng.bounded(6));
+            for (int w = 0; w < n; ++w) line += pick(words) + (w + 1 < n ? pick(gaps) : QString());
+            lines << line;
+        }
+        TDictionaries dict;
+        const int phraseCount = 1 + static_cast<int>(rng.bounded(4));
+        for (int p = 0; p < phraseCount; ++p) {
+            QString phrase = rng.bounded(8) == 0 ? QStringLiteral(" ") : QString();
+            const int n = 1 + static_cast<int>(rng.bounded(3));
+            QStringList parts;
+            for (int w = 0; w < n; ++w) parts << pick(words).toLower();
+            phrase += parts.join(rng.bounded(6) == 0 ? QStringLiteral("  ") : QStringLiteral(" "));
+            if (rng.bounded(10) == 0) phrase = phrase.toUpper();
+            dict.AddPhrase(rng.bounded(5) == 0 ? pick(words) : parts.first(), phrase);
+        }
+        TWordList list;
+        const QStringList phrases = Search(dict, lines, list).phrases;
+        const QStringList reference = PhrasesLineByLine(dict, list, lines);
+        ASSERT_EQ(phrases, reference) << lines.join(u'|').toStdString();
+        // The same with every phrase found in the one pass over the text.
+        SetFewTriggerLines(0);
+        list.Clear();
+        const QStringList onePass = Search(dict, lines, list).phrases;
+        SetFewTriggerLines(std::nullopt);
+        ASSERT_EQ(onePass, reference) << lines.join(u'|').toStdString();
+        proposed += static_cast<int>(phrases.size());
+    }
+    EXPECT_GT(proposed, 5000);   // the cases hold found phrases as well as absent ones
+}
+
+// Prose-like text (words as often as in prose, a few everywhere) against
+// many phrases begun by common words, most of them absent.
+TEST(KeywordEngine, PhrasesOfNaturalTextAreThoseOfTheLineLoop) {
+    QRandomGenerator rng(7);
+    QStringList vocabulary;
+    for (int i = 0; vocabulary.size() < 3000; ++i) {
+        QString w;
+        for (int k = 0, len = 2 + static_cast<int>(rng.bounded(7)); k < len; ++k)
+            w += QChar(u'a' + static_cast<char16_t>(rng.bounded(26)));
+        if (!vocabulary.contains(w)) vocabulary << w;
+    }
+    std::vector<double> cumulative;
+    double sum = 0;
+    for (int r = 0; r < vocabulary.size(); ++r) cumulative.push_back(sum += 1.0 / (r + 1));
+    auto common = [&] {
+        const double x = rng.generateDouble() * sum;
+        return vocabulary[static_cast<int>(std::lower_bound(cumulative.begin(), cumulative.end(), x) - cumulative.begin())];
+    };
+    QStringList lines;
+    for (int l = 0; l < 600; ++l) {
+        QString line;
+        while (line.size() < 70) line += common() + (rng.bounded(12) == 0 ? QStringLiteral(". ") : QStringLiteral(" "));
+        if (rng.bounded(20) == 0) line = line.toUpper();
+        lines << line;
+    }
+    QList<QPair<QString, QString>> rows;
+    for (int i = 0; i < 1500; ++i) {
+        QString phrase;
+        if (i % 5 == 0) {
+            const QStringList ws = lines[static_cast<int>(rng.bounded(lines.size()))].toLower().split(u' ');
+            phrase = ws.mid(static_cast<int>(rng.bounded(ws.size() - 3)), 2 + static_cast<int>(rng.bounded(2))).join(u' ');
+        } else {
+            phrase = common() + u' ' + vocabulary[static_cast<int>(rng.bounded(vocabulary.size()))];
+        }
+        rows.append({phrase.section(u' ', 0, 0), phrase});
+    }
+    std::sort(rows.begin(), rows.end());
+    TDictionaries dict;
+    for (const auto& [w, p] : rows) dict.AddPhrase(w, p);
+    TWordList list;
+    const QStringList phrases = Search(dict, lines, list).phrases;
+    EXPECT_EQ(phrases, PhrasesLineByLine(dict, list, lines));
+    EXPECT_GT(phrases.size(), 300);
+    SetFewTriggerLines(0);
+    list.Clear();
+    EXPECT_EQ(Search(dict, lines, list).phrases, phrases);
+    SetFewTriggerLines(std::nullopt);
 }
