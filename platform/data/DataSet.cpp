@@ -81,6 +81,11 @@ QVariant TField::Value() const {
     return dataSet_->Current().value(index_);
 }
 
+QVariant TField::OldValue() const {
+    if (!dataSet_->IsEditing()) return Value();
+    return dataSet_->old_.value(index_);
+}
+
 QString TField::ValueToText(const QVariant& v) const {
     if (!v.isValid() || v.isNull()) return QString();
     switch (def_.type) {

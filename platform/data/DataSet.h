@@ -58,6 +58,9 @@ public:
 
     bool IsNull() const;
     QVariant Value() const;  // as the store holds it
+    // The value as it was read, before the pending edit (the value itself
+    // when nothing is being edited; NULL on a new record).
+    QVariant OldValue() const;
     // Text of the value: "" for NULL, "True"/"False", dates as yyyy-MM-dd.
     QString AsString() const;
     int AsInteger() const;  // 0 for NULL or text that is no number
