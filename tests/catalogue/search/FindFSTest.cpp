@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QStringListModel>
@@ -16,6 +17,7 @@
 #include "LangVer.h"
 #include "MainWindowFixture.h"
 #include "StringGrid.h"
+#include "XSession.h"
 
 namespace {
 
@@ -285,3 +287,65 @@ TEST(FindDialog, FromTheMainWindowThroughTheSelection) {
 }
 
 }  // namespace
+
+// The value pickers take typed letters as desktop lists do: the entry that
+// begins with them becomes current, whatever their case and however slowly
+// they come, and Return takes it. A letter typed on the value cell opens its
+// list. Real clicks and keys, through the X server.
+TEST(FindDialogSession, PickersGoToTheEntryThatBeginsWithTheTypedLetters) {
+    if (!XSession::InChild()) GTEST_SKIP() << "a session of FindDialog.PickersTakeTypedLettersUnderAWindowManager";
+    FindCatalogue c;
+    Dialog w(c);
+    TFormFindFS& d = w.d;
+    d.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+    const auto xdotool = [](const QStringList& args) { QProcess::execute(QStringLiteral("xdotool"), args); };
+    const struct {
+        int field;
+        QListView* list;
+        const char* typed;
+        int delayMs;
+        bool click;
+        const char* found;
+    } cases[] = {
+        {CondSearch::Keyword, d.KWList, "li", 50, true, "light"},
+        {CondSearch::Keyword, d.KWList, "Z", 50, true, "Zeta"},
+        {CondSearch::Keyword, d.KWList, "be", 700, true, "beta"},  // a slow typist
+        {CondSearch::Phrase, d.PHList, "wave", 50, true, "wave theory"},
+        {CondSearch::Author, d.AuthorList, "new", 50, true, "Newton, I."},
+        {CondSearch::Author, d.AuthorList, "hu", 50, false, "Huygens, C."},  // typed on the cell
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.typed);
+        ClickCell(d, 1, 1);
+        Pick(d.CondCase, CondSearch::FieldText(k.field));
+        const QRect cell = d.GridCond->visualRect(d.GridCond->model()->index(1, 2));
+        const QPoint at = d.GridCond->viewport()->mapToGlobal(cell.center());
+        if (k.click) {
+            xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                     QStringLiteral("1")});
+            QTest::qWait(500);
+            ASSERT_TRUE(k.list->isVisible());
+        } else {
+            d.GridCond->setCurrentCell(1, 2);
+            d.GridCond->setFocus();
+            QTest::qWait(300);
+        }
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(k.delayMs), QString::fromLatin1(k.typed)});
+        QTest::qWait(500);
+        ASSERT_TRUE(k.list->isVisible());
+        EXPECT_EQ(k.list->currentIndex().data().toString(), QString::fromUtf8(k.found));
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        QTest::qWait(300);
+        EXPECT_EQ(d.GridCond->Cells(2, 1), QString::fromUtf8(k.found));
+        EXPECT_FALSE(k.list->isVisible());
+    }
+}
+
+TEST(FindDialog, PickersTakeTypedLettersUnderAWindowManager) {
+    if (XSession::InChild()) GTEST_SKIP() << "the session itself";
+    XSession x(true);
+    if (!x.Failure().isEmpty()) GTEST_SKIP() << x.Failure().toStdString();
+    QString out;
+    EXPECT_TRUE(x.RunTests(QStringLiteral("FindDialogSession.*"), &out)) << out.toStdString();
+}
