@@ -278,9 +278,8 @@ bool TFormMain::EditFile() { return TableFile->IsEditing() || TableFile->Edit();
 
 bool TFormMain::AppendFile() {
     PostAuthors();
-    // A set being edited is stored first, as other commands do; a set that
-    // cannot be stored has said why.
-    if (TableSet->IsEditing() && !TableSet->Post()) return false;
+    // A set being edited is stored first (EnsureSet does), as other
+    // commands do; a set that cannot be stored has said why.
     // A document outside any set could never be shown: a catalogue without
     // sets gets one first.
     if (!EnsureSet() || !TableFile->Append()) return false;
