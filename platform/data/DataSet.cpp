@@ -795,7 +795,15 @@ bool TDataSet::Locate(const QString& fieldNames, const QVariantList& values, int
         canon << Canonical(defs_[f->Index()], v);
     }
     ClearError();
-    const int row = InternalLocate(idx, canon, options);
+    int row = InternalLocate(idx, canon, options);
+    if (row < 0 && lastError_.isEmpty() && InternalMissedNewRow()) {
+        // Rows another program added since they were read: read them again,
+        // once, and look again.
+        if (Resync(Bookmark())) {
+            DataEvent(TDataEvent::DataSetChange);
+            row = InternalLocate(idx, canon, options);
+        }
+    }
     if (row < 0) {
         if (!lastError_.isEmpty()) Fail(lastError_);
         return false;

@@ -340,6 +340,10 @@ protected:
     // The first row holding the values in the fields, -1 when none. The
     // default reads row after row; stores override it with a search.
     virtual int InternalLocate(const QVector<int>& fields, const QVariantList& values, int options);
+    // Whether the last InternalLocate missed a row that the store holds in
+    // range but that was added after the rows were read (by another
+    // program on the same database); asking clears it.
+    virtual bool InternalMissedNewRow() { return false; }
     // The fields of this data set that a master link sets (the first n of
     // them are used); default: the master's field names.
     virtual QStringList LinkFields() const { return masterFields_; }

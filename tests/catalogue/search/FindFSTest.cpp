@@ -3,6 +3,7 @@
 // box, the field-value picker on F3, and the whole road from the main
 // window's Ctrl+F to the selection walked with F11, in English and Czech.
 #include <QAction>
+#include <functional>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
@@ -300,6 +301,11 @@ TEST(FindDialogSession, PickersGoToTheEntryThatBeginsWithTheTypedLetters) {
     d.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
     const auto xdotool = [](const QStringList& args) { QProcess::execute(QStringLiteral("xdotool"), args); };
+    // Real events arrive when the X server and the window manager are done.
+    const auto waitFor = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 100 && !done(); ++i) QTest::qWait(50);
+        return done();
+    };
     const struct {
         int field;
         QListView* list;
@@ -322,23 +328,22 @@ TEST(FindDialogSession, PickersGoToTheEntryThatBeginsWithTheTypedLetters) {
         const QRect cell = d.GridCond->visualRect(d.GridCond->model()->index(1, 2));
         const QPoint at = d.GridCond->viewport()->mapToGlobal(cell.center());
         if (k.click) {
+            QTest::qWait(QApplication::doubleClickInterval() + 100);  // a click, not a double click
             xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
                      QStringLiteral("1")});
-            QTest::qWait(500);
-            ASSERT_TRUE(k.list->isVisible());
+            ASSERT_TRUE(waitFor([&] { return k.list->isVisible() && k.list->hasFocus(); }));
         } else {
             d.GridCond->setCurrentCell(1, 2);
             d.GridCond->setFocus();
-            QTest::qWait(300);
+            ASSERT_TRUE(waitFor([&] { return d.isActiveWindow() && d.GridCond->hasFocus(); }));
+            QTest::qWait(300);  // the X server's input focus follows
         }
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(k.delayMs), QString::fromLatin1(k.typed)});
-        QTest::qWait(500);
-        ASSERT_TRUE(k.list->isVisible());
-        EXPECT_EQ(k.list->currentIndex().data().toString(), QString::fromUtf8(k.found));
+        const QString found = QString::fromUtf8(k.found);
+        EXPECT_TRUE(waitFor([&] { return k.list->isVisible() && k.list->currentIndex().data().toString() == found; }))
+            << k.list->currentIndex().data().toString().toStdString();
         xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-        QTest::qWait(300);
-        EXPECT_EQ(d.GridCond->Cells(2, 1), QString::fromUtf8(k.found));
-        EXPECT_FALSE(k.list->isVisible());
+        EXPECT_TRUE(waitFor([&] { return d.GridCond->Cells(2, 1) == found && !k.list->isVisible(); }));
     }
 }
 
