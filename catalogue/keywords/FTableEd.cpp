@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
 #include "DBControls.h"
@@ -58,6 +59,9 @@ void TFormTableEdit::FormActivate() {
     if (LanguageCode != captionLanguage_) SetCaptions();
     // A row just typed stays where the user sees it until the editor closes.
     if (TableRef) TableRef->SetKeepPlaces(true);
+    disconnect(beforePost_);
+    if (TableRef) beforePost_ = connect(TableRef, &TDataSet::beforePost, this, &TFormTableEdit::RefuseDuplicate);
+    refused_ = false;
     DataSource->SetDataSet(TableRef);
     DBGrid->SetDataSource(DataSource);
     const bool select = !SelectField.isEmpty();
@@ -72,8 +76,57 @@ void TFormTableEdit::showEvent(QShowEvent* event) {
     FormActivate();
 }
 
+// However a row is posted (Return in the grid, another row, New, Close), a
+// key the dictionary holds already is named once in plain words and the row
+// is dropped, so that the user is never held by the engine's refusal.
+void TFormTableEdit::RefuseDuplicate() {
+    if (!TableRef || !TableRef->IsEditing()) return;
+    TDatabase* db = TableRef->Database();
+    const QStringList keys = TableRef->IndexFieldNames().split(u';', Qt::SkipEmptyParts);
+    if (!db || keys.isEmpty()) return;
+    bool changed = TableRef->GetState() == TDataSet::State::Insert;
+    QStringList where;
+    QVariantList values;
+    QString named;
+    for (const QString& key : keys) {
+        const TField* f = TableRef->FindField(key);
+        if (!f) return;
+        if (f->Value() != f->OldValue()) changed = true;
+        where << TDatabase::QuoteName(f->FieldName()) + QStringLiteral(" = ?");
+        values << f->Value();
+        named = f->AsString().trimmed();
+    }
+    if (!changed || named.isEmpty()) return;
+    QSqlQuery q(db->Connection());
+    q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                  .arg(TDatabase::QuoteName(TableRef->SqlName()), where.join(QStringLiteral(" AND "))));
+    for (const QVariant& v : values) q.addBindValue(v);
+    if (!q.exec() || !q.next()) return;
+    TableRef->AbortPost();
+    refused_ = true;
+    Prompt::MessageBox(QStringLiteral("\"%1\" is already in the list; it was not added again.").arg(named),
+                       Prompt::DlgType::Error);
+    // A post from the grid returns to the grid; the row goes once it has.
+    QMetaObject::invokeMethod(this, [this] { PostOrDrop(); }, Qt::QueuedConnection);
+}
+
+// Posts the row being edited; a refused duplicate and a new row left
+// untouched are dropped instead.
+bool TFormTableEdit::PostOrDrop() {
+    if (!TableRef || !TableRef->IsEditing()) {
+        refused_ = false;
+        return true;
+    }
+    if (TableRef->GetState() == TDataSet::State::Insert && !TableRef->Modified()) refused_ = true;
+    const bool posted = !refused_ && TableRef->Post();
+    if (!refused_) return posted;
+    refused_ = false;
+    TableRef->Cancel();
+    return true;
+}
+
 void TFormTableEdit::BtnNewClick() {
-    if (!TableRef || !TableRef->Append()) return;
+    if (!TableRef || !PostOrDrop() || !TableRef->Append()) return;
     // Typing goes into the new row at once, into its key column.
     const QString key = TableRef->IndexFieldNames().section(u';', 0, 0);
     TDataSetModel* model = DBGrid->Model();
@@ -88,11 +141,12 @@ void TFormTableEdit::BtnNewClick() {
 }
 
 // The row being edited when the editor closes: an empty one is dropped, a
-// duplicate is named and dropped; the other rows are kept either way.
+// duplicate is named and dropped, one the engine refuses is reported and
+// dropped; the other rows are kept either way.
 void TFormTableEdit::SettleEditedRow() {
     if (!TableRef) return;
     // What is typed in an open cell counts as typed; an empty cell writes
-    // nothing. The engine's words for a refused row are replaced below.
+    // nothing.
     {
         TDataSet::QuietErrors quiet(TableRef);
         QAbstractItemDelegate* delegate = DBGrid->itemDelegate();
@@ -106,23 +160,11 @@ void TFormTableEdit::SettleEditedRow() {
     if (!TableRef->IsEditing()) return;
     const QString key = TableRef->IndexFieldNames().section(u';', 0, 0);
     const TField* f = key.isEmpty() ? nullptr : TableRef->FindField(key);
-    const QString value = f ? f->AsString().trimmed() : QString();
-    if (f && value.isEmpty()) {
+    if (f && f->AsString().trimmed().isEmpty()) {
         TableRef->Cancel();
         return;
     }
-    bool posted = false;
-    {
-        TDataSet::QuietErrors quiet(TableRef);
-        posted = TableRef->Post();
-    }
-    if (posted) return;
-    const QString error = TableRef->LastError();
-    TableRef->Cancel();
-    Prompt::MessageBox(error.contains(QLatin1String("UNIQUE constraint failed"))
-                           ? QStringLiteral("\"%1\" is already in the list; it was not added again.").arg(value)
-                           : error,
-                       Prompt::DlgType::Error);
+    if (!PostOrDrop()) TableRef->Cancel();
 }
 
 void TFormTableEdit::BtnDelClick() {
@@ -158,6 +200,8 @@ void TFormTableEdit::done(int result) {
     // However it closes, the grid lets go of the caller's table, sorted
     // again; the row left being edited is settled first.
     SettleEditedRow();
+    disconnect(beforePost_);
+    refused_ = false;
     DataSource->SetDataSet(nullptr);
     if (TableRef) {
         TableRef->SetKeepPlaces(false);

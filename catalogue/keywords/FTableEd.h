@@ -42,5 +42,10 @@ protected:
 private:
     void SetCaptions();
     void SettleEditedRow();
+    void RefuseDuplicate();
+    bool PostOrDrop();
     quint16 captionLanguage_ = 409;
+    // A row refused as a duplicate waits to be dropped once its post returns.
+    bool refused_ = false;
+    QMetaObject::Connection beforePost_;
 };

@@ -8,6 +8,7 @@
 #include "Catalogue.h"
 #include "CatalogueDB.h"
 #include "CreateTab.h"
+#include "DBControls.h"
 #include "FRISMain.h"
 #include "FReplaceField.h"
 #include "UDBCopy.h"
@@ -39,6 +40,11 @@ TFormMain::TFormMain(QWidget* parent)
     InstallValueWriter();
     InstallTextImport();
     InstallDBCopy();
+    // A field of the window that an older catalogue lacks is offered for
+    // creation when the user types into it.
+    TFieldDataLink::OfferMissingField = [](TDataSet* table, const QString& field) {
+        return FindFieldOrCreate(table, field);
+    };
     DatabaseWords = Catalogue->Database;
     CatalogueDB::ServeDriveMap();
 

@@ -43,6 +43,7 @@ void SqlError(const QString& sql, const QString& reason) {
 }  // namespace
 
 void TFormMain::I_findAllClick() {
+    if (!Catalogue->PostPendingSet()) return;
     const int setId = TableSet->Active() && !TableSet->IsEmpty() ? Int(TableSet, Fld::Id_01) : 0;
     QString sql;
     if (!SelectFileSystems(this, setId, sql)) return;

@@ -278,9 +278,8 @@ bool TFormMain::EditFile() { return TableFile->IsEditing() || TableFile->Edit();
 
 bool TFormMain::AppendFile() {
     PostAuthors();
-    // A set being edited is stored first, as other commands do; a set that
-    // cannot be stored has said why.
-    if (TableSet->IsEditing() && !TableSet->Post()) return false;
+    // A set being edited is stored first (EnsureSet does), as other
+    // commands do; a set that cannot be stored has said why.
     // A document outside any set could never be shown: a catalogue without
     // sets gets one first.
     if (!EnsureSet() || !TableFile->Append()) return false;
@@ -440,14 +439,16 @@ void TFormMain::CB_RastrTypeExit() {
     TableFile->Post();
 }
 
+// A combo whose field the catalogue lacks was offered it just now, and
+// disabled when that was declined: it is not offered twice.
 void TFormMain::CB_LngChange() {
-    if (TableFile->IsEmpty() && !TableFile->IsEditing()) return;
+    if (!CB_Lng->isEnabled() || (TableFile->IsEmpty() && !TableFile->IsEditing())) return;
     if (Text(TableFile, Fld::Lng_03) != CB_Lng->currentText() && EditFile())
         Set(TableFile, Fld::Lng_03, CB_Lng->currentText());
 }
 
 void TFormMain::CB_CommLngChange() {
-    if (TableFile->IsEmpty() && !TableFile->IsEditing()) return;
+    if (!CB_CommLng->isEnabled() || (TableFile->IsEmpty() && !TableFile->IsEditing())) return;
     if (Text(TableFile, Fld::CommLng_03) != CB_CommLng->currentText() && EditFile())
         Set(TableFile, Fld::CommLng_03, CB_CommLng->currentText());
 }

@@ -235,6 +235,7 @@ void TFormMain::ShowFileList(const QString& fieldName, const QString& where, con
 void TFormMain::I_ListFilesClick() { ShowFileList(Fld::FullName_03, QString(), Msg(772, lfUpperFirst)); }
 
 void TFormMain::I_ListFilesActualSetClick() {
+    if (!Catalogue->PostPendingSet()) return;
     const int id01 = TableSet->Active() && !TableSet->IsEmpty() ? Int(TableSet, Fld::Id_01) : 0;
     ShowFileList(Fld::FullName_03, Fld::Id_01 + u'=' + QString::number(id01),
                  Msg(771, lfUpperFirst) + QString::number(id01));

@@ -77,6 +77,7 @@ void TFormMain::BtnSelectSetClick() {
 }
 
 void TFormMain::BtnSelectFileClick() {
+    if (!Catalogue->PostPendingSet()) return;
     ClearSelectList();
     PlaceSelectList(DBEditFileName);
     Query1->Close();

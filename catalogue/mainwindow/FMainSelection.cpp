@@ -91,10 +91,19 @@ bool TFormMain::ReadSelectionFile(const QString& fileName) {
                            Prompt::DlgType::Error, Prompt::Buttons::OK);
         return false;
     }
-    SelectionList = keys;
+    // Documents deleted or moved to another set since the file was saved
+    // are left out at once, and counted in one message.
+    int missing = 0;
+    SelectionList = SelectionStore::Present(DatabaseWords, keys, &missing);
     if (skipped > 0)
         Prompt::MessageBox(QStringLiteral("%1 line(s) of \"%2\" are not document keys and were left out.")
                                .arg(skipped)
+                               .arg(fileName),
+                           Prompt::DlgType::Warning, Prompt::Buttons::OK);
+    if (missing > 0)
+        Prompt::MessageBox(QStringLiteral("%1 of the %2 documents of \"%3\" were not found in the catalogue and were left out.")
+                               .arg(missing)
+                               .arg(keys.size())
                                .arg(fileName),
                            Prompt::DlgType::Warning, Prompt::Buttons::OK);
     return true;

@@ -244,9 +244,41 @@ void TFormFindFS::OpenList(QListView* list, int row, int col) {
     list->setGeometry(at.x(), at.y(), width, qMax(bottom - at.y(), list->fontMetrics().height() * 3));
     list->clearSelection();
     list->setCurrentIndex(QModelIndex());
+    typed_.clear();
+    typedAt_.invalidate();
     list->show();
     list->raise();
     list->setFocus(Qt::OtherFocusReason);
+}
+
+// Typed letters move the open picker to the first entry that begins with
+// them, whatever their case; Backspace takes the last one back. A pause
+// longer than a desktop list's starts a new word, but a slow typist's
+// letters still count together.
+bool TFormFindFS::TypeAhead(QListView* list, const QKeyEvent* key) {
+    const QString text = key->text();
+    if (key->key() == Qt::Key_Backspace) {
+        if (typed_.isEmpty()) return true;
+        typed_.chop(1);
+    } else if (!text.isEmpty() && text.at(0).isPrint() &&
+               !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        const qint64 pause = qMax<qint64>(QApplication::keyboardInputInterval(), 1000);
+        if (typedAt_.isValid() && typedAt_.elapsed() > pause) typed_.clear();
+        typed_ += text;
+    } else {
+        return false;
+    }
+    typedAt_.start();
+    if (typed_.isEmpty()) return true;
+    QAbstractItemModel* model = list->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QModelIndex index = model->index(r, 0);
+        if (!index.data().toString().startsWith(typed_, Qt::CaseInsensitive)) continue;
+        list->setCurrentIndex(index);
+        list->scrollTo(index);
+        break;
+    }
+    return true;
 }
 
 void TFormFindFS::OpenEdit(int row, int col) {
@@ -324,7 +356,24 @@ bool TFormFindFS::eventFilter(QObject* watched, QEvent* event) {
             default: break;
         }
     }
+    // A letter typed on a value cell that takes its value from a list opens
+    // the list and looks the letter up there.
+    if (watched == GridCond && GridCond->Col() == 2 && GridCond->Row() >= 1 && !key->text().isEmpty() &&
+        key->text().at(0).isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QListView* list = nullptr;
+        switch (CondSearch::FieldOfText(GridCond->Cells(1, GridCond->Row()))) {
+            case CondSearch::Author: list = AuthorList; break;
+            case CondSearch::Keyword: list = KWList; break;
+            case CondSearch::Phrase: list = PHList; break;
+            default: break;
+        }
+        if (list && !list->isVisible()) {
+            GridCondClick();
+            if (list->isVisible()) return TypeAhead(list, key);
+        }
+    }
     if (auto* list = qobject_cast<QListView*>(watched)) {
+        if (TypeAhead(list, key)) return true;
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             const int column = list == CondList ? 0 : list == CondCase ? 1 : 2;
             return PickerClick(list, column), true;

@@ -3,11 +3,13 @@
 // evaluated over the whole catalogue into a list of document keys.
 #pragma once
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include "CondSearch.h"
 #include "KeyList.h"
 #include "LangWindow.h"
 
+class QKeyEvent;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -75,6 +77,7 @@ private:
     void PickerClick(QListView* list, int column);
     void OpenList(QListView* list, int row, int col);
     void OpenEdit(int row, int col);
+    bool TypeAhead(QListView* list, const QKeyEvent* key);
     void EditCondEnter();
     void EditCondF3();
     void EnableButtons(bool on);
@@ -86,6 +89,9 @@ private:
     QStringListModel* phModel_ = nullptr;
     QStringListModel* authorModel_ = nullptr;
     QStringListModel* caseModel_ = nullptr;
+    // The letters typed into the open picker, and when the last one came.
+    QString typed_;
+    QElapsedTimer typedAt_;
     LangWindow Lang{this, [this] { Recaption(); }};
 };
 

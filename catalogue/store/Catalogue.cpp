@@ -80,14 +80,17 @@ void TCatalogue::NewSet() {
     if (!year || !year->SetValue(QDate::currentDate().year()) || !TableSet->Post()) TableSet->Cancel();
 }
 
+bool TCatalogue::PostPendingSet() { return !TableSet->IsEditing() || TableSet->Post(); }
+
 bool TCatalogue::EnsureSet() {
-    if (!TableSet->Active()) return false;
+    if (!TableSet->Active() || !PostPendingSet()) return false;
     if (TableSet->IsEmpty()) NewSet();
     return !TableSet->IsEmpty() && !TableSet->IsEditing();
 }
 
 int TCatalogue::ImportSet() {
     if (!TableFile->Active() || (TableFile->IsEditing() && !TableFile->Post())) return 0;
+    if (TableSet->Active() && !PostPendingSet()) return 0;
     if (!EnsureSet()) {
         Prompt::MessageBox(QStringLiteral("No document was imported: the catalogue has no set."),
                            Prompt::DlgType::Warning, Prompt::Buttons::OK);

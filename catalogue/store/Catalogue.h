@@ -58,12 +58,17 @@ public:
 
     // --- Sets: a new set of this year, current; a catalogue without sets
     // gets one. False when the set table is closed or no set could be made
-    // (or one is being edited).
+    // (a set being edited is stored first: false when that fails).
     void NewSet();
     bool EnsureSet();
-    // The set that an import's new documents go into: the document being
-    // edited is stored first, and a catalogue without sets gets one. 0 when
-    // the document could not be stored or there is no set (the user is told).
+    // A set typed but not yet stored is the current set the user sees:
+    // commands that work on the current set store it first. False when it
+    // could not be stored (the engine has said why).
+    bool PostPendingSet();
+    // The set that an import's new documents go into: the document and the
+    // set being edited are stored first, and a catalogue without sets gets
+    // one. 0 when they could not be stored or there is no set (the user is
+    // told).
     int ImportSet();
     // Ends the transaction of an import of new documents: committed when
     // nothing failed and it was not cancelled, else rolled back (a failed

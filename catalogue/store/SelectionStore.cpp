@@ -1,11 +1,14 @@
 #include "SelectionStore.h"
 
+#include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "CatalogueDB.h"
 #include "CatalogueFields.h"
 #include "CreateTab.h"
 #include "FSKey.h"
+#include "Log.h"
 #include "Prompt.h"
 #include "Transaction.h"
 
@@ -19,6 +22,42 @@ bool Fail(const QString& text) {
 }
 
 }  // namespace
+
+QStringList Present(TDatabase* db, const QStringList& keys, int* missing) {
+    *missing = 0;
+    QSet<QString> held;
+    QList<int> ids;
+    for (const QString& key : keys) {
+        int id01 = 0, id02 = 0, id03 = 0;
+        if (SplitFSKey(key, id01, id02, id03)) ids << id03;
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    QSqlQuery q(db->Connection());
+    const QString base = QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %3 IN (%5)");
+    constexpr int kChunk = 500;
+    for (qsizetype at = 0; at < ids.size(); at += kChunk) {
+        QStringList numbers;
+        for (qsizetype i = at; i < qMin(ids.size(), at + kChunk); ++i) numbers << QString::number(ids[i]);
+        if (!q.exec(base.arg(Fld::Id_01, Fld::Id_02, Fld::Id_03,
+                             TDatabase::QuoteName(TDatabase::SqlTableName(CatalogueDB::FileTable)),
+                             numbers.join(u',')))) {
+            qCWarning(lcDatabase).noquote() << TDatabase::ErrorText(q);
+            return keys;
+        }
+        while (q.next()) held.insert(MakeFSKey(q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()));
+    }
+    QStringList out;
+    for (const QString& key : keys) {
+        int id01 = 0, id02 = 0, id03 = 0;
+        // Keys are compared without their status character.
+        if (!SplitFSKey(key, id01, id02, id03) || held.contains(MakeFSKey(id01, id02, id03)))
+            out << key;
+        else
+            ++*missing;
+    }
+    return out;
+}
 
 bool Store(TDatabase* db, const QString& scriptFile, const QString& tablesDir, const QStringList& keys, bool replace,
            bool exists, QObject* owner) {

@@ -17,4 +17,10 @@ namespace SelectionStore {
 bool Store(TDatabase* db, const QString& scriptFile, const QString& tablesDir, const QStringList& keys, bool replace,
            bool exists, QObject* owner);
 
+// The keys whose documents the catalogue holds under them, in their order;
+// a line that is no key stays (going to it says why). *missing counts the
+// keys left out. Asks the database in a few statements, however long the
+// list; on an engine error every key is kept.
+QStringList Present(TDatabase* db, const QStringList& keys, int* missing);
+
 }  // namespace SelectionStore

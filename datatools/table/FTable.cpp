@@ -584,9 +584,6 @@ bool TFormTable::AddSeries(bool line) {
     QXYSeries* series = line ? static_cast<QXYSeries*>(new QLineSeries) : static_cast<QXYSeries*>(new QScatterSeries);
     series->setName(y);
     series->setProperty("dateX", date);
-    // Whole numbers (years, counts) are labelled in whole steps.
-    series->setProperty("intX", !date && fx->DataType() == TFieldType::Integer);
-    series->setProperty("intY", fy->DataType() == TFieldType::Integer);
     QList<QPointF> points;
     const QVariant mark = ds->Bookmark();
     ds->DisableControls();
@@ -599,6 +596,20 @@ bool TFormTable::AddSeries(bool line) {
     }
     if (mark.isValid()) ds->GotoBookmark(mark);
     ds->EnableControls();
+    // Whole numbers (years, counts) are labelled in whole steps: an integer
+    // column, or a text column (years are often kept as text) whose plotted
+    // values are all whole.
+    const auto whole = [&](const TField* f, bool onX) {
+        if (f->DataType() == TFieldType::Integer) return true;
+        if (f->DataType() != TFieldType::String && f->DataType() != TFieldType::Memo) return false;
+        for (const QPointF& p : points) {
+            const double v = onX ? p.x() : p.y();
+            if (v != std::floor(v)) return false;
+        }
+        return true;
+    };
+    series->setProperty("intX", !date && whole(fx, true));
+    series->setProperty("intY", whole(fy, false));
     series->replace(points);
     DBChart->chart()->addSeries(series);
     RebuildAxes();

@@ -81,6 +81,11 @@ QVariant TField::Value() const {
     return dataSet_->Current().value(index_);
 }
 
+QVariant TField::OldValue() const {
+    if (!dataSet_->IsEditing()) return Value();
+    return dataSet_->old_.value(index_);
+}
+
 QString TField::ValueToText(const QVariant& v) const {
     if (!v.isValid() || v.isNull()) return QString();
     switch (def_.type) {
@@ -790,7 +795,15 @@ bool TDataSet::Locate(const QString& fieldNames, const QVariantList& values, int
         canon << Canonical(defs_[f->Index()], v);
     }
     ClearError();
-    const int row = InternalLocate(idx, canon, options);
+    int row = InternalLocate(idx, canon, options);
+    if (row < 0 && lastError_.isEmpty() && InternalMissedNewRow()) {
+        // Rows another program added since they were read: read them again,
+        // once, and look again.
+        if (Resync(Bookmark())) {
+            DataEvent(TDataEvent::DataSetChange);
+            row = InternalLocate(idx, canon, options);
+        }
+    }
     if (row < 0) {
         if (!lastError_.isEmpty()) Fail(lastError_);
         return false;

@@ -58,6 +58,9 @@ public:
 
     bool IsNull() const;
     QVariant Value() const;  // as the store holds it
+    // The value as it was read, before the pending edit (the value itself
+    // when nothing is being edited; NULL on a new record).
+    QVariant OldValue() const;
     // Text of the value: "" for NULL, "True"/"False", dates as yyyy-MM-dd.
     QString AsString() const;
     int AsInteger() const;  // 0 for NULL or text that is no number
@@ -337,6 +340,10 @@ protected:
     // The first row holding the values in the fields, -1 when none. The
     // default reads row after row; stores override it with a search.
     virtual int InternalLocate(const QVector<int>& fields, const QVariantList& values, int options);
+    // Whether the last InternalLocate missed a row that the store holds in
+    // range but that was added after the rows were read (by another
+    // program on the same database); asking clears it.
+    virtual bool InternalMissedNewRow() { return false; }
     // The fields of this data set that a master link sets (the first n of
     // them are used); default: the master's field names.
     virtual QStringList LinkFields() const { return masterFields_; }

@@ -760,16 +760,25 @@ qint64 TSqlTable::FirstKey(const QString& where, const QVariantList& binds) {
 
 int TSqlTable::InternalLocate(const QVector<int>& fields, const QVariantList& values, int options) {
     if (options != 0) return TDataSet::InternalLocate(fields, values, options);
-    if (linkNoRows_ || InternalRecordCount() == 0) return -1;
+    missedNewRow_ = false;
+    if (linkNoRows_) return -1;
+    QVariantList binds;
+    QString where = WhereClause(binds);
     // The id a table numbers itself is the row's key: the rows at hand say
-    // whether it is in range.
+    // whether it is in range; only a miss asks the store whether the row
+    // came after they were read.
     if (fields.size() == 1 && Defs()[fields[0]].autoInc && !values[0].isNull()) {
         bool ok = false;
         const qint64 key = values[0].toLongLong(&ok);
-        return ok ? RowOfKey(key) : -1;
+        if (!ok) return -1;
+        const int row = InternalRecordCount() > 0 ? RowOfKey(key) : -1;
+        if (row < 0) {
+            where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + QStringLiteral("rowid = ?");
+            binds << key;
+            missedNewRow_ = FirstKey(where, binds) >= 0;
+        }
+        return row;
     }
-    QVariantList binds;
-    QString where = WhereClause(binds);
     QStringList conds;
     for (int k = 0; k < fields.size(); ++k) {
         const QString col = columns_[fields[k]];
@@ -787,7 +796,9 @@ int TSqlTable::InternalLocate(const QVector<int>& fields, const QVariantList& va
     }
     where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + conds.join(QLatin1String(" AND "));
     const qint64 key = FirstKey(where, binds);
-    return key < 0 ? -1 : RowOfKey(key);
+    const int row = key < 0 || InternalRecordCount() == 0 ? -1 : RowOfKey(key);
+    missedNewRow_ = key >= 0 && row < 0;
+    return row;
 }
 
 bool TSqlTable::FindKey(const QVariantList& values) {

@@ -6,6 +6,7 @@
 // first, otherwise they are read in steps as the cursor or a grid gets to
 // them.
 #pragma once
+#include <utility>
 #include <QHash>
 #include <QStringList>
 #include <QVector>
@@ -61,6 +62,7 @@ protected:
     bool InternalUpdate(int& row, QVector<QVariant>& values, const QVector<bool>& changed) override;
     bool InternalDelete(int row) override;
     int InternalLocate(const QVector<int>& fields, const QVariantList& values, int options) override;
+    bool InternalMissedNewRow() override { return std::exchange(missedNewRow_, false); }
     QStringList LinkFields() const override;
     void InternalSetLinkRange(const QStringList& fields, const QVariantList& values, bool noRows) override;
     QVariant InternalBookmark(int row) const override {
@@ -120,6 +122,7 @@ private:
     QStringList linkFields_;
     QVariantList linkValues_;
     bool linkNoRows_ = false;
+    bool missedNewRow_ = false;
     QVariantList rangeStart_, rangeEnd_;
     bool hasRange_ = false;
     QString selectRows_;  // SELECT rowid, <every column> FROM <table>

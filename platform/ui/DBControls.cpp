@@ -33,7 +33,7 @@ bool TFieldDataLink::CanModify() const {
 
 bool TFieldDataLink::Modified() {
     if (modified_) return true;
-    if (!CanModify()) {
+    if (!CanModify() && !OfferField()) {
         if (OnDataChange) OnDataChange();
         return false;
     }
@@ -48,6 +48,32 @@ bool TFieldDataLink::Modified() {
     }
     modified_ = true;
     return true;
+}
+
+// The user changed a control whose field the data set lacks: the field is
+// offered, and while the table is reopened on its new layout the control
+// keeps what was typed. Declined, the control says why it takes nothing.
+bool TFieldDataLink::OfferField() {
+    TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || fieldName_.isEmpty() || ds->FindField(fieldName_)) return false;
+    TField* f = nullptr;
+    if (OfferMissingField) {
+        QScopedValueRollback<bool> keep(writing_, true);
+        f = OfferMissingField(ds, fieldName_);
+    }
+    if (f && CanModify()) return true;
+    ShowMissing(true);
+    return false;
+}
+
+void TFieldDataLink::ShowMissing(bool missing) {
+    if (!Control || missing == shownMissing_) return;
+    shownMissing_ = missing;
+    if (missing) hint_ = Control->toolTip();
+    Control->setEnabled(!missing);
+    Control->setToolTip(missing ? QStringLiteral("The table has no field %1: nothing typed here can be stored.")
+                                      .arg(fieldName_)
+                                : hint_);
 }
 
 void TFieldDataLink::Reset() {
@@ -72,6 +98,11 @@ bool TFieldDataLink::UpdateRecord() {
 bool TFieldDataLink::DataEvent(TDataEvent event, TField* field) {
     switch (event) {
         case TDataEvent::ActiveChange:
+            // A control whose field the table lacks takes nothing: unless
+            // the field can be offered on the first change, it says so now.
+            if (TDataSet* ds = DataSet(); ds && ds->Active() && !fieldName_.isEmpty())
+                ShowMissing(!ds->FindField(fieldName_) && (!OfferMissingField || shownMissing_));
+            [[fallthrough]];
         case TDataEvent::DataSetChange:
         case TDataEvent::Scroll:
         case TDataEvent::RecordChange:
@@ -98,6 +129,7 @@ bool TFieldDataLink::DataEvent(TDataEvent event, TField* field) {
 // ---------------------------------------------------------------- TDBEdit
 
 TDBEdit::TDBEdit(QWidget* parent) : TDataAwareEdit(parent) {
+    link_.Control = this;
     link_.OnDataChange = [this] {
         TField* f = link_.Field();
         const QString text = f ? f->AsString() : QString();
@@ -198,6 +230,7 @@ void TDBMemo::showEvent(QShowEvent* e) {
 }
 
 TDBMemo::TDBMemo(QWidget* parent) : TDataAwareEdit(parent) {
+    link_.Control = this;
     link_.OnDataChange = [this] {
         // A change typed in the memo is never left behind unshown.
         if (memoLayoutPauses > 0 && !link_.IsModified()) {
@@ -225,6 +258,7 @@ TDBMemo::TDBMemo(QWidget* parent) : TDataAwareEdit(parent) {
 // ---------------------------------------------------------------- TDBComboBox
 
 TDBComboBox::TDBComboBox(QWidget* parent) : QComboBox(parent) {
+    link_.Control = this;
     SetStyle(Style::DropDown);
     link_.OnDataChange = [this] {
         TField* f = link_.Field();
@@ -278,6 +312,7 @@ void TDBComboBox::focusOutEvent(QFocusEvent* e) {
 // ---------------------------------------------------------------- TDBCheckBox
 
 TDBCheckBox::TDBCheckBox(QWidget* parent) : QCheckBox(parent) {
+    link_.Control = this;
     link_.OnDataChange = [this] {
         TField* f = link_.Field();
         const QSignalBlocker block(this);

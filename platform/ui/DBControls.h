@@ -37,13 +37,26 @@ public:
     bool UpdateRecord();
     bool CanModify() const;
 
+    // Offers a field that the data set lacks when the user changes a
+    // control bound to it: gives the field, or null when the offer was
+    // declined (the user was told). A program whose tables may lack fields
+    // of its controls sets it; without it such a control is disabled.
+    static inline std::function<TField*(TDataSet*, const QString&)> OfferMissingField;
+    // The control of the link: while its field is missing (and not
+    // offered, or declined) it is disabled with the reason as its hint.
+    QWidget* Control = nullptr;
+
 protected:
     bool DataEvent(TDataEvent event, TField* field) override;
 
 private:
+    bool OfferField();
+    void ShowMissing(bool missing);
     QString fieldName_;
     bool modified_ = false;
     bool writing_ = false;
+    bool shownMissing_ = false;
+    QString hint_;
 };
 
 // What the edit and the memo share: the link to their field, the text
@@ -137,6 +150,7 @@ public:
     explicit TDBComboBox(QWidget* parent = nullptr);
     void SetStyle(Style style);
     void SetItems(const QStringList& items);
+    TDataSource* DataSource() const { return link_.DataSource(); }
     void SetDataSource(TDataSource* source) { link_.SetDataSource(source); }
     void SetDataField(const QString& name) { link_.SetFieldName(name); }
     QString DataField() const { return link_.FieldName(); }
@@ -156,6 +170,7 @@ class TDBCheckBox : public QCheckBox {
     Q_OBJECT
 public:
     explicit TDBCheckBox(QWidget* parent = nullptr);
+    TDataSource* DataSource() const { return link_.DataSource(); }
     void SetDataSource(TDataSource* source) { link_.SetDataSource(source); }
     void SetDataField(const QString& name) { link_.SetFieldName(name); }
     QString DataField() const { return link_.FieldName(); }

@@ -82,6 +82,16 @@ struct StartupMachine {
         db.Close();
         return dir;
     }
+    // Runs statements on the catalogue that Prepared made, as an earlier
+    // run would have left it.
+    void OnCatalogue(const QStringList& statements) const {
+        TDatabase db;
+        db.SetDatabaseName(QStringLiteral("earlier run"));
+        db.SetPath(data.winPath() + QStringLiteral("Tables\\"));
+        ASSERT_TRUE(db.Open());
+        for (const QString& sql : statements) EXPECT_TRUE(db.ExecSQL(sql)) << sql.toStdString();
+        db.Close();
+    }
     // A machine that has run the program before.
     QString Prepared() const {
         KnownMaker();

@@ -215,3 +215,35 @@ TEST_F(KeywordDialogs, OmittedWordsEditorKeepsRowsAndSettlesTheLastOne) {
     kw->TableOmmit->First();
     EXPECT_EQ(kw->TableOmmit->FieldByName(QStringLiteral("Word"))->AsString(), QStringLiteral("alpha"));
 }
+
+// A duplicate typed and entered, then New and Close as a user goes on: the
+// duplicate is named once in plain words, dropped, and the editor closes.
+TEST_F(KeywordDialogs, OmittedWordsEditorDropsAnEnteredDuplicateOnce) {
+    c.Insert(QStringLiteral("INSERT INTO ommit (Word) VALUES ('beta'), ('delta')"));
+    if (kw->TableOmmit->Active()) kw->TableOmmit->Refresh();
+    bool closed = false;
+    c.guard.Modal([&](QDialog* d) {
+        auto* t = qobject_cast<TFormTableEdit*>(d);
+        t->BtnNew->click();
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : t->DBGrid->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        EXPECT_TRUE(editor);
+        if (!editor) return 0;
+        QTest::keyClicks(editor, QStringLiteral("beta"));
+        c.guard.Message(Prompt::IdOK);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        t->BtnNew->click();
+        t->BtnNew->click();
+        t->BtnClose->click();
+        closed = !t->isVisible() || t->result() == QDialog::Accepted;
+        return t->result();
+    });
+    kw->I_ommitClick();
+    const QStringList texts = c.guard.Texts().mid(1);  // after the editor's caption
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("\"beta\" is already in the list; it was not added again.")}))
+        << texts.join(u'|').toStdString();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(c.Column(QStringLiteral("SELECT Word FROM ommit ORDER BY Word")), (QStringList{"beta", "delta"}));
+}

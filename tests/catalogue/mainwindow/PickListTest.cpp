@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include "FSKey.h"
 #include "MainWindowFixture.h"
@@ -189,4 +191,41 @@ TEST(DocumentKey, MakeAndSplit) {
     EXPECT_EQ(QList<int>({a, b, d}), QList<int>({5, 12, 3071}));
     EXPECT_FALSE(SplitFSKey(QStringLiteral("00000x000012003071 "), a, b, d));
     EXPECT_EQ(a, 5);
+}
+
+// A second run of the program on the same catalogue adds a set and a
+// document after this run read its rows: both are found when chosen from a
+// freshly built pick list or gone to from the selection, not reported gone.
+TEST(GoToDocument, RowsAnotherRunAddedAreFound) {
+    PickCatalogue c;
+    {
+        const QString name = QStringLiteral("other-run");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            other.setDatabaseName(c.form.DatabaseWords->Connection().databaseName());
+            ASSERT_TRUE(other.open());
+            QSqlQuery q(other);
+            for (const char* sql : {"INSERT INTO t01_set (Id_01, SetName_01) VALUES (20, 'Later')",
+                                    "INSERT INTO t03_files (Id_01, Id_02, Id_03, Name_03) VALUES (20, 1, 2000, 'New')",
+                                    "INSERT INTO t03_files (Id_01, Id_02, Id_03, Name_03) VALUES (3, 1, 2001, 'Added')"})
+                EXPECT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    ScriptedPrompts sp;  // no message is expected
+    c.form.BtnSelectSetClick();
+    QListWidget* list = c.form.SelectList;
+    const int later = static_cast<int>(Entries(list).indexOf(QStringLiteral("Later[20]")));
+    ASSERT_GE(later, 0);
+    list->setCurrentRow(later);
+    Key(list, Qt::Key_Return);
+    EXPECT_EQ(c.Current("Id_01", c.form.TableSet), 20);
+    EXPECT_EQ(c.Current("Id_03", c.form.TableFile), 2000);
+
+    c.form.SelectionList = QStringList{MakeFSKey(3, 1, 2001), MakeFSKey(3, 1, 8)};
+    EXPECT_TRUE(c.form.GoToSelectionItem(0));
+    EXPECT_EQ(c.Current("Id_03", c.form.TableFile), 2001);
+    EXPECT_EQ(c.form.SelectionList.size(), 2);
+    EXPECT_TRUE(sp.Texts().isEmpty()) << sp.Texts().join(u'|').toStdString();
 }

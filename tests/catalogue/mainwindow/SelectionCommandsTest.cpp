@@ -226,6 +226,29 @@ TEST(SelectionFiles, StrippedBlanksAreKeysAndOtherLinesAreReportedOnce) {
     EXPECT_EQ(f.SelectionIndex, 0);
 }
 
+// A file saved before some of its documents changed set or were deleted:
+// the others are kept, in order, and the left-out ones counted once.
+TEST(SelectionFiles, DocumentsNoLongerUnderTheirKeysAreCountedOnce) {
+    SelCatalogue c;
+    TFormMain& f = c.form;
+    c.data.write(QStringLiteral("old.dat"), (c.Key(10) + QStringLiteral("\r\n") + c.Key(20) + QStringLiteral("\r\n") +
+                                             c.Key(30) + QStringLiteral("\r\n") + c.Key(40) + QStringLiteral("\r\n"))
+                                                .toLatin1());
+    c.Insert(QStringLiteral("INSERT INTO t01_set (Id_01, SetName_01) VALUES (6, 'Maps')"));
+    c.Insert(QStringLiteral("UPDATE t03_files SET Id_01 = 6 WHERE Id_03 IN (10, 30)"));
+    c.Insert(QStringLiteral("DELETE FROM t03_files WHERE Id_03 = 40"));
+    c.Reload();
+    const QString file = c.data.winFile(QStringLiteral("old.dat"));
+    ScriptedPrompts sp;
+    sp.OpenFile(file).Message(Prompt::IdOK);
+    f.I_LoadselectionClick();
+    EXPECT_EQ(f.SelectionList, QStringList{c.Key(20)});
+    EXPECT_EQ(sp.Texts().mid(1),
+              QStringList{QStringLiteral("3 of the 4 documents of \"%1\" were not found in the catalogue and were left out.")
+                              .arg(file)});
+    EXPECT_EQ(c.Shown(), 20);
+}
+
 TEST(SelectionTable, StoredReplacedOrAddedTo) {
     SelCatalogue c;
     TFormMain& f = c.form;

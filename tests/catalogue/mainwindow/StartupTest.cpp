@@ -291,6 +291,13 @@ TEST(Startup, ExportFileAndDirectoriesAreExpandedUnlessMarkedRelative) {
     }
 }
 
+// The documents of the stored selections below, as an earlier run left them.
+const QStringList kSelectedDocuments = {
+    QStringLiteral("INSERT INTO t01_set (Id_01, SetName_01) VALUES (1, 's')"),
+    QStringLiteral("INSERT INTO t02_disk (Id_02, Driver_02) VALUES (2, 'E:')"),
+    QStringLiteral("INSERT INTO t03_files (Id_01, Id_02, Id_03, Name_03) VALUES (1, 2, 3, 'a'), (1, 2, 4, 'b')"),
+};
+
 TEST(Startup, StoredSelectionIsOfferedAndAnEmptySelectionKeepsTheFile) {
     const QStringList stored = {QStringLiteral("000001000002000003 "), QStringLiteral("000001000002000004 ")};
     struct Case {
@@ -305,6 +312,7 @@ TEST(Startup, StoredSelectionIsOfferedAndAnEmptySelectionKeepsTheFile) {
     for (const Case& c : cases) {
         StartupMachine m;
         m.Prepared();
+        m.OnCatalogue(kSelectedDocuments);
         m.data.write(QStringLiteral("WorkDir/sel.dat"), stored.join(QStringLiteral("\r\n")).toLatin1() + "\r\n");
         const QString file = m.data.winFile(QStringLiteral("WorkDir\\sel.dat"));
         ScriptedPrompts sp;
@@ -332,6 +340,7 @@ TEST(Startup, StoredSelectionIsOfferedAndAnEmptySelectionKeepsTheFile) {
 TEST(Startup, StoredSelectionTakesKeysWithoutTheirBlankAndReportsOtherLines) {
     StartupMachine m;
     m.Prepared();
+    m.OnCatalogue(kSelectedDocuments);
     m.data.write(QStringLiteral("WorkDir/sel.dat"), "000001000002000003\r\ngarbage\r\n000001000002000004 \r\n");
     ScriptedPrompts sp;
     sp.ModalClick(QStringLiteral("BtnOK")).Message(Prompt::IdYes).Message(Prompt::IdOK);

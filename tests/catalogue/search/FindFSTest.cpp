@@ -3,9 +3,11 @@
 // box, the field-value picker on F3, and the whole road from the main
 // window's Ctrl+F to the selection walked with F11, in English and Czech.
 #include <QAction>
+#include <functional>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QStringListModel>
@@ -16,6 +18,7 @@
 #include "LangVer.h"
 #include "MainWindowFixture.h"
 #include "StringGrid.h"
+#include "XSession.h"
 
 namespace {
 
@@ -285,3 +288,69 @@ TEST(FindDialog, FromTheMainWindowThroughTheSelection) {
 }
 
 }  // namespace
+
+// The value pickers take typed letters as desktop lists do: the entry that
+// begins with them becomes current, whatever their case and however slowly
+// they come, and Return takes it. A letter typed on the value cell opens its
+// list. Real clicks and keys, through the X server.
+TEST(FindDialogSession, PickersGoToTheEntryThatBeginsWithTheTypedLetters) {
+    if (!XSession::InChild()) GTEST_SKIP() << "a session of FindDialog.PickersTakeTypedLettersUnderAWindowManager";
+    FindCatalogue c;
+    Dialog w(c);
+    TFormFindFS& d = w.d;
+    d.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+    const auto xdotool = [](const QStringList& args) { QProcess::execute(QStringLiteral("xdotool"), args); };
+    // Real events arrive when the X server and the window manager are done.
+    const auto waitFor = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 100 && !done(); ++i) QTest::qWait(50);
+        return done();
+    };
+    const struct {
+        int field;
+        QListView* list;
+        const char* typed;
+        int delayMs;
+        bool click;
+        const char* found;
+    } cases[] = {
+        {CondSearch::Keyword, d.KWList, "li", 50, true, "light"},
+        {CondSearch::Keyword, d.KWList, "Z", 50, true, "Zeta"},
+        {CondSearch::Keyword, d.KWList, "be", 700, true, "beta"},  // a slow typist
+        {CondSearch::Phrase, d.PHList, "wave", 50, true, "wave theory"},
+        {CondSearch::Author, d.AuthorList, "new", 50, true, "Newton, I."},
+        {CondSearch::Author, d.AuthorList, "hu", 50, false, "Huygens, C."},  // typed on the cell
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.typed);
+        ClickCell(d, 1, 1);
+        Pick(d.CondCase, CondSearch::FieldText(k.field));
+        const QRect cell = d.GridCond->visualRect(d.GridCond->model()->index(1, 2));
+        const QPoint at = d.GridCond->viewport()->mapToGlobal(cell.center());
+        if (k.click) {
+            QTest::qWait(QApplication::doubleClickInterval() + 100);  // a click, not a double click
+            xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                     QStringLiteral("1")});
+            ASSERT_TRUE(waitFor([&] { return k.list->isVisible() && k.list->hasFocus(); }));
+        } else {
+            d.GridCond->setCurrentCell(1, 2);
+            d.GridCond->setFocus();
+            ASSERT_TRUE(waitFor([&] { return d.isActiveWindow() && d.GridCond->hasFocus(); }));
+            QTest::qWait(300);  // the X server's input focus follows
+        }
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(k.delayMs), QString::fromLatin1(k.typed)});
+        const QString found = QString::fromUtf8(k.found);
+        EXPECT_TRUE(waitFor([&] { return k.list->isVisible() && k.list->currentIndex().data().toString() == found; }))
+            << k.list->currentIndex().data().toString().toStdString();
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        EXPECT_TRUE(waitFor([&] { return d.GridCond->Cells(2, 1) == found && !k.list->isVisible(); }));
+    }
+}
+
+TEST(FindDialog, PickersTakeTypedLettersUnderAWindowManager) {
+    if (XSession::InChild()) GTEST_SKIP() << "the session itself";
+    XSession x(true);
+    if (!x.Failure().isEmpty()) GTEST_SKIP() << x.Failure().toStdString();
+    QString out;
+    EXPECT_TRUE(x.RunTests(QStringLiteral("FindDialogSession.*"), &out)) << out.toStdString();
+}

@@ -300,6 +300,30 @@ TEST_F(TableBrowser, TablesByNameOrPathNeverCreateOrInject) {
     EXPECT_TRUE(QDir(other.path()).isEmpty());
 }
 
+// Years kept as text, as the catalogue keeps them, tick on whole numbers on
+// either axis; a text column holding fractions does not.
+TEST_F(TableBrowser, ChartTicksYearsKeptAsTextOnWholeNumbers) {
+    base.Exec("CREATE TABLE pubs (Id INTEGER PRIMARY KEY, Year_03 VARCHAR(20) DEFAULT '', Share VARCHAR(20))");
+    base.Exec("INSERT INTO pubs (Year_03, Share) VALUES ('2004', '0.5'), ('2012', '1.25'), ('2019', '2'), ('', 'x')");
+    TFormTable* t = Browser(QStringLiteral("pubs"));
+    t->BtnGraphClick();
+    const auto axisOf = [&](const char* x, const char* y, Qt::Orientation o) {
+        t->CB_X->setCurrentText(QString::fromLatin1(x));
+        t->CB_Y->setCurrentText(QString::fromLatin1(y));
+        EXPECT_TRUE(t->AddSeries(true));
+        auto* axis = qobject_cast<QValueAxis*>(t->DBChart->chart()->axes(o).value(0));
+        EXPECT_TRUE(axis);
+        const QValueAxis::TickType type = axis ? axis->tickType() : QValueAxis::TicksFixed;
+        const bool wholeSteps = axis && axis->tickInterval() == std::floor(axis->tickInterval()) &&
+                                axis->tickAnchor() == std::floor(axis->tickAnchor());
+        t->RemoveSeriesClick();
+        return type == QValueAxis::TicksDynamic && wholeSteps;
+    };
+    EXPECT_TRUE(axisOf("Id", "Year_03", Qt::Vertical));
+    EXPECT_TRUE(axisOf("Year_03", "Id", Qt::Horizontal));
+    EXPECT_FALSE(axisOf("Id", "Share", Qt::Vertical));
+}
+
 TEST_F(TableBrowser, ChartWarnsAndDrawsTheRowsThatConvert) {
     base.Fill();
     TFormTable* t = Browser(QStringLiteral("docs"));
