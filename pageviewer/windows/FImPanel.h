@@ -258,6 +258,8 @@ private:
     // The page list's items as a string list, and back (the empty entry included).
     QStringList pageItems() const;
     void setPageItems(const QStringList& items);
+    // SetPageDirectory; ShowFirst false leaves the choice of the page to the caller.
+    void openPageDirectory(const QString& Dir, bool Quiet, bool ShowFirst);
     void setPageListSorted(bool sorted);
     void selectPage(int index);             // -1 when the index does not exist
     void focusPageList();

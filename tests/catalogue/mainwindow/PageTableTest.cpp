@@ -129,7 +129,8 @@ TEST_F(PageTableFromMainWindow, CreatePageRecordsQueryGridAndPack) {
 
     // Paging adds a record per page with its file properties; showing it
     // again finds that record.
-    for (int i = 0; i < 3; ++i) FormImPanel->BtnNext->click();
+    FormImPanel->BtnFirst->click();
+    for (int i = 0; i < 2; ++i) FormImPanel->BtnNext->click();
     FormImPanel->BtnFirst->click();
     TDbfQuery* q = FormImageDB->Query;
     EXPECT_EQ(q->RecordCount(), 3);
