@@ -329,6 +329,14 @@ TEST_F(ViewerTest, ChoosingAnotherDirectory) {
     EXPECT_EQ(panel->PageDirectory, other.winPath());
     EXPECT_EQ(panel->RasterType, QStringLiteral("GIF"));
     EXPECT_EQ(Items(), L({"g1.gif"}));
+    EXPECT_EQ(window->CurrentPageName(), QStringLiteral("g1.gif"));  // opened on its first page
+    // A directory without pages: the page of the one left does not stay.
+    TestDir empty;
+    sp.Folder(empty.winPath()).ModalClick(QStringLiteral("RB_GIF"));
+    panel->Directory1Click();
+    EXPECT_EQ(Items(), L({}));
+    EXPECT_TRUE(window->Image1->Picture().isNull());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Image file []"));
     // Cancelled: the panel stays without a directory.
     sp.Folder(QString());
     panel->Directory1Click();
