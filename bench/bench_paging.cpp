@@ -97,11 +97,16 @@ Pages& pages() {
 struct Viewer {
     TFormImages window;
     TFormImPanel* panel;
-    Viewer(bool tiff, int percent) {
+    bool tiff;
+    Viewer(bool tiff, int percent, bool open = true) : tiff(tiff) {
         window.resize(1000, 800);
         panel = FormImPanel;
         panel->ComboSize->setCurrentIndex(0);
         panel->ComboPrc->setCurrentText(QString::number(percent));
+        if (open) Open();
+    }
+    // The directory opens on its first page.
+    void Open() {
         window.ShowPagesQuiet(tiff ? pages().tiff : pages().jpeg, tiff ? QStringLiteral("TIF") : QStringLiteral("JPG"),
                               nullptr);
     }
@@ -124,9 +129,9 @@ void BM_FirstPage(benchmark::State& state) {
     pages().Scripts(state.range(2) != 0);
     for (auto _ : state) {
         state.PauseTiming();
-        auto viewer = std::make_unique<Viewer>(state.range(0) != 0, int(state.range(1)));
+        auto viewer = std::make_unique<Viewer>(state.range(0) != 0, int(state.range(1)), false);
         state.ResumeTiming();
-        viewer->panel->BtnFirstClick(viewer->panel->BtnFirst);
+        viewer->Open();
         state.PauseTiming();
         viewer.reset();
         state.ResumeTiming();

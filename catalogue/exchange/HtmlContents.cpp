@@ -1,9 +1,11 @@
 #include "HtmlContents.h"
 
+#include <QFile>
 #include <QHash>
 #include <algorithm>
 
 #include "HtmlPage.h"
+#include "Log.h"
 #include "PageList.h"
 #include "PathUnit.h"
 #include "TextFile.h"
@@ -141,6 +143,25 @@ QStringList Page(const QStringList& templateLines, const Document& doc, int year
     section("[END]");
     out << QStringLiteral("</HTML>");
     return out;
+}
+
+bool InstallTemplate(const QString& programFolder, const QString& workDir) {
+    const QString shipped = programFolder + QStringLiteral("html.ini");
+    const QString target = workDir + QStringLiteral("html.ini");
+    if (PathUnit::fileExists(target)) return false;
+    QFile source(PathUnit::toNative(shipped));
+    if (!source.open(QIODevice::ReadOnly)) {
+        qCWarning(lcFiles).noquote() << "no HTML contents template to install:" << shipped << source.errorString();
+        return false;
+    }
+    const QByteArray bytes = source.readAll();
+    QString error;
+    if (source.error() != QFileDevice::NoError || !TextFile::writeBytes(target, bytes, &error)) {
+        qCWarning(lcFiles).noquote() << "the HTML contents template was not installed:" << target
+                                     << (error.isEmpty() ? source.errorString() : error);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace HtmlContents

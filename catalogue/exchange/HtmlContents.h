@@ -38,4 +38,9 @@ QStringList PageList(const Document& doc, const QString& prefix);
 // The whole page.
 QStringList Page(const QStringList& templateLines, const Document& doc, int year, const Ask& ask);
 
+// The template shipped beside the program, "html.ini", copied into a work
+// directory that has none, so that the command works out of the box; a
+// template already there is never replaced. False when none was copied.
+bool InstallTemplate(const QString& programFolder, const QString& workDir);
+
 }  // namespace HtmlContents

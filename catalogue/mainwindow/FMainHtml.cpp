@@ -27,7 +27,12 @@ QString TFormMain::MakeHtmlContents(bool* failed) {
         return QString();
     }
     const QStringList lines = TextFile::readLines(templateFile);
-    if (!TableFile->Active() || TableFile->IsEmpty()) return QString();
+    // Every way to an empty name says why, so that the caller never
+    // announces a file that was not written.
+    if (!TableFile->Active() || TableFile->IsEmpty()) {
+        Prompt::MessageBox(LangMessage(1140, lfUpperFirst), Prompt::DlgType::Warning, Prompt::Buttons::OK);
+        return QString();
+    }
 
     HtmlContents::Document doc;
     auto text = [this](const QString& field) { return TableFile->FieldByName(field)->AsString(); };
@@ -42,7 +47,10 @@ QString TFormMain::MakeHtmlContents(bool* failed) {
     doc.EndPage = text(Fld::EndPage_03);
     doc.RastrType = text(Fld::RastrType_03);
     doc.Directory = AddBackslash(ExpandAddress(text(Fld::Directory_03)));
-    if (doc.Directory.isEmpty()) return QString();
+    if (doc.Directory.isEmpty()) {
+        Prompt::MessageBox(LangMessage(470, lfUpperFirst | lfPeriod), Prompt::DlgType::Error, Prompt::Buttons::OK);
+        return QString();
+    }
 
     QString file, prefix;
     HtmlContents::OutputOf(doc.Directory, file, prefix);
@@ -70,7 +78,8 @@ QString TFormMain::MakeHtmlContents(bool* failed) {
 void TFormMain::I_ActualFS_HTMLClick() {
     bool failed = false;
     const QString name = MakeHtmlContents(&failed);
-    if (failed) return;
+    // No file, nothing created: the reason was given, or the user declined.
+    if (failed || name.isEmpty()) return;
     Prompt::MessageBox(LangMessage(750, lfUpperFirst | lfBlankAfter) + name + LangMessage(1841, lfBlankBefore),
                        Prompt::DlgType::Information, Prompt::Buttons::OK);
 }

@@ -28,6 +28,7 @@
 #include "Log.h"
 #include "FParam.h"
 #include "FWorkDir.h"
+#include "HtmlContents.h"
 #include "LangVer.h"
 #include "MainHooks.h"
 #include "MainSettings.h"
@@ -193,7 +194,9 @@ bool TFormMain::LoadSettings() {
         return false;
     }
     SetBaseDirectories(dataDir);
-    if (!PathUnit::directoryExists(WorkDir)) PathUnit::createDir(WorkDir);
+    // A new work directory gets the shipped HTML contents template.
+    if (!PathUnit::directoryExists(WorkDir) && PathUnit::createDir(WorkDir))
+        HtmlContents::InstallTemplate(ProgramFolder, WorkDir);
 
     IniList.clear();
     QString error;

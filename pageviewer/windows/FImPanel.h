@@ -163,12 +163,13 @@ public:
     void OpenPageTable(const QString& TableFile);
     void ClosePageTable();
     void PostPageRecord();
-    void SyncPageRecord(const QString& PageName);
+    // True when the record form then stands on the page's own record.
+    bool SyncPageRecord(const QString& PageName);
     // The record form's following flag, off while page files change under it.
     void SetPageRecordFollowing(bool Following);
     // False when the record could not take the new name (and said why).
-    bool RenamePageRecord(const QString& NewName);
-    void DeletePageRecord();  // sets following again
+    bool RenamePageRecord(const QString& OldName, const QString& NewName);
+    void DeletePageRecord(const QString& PageName);  // sets following again
     void SetFieldPanelsVisible(bool Visible);
     void ClosePageTableGrid();
     bool PageTableGridActive() const;
@@ -258,6 +259,8 @@ private:
     // The page list's items as a string list, and back (the empty entry included).
     QStringList pageItems() const;
     void setPageItems(const QStringList& items);
+    // SetPageDirectory; ShowFirst false leaves the choice of the page to the caller.
+    void openPageDirectory(const QString& Dir, bool Quiet, bool ShowFirst);
     void setPageListSorted(bool sorted);
     void selectPage(int index);             // -1 when the index does not exist
     void focusPageList();

@@ -116,7 +116,7 @@ bool TFormImPanel::RenamePage(const QString& NewName) {
     if (DetailsPage.compare(oldPath, Qt::CaseInsensitive) == 0) DetailsPage = newPath;
 
     if (table) {
-        if (!RenamePageRecord(NewName)) {
+        if (!RenamePageRecord(oldName, NewName)) {
             QString back;
             if (!PageFileOps::MoveBack(moved, &back)) pageError(920, back);
             items.removeAt(n);
@@ -185,7 +185,7 @@ void TFormImPanel::PageDelete1Click() {
     items.removeAt(i);
     setPageItems(items);
     selectPage(i > int(items.size()) - 1 ? 0 : i);
-    if (table) DeletePageRecord();
+    if (table) DeletePageRecord(name);
     ShowCurrentPage(PageDelete1);
 }
 

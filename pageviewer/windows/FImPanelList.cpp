@@ -59,10 +59,9 @@ void TFormImPanel::selectPage(int index) {
 
 QString TFormImPanel::PageMask() const { return PageDirectory + QStringLiteral("*.") + RasterType; }
 
-void TFormImPanel::SetPageDirectory(const QString& Dir, bool Quiet) {
-    // A page on display belongs to the directory being left: the reader
-    // must not take it for a page of the new one.
-    const bool pageWasShown = PageList->currentIndex() > 0;
+void TFormImPanel::SetPageDirectory(const QString& Dir, bool Quiet) { openPageDirectory(Dir, Quiet, true); }
+
+void TFormImPanel::openPageDirectory(const QString& Dir, bool Quiet, bool ShowFirst) {
     if (!ProgramVariant::IsViewer() && !PageTable.isEmpty()) {
         ClosePageTable();
         PageTable.clear();
@@ -96,7 +95,10 @@ void TFormImPanel::SetPageDirectory(const QString& Dir, bool Quiet) {
             for (QAction* a : {ModifyDBtable1, ShowDBtable1, ExportAccess1, PackDBtable1}) a->setEnabled(false);
         }
     }
-    if (pageWasShown) {
+    // A directory opens on its first page, on the first open of a run as on
+    // every later one; a page of the directory left behind must never pass
+    // for one of this directory, so a directory without pages clears it.
+    if (ShowFirst && (PageList->count() > 1 || !ShownPath.isEmpty())) {
         selectPage(PageList->count() > 1 ? 1 : 0);
         ShowCurrentPage(nullptr);
     }
@@ -244,8 +246,9 @@ void TFormImPanel::LabelPageClick(QObject* Sender) {
     }
     const int kept = PageList->currentIndex();
     const QString dir = PageDirectory;
+    // The kept page is shown below: the first page need not be read first.
     SetPageDirectory(QString(), true);
-    SetPageDirectory(dir, true);
+    openPageDirectory(dir, true, false);
     if (kept < PageList->count()) {
         selectPage(GoToLastPage ? PageList->count() - 1 : kept);
         ShowCurrentPage(Sender);

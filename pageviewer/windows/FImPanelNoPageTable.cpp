@@ -10,10 +10,10 @@ void TFormImPanel::PackDBtable1Click() {}
 void TFormImPanel::OpenPageTable(const QString&) {}
 void TFormImPanel::ClosePageTable() {}
 void TFormImPanel::PostPageRecord() {}
-void TFormImPanel::SyncPageRecord(const QString&) {}
+bool TFormImPanel::SyncPageRecord(const QString&) { return false; }
 void TFormImPanel::SetPageRecordFollowing(bool) {}
-bool TFormImPanel::RenamePageRecord(const QString&) { return true; }
-void TFormImPanel::DeletePageRecord() {}
+bool TFormImPanel::RenamePageRecord(const QString&, const QString&) { return true; }
+void TFormImPanel::DeletePageRecord(const QString&) {}
 void TFormImPanel::SetFieldPanelsVisible(bool) {}
 void TFormImPanel::ClosePageTableGrid() {}
 bool TFormImPanel::PageTableGridActive() const { return false; }

@@ -101,8 +101,10 @@ bool TFormImPanel::ShowCurrentPage(QObject* Sender) {
     const bool result = LoadPage(PageDirectory + name, textSwitch, detailValue);
     ShownIndex = i;
     if (!ProgramVariant::IsViewer() && !PageTable.isEmpty()) {
-        if (!name.isEmpty()) SyncPageRecord(name);
-        SetFieldPanelsVisible(!name.isEmpty());
+        // Without a record of its own the page must not show, nor take
+        // typing into, the record of another page.
+        const bool ownRecord = !name.isEmpty() && SyncPageRecord(name);
+        SetFieldPanelsVisible(ownRecord);
     }
     // The page a Next would show is decoded meanwhile, turned as its script
     // or the default rotation will turn it.

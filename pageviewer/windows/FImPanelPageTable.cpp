@@ -81,12 +81,14 @@ void TFormImPanel::PackDBtable1Click() {
 void TFormImPanel::OpenPageTable(const QString& TableFile) { ::OpenPageTable(TableFile); }
 void TFormImPanel::ClosePageTable() { ::ClosePageTable(); }
 void TFormImPanel::PostPageRecord() { ::PostPageRecord(); }
-void TFormImPanel::SyncPageRecord(const QString& PageName) { ::SyncPageRecord(PageName); }
+bool TFormImPanel::SyncPageRecord(const QString& PageName) { return ::SyncPageRecord(PageName); }
 void TFormImPanel::SetPageRecordFollowing(bool Following) {
     if (FormImageDB) FormImageDB->Following = Following;
 }
-bool TFormImPanel::RenamePageRecord(const QString& NewName) { return ::RenamePageRecord(NewName); }
-void TFormImPanel::DeletePageRecord() { ::DeletePageRecord(); }
+bool TFormImPanel::RenamePageRecord(const QString& OldName, const QString& NewName) {
+    return ::RenamePageRecord(OldName, NewName);
+}
+void TFormImPanel::DeletePageRecord(const QString& PageName) { ::DeletePageRecord(PageName); }
 void TFormImPanel::SetFieldPanelsVisible(bool Visible) { ::SetFieldPanelsVisible(FormImageDB, Visible); }
 void TFormImPanel::ClosePageTableGrid() { ::ClosePageTableGrid(); }
 bool TFormImPanel::PageTableGridActive() const { return ::PageTableGridActive(); }

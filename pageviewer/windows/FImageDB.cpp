@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "Cp1250.h"
 #include "DBControls.h"
@@ -50,6 +51,22 @@ QString CurrentPanelPage() {
 void GoToPage(const QString& name) {
     if (!FormImPanel) return;
     if (auto* images = qobject_cast<TFormImages*>(FormImPanel->ImageWindow)) images->GoToPage(name);
+}
+
+QString WholeTableStatement(const QString& TableFile) {
+    return QStringLiteral("select * from ") + QuotedTableName(TableFile);
+}
+
+// After a query the page's record may lie outside the form's result: a query
+// of the whole table, standing on that record, or none when the table holds
+// no record of the page (or the form reads the whole table already).
+std::unique_ptr<TDbfQuery> RecordOutsideResult(const TFormImageDB* Form, const QString& PageName) {
+    if (Form->Query->SQL().join(u'\n').trimmed() == WholeTableStatement(Form->TableFile)) return nullptr;
+    auto whole = std::make_unique<TDbfQuery>();
+    whole->SetTable(Form->TableFile, PathUnit::toNative(Form->TableFile));
+    whole->SetSQL(WholeTableStatement(Form->TableFile));
+    if (!whole->Open() || !whole->Locate(QStringLiteral("FILE_NAME"), PageName)) return nullptr;
+    return whole;
 }
 
 }  // namespace
@@ -220,11 +237,20 @@ void TFormImageDB::FindOrAddRecord(const QString& PageName) {
     if (!Query->CheckBrowseMode()) return;
     if (Query->Locate(QStringLiteral("FILE_NAME"), PageName)) return;
     if (!Query->CanModify()) return;
+    // A second record of the page would split its values between the two.
+    if (RecordOutsideResult(this, PageName)) return;
     const bool following = Following;
     Following = false;
     if (Query->Append() && Query->FieldByName(QStringLiteral("FILE_NAME"))->SetAsString(PageName)) ReadFileProperties();
     if (Query->IsEditing()) Query->Cancel();
     Following = following;
+}
+
+bool TFormImageDB::LocatePageRecord(const QString& PageName) {
+    TField* f = Query->FindField(QStringLiteral("FILE_NAME"));
+    if (!f || PageName.isEmpty() || !Query->Active() || Query->IsEmpty()) return false;
+    if (f->AsString() == PageName) return true;
+    return Query->CheckBrowseMode() && Query->Locate(QStringLiteral("FILE_NAME"), PageName);
 }
 
 void TFormImageDB::ReadFileProperties() {
@@ -345,16 +371,25 @@ void SetFieldPanelsVisible(TFormImageDB* Form, bool Visible) {
     Form->PanelsVisible = Visible;
 }
 
-void SyncPageRecord(const QString& PageName) {
-    if (!FormImageDB || !FormImageDB->Query->Active()) return;
+bool SyncPageRecord(const QString& PageName) {
+    if (!FormImageDB || !FormImageDB->Query->Active()) return false;
     TField* f = FormImageDB->Query->FindField(QStringLiteral("FILE_NAME"));
-    if (f && f->AsString() != PageName) FormImageDB->FindOrAddRecord(PageName);
+    if (!f) return false;
+    if (f->AsString() != PageName) FormImageDB->FindOrAddRecord(PageName);
+    return !FormImageDB->Query->IsEmpty() && f->AsString() == PageName;
 }
 
-bool RenamePageRecord(const QString& NewName) {
+bool RenamePageRecord(const QString& OldName, const QString& NewName) {
     if (!FormImageDB || !FormImageDB->Query->Active()) return true;
+    // The current record may be another page's: the page shown had none of
+    // its own in the result (a name too long for FILE_NAME, or a query).
     TDbfQuery* q = FormImageDB->Query;
-    if (q->IsEmpty()) return true;
+    std::unique_ptr<TDbfQuery> outside;
+    if (!FormImageDB->LocatePageRecord(OldName)) {
+        outside = RecordOutsideResult(FormImageDB, OldName);
+        if (!outside) return true;
+        q = outside.get();
+    }
     if (!q->Edit()) return false;
     // The page shown is the one renamed: the image window stays where it is.
     const bool following = FormImageDB->Following;
@@ -366,14 +401,17 @@ bool RenamePageRecord(const QString& NewName) {
     return done;
 }
 
-void DeletePageRecord() {
+void DeletePageRecord(const QString& PageName) {
     if (!FormImageDB) return;
     TDbfQuery* q = FormImageDB->Query;
-    if (q->Active() && !q->CanModify())
+    if (q->Active() && !q->CanModify()) {
         Prompt::MessageBox(QStringLiteral("Data table is not in edit mode. Change query conditions."),
                            Prompt::DlgType::Warning, Prompt::Buttons::OK);
-    else if (q->Active() && !q->IsEmpty())
-        q->Delete();
+    } else if (q->Active()) {
+        // Only the page's own record goes, wherever the query left it.
+        if (FormImageDB->LocatePageRecord(PageName)) q->Delete();
+        else if (const std::unique_ptr<TDbfQuery> outside = RecordOutsideResult(FormImageDB, PageName)) outside->Delete();
+    }
     FormImageDB->Following = true;
 }
 

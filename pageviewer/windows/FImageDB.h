@@ -41,6 +41,8 @@ public:
 
     void ApplyCaptions();
     void FindOrAddRecord(const QString& PageName);
+    // Makes the page's own record current; false when the result holds none.
+    bool LocatePageRecord(const QString& PageName);
     void ReadFileProperties();
     void FormClose();
 
@@ -71,10 +73,13 @@ bool CreatePageTable(const QString& TableFile, int LongestName);
 void ModifyPageTable(const QString& TableFile);
 void ClosePageTable();
 void SetFieldPanelsVisible(TFormImageDB* Form, bool Visible);
-void SyncPageRecord(const QString& PageName);
-// False when the record could not take the new name (the user was told).
-bool RenamePageRecord(const QString& NewName);
-void DeletePageRecord();
+// True when the current record is then the page's own.
+bool SyncPageRecord(const QString& PageName);
+// Renames the record of the page OldName, in or outside the query's result;
+// false when the record could not take the new name (the user was told).
+bool RenamePageRecord(const QString& OldName, const QString& NewName);
+// Deletes the page's own record, if it has one.
+void DeletePageRecord(const QString& PageName);
 void PostPageRecord();
 void ExportPageTable(const QString& AccessFile);
 

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFrame>
+#include <QHash>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -40,17 +41,18 @@ constexpr int kButtonSize = 22;
 
 QString notInteger(const QString& text) { return QStringLiteral("'%1' is not a valid integer value").arg(text); }
 
-// The value of the first "name=" line, the name matched without regard to case.
-QString valueOf(const QStringList& lines, const QString& name, bool* found) {
+// The "name=value" lines by name, matched without regard to case; the first
+// line of a name holds. Read once, so that a long row is read in one pass.
+QHash<QString, QString> valuesByName(const QStringList& lines) {
+    QHash<QString, QString> values;
+    values.reserve(lines.size());
     for (const QString& line : lines) {
         const qsizetype eq = line.indexOf(u'=');
-        if (eq > 0 && line.left(eq).compare(name, Qt::CaseInsensitive) == 0) {
-            *found = true;
-            return line.mid(eq + 1);
-        }
+        if (eq <= 0) continue;
+        const QString name = line.left(eq).toCaseFolded();
+        if (!values.contains(name)) values.insert(name, line.mid(eq + 1));
     }
-    *found = false;
-    return {};
+    return values;
 }
 
 QString fileNameOnly(const QString& path) {
@@ -156,6 +158,7 @@ void TInsertButton::mousePressEvent(QMouseEvent* event) {
         // Off the row at once, so that the count and the next place see it gone.
         hide();
         setParent(nullptr);
+        emit removed(this);
         deleteLater();
         return;
     }
@@ -235,7 +238,10 @@ TFormTextView::TFormTextView(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
     // FormCreate.
     pageTextFile_.clear();
     Memo1->setReadOnly(true);
-    fixedButtonCount_ = ControlCount();
+    const QList<QWidget*> fixed = BtnPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    fixedButtonCount_ = static_cast<int>(fixed.size());
+    for (const QWidget* w : fixed) fixedRowEnd_ = std::max(fixedRowEnd_, w->x() + w->width() + 2);
+    rowEnd_ = fixedRowEnd_;
     loadMemoPanel();
     FormTextView = this;
 }
@@ -446,27 +452,26 @@ void TFormTextView::btnReloadAsUTF8Click() {
 
 // ---- The button row
 
-int TFormTextView::ControlCount() const {
-    return static_cast<int>(BtnPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size());
-}
+// Counted as the row grows (buttons are only ever added), so that adding
+// one costs the same however long the row is.
+int TFormTextView::ControlCount() const { return fixedButtonCount_ + static_cast<int>(insertButtons_.size()); }
 
-QList<TInsertButton*> TFormTextView::InsertButtons() const {
-    QList<TInsertButton*> buttons;
-    for (QWidget* w : BtnPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (auto* b = qobject_cast<TInsertButton*>(w)) buttons << b;
-    return buttons;
-}
+QList<TInsertButton*> TFormTextView::InsertButtons() const { return insertButtons_; }
 
 void TFormTextView::AddInsertButton(const QString& Text) {
-    QWidget* last = nullptr;
-    for (QWidget* w : BtnPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!last || w->x() >= last->x()) last = w;
     auto* b = new TInsertButton(Text, BtnPanel);
+    insertButtons_ << b;
     b->setFocusPolicy(Qt::NoFocus);
-    b->setGeometry(last ? last->x() + last->width() + 2 : 0, 0, kButtonSize, kButtonSize);
+    b->setGeometry(rowEnd_, 0, kButtonSize, kButtonSize);
+    rowEnd_ += kButtonSize + 2;
     b->setText(TextView::InsertCaption(Text, ControlCount()));
     if (Text.size() > 2) b->setToolTip(Text);
     connect(b, &QToolButton::clicked, this, [this, b] { InsertButtonClick(b); });
+    connect(b, &TInsertButton::removed, this, [this](TInsertButton* gone) {
+        insertButtons_.removeOne(gone);
+        const TInsertButton* last = insertButtons_.isEmpty() ? nullptr : insertButtons_.last();
+        rowEnd_ = last ? last->x() + last->width() + 2 : fixedRowEnd_;
+    });
     b->show();
 }
 
@@ -493,11 +498,13 @@ void TFormTextView::NewInsetButton1Click() {
 
 // ---- "MemoPanel.ini"
 
+// The buttons of the file that the row could not show follow the row's own.
 QStringList TFormTextView::memoPanelLines() const {
     QStringList lines{QStringLiteral("visible=") + (BtnPanel->isHidden() ? u'0' : u'1'),
-                      QStringLiteral("btncount=") + QString::number(ControlCount())};
+                      QStringLiteral("btncount=") + QString::number(ControlCount() + memoPanelUnshown_.size())};
     int i = 0;
-    for (const TInsertButton* b : InsertButtons()) lines << QStringLiteral("btn%1=").arg(++i) + b->InsertText();
+    for (const TInsertButton* b : insertButtons_) lines << QStringLiteral("btn%1=").arg(++i) + b->InsertText();
+    for (const QString& text : memoPanelUnshown_) lines << QStringLiteral("btn%1=").arg(++i) + text;
     return lines;
 }
 
@@ -507,13 +514,14 @@ void TFormTextView::loadMemoPanel() {
     const QString file = TextView::MemoPanelFile();
     if (PathUnit::fileExists(file)) {
         const QStringList lines = TextFile::readLines(file);
+        const QHash<QString, QString> values = valuesByName(lines);
         QString damage;
         // A number out of the range the setting can take is as damaged as
         // one that is no number: the arithmetic below never overflows.
         const auto number = [&](const QString& name, int fallback, int low, int high) {
-            bool found = false;
-            const QString value = valueOf(lines, name, &found);
-            if (!found) return fallback;
+            const auto found = values.constFind(name);
+            if (found == values.constEnd()) return fallback;
+            const QString& value = *found;
             bool ok = false;
             const int n = value.trimmed().toInt(&ok, 10);
             if (ok && n >= low && n <= high) return n;
@@ -525,13 +533,25 @@ void TFormTextView::loadMemoPanel() {
         // fill the screen with empty buttons.
         const int count = std::min<int>(number(QStringLiteral("btncount"), 0, -(1 << 30), 1 << 30) - fixedButtonCount_,
                                         static_cast<int>(lines.size()));
+        // A row wider than any screen shows its first buttons; the others
+        // stay in the file, written back after the row.
+        const int shown = std::min(count, TextView::MaxInsertButtons);
         for (int i = 1; i <= count; ++i) {
-            bool found = false;
-            AddInsertButton(valueOf(lines, QStringLiteral("btn%1").arg(i), &found));
+            const QString text = values.value(QStringLiteral("btn%1").arg(i));
+            if (i <= shown) AddInsertButton(text);
+            else memoPanelUnshown_ << text;
         }
         if (!damage.isEmpty()) {
             memoPanelDamaged_ = true;
             Prompt::MessageBox(file + u'\n' + damage, Prompt::DlgType::Error);
+        }
+        if (count > shown) {
+            const QString note = QStringLiteral("The row holds %1 insert buttons, more than a screen can show: the first "
+                                                "%2 are shown, the others are kept in the file.")
+                                     .arg(count)
+                                     .arg(shown);
+            qCWarning(lcFiles).noquote() << file << note;
+            Prompt::MessageBox(file + u'\n' + note, Prompt::DlgType::Warning);
         }
     }
     memoPanelLoaded_ = memoPanelLines();

@@ -46,6 +46,9 @@ public:
     TInsertButton(const QString& insertText, QWidget* parent);
     QString InsertText() const { return insertText_; }
 
+signals:
+    void removed(TInsertButton* button);  // off the row, about to go
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -135,6 +138,10 @@ private:
     // and the row it gave, so that an unchanged row leaves the file alone.
     bool memoPanelDamaged_ = false;
     QStringList memoPanelLoaded_;
+    QStringList memoPanelUnshown_;  // insert texts of the file beyond the row's limit
+    QList<TInsertButton*> insertButtons_;  // children of the row, in their order
+    int fixedRowEnd_ = 0;                  // where the first insert button goes
+    int rowEnd_ = 0;                       // where the next button goes on the row
 };
 
 // The window while it exists.
@@ -158,5 +165,8 @@ QString InsertCaption(const QString& text, int controlCount);
 QPoint PlaceOnScreen(const QRect& available, const QSize& size, const QPoint& at);
 // "MemoPanel.ini" in the application data directory of Lumivardex.
 QString MemoPanelFile();
+// The most insert buttons a row shows: a thousand buttons are wider than
+// any screen.
+constexpr int MaxInsertButtons = 1000;
 
 }  // namespace TextView

@@ -3,6 +3,8 @@
 // their captions, the file beside the directory or in a drive root, and
 // the selection.
 #include <QDate>
+#include <QDir>
+#include <functional>
 
 #include "FSKey.h"
 #include "HtmlContents.h"
@@ -77,13 +79,13 @@ TEST(HtmlContents, ThePageOfTheCurrentDocument) {
                                                                             QStringLiteral(" was created")}));
     EXPECT_EQ(m.disk.read(QStringLiteral("scans/a&b <c>.htm")), Expected(kList));
 
-    // An existing page is replaced only when the user says so.
+    // An existing page is replaced only when the user says so; kept, it
+    // is not announced as created.
     m.disk.write(QStringLiteral("scans/a&b <c>.htm"), "old");
     ScriptedPrompts no;
-    no.Message(Prompt::IdNo).Message(Prompt::IdOK);
+    no.Message(Prompt::IdNo);
     m.form.MenuItem(QStringLiteral("I_ActualFS_HTML"))->trigger();
-    EXPECT_EQ(no.Texts().value(0), QStringLiteral("File ") + file + QStringLiteral(" exists. Replace it? "));
-    EXPECT_EQ(no.Texts().value(1), QStringLiteral("File  was created"));
+    EXPECT_EQ(no.Texts(), QStringList{QStringLiteral("File ") + file + QStringLiteral(" exists. Replace it? ")});
     EXPECT_EQ(m.disk.read(QStringLiteral("scans/a&b <c>.htm")), "old");
 
     // A full disk keeps the old page and says so.
@@ -119,11 +121,52 @@ TEST(HtmlContents, AMissingTemplateWritesNothing) {
     HtmlCatalogue m;
     QFile::remove(m.data.file(QStringLiteral("html.ini")));
     ScriptedPrompts sp;
-    sp.Message(Prompt::IdOK).Message(Prompt::IdOK);
+    sp.Message(Prompt::IdOK);
     m.form.MenuItem(QStringLiteral("I_ActualFS_HTML"))->trigger();
-    EXPECT_EQ(sp.Texts().value(0),
-              QStringLiteral("File ") + m.data.winPath() + QStringLiteral("html.ini does not exist."));
+    EXPECT_EQ(sp.Texts(),
+              QStringList{QStringLiteral("File ") + m.data.winPath() + QStringLiteral("html.ini does not exist.")});
     EXPECT_FALSE(QFile::exists(m.disk.file(QStringLiteral("scans/a&b <c>.htm"))));
+}
+
+// A document without a directory, or no document at all, writes nothing
+// and says so; "was created" never comes without a file.
+TEST(HtmlContents, NoFileIsNeverAnnouncedAsCreated) {
+    struct Case {
+        const char* name;
+        std::function<void(HtmlCatalogue&)> arrange;
+        const char* says;
+    } cases[] = {
+        {"a document whose directory was never chosen",
+         [](HtmlCatalogue& m) {
+             m.Insert(QStringLiteral("INSERT INTO t03_files (Id_01, Id_02, Name_03, Directory_03, RastrType_03) "
+                                     "VALUES (1, 0, 'Loose', '', 'JPG')"));
+             m.Reload();
+             m.form.SelectionList = QStringList{MakeFSKey(1, 0, 3)};
+             ASSERT_TRUE(m.form.GoToSelectionItem(0));
+             ASSERT_EQ(m.FileText("Name_03"), QStringLiteral("Loose"));
+         },
+         "Directory of file system is not specified."},
+        {"a set without documents",
+         [](HtmlCatalogue& m) {
+             m.Insert(QStringLiteral("INSERT INTO t01_set (SetName_01) VALUES ('empty')"));
+             m.Reload();
+             ASSERT_TRUE(m.form.TableSet->Locate(QStringLiteral("SetName_01"), QStringLiteral("empty")));
+             ASSERT_TRUE(m.form.TableFile->IsEmpty());
+         },
+         "No item was selected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HtmlCatalogue m;
+        c.arrange(m);
+        ScriptedPrompts sp;
+        sp.Message(Prompt::IdOK);
+        m.form.MenuItem(QStringLiteral("I_ActualFS_HTML"))->trigger();
+        EXPECT_EQ(sp.Texts(), QStringList{QLatin1String(c.says)});
+        EXPECT_EQ(sp.Pending(), 0);
+        EXPECT_EQ(QDir(m.disk.path()).entryList(QStringList{QStringLiteral("*.htm")}, QDir::Files), QStringList{});
+        EXPECT_EQ(QDir(m.data.path()).entryList(QStringList{QStringLiteral("*.htm")}, QDir::Files), QStringList{});
+    }
 }
 
 TEST(HtmlContents, PlaceholdersAndTitles) {

@@ -40,8 +40,7 @@ TEST(PagesFromMainWindow, RenameSeriesDeleteAndSlideShowOnADocumentsPages) {
     sp.Message(Prompt::IdOK);  // directory, raster type, any key shows the panel
     form->I_BViewClick();
     ASSERT_TRUE(FormImages && FormImPanel);
-    FormImPanel->BtnNext->click();
-    ASSERT_EQ(FormImages->CurrentPageName(), QStringLiteral("a.jpg"));
+    ASSERT_EQ(FormImages->CurrentPageName(), QStringLiteral("a.jpg"));  // the view opens on the first page
 
     // R renames the page on display; its text goes along.
     sp.Modal([](QDialog* d) {

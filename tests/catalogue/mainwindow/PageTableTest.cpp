@@ -129,7 +129,8 @@ TEST_F(PageTableFromMainWindow, CreatePageRecordsQueryGridAndPack) {
 
     // Paging adds a record per page with its file properties; showing it
     // again finds that record.
-    for (int i = 0; i < 3; ++i) FormImPanel->BtnNext->click();
+    FormImPanel->BtnFirst->click();
+    for (int i = 0; i < 2; ++i) FormImPanel->BtnNext->click();
     FormImPanel->BtnFirst->click();
     TDbfQuery* q = FormImageDB->Query;
     EXPECT_EQ(q->RecordCount(), 3);
@@ -186,7 +187,7 @@ TEST_F(PageTableFromMainWindow, CreatePageRecordsQueryGridAndPack) {
     ASSERT_TRUE(q->Locate(QStringLiteral("FILE_NAME"), QStringLiteral("b.jpg")));
     EXPECT_EQ(q->FieldByName(QStringLiteral("FILE_NAME"))->AsString(), QStringLiteral("b.jpg"));
     EXPECT_EQ(FormImages->CurrentPageName(), QStringLiteral("b.jpg"));
-    DeletePageRecord();
+    DeletePageRecord(QStringLiteral("b.jpg"));
     EXPECT_EQ(Dbfread(Table(), "len(t.deleted)"), QStringLiteral("1"));
     sp.Message(Prompt::IdOK);
     FormImPanel->PackDBtable1Click();
@@ -200,8 +201,70 @@ TEST_F(PageTableFromMainWindow, CreatePageRecordsQueryGridAndPack) {
     EXPECT_EQ(FormImageDB->Query->RecordCount(), 2);
     // A renamed page renames its record.
     ASSERT_TRUE(FormImageDB->Query->Locate(QStringLiteral("FILE_NAME"), QStringLiteral("c.jpg")));
-    RenamePageRecord(QStringLiteral("c2.jpg"));
+    RenamePageRecord(QStringLiteral("c.jpg"), QStringLiteral("c2.jpg"));
     EXPECT_EQ(Dbfread(Table(), "[r['FILE_NAME'] for r in t.records]"), QStringLiteral("['a.jpg', 'c2.jpg']"));
+}
+
+// A page without a record of its own (its name is longer than FILE_NAME)
+// leaves another page's record current: rename and delete do not touch it.
+TEST_F(PageTableFromMainWindow, TheRecordOfAnotherPageIsNeitherRenamedNorDeleted) {
+    CreateTable();
+    TDbfQuery* q = FormImageDB->Query;
+    FormImPanel->BtnFirst->click();
+    ASSERT_EQ(q->FieldByName(QStringLiteral("FILE_NAME"))->AsString(), QStringLiteral("a.jpg"));
+    ASSERT_TRUE(q->Edit());
+    ASSERT_TRUE(q->FieldByName(QStringLiteral("PLACE"))->SetAsString(QStringLiteral("Plzeň")));
+    ASSERT_TRUE(q->Post());
+
+    // A page named as a scanner names them.
+    const QString scanned = QStringLiteral("scan_20240101_0001.jpg");
+    ASSERT_TRUE(QFile::copy(pages.file(QStringLiteral("a.jpg")), pages.file(scanned)));
+    FormImPanel->Actualizelist1Click(FormImPanel->Actualizelist1);
+    sp.Message(Prompt::IdOK);
+    FormImages->GoToPage(scanned);
+    ASSERT_EQ(FormImages->CurrentPageName(), scanned);
+    EXPECT_EQ(sp.Records().last().text, QStringLiteral("File name length is higher than FILE_NAME field size"));
+    EXPECT_FALSE(FormImageDB->PanelsVisible);  // a.jpg's record is not offered for it
+
+    ASSERT_TRUE(FormImPanel->RenamePage(QStringLiteral("d.jpg")));
+    EXPECT_TRUE(QFile::exists(pages.file(QStringLiteral("d.jpg"))));
+    const char* records = "[(r['FILE_NAME'], r['PLACE']) for r in t.records], [r['FILE_NAME'] for r in t.deleted]";
+    EXPECT_EQ(Dbfread(Table(), records), QStringLiteral("[('a.jpg', 'Plzeň')] []"));
+    sp.Message(Prompt::IdYes);
+    FormImPanel->PageDelete1Click();
+    EXPECT_FALSE(QFile::exists(pages.file(QStringLiteral("d.jpg"))));
+    EXPECT_EQ(Dbfread(Table(), records), QStringLiteral("[('a.jpg', 'Plzeň')] []"));
+    EXPECT_EQ(sp.Pending(), 0);
+}
+
+// After a query a page outside its result is looked up in the whole table:
+// it keeps its one record, and its rename and delete reach that record.
+TEST_F(PageTableFromMainWindow, APageOutsideAQueryKeepsItsOneRecord) {
+    CreateTable();
+    TDbfQuery* q = FormImageDB->Query;
+    FormImPanel->BtnFirst->click();
+    ASSERT_TRUE(q->Edit());
+    ASSERT_TRUE(q->FieldByName(QStringLiteral("PLACE"))->SetAsString(QStringLiteral("Plzeň")));
+    ASSERT_TRUE(q->Post());
+    FormImPanel->BtnNext->click();
+    ASSERT_EQ(q->FieldByName(QStringLiteral("FILE_NAME"))->AsString(), QStringLiteral("b.jpg"));
+
+    q->Close();
+    q->SetSQL(QStringLiteral("select * from '%1images.dbf'\nwhere (PLACE='Plzeň')").arg(pages.winPath()));
+    ASSERT_TRUE(q->Open());
+    ASSERT_EQ(q->RecordCount(), 1);
+    FormImages->GoToPage(QStringLiteral("b.jpg"));
+    const char* records = "[(r['FILE_NAME'], r['PLACE']) for r in t.records], [r['FILE_NAME'] for r in t.deleted]";
+    EXPECT_EQ(Dbfread(Table(), records), QStringLiteral("[('a.jpg', 'Plzeň'), ('b.jpg', '')] []"));
+    EXPECT_FALSE(FormImageDB->PanelsVisible);
+
+    ASSERT_TRUE(FormImPanel->RenamePage(QStringLiteral("b2.jpg")));
+    EXPECT_EQ(Dbfread(Table(), records), QStringLiteral("[('a.jpg', 'Plzeň'), ('b2.jpg', '')] []"));
+    sp.Message(Prompt::IdYes);
+    FormImPanel->PageDelete1Click();
+    // The page shown next, c.jpg, has no record anywhere: it gets one.
+    EXPECT_EQ(Dbfread(Table(), records), QStringLiteral("[('a.jpg', 'Plzeň'), ('c.jpg', '')] ['b2.jpg']"));
+    EXPECT_EQ(sp.Pending(), 0);
 }
 
 TEST_F(PageTableFromMainWindow, ModifyWidensAFieldAndKeepsItsValues) {

@@ -46,7 +46,7 @@ TEST(PageTexts, EditedFromTheBitmapViewEachInItsEncoding) {
     c.form.I_BViewClick();
     TFormImPanel* panel = FormImPanel;
     ASSERT_NE(panel, nullptr);
-    panel->BtnNextClick(panel->BtnNext);
+    ASSERT_EQ(FormImages->CurrentPageName(), QStringLiteral("p001.bmp"));  // the view opens on it
     int key = Qt::Key_T;
     panel->FormKeyDown(key, Qt::NoModifier);
     ASSERT_NE(FormTextView, nullptr);

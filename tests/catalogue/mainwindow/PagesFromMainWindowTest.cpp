@@ -61,12 +61,10 @@ TEST(PagesFromMainWindow, OpensTheImageWindowAndItsPanelOnTheDocumentsPages) {
     // Any key on the image window shows the control panel.
     QTest::keyClick(FormImages, Qt::Key_Space);
     EXPECT_TRUE(FormImPanel->isVisible());
-    // An empty first entry stays selected: no page is loaded yet.
+    // The document's first page is shown at once, behind the empty entry.
     ASSERT_EQ(FormImPanel->PageList->count(), 3);
-    EXPECT_EQ(FormImPanel->PageList->currentIndex(), 0);
-    EXPECT_TRUE(FormImages->Image1->Picture().isNull());
-
-    FormImPanel->BtnNext->click();
+    EXPECT_EQ(FormImPanel->PageList->itemText(0), QString());
+    EXPECT_EQ(FormImPanel->PageList->currentIndex(), 1);
     EXPECT_EQ(FormImages->CurrentPageName().compare(QStringLiteral("P001.JPG"), Qt::CaseInsensitive), 0);
     EXPECT_FALSE(FormImages->Image1->Picture().isNull());
     FormImPanel->BtnNext->click();
@@ -123,7 +121,6 @@ TEST(PagesFromMainWindow, SecondPageTurnedWithADetail) {
     ASSERT_TRUE(FormImages && FormImPanel);
     FormImages->setGeometry(0, 0, 800, 700);
 
-    FormImPanel->BtnNext->click();
     FormImPanel->BtnNext->click();
     ASSERT_EQ(FormImages->CurrentPageName(), QStringLiteral("p002.jpg"));
     EXPECT_EQ(FormImPanel->Rotation, 2);

@@ -86,11 +86,10 @@ TEST_F(PageShow, ScriptTurnsThePageAndSwitchesTheText) {
     dir.write(QStringLiteral("p2.txt"), "text of page 2");
     Script("p2.jpg", "Text=FALSE\r\nRotate=rtclock\r\n");
     Script("p3.jpg", "Rotate=rtCounterClock\r\n");
+    // The directory opens on p1, a page with a text file and no script: the
+    // window is made and shown, and the keyboard stays with the viewer.
     OpenQuiet(QStringLiteral("JPG"));
-
-    // A page with a text file and no script: the window is made and shown,
-    // and the keyboard stays with the viewer.
-    Show(1);
+    EXPECT_EQ(panel->PageList->currentIndex(), 1);
     EXPECT_EQ(window->Image1->Picture().size(), QSize(200, 100));
     EXPECT_EQ(log.events, QStringList({QStringLiteral("create"), At() + dir.winFile(QStringLiteral("p1.txt"))}));
     // Text=FALSE closes and frees it although the page has a text; the page turns clockwise.
@@ -274,8 +273,10 @@ TEST_F(PageShow, SaveAndDeletePageScript) {
     Jpeg(QStringLiteral("p2.jpg"));
     Script("p1.jpg", "Detail=p2.jpg,1,2,3,4\r\nExtra=kept only by detail saving\r\n");
     OpenQuiet(QStringLiteral("JPG"));
+    Show(0);
     panel->SaveScriptClick();  // the empty entry: nothing
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("p2.scr"))));
+    EXPECT_EQ(dir.read(QStringLiteral("p1.scr")), QByteArray("Detail=p2.jpg,1,2,3,4\r\nExtra=kept only by detail saving\r\n"));
     Show(1);
     panel->RBcounterClick(panel->RBcounter);
     panel->Text1Click();
@@ -297,6 +298,7 @@ TEST_F(PageShow, NoDetailOnADetailPageAndNoTextWithoutPage) {
     Jpeg(QStringLiteral("p2.jpg"));
     Script("p1.jpg", "Detail=p2.jpg,1,2,30,40\r\n");
     OpenQuiet(QStringLiteral("JPG"));
+    Show(0);
     panel->Text1Click();
     EXPECT_TRUE(log.events.isEmpty());
     Show(1);

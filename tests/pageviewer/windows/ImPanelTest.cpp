@@ -42,7 +42,13 @@ protected:
         Junk(QStringLiteral("other.png"), 1);
         Junk(QStringLiteral("k3.jpg.bak"), 1);
         dir.mkdir(QStringLiteral("sub.jpg"));
+        // The directory opens on its first page, which these files of junk
+        // cannot show.
+        ScriptedPrompts sp;
+        sp.Message(Prompt::IdOK);
         OpenQuiet(QStringLiteral("JPG"));
+        ASSERT_EQ(sp.Records().size(), 1);
+        EXPECT_EQ(panel->PageList->currentText(), QStringLiteral("a2.jpg"));
     }
 };
 
@@ -323,6 +329,14 @@ TEST_F(ViewerTest, ChoosingAnotherDirectory) {
     EXPECT_EQ(panel->PageDirectory, other.winPath());
     EXPECT_EQ(panel->RasterType, QStringLiteral("GIF"));
     EXPECT_EQ(Items(), L({"g1.gif"}));
+    EXPECT_EQ(window->CurrentPageName(), QStringLiteral("g1.gif"));  // opened on its first page
+    // A directory without pages: the page of the one left does not stay.
+    TestDir empty;
+    sp.Folder(empty.winPath()).ModalClick(QStringLiteral("RB_GIF"));
+    panel->Directory1Click();
+    EXPECT_EQ(Items(), L({}));
+    EXPECT_TRUE(window->Image1->Picture().isNull());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Image file []"));
     // Cancelled: the panel stays without a directory.
     sp.Folder(QString());
     panel->Directory1Click();
@@ -335,8 +349,10 @@ TEST_F(ViewerTest, ChoosingAnotherDirectory) {
 TEST_F(ViewerTest, PageShownAtTheChosenScale) {
     Jpeg(QStringLiteral("p1.jpg"), 2000, 1000);
     OpenQuiet(QStringLiteral("JPG"));
+    EXPECT_EQ(window->Image1->Picture().size(), QSize(2000, 1000));  // opened on it at 1/1
     panel->ComboSize->setCurrentIndex(2);  // 1/4
     panel->ComboPrc->setCurrentText(QStringLiteral("50"));
+    panel->PageList->setCurrentIndex(0);
     EXPECT_TRUE(panel->ShowCurrentPage(nullptr) == false);  // the empty entry
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Image file []"));
     panel->BtnFirstClick(panel->BtnFirst);
@@ -467,6 +483,8 @@ TEST_F(ViewerTest, ActivityMenuFollowsThePage) {
     dir.write(QStringLiteral("p2.scr"), QByteArray("Rotate=rtNone\r\n"));
     QFile(dir.file(QStringLiteral("p1.jpg"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     OpenQuiet(QStringLiteral("JPG"));
+    panel->PageList->setCurrentIndex(0);
+    panel->ShowCurrentPage(nullptr);
     panel->PopupActivityPopup();
     EXPECT_FALSE(panel->SaveAsBMP1->isEnabled());  // no page selected
     EXPECT_FALSE(panel->ShowControlform1->isVisible());

@@ -194,9 +194,10 @@ TEST_F(FtpSession, ShowListsRemotePagesAndFetchesEachOnFirstView) {
     QStringList pages;
     for (int i = 0; i < panel->PageList->count(); ++i) pages << panel->PageList->itemText(i);
     EXPECT_EQ(pages, (QStringList{"", "p001.jpg", "p002.jpg"}));
-    EXPECT_TRUE(filesIn(mirror("pages")).isEmpty());
-
-    panel->PageList->setCurrentIndex(1);
+    // The viewer opens on the first page, fetched for that view; the other
+    // waits for its own.
+    EXPECT_EQ(panel->PageList->currentIndex(), 1);
+    EXPECT_EQ(filesIn(mirror("pages")), (QStringList{"p001.jpg", "p001.txt"}));
     EXPECT_TRUE(panel->ShowCurrentPage(nullptr));
     EXPECT_EQ(filesIn(mirror("pages")), (QStringList{"p001.jpg", "p001.txt"}));
     EXPECT_EQ(local.read("ftp/s1/pages/p001.jpg"), remote.read("pages/p001.jpg"));

@@ -271,9 +271,9 @@ TEST_F(Print_, PagesThatDoNotLoadAreSkipped) {
     Jpeg(QStringLiteral("p2.jpg"));
     Junk(QStringLiteral("p3.jpg"), 100);
     Jpeg(QStringLiteral("p4.jpg"));
+    guard.Message(Prompt::IdOK);  // the directory opens on p1, which cannot be read
     OpenQuiet(QStringLiteral("JPG"));
     guard.Modal(PrintTo(pdf));
-    guard.Message(Prompt::IdOK);  // p1 cannot be read, shown first
     guard.Modal(Conditions([](TFormPrint* f) { f->CBpagenumbers->setChecked(true); }));
     guard.Message(Prompt::IdOK);  // nor p3
     panel->Print1Click();

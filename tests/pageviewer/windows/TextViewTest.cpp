@@ -457,3 +457,39 @@ TEST_F(MemoPanel, DamagedValuesFallBackToTheDefaults) {
         EXPECT_EQ(sp.Pending(), 0);
     }
 }
+
+// A row wider than any screen, as a file that grew by generated lines has
+// it (mixed-case names, a repeated line): the first buttons are shown, a
+// note says so once, and rewriting the file drops none of the others.
+TEST_F(MemoPanel, ARowWiderThanAnyScreenIsCutWithANoteAndKeptWhole) {
+    const int buttons = 2500;
+    QByteArray bytes = "Visible=1\r\nBtnCount=" + QByteArray::number(6 + buttons) + "\r\n";
+    for (int i = 1; i <= buttons; ++i) bytes += "Btn" + QByteArray::number(i) + "=#" + QByteArray::number(i) + ";\r\n";
+    bytes += "btn1=a later line of the same name\r\n";
+    Write(bytes);
+    sp.Message(Prompt::IdOK);
+    {
+        TFormTextView v;
+        ASSERT_EQ(v.InsertButtons().size(), TextView::MaxInsertButtons);
+        EXPECT_EQ(v.InsertButtons().first()->InsertText(), QStringLiteral("#1;"));
+        EXPECT_EQ(v.InsertButtons().last()->InsertText(), QStringLiteral("#%1;").arg(TextView::MaxInsertButtons));
+        EXPECT_EQ(v.ControlCount(), 6 + TextView::MaxInsertButtons);
+        // The row's buttons stand side by side, the last one right of the others.
+        const QWidget* last = v.InsertButtons().last();
+        EXPECT_EQ(last->x(), v.InsertButtons().first()->x() + (TextView::MaxInsertButtons - 1) * (last->width() + 2));
+        ASSERT_EQ(sp.Records().size(), 1);
+        EXPECT_EQ(sp.Records()[0].kind, ScriptedPrompts::Kind::Message);
+        EXPECT_EQ(sp.Texts()[0], TextView::MemoPanelFile() +
+                                     QStringLiteral("\nThe row holds 2500 insert buttons, more than a screen can show: "
+                                                    "the first 1000 are shown, the others are kept in the file."));
+        v.AddInsertButton(QStringLiteral("x"));
+    }
+    // The row with its new button, then the buttons it did not show.
+    QStringList expected{QStringLiteral("visible=1"), QStringLiteral("btncount=%1").arg(6 + buttons + 1)};
+    for (int i = 1; i <= TextView::MaxInsertButtons; ++i) expected << QStringLiteral("btn%1=#%1;").arg(i);
+    expected << QStringLiteral("btn%1=x").arg(TextView::MaxInsertButtons + 1);
+    for (int i = TextView::MaxInsertButtons + 1; i <= buttons; ++i)
+        expected << QStringLiteral("btn%1=#%2;").arg(i + 1).arg(i);
+    EXPECT_EQ(QString::fromLatin1(Read()), expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    EXPECT_EQ(sp.Pending(), 0);
+}
