@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include "PathUnit.h"
 #include "ProcessState.h"
 #include "TextFile.h"
+#include "UAddress.h"
 
 QPointer<TFormHTMLdownload> FormHTMLdownload;
 
@@ -35,6 +37,10 @@ const QString InstitutePath = QStringLiteral("/files/portal/docs/meteo/ok/open_d
 
 QString withBackslash(const QString& dir) {
     return dir.isEmpty() || dir.endsWith(u'\\') || dir.endsWith(u'/') ? dir : dir + u'\\';
+}
+
+void reportWriteError(const QString& file, const QString& error) {
+    Prompt::MessageBox(QStringLiteral("Cannot write file ") + file + QStringLiteral(". ") + error, Prompt::DlgType::Error);
 }
 
 }  // namespace
@@ -205,9 +211,7 @@ void TFormHTMLdownload::btnSaveListClick() {
     QStringList lines;
     for (int i = 0; i < ListHTML->count(); ++i) lines << ListHTML->item(i)->text();
     QString error;
-    if (!TextFile::writeLines(ListFileName, lines, &error))
-        Prompt::MessageBox(QStringLiteral("Cannot write file ") + ListFileName + QStringLiteral(". ") + error,
-                           Prompt::DlgType::Error);
+    if (!HtmlDownload::WriteList(ListFileName, lines, &error)) reportWriteError(ListFileName, error);
 }
 
 void TFormHTMLdownload::BtnDirClick() {
@@ -223,6 +227,16 @@ void TFormHTMLdownload::setRunning(bool running) {
                                                       BtnDir, btnSaveList, cbSSL, BtnDownload, btnCheckFiles,
                                                       btnCrawl})
         w->setEnabled(!running);
+}
+
+QString TFormHTMLdownload::Destination() {
+    if (EditDir->text().isEmpty()) {
+        // Without a chosen folder the files go into the work directory, shown
+        // in the field, and never to a place that the addresses would name.
+        const QString work = WorkDir.isEmpty() ? PathUnit::fromNative(QDir::currentPath()) : WorkDir;
+        EditDir->setText(withBackslash(work));
+    }
+    return EditDir->text();
 }
 
 void TFormHTMLdownload::btnStopClick() { Stop = true; }
@@ -243,7 +257,7 @@ bool TFormHTMLdownload::download() {
 
     const int count = ListHTML->count();
     const QString base = EditWEB->text();
-    const QString dir = EditDir->text();
+    const QString dir = Destination();
     int last = -1;
     bool stopped = false;
     for (int i = 0; i < count; ++i) {
@@ -284,9 +298,7 @@ bool TFormHTMLdownload::download() {
     if (!errors.isEmpty()) {
         QString error;
         const QString file = dir + QStringLiteral("ErrorList.txt");
-        if (!TextFile::writeLines(file, errors, &error))
-            Prompt::MessageBox(QStringLiteral("Cannot write file ") + file + QStringLiteral(". ") + error,
-                               Prompt::DlgType::Error);
+        if (!HtmlDownload::WriteList(file, errors, &error)) reportWriteError(file, error);
     }
     Prompt::MessageBox(QStringLiteral("Download completed [%1 files]. Errors=%2").arg(count - errors.size()).arg(errors.size()),
                        Prompt::DlgType::Information, Prompt::Buttons::OK);
@@ -307,7 +319,7 @@ bool TFormHTMLdownload::download() {
 void TFormHTMLdownload::btnCheckFilesClick() {
     if (running_) return;
     QStringList missing;
-    const QString dir = EditDir->text();
+    const QString dir = Destination();
     for (int i = 0; i < ListHTML->count(); ++i) {
         const QString entry = ListHTML->item(i)->text();
         const QString target = HtmlDownload::TargetName(dir, EditWEB->text() + entry);
@@ -319,9 +331,7 @@ void TFormHTMLdownload::btnCheckFilesClick() {
     }
     QString error;
     const QString file = dir + QStringLiteral("MissingList.txt");
-    if (!TextFile::writeLines(file, missing, &error))
-        Prompt::MessageBox(QStringLiteral("Cannot write file ") + file + QStringLiteral(". ") + error,
-                           Prompt::DlgType::Error);
+    if (!HtmlDownload::WriteList(file, missing, &error)) reportWriteError(file, error);
     Prompt::MessageBox(QStringLiteral("Total %1 missing files.").arg(missing.size()), Prompt::DlgType::Information,
                        Prompt::Buttons::OK);
 }
@@ -343,7 +353,7 @@ void TFormHTMLdownload::btnCrawlClick() {
     EditWEB->setText(QStringLiteral("https://") + CrawlHost + InstitutePath);
     cbSSL->setChecked(true);
     PageList = std::make_unique<QStringList>();
-    const QString baseDir = EditDir->text();
+    const QString baseDir = Destination();
     for (const QString& p : params[0]) {
         PageList->clear();
         ListHTML->clear();

@@ -1,12 +1,17 @@
 #include "HtmlDownload.h"
 
+#include <algorithm>
+
+#include "Cp1250.h"
+#include "TextFile.h"
+
 namespace HtmlDownload {
 
 QString TargetName(const QString& dir, const QString& address) {
     const QString tail = address.mid(address.lastIndexOf(u'/') + 1);
     if (tail.isEmpty() || tail == u'.' || tail == QLatin1String("..")) return {};
     for (const QChar c : tail)
-        if (c == u'\\' || c.unicode() < 32 || c.unicode() == 127) return {};
+        if (c == u'\\' || c == u':' || c.unicode() < 32 || c.unicode() == 127) return {};
     return dir + tail;
 }
 
@@ -24,6 +29,12 @@ QStringList LinksOfLine(const QString& line) {
         from = at + 5;
     }
     return links;
+}
+
+bool WriteList(const QString& path, const QStringList& lines, QString* error) {
+    const bool fits = std::all_of(lines.begin(), lines.end(), [](const QString& l) { return Cp1250::canEncode(l); });
+    return fits ? TextFile::writeLines(path, lines, error)
+                : TextFile::writeLines(path, lines, error, TextFile::Encoding::Utf8, true);
 }
 
 void AddPageLinks(const QString& param, const QStringList& pageLines, QStringList& list) {

@@ -19,6 +19,8 @@
 #include "PathUnit.h"
 #include "ScriptedPrompts.h"
 #include "TestSupport.h"
+#include "TextFile.h"
+#include "UAddress.h"
 
 namespace {
 
@@ -78,6 +80,9 @@ TEST(HtmlDownloadRules, TargetNamesStayInTheFolder) {
         {"http://h/a/.", ""},
         {"http://h/a/..\\..\\x", ""},
         {"http://h/a/x\ny", ""},
+        {"http://h/f/Z:name.txt", ""},  // a drive prefix would lead out of the folder
+        {"C:name.txt", ""},
+        {"http://h/f/a:b.txt", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HtmlDownload::TargetName("D:\\out\\", QString::fromLatin1(c.address)), QString::fromLatin1(c.target))
@@ -115,6 +120,76 @@ TEST_F(HtmlDownloadWindow, DownloadsTheListAndKeepsTheFailures) {
     prompts.Message(Prompt::IdOK);
     w->BtnDownload->click();
     EXPECT_EQ(prompts.Texts().last(), "Download completed [0 files]. Errors=0");
+}
+
+TEST_F(HtmlDownloadWindow, WithoutAFolderFilesGoIntoTheWorkDirectoryAndNoDriveComesFromTheAddress) {
+    // The process's folder is an empty one of the test's, so that a file
+    // saved under a relative name would show there.
+    struct Scene {
+        TestDir work, drive, cwd;
+        QString oldWork = WorkDir, oldCwd = QDir::currentPath();
+        Scene() {
+            WorkDir = work.winPath();
+            QDir::setCurrent(cwd.path());
+            PathUnit::setDrive(u'Q', drive.path());
+        }
+        ~Scene() {
+            WorkDir = oldWork;
+            QDir::setCurrent(oldCwd);
+            PathUnit::removeDrive(u'Q');
+        }
+    } scene;
+    ShowHtmlDownload(QString());  // as the main window opens it
+    w->EditWEB->setText(http.Base() + "/");
+    setList({"f/1.bin", "f/Q:2.bin"});
+    ScriptedPrompts prompts;
+    prompts.Message(Prompt::IdOK);
+    w->BtnDownload->click();
+    EXPECT_EQ(prompts.Texts(), QStringList{"Download completed [1 files]. Errors=1"});
+    EXPECT_EQ(w->EditDir->text(), scene.work.winPath());
+    EXPECT_EQ(scene.work.read("1.bin"), site.read("f/1.bin"));
+    EXPECT_EQ(scene.work.read("ErrorList.txt"), "f/Q:2.bin\r\n");
+    EXPECT_EQ(namesIn(scene.work.path()), (QStringList{"1.bin", "ErrorList.txt"}));
+    EXPECT_EQ(namesIn(scene.drive.path()), QStringList{});
+    EXPECT_EQ(namesIn(scene.cwd.path()), QStringList{});
+
+    // "Check files" looks where the download saves: a file on the drive the
+    // address names does not count.
+    scene.drive.write("3.bin", "elsewhere");
+    w->EditDir->clear();
+    setList({"f/1.bin", "f/Q:3.bin"});
+    prompts.Message(Prompt::IdOK);
+    w->btnCheckFiles->click();
+    EXPECT_EQ(prompts.Texts().last(), "Total 1 missing files.");
+    EXPECT_EQ(scene.work.read("MissingList.txt"), "f/Q:3.bin\r\n");
+    EXPECT_EQ(namesIn(scene.cwd.path()), QStringList{});
+}
+
+TEST_F(HtmlDownloadWindow, ListsKeepEntriesInAnyScript) {
+    // Names as servers in any language give them; none is on this server.
+    const QStringList wide = Utf8List({"a/日本.zip", "c/čeština.zip"});
+    const QStringList czech = Utf8List({"c/čeština.zip", "d/Łódź.zip"});
+    const QByteArray czechBytes = "c/\xE8" "e\x9Atina.zip\r\nd/\xA3\xF3" "d\x9F.zip\r\n";
+    ScriptedPrompts prompts;
+    prompts.SaveFile(out.winFile("list.txt"));
+    for (const QStringList& list : {wide, czech}) {
+        setList(list);
+        w->btnSaveListClick();
+        prompts.Message(Prompt::IdOK);
+        w->btnCheckFiles->click();
+        prompts.Message(Prompt::IdOK);
+        w->BtnDownload->click();
+        EXPECT_EQ(prompts.Texts().last(), "Download completed [0 files]. Errors=2");
+        for (const char* file : {"list.txt", "ErrorList.txt", "MissingList.txt"}) {
+            SCOPED_TRACE(file);
+            EXPECT_EQ(TextFile::readLines(out.winFile(file)), list);
+            // Code page 1250 while it holds every entry, also over a list
+            // that needed more before.
+            if (list == czech) EXPECT_EQ(out.read(file), czechBytes);
+            else EXPECT_TRUE(out.read(file).startsWith("\xEF\xBB\xBF"));
+        }
+    }
+    EXPECT_EQ(prompts.Pending(), 0);
 }
 
 TEST_F(HtmlDownloadWindow, AnExistingTargetIsReplacedOnlyWhenConfirmed) {
