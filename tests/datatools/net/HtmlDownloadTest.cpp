@@ -102,6 +102,58 @@ TEST(HtmlDownloadRules, IndexPageLinksClimbOneLevel) {
     EXPECT_EQ(list, (QStringList{"P1/data/a1.csv.zip", "P1/data/a2.csv.zip", "P1/far/day01.csv.zip"}));
 }
 
+// The scan as the index pages are read: from ten characters before each
+// ".csv.zip" + quote + ">" back to the nearest "../", one character at a time.
+QStringList linksScannedBackwards(const QString& line) {
+    QStringList links;
+    for (qsizetype from = 0;;) {
+        const qsizetype at = line.indexOf(QStringLiteral(".csv.zip\">"), from);
+        if (at < 0) break;
+        qsizetype i = at - 10;
+        while (i >= 0 && line.mid(i, 3) != QLatin1String("../")) --i;
+        if (i < 0) break;
+        links << line.mid(i + 2, at + 8 - (i + 2));
+        from = at + 5;
+    }
+    return links;
+}
+
+TEST(HtmlDownloadRules, LongLinesGiveTheLinksOfTheBackwardScan) {
+    QStringList lines{
+        "../top/ <a href=\"/a.csv.zip\">a</a> <a href=\"/bb.csv.zip\">b</a>",  // one "../" far before
+        "<a href=\"../x.csv.zip\">x</a><a href=\"../y/longer-name.csv.zip\">y</a>",  // short names reach back
+        "../../.csv.zip\">.csv.zip\">../.csv.zip\">",
+        "",
+    };
+    // Lines of the pieces index pages are made of, in random order.
+    const char* pieces[] = {"../", "..", "/", ".", "a", "dly-0-2000", ".csv.zip\">", ".csv.zip", "\"", ">", "<a href=\""};
+    quint32 seed = 12345;
+    for (int n = 0; n < 300; ++n) {
+        QString line;
+        for (int k = 0; k < 200; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            line += QLatin1String(pieces[(seed >> 16) % std::size(pieces)]);
+        }
+        lines << line;
+    }
+    QString table;  // a whole table on one line, as some sites write it
+    for (int i = 0; i < 3000; ++i)
+        table += QStringLiteral("<tr><td><a href=\"../data/d-%1.csv.zip\">d-%1.csv.zip</a></td></tr>").arg(i);
+    lines << table;
+    qsizetype found = 0;
+    for (const QString& line : lines) {
+        const QStringList links = HtmlDownload::LinksOfLine(line);
+        EXPECT_EQ(links, linksScannedBackwards(line)) << line.left(200).toStdString();
+        found += links.size();
+    }
+    EXPECT_GT(found - 3000, 1000);  // the random lines give links too
+
+    QStringList list;
+    HtmlDownload::AddPageLinks("P", {table, table}, list);
+    EXPECT_EQ(list.size(), 3000);
+    EXPECT_EQ(list.first(), "P/data/d-0.csv.zip");
+}
+
 TEST_F(HtmlDownloadWindow, DownloadsTheListAndKeepsTheFailures) {
     setList({"f/1.bin", "redirect/f/2.bin", "f/missing.bin", "f/"});
     ScriptedPrompts prompts;
