@@ -5,6 +5,9 @@
 // beside grep finding the same links.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -112,6 +115,16 @@ void downloadList(const QString& base, const QStringList& entries, const QString
     FormHTMLdownload->BtnDownloadClick();
 }
 
+// What earlier rounds (and the site's own files) left unwritten goes to the
+// disk before a round starts, so that no round pays for another's writing.
+void settleDisk() {
+    const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
@@ -132,6 +145,7 @@ void sideBySide(benchmark::State& state, const QString& base, const QStringList&
         return true;
     };
     for (auto _ : state) {
+        settleDisk();
         QTemporaryDir a(QDir::currentPath() + "/dl-XXXXXX"), b(QDir::currentPath() + "/dl-XXXXXX");
         QElapsedTimer t;
         t.start();

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "FInfo.h"
@@ -85,6 +87,9 @@ void TFormHTMLdownload::buildComponents() {
     named(Label2, "Label2");
     ListHTML = new QListWidget(this);
     named(ListHTML, "ListHTML");
+    // Entries are one line each; the list need not measure every one of
+    // them when the current one moves along a long list during a run.
+    ListHTML->setUniformItemSizes(true);
     tool(BtnOpen, "BtnOpen", QStyle::SP_DialogOpenButton, "Open list");
     tool(BtnAdd, "BtnAdd", QStyle::SP_FileDialogNewFolder, "Add");
     tool(BtnDel, "BtnDel", QStyle::SP_TrashIcon, "Delete");
@@ -248,7 +253,6 @@ void TFormHTMLdownload::BtnDownloadClick() {
 
 bool TFormHTMLdownload::download() {
     QPointer<TFormHTMLdownload> self(this);
-    QStringList errors;
     ProgressBar->setValue(0);
     ProgressBar->show();
     btnStop->show();
@@ -260,6 +264,14 @@ bool TFormHTMLdownload::download() {
     const QString dir = Destination();
     int last = -1;
     bool stopped = false;
+    // The files fetched whole, by row, until the batch has them on the disk.
+    QList<QPair<int, QString>> fetched;
+    QList<int> failedRows;
+    NetTransfer::HttpBatch batch;
+    // The bar and the window are brought up to date a few times a second;
+    // a run of small files would otherwise spend its time repainting.
+    QElapsedTimer sinceShown;
+    ListHTML->setAutoScroll(false);
     for (int i = 0; i < count; ++i) {
         ListHTML->setCurrentRow(i);
         const QString entry = ListHTML->item(i)->text();
@@ -275,26 +287,37 @@ bool TFormHTMLdownload::download() {
                 return Prompt::MessageBox(QStringLiteral("File ") + target + QStringLiteral(" exists. Replace it?"),
                                           Prompt::DlgType::Confirmation, Prompt::Buttons::YesNo) == Prompt::IdYes;
             };
-            r = NetTransfer::Get(get, target);
+            r = batch.Get(get, target);
             if (!self) return false;
         }
         // A file stopped in flight is neither saved nor an error: it stays
         // in the list for the next run.
-        if (r.ok()) {
-            if (PageList) PageList->append(target);
-        } else if (r.status != NetTransfer::Status::Stopped) {
-            errors << entry;
-        }
-        ProgressBar->setValue(int(std::lround(double(i + 1) * 100.0 / count)));
+        if (r.ok()) fetched.append({i, target});
+        else if (r.status != NetTransfer::Status::Stopped) failedRows << i;
         last = i;
-        QCoreApplication::processEvents();
-        if (!self) return false;
+        if (Stop || i + 1 == count || !sinceShown.isValid() || sinceShown.elapsed() >= 200) {
+            ProgressBar->setValue(int(std::lround(double(i + 1) * 100.0 / count)));
+            ListHTML->scrollToItem(ListHTML->item(i));
+            QCoreApplication::processEvents();
+            if (!self) return false;
+            sinceShown.start();
+        }
         if (Stop) {
             stopped = true;
             break;
         }
     }
 
+    ListHTML->setAutoScroll(true);
+    // The closing count holds only files that are on the disk.
+    const QStringList lost = batch.Sync();
+    for (const auto& [row, target] : std::as_const(fetched)) {
+        if (lost.contains(target)) failedRows << row;
+        else if (PageList) PageList->append(target);
+    }
+    std::sort(failedRows.begin(), failedRows.end());
+    QStringList errors;
+    for (int row : std::as_const(failedRows)) errors << ListHTML->item(row)->text();
     if (!errors.isEmpty()) {
         QString error;
         const QString file = dir + QStringLiteral("ErrorList.txt");

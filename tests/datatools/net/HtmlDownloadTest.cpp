@@ -244,6 +244,24 @@ TEST_F(HtmlDownloadWindow, ListsKeepEntriesInAnyScript) {
     EXPECT_EQ(prompts.Pending(), 0);
 }
 
+TEST_F(HtmlDownloadWindow, FilesThatFailMidRunLeaveNoPartAndAreAllListed) {
+    site.write("big.bin", bytesOf(200000, 7));
+    // A server that drops the connection mid-file, a 404, a redirect, and a
+    // file the disk will not take, between whole files.
+    setList({"f/1.bin", "truncated", "f/2.bin", "status/404", "redirect/f/3.bin", "big.bin", "f/4.bin"});
+    ScriptedPrompts prompts;
+    prompts.Message(Prompt::IdOK);
+    {
+        DiskFull full(100000);
+        w->BtnDownload->click();
+    }
+    EXPECT_EQ(prompts.Texts(), QStringList{"Download completed [4 files]. Errors=3"});
+    EXPECT_EQ(out.read("ErrorList.txt"), "truncated\r\nstatus/404\r\nbig.bin\r\n");
+    EXPECT_EQ(namesIn(out.path()), (QStringList{"1.bin", "2.bin", "3.bin", "4.bin", "ErrorList.txt"}));
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(out.read(QStringLiteral("%1.bin").arg(i)), site.read(QStringLiteral("f/%1.bin").arg(i))) << i;
+}
+
 TEST_F(HtmlDownloadWindow, AnExistingTargetIsReplacedOnlyWhenConfirmed) {
     out.write("1.bin", "old one");
     out.write("2.bin", "old two");
