@@ -307,12 +307,13 @@ struct HttpBatch::Impl {
             it = nativeDirs.insert(dirPart, dir);
         }
         if (it->isEmpty()) return {};
-        const QString exact = *it + u'/' + name;
-        if (QFileInfo::exists(exact)) return exact;
+        const QString dir = it->endsWith(u'/') ? *it : *it + u'/';
+        if (QFileInfo::exists(dir + name)) return dir + name;
         const QString spelt = namesOf(*it).value(name.toCaseFolded());
-        return spelt.isEmpty() ? exact : *it + u'/' + spelt;
+        return dir + (spelt.isEmpty() ? name : spelt);
     }
 
+    // A file of this run joins its folder's names.
     void named(const QString& native) {
         const QFileInfo info(native);
         auto it = names.find(info.path());
@@ -323,7 +324,10 @@ struct HttpBatch::Impl {
     }
 };
 
-HttpBatch::HttpBatch() : d(std::make_unique<Impl>()) { ensureGlobalInit(); }
+HttpBatch::HttpBatch() {
+    ensureGlobalInit();
+    d = std::make_unique<Impl>();
+}
 
 HttpBatch::~HttpBatch() { Sync(); }
 
@@ -401,7 +405,8 @@ QStringList HttpBatch::Sync() {
 Result Get(const HttpGet& request, const QString& target) {
     HttpBatch batch;
     Result r = batch.Get(request, target);
-    if (r.ok() && !batch.Sync().isEmpty()) r = failed(QStringLiteral("The file ") + target + QStringLiteral(" could not be written to the disk"));
+    if (r.ok() && !batch.Sync().isEmpty())
+        r = failed(QStringLiteral("The file ") + target + QStringLiteral(" could not be written to the disk"));
     return r;
 }
 
