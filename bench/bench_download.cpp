@@ -138,7 +138,7 @@ void sideBySide(benchmark::State& state, const QString& base, const QStringList&
     QStringList urls;
     for (const QString& e : entries) urls << base + e;
     const QStringList extra = ssl ? QStringList{"--cacert", LocalServer::CertificateFile()} : QStringList{};
-    std::vector<double> ours, curl, ratio;
+    std::vector<double> ours, curl, curlSync, ratio;
     const auto whole = [&](const QString& dir) {
         for (const QString& e : entries)
             if (QFileInfo(dir + u'/' + e.section(u'/', -1)).size() != bytesEach) return false;
@@ -154,12 +154,18 @@ void sideBySide(benchmark::State& state, const QString& base, const QStringList&
         t.restart();
         runCurl(urls, b.path(), extra);
         curl.push_back(t.nsecsElapsed() / 1e6);
+        // What making curl's files durable would add just then (sync -f):
+        // the disk's share, which curl itself never pays.
+        t.restart();
+        settleDisk();
+        curlSync.push_back(t.nsecsElapsed() / 1e6);
         ratio.push_back(ours.back() / curl.back());
         state.SetIterationTime(ours.back() / 1e3);
         if (!whole(a.path()) || !whole(b.path())) state.SkipWithError("incomplete");
     }
     state.counters["ours_ms"] = median(ours);
     state.counters["curl_ms"] = median(curl);
+    state.counters["sync_f_ms"] = median(curlSync);
     state.counters["ratio"] = median(ratio);
 }
 

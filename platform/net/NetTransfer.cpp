@@ -8,7 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -231,9 +236,8 @@ bool renameNew(const QString& from, const QString& to, QString* error) {
 }
 
 // Gives the temporary file the target's name once it came whole. A file
-// that replaces another is on the disk first; with a deferred sync a new
-// one is only sent towards it (the batch syncs it later), else it is
-// synced here.
+// that replaces another is on the disk first; so is a new one unless its
+// sync is deferred (a batch makes it durable later).
 Result finishSink(FileSink& sink, const QString& native, bool replace, Result r,
                   const std::function<bool(const QString&)>& mayReplace = {}, bool* deferredSync = nullptr) {
     const QString tmp = sink.file.fileName();
@@ -242,13 +246,7 @@ Result finishSink(FileSink& sink, const QString& native, bool replace, Result r,
     const bool exists = r.ok() && QFileInfo::exists(native);
     if (exists && !replace && mayReplace) replace = mayReplace(native);
     if (exists && !replace) r = failed(QStringLiteral("The file ") + native + QStringLiteral(" exists"));
-    if (r.ok()) {
-        if (exists || !deferredSync) {
-            if (::fsync(sink.file.handle()) != 0) r = failed(sink.file.errorString());
-        } else {
-            ::sync_file_range(sink.file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
-        }
-    }
+    if (r.ok() && (exists || !deferredSync) && ::fsync(sink.file.handle()) != 0) r = failed(sink.file.errorString());
     sink.file.close();
     if (r.ok()) {
         QString error;
@@ -263,19 +261,109 @@ Result finishSink(FileSink& sink, const QString& native, bool replace, Result r,
 
 // ---- HTTP(S)
 
+// Makes fetched files durable on a thread of its own while the next files
+// come, so that the transfers (and the window) wait for the disk only at
+// the end of a run.
+class DiskSyncer {
+public:
+    struct File {
+        QString target, native;
+    };
+
+    DiskSyncer() : thread_([this] { run(); }) {}
+    ~DiskSyncer() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+    void add(File file) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queue_.push_back(std::move(file));
+        }
+        wake_.notify_all();
+    }
+
+    // Waits until every file added is synced; gives the targets lost since
+    // the last call.
+    QStringList wait() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+        return std::exchange(lost_, {});
+    }
+
+private:
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return quit_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            std::vector<File> files;
+            files.swap(queue_);
+            busy_ = true;
+            lock.unlock();
+            const QStringList lost = sync(files);
+            lock.lock();
+            busy_ = false;
+            lost_ += lost;
+            idle_.notify_all();
+        }
+    }
+
+    // A file the disk would not take is removed, as it may not be whole; one
+    // that went missing meanwhile is given back too.
+    static QStringList sync(const std::vector<File>& files) {
+        QStringList lost;
+        QHash<QString, QList<const File*>> byDir;
+        for (const File& f : files) {
+            const int fd = ::open(QFile::encodeName(f.native).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                lost << f.target;
+                continue;
+            }
+            const bool synced = ::fsync(fd) == 0;
+            ::close(fd);
+            if (synced) {
+                byDir[QFileInfo(f.native).path()] << &f;
+            } else {
+                QFile::remove(f.native);
+                lost << f.target;
+            }
+        }
+        // The new names are kept by their folders.
+        for (auto it = byDir.cbegin(); it != byDir.cend(); ++it) {
+            const int fd = ::open(QFile::encodeName(it.key()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const bool synced = fd >= 0 && ::fsync(fd) == 0;
+            if (fd >= 0) ::close(fd);
+            if (!synced)
+                for (const File* f : it.value()) lost << f->target;
+        }
+        return lost;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::vector<File> queue_;
+    QStringList lost_;
+    bool busy_ = false;
+    bool quit_ = false;
+    std::thread thread_;  // last, so that it starts with the rest in place
+};
+
+
 struct HttpBatch::Impl {
     CURL* easy = curl_easy_init();
     CURLM* multi = curl_multi_init();
     QElapsedTimer sincePump;
+    DiskSyncer syncer;
     // A folder's native path, and its names by their folded case: a target
     // is looked up as PathUnit does, without listing the folder per file.
     QHash<QString, QString> nativeDirs;
     QHash<QString, QHash<QString, QString>> names;
-    struct Fetched {
-        QString target, native;
-    };
-    QList<Fetched> unsynced;
-
     ~Impl() {
         curl_multi_cleanup(multi);
         curl_easy_cleanup(easy);
@@ -367,40 +455,11 @@ Result HttpBatch::Get(const HttpGet& request, const QString& target) {
     bool deferred = false;
     r = finishSink(sink, native, request.replace, r, request.mayReplace, &deferred);
     if (r.ok()) d->named(native);
-    if (deferred) d->unsynced.append({target, native});
+    if (deferred) d->syncer.add({target, native});
     return r;
 }
 
-QStringList HttpBatch::Sync() {
-    QStringList lost;
-    QHash<QString, QList<qsizetype>> byDir;
-    for (qsizetype i = 0; i < d->unsynced.size(); ++i) {
-        const Impl::Fetched& f = d->unsynced[i];
-        const int fd = ::open(QFile::encodeName(f.native).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            lost << f.target;
-            continue;
-        }
-        const bool synced = ::fsync(fd) == 0;
-        ::close(fd);
-        if (synced) {
-            byDir[QFileInfo(f.native).path()] << i;
-        } else {
-            QFile::remove(f.native);
-            lost << f.target;
-        }
-    }
-    // The new names are kept by their folders.
-    for (auto it = byDir.cbegin(); it != byDir.cend(); ++it) {
-        const int fd = ::open(QFile::encodeName(it.key()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const bool synced = fd >= 0 && ::fsync(fd) == 0;
-        if (fd >= 0) ::close(fd);
-        if (!synced)
-            for (qsizetype i : it.value()) lost << d->unsynced[i].target;
-    }
-    d->unsynced.clear();
-    return lost;
-}
+QStringList HttpBatch::Sync() { return d->syncer.wait(); }
 
 Result Get(const HttpGet& request, const QString& target) {
     HttpBatch batch;
