@@ -8,12 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 #include <utility>
-#include <vector>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -261,112 +257,31 @@ Result finishSink(FileSink& sink, const QString& native, bool replace, Result r,
 
 // ---- HTTP(S)
 
-// Makes fetched files durable on a thread of its own while the next files
-// come, so that the transfers (and the window) wait for the disk only at
-// the end of a run.
-class DiskSyncer {
-public:
-    struct File {
-        QString target, native;
-    };
-
-    DiskSyncer() : thread_([this] { run(); }) {}
-    ~DiskSyncer() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            quit_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-
-    void add(File file) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            queue_.push_back(std::move(file));
-        }
-        wake_.notify_all();
-    }
-
-    // Waits until every file added is synced; gives the targets lost since
-    // the last call.
-    QStringList wait() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
-        return std::exchange(lost_, {});
-    }
-
-private:
-    void run() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return quit_ || !queue_.empty(); });
-            if (queue_.empty()) return;
-            std::vector<File> files;
-            files.swap(queue_);
-            busy_ = true;
-            lock.unlock();
-            const QStringList lost = sync(files);
-            lock.lock();
-            busy_ = false;
-            lost_ += lost;
-            idle_.notify_all();
-        }
-    }
-
-    // A file the disk would not take is removed, as it may not be whole; one
-    // that went missing meanwhile is given back too.
-    static QStringList sync(const std::vector<File>& files) {
-        QStringList lost;
-        QHash<QString, QList<const File*>> byDir;
-        for (const File& f : files) {
-            const int fd = ::open(QFile::encodeName(f.native).constData(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) {
-                lost << f.target;
-                continue;
-            }
-            const bool synced = ::fsync(fd) == 0;
-            ::close(fd);
-            if (synced) {
-                byDir[QFileInfo(f.native).path()] << &f;
-            } else {
-                QFile::remove(f.native);
-                lost << f.target;
-            }
-        }
-        // The new names are kept by their folders.
-        for (auto it = byDir.cbegin(); it != byDir.cend(); ++it) {
-            const int fd = ::open(QFile::encodeName(it.key()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            const bool synced = fd >= 0 && ::fsync(fd) == 0;
-            if (fd >= 0) ::close(fd);
-            if (!synced)
-                for (const File* f : it.value()) lost << f->target;
-        }
-        return lost;
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_, idle_;
-    std::vector<File> queue_;
-    QStringList lost_;
-    bool busy_ = false;
-    bool quit_ = false;
-    std::thread thread_;  // last, so that it starts with the rest in place
-};
-
-
 struct HttpBatch::Impl {
     CURL* easy = curl_easy_init();
     CURLM* multi = curl_multi_init();
     QElapsedTimer sincePump;
-    DiskSyncer syncer;
     // A folder's native path, and its names by their folded case: a target
     // is looked up as PathUnit does, without listing the folder per file.
     QHash<QString, QString> nativeDirs;
     QHash<QString, QHash<QString, QString>> names;
+    // The files of the run not yet durable, and the folders they are in,
+    // each held open from the run's start so that syncing it reports any
+    // write error of the run.
+    struct Fetched {
+        QString target, native;
+    };
+    QList<Fetched> unsynced;
+    QHash<QString, int> folders;
     ~Impl() {
         curl_multi_cleanup(multi);
         curl_easy_cleanup(easy);
+        for (int fd : std::as_const(folders)) ::close(fd);
+    }
+
+    void holdFolder(const QString& dir) {
+        if (folders.contains(dir)) return;
+        folders.insert(dir, ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
 
     QHash<QString, QString>& namesOf(const QString& dir) {
@@ -393,6 +308,7 @@ struct HttpBatch::Impl {
             QString dir = PathUnit::toNative(dirPart);
             while (dir.size() > 1 && dir.endsWith(u'/')) dir.chop(1);
             it = nativeDirs.insert(dirPart, dir);
+            if (!dir.isEmpty()) holdFolder(dir);
         }
         if (it->isEmpty()) return {};
         const QString dir = it->endsWith(u'/') ? *it : *it + u'/';
@@ -455,11 +371,44 @@ Result HttpBatch::Get(const HttpGet& request, const QString& target) {
     bool deferred = false;
     r = finishSink(sink, native, request.replace, r, request.mayReplace, &deferred);
     if (r.ok()) d->named(native);
-    if (deferred) d->syncer.add({target, native});
+    if (deferred) d->unsynced.append({target, native});
     return r;
 }
 
-QStringList HttpBatch::Sync() { return d->syncer.wait(); }
+QStringList HttpBatch::Sync() {
+    // One sync of each folder's file system writes the run's files and
+    // commits their names with a single flush of the disk; a flush per file
+    // would cost a run of small files more than fetching them. Only when
+    // that reports an error is each file synced alone, to find the lost.
+    QHash<QString, QList<qsizetype>> byFolder;
+    for (qsizetype i = 0; i < d->unsynced.size(); ++i) byFolder[QFileInfo(d->unsynced[i].native).path()] << i;
+    QStringList lost;
+    for (auto it = byFolder.cbegin(); it != byFolder.cend(); ++it) {
+        d->holdFolder(it.key());
+        const int folder = d->folders.value(it.key(), -1);
+        if (folder >= 0 && ::syncfs(folder) == 0) continue;
+        for (qsizetype i : it.value()) {
+            const Impl::Fetched& f = d->unsynced[i];
+            const int fd = ::open(QFile::encodeName(f.native).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                lost << f.target;
+                continue;
+            }
+            const bool synced = ::fsync(fd) == 0;
+            ::close(fd);
+            if (!synced) {
+                QFile::remove(f.native);
+                lost << f.target;
+            }
+        }
+        const bool named = folder >= 0 && ::fsync(folder) == 0;
+        if (!named)
+            for (qsizetype i : it.value())
+                if (!lost.contains(d->unsynced[i].target)) lost << d->unsynced[i].target;
+    }
+    d->unsynced.clear();
+    return lost;
+}
 
 Result Get(const HttpGet& request, const QString& target) {
     HttpBatch batch;

@@ -67,12 +67,11 @@ struct HttpGet {
 Result Get(const HttpGet& request, const QString& target);
 
 // A run of fetches over a list, as the web download makes one: a server's
-// connection (and its TLS session) is kept from file to file, and each
-// fetched file is made durable on a thread of the batch's own while the
-// next ones come; Sync, which the run calls before it reports, waits for
-// that. Each file still takes its target's name only when it came whole,
-// and a file that replaces an older one is on the disk before the older
-// one goes. The window is kept alive a few times a second.
+// connection (and its TLS session) is kept from file to file, and the
+// fetched files are made durable together by Sync, which the run calls
+// before it reports. Each file still takes its target's name only when it
+// came whole, and a file that replaces an older one is on the disk before
+// the older one goes. The window is kept alive a few times a second.
 class HttpBatch {
 public:
     HttpBatch();
@@ -81,7 +80,7 @@ public:
     HttpBatch& operator=(const HttpBatch&) = delete;
 
     Result Get(const HttpGet& request, const QString& target);
-    // Waits until the files fetched so far are durable. A file that the
+    // Makes the files fetched since the last call durable. A file that the
     // disk would not take is removed, as it may not be whole, and its
     // target is given back, as is one that went missing meanwhile.
     QStringList Sync();
