@@ -129,6 +129,28 @@ TEST(NetTransfer, ABatchKeepsFilesWholeAcrossFailuresAndFindsNamesInAnyCase) {
     EXPECT_EQ(out.read("Old.BIN"), b);
 }
 
+TEST(NetTransfer, ABatchFetchesAListOverOneConnection) {
+    FastFailures fast;
+    NetTransfer::settings().caFile = LocalServer::CertificateFile();
+    TestDir site;
+    for (int i = 0; i < 5; ++i) site.write(QStringLiteral("f%1.bin").arg(i), patternBytes(20000 + i));
+    for (bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "https" : "http");
+        LocalServer server;
+        ASSERT_TRUE(server.StartHttp(site.path(), tls));
+        TestDir out;
+        NetTransfer::HttpBatch batch;
+        for (const QString& name : QStringList{"f0.bin", "f1.bin", "f2.bin", "f3.bin", "f4.bin", "connections"}) {
+            NetTransfer::HttpGet get;
+            get.url = server.Base() + u'/' + name;
+            EXPECT_TRUE(batch.Get(get, out.winFile(name)).ok()) << name.toStdString();
+        }
+        EXPECT_EQ(batch.Sync(), QStringList{});
+        EXPECT_EQ(out.read("connections"), "1");
+        EXPECT_EQ(out.read("f4.bin"), patternBytes(20004));
+    }
+}
+
 TEST(NetTransfer, HttpsVerifiesThePeerAndHttpOnlyRefusesIt) {
     FastFailures fast;
     TestDir site, out;
