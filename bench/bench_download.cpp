@@ -1,11 +1,21 @@
 // The web download window and the FTP session window beside the curl
-// program fetching the same files from the same servers on 127.0.0.1: one
-// large file, many small ones, and the pages of a remote folder.
+// program fetching the same files from the same servers on 127.0.0.1: small
+// files in two counts (http and https), large files in two sizes, and the
+// pages of a remote folder; and the crawl's scan of a long index line
+// beside grep finding the same links.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,11 +23,14 @@
 #include <QTemporaryDir>
 
 #include "FHTMLdownload.h"
+#include "HtmlDownload.h"
 #include "FOpenFTP.h"
 #include "LocalServers.h"
 #include "NetTransfer.h"
+#include "OffscreenNotes.h"
 #include "PathUnit.h"
 #include "Prompt.h"
+#include "TextFile.h"
 
 namespace {
 
@@ -35,22 +48,32 @@ public:
     int RunModal(QDialog*) override { return 0; }
 };
 
+// The files the servers give: small ones in two counts, large ones in two
+// sizes, and the pages of a remote folder for the FTP session.
+constexpr int SmallSize = 64 * 1024;
+constexpr int SmallCounts[] = {100, 300};
+constexpr int LargeCount = 4;
+constexpr int LargeMiB[] = {16, 64};
+
 struct Site {
     QTemporaryDir root;
-    LocalServer http, ftp;
+    LocalServer http, https, ftp;
     Site() {
-        QDir(root.path()).mkpath("many");
+        QDir(root.path()).mkpath("small");
+        QDir(root.path()).mkpath("large");
         QDir(root.path()).mkpath("pages");
         QByteArray block(1 << 20, 0);
         for (int i = 0; i < block.size(); ++i) block[i] = char(i * 7 % 251);
-        QFile big(root.path() + "/big.bin");
-        big.open(QIODevice::WriteOnly);
-        for (int i = 0; i < 200; ++i) big.write(block);
-        big.close();
-        for (int i = 0; i < 1000; ++i) {
-            QFile f(root.path() + QStringLiteral("/many/f%1.bin").arg(i));
+        for (int mib : LargeMiB)
+            for (int i = 0; i < LargeCount; ++i) {
+                QFile big(root.path() + QStringLiteral("/large/m%1_%2.bin").arg(mib).arg(i));
+                big.open(QIODevice::WriteOnly);
+                for (int k = 0; k < mib; ++k) big.write(block);
+            }
+        for (int i = 0; i < 300; ++i) {
+            QFile f(root.path() + QStringLiteral("/small/f%1.bin").arg(i));
             f.open(QIODevice::WriteOnly);
-            f.write(block.mid(i % 1000, 20 * 1024));
+            f.write(block.mid(i * 97, SmallSize));
         }
         for (int i = 0; i < 500; ++i) {
             QFile f(root.path() + QStringLiteral("/pages/p%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
@@ -58,7 +81,9 @@ struct Site {
             f.write(block.mid(i, 100 * 1024));
         }
         http.StartHttp(root.path());
+        https.StartHttp(root.path(), true);
         ftp.StartFtp(root.path());
+        NetTransfer::settings().caFile = LocalServer::CertificateFile();
     }
 };
 
@@ -79,42 +104,128 @@ void runCurl(const QStringList& urls, const QString& outDir, const QStringList& 
     QProcess curl;
     curl.start("curl", QStringList{"-s", "-f", "-K", cfg.fileName()} + extra);
     curl.waitForFinished(-1);
+    QFile::remove(cfg.fileName());
 }
 
-void downloadList(const QString& base, const QStringList& entries, const QString& outDir) {
+void downloadList(const QString& base, const QStringList& entries, const QString& outDir, bool ssl) {
     ShowHtmlDownload(PathUnit::fromNative(outDir) + u'\\');
+    FormHTMLdownload->cbSSL->setChecked(ssl);
     FormHTMLdownload->EditWEB->setText(base);
     FormHTMLdownload->ListHTML->addItems(entries);
     FormHTMLdownload->BtnDownloadClick();
 }
 
-void BM_LargeFile(benchmark::State& state) {
-    Site& s = site();
-    for (auto _ : state) {
-        QTemporaryDir out;
-        if (state.range(0) == 0) downloadList(s.http.Base() + "/", {"big.bin"}, out.path());
-        else runCurl({s.http.Base() + "/big.bin"}, out.path());
-        state.PauseTiming();
-        if (QFileInfo(out.path() + "/big.bin").size() != 200 << 20) state.SkipWithError("incomplete");
-        state.ResumeTiming();
+// What earlier rounds (and the site's own files) left unwritten goes to the
+// disk before a round starts, so that no round pays for another's writing.
+void settleDisk() {
+    const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
     }
 }
 
-void BM_ManyFiles(benchmark::State& state) {
-    Site& s = site();
-    QStringList entries, urls;
-    for (int i = 0; i < 1000; ++i) {
-        entries << QStringLiteral("many/f%1.bin").arg(i);
-        urls << s.http.Base() + "/" + entries.last();
-    }
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Each round fetches the list with the window and then with curl, into
+// fresh folders on the disk; the counters give the medians of the rounds
+// and of their ratios, so a noisy machine weighs on both sides alike.
+void sideBySide(benchmark::State& state, const QString& base, const QStringList& entries, bool ssl,
+                qint64 bytesEach) {
+    QStringList urls;
+    for (const QString& e : entries) urls << base + e;
+    const QStringList extra = ssl ? QStringList{"--cacert", LocalServer::CertificateFile()} : QStringList{};
+    std::vector<double> ours, curl, curlSync, ratio;
+    const auto whole = [&](const QString& dir) {
+        for (const QString& e : entries)
+            if (QFileInfo(dir + u'/' + e.section(u'/', -1)).size() != bytesEach) return false;
+        return true;
+    };
     for (auto _ : state) {
-        QTemporaryDir out;
-        if (state.range(0) == 0) downloadList(s.http.Base() + "/", entries, out.path());
-        else runCurl(urls, out.path());
-        state.PauseTiming();
-        if (QDir(out.path()).entryList({"f*.bin"}, QDir::Files).size() != 1000) state.SkipWithError("incomplete");
-        state.ResumeTiming();
+        settleDisk();
+        QTemporaryDir a(QDir::currentPath() + "/dl-XXXXXX"), b(QDir::currentPath() + "/dl-XXXXXX");
+        QElapsedTimer t;
+        t.start();
+        downloadList(base, entries, a.path(), ssl);
+        ours.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        runCurl(urls, b.path(), extra);
+        curl.push_back(t.nsecsElapsed() / 1e6);
+        // What making curl's files durable would add just then (sync -f):
+        // the disk's share, which curl itself never pays.
+        t.restart();
+        settleDisk();
+        curlSync.push_back(t.nsecsElapsed() / 1e6);
+        ratio.push_back(ours.back() / curl.back());
+        state.SetIterationTime(ours.back() / 1e3);
+        if (!whole(a.path()) || !whole(b.path())) state.SkipWithError("incomplete");
     }
+    state.counters["ours_ms"] = median(ours);
+    state.counters["curl_ms"] = median(curl);
+    state.counters["sync_f_ms"] = median(curlSync);
+    state.counters["ratio"] = median(ratio);
+}
+
+void BM_SmallFiles(benchmark::State& state) {
+    Site& s = site();
+    const bool ssl = state.range(1);
+    QStringList entries;
+    for (int i = 0; i < state.range(0); ++i) entries << QStringLiteral("small/f%1.bin").arg(i);
+    sideBySide(state, (ssl ? s.https : s.http).Base() + "/", entries, ssl, SmallSize);
+}
+
+void BM_LargeFiles(benchmark::State& state) {
+    Site& s = site();
+    QStringList entries;
+    for (int i = 0; i < LargeCount; ++i) entries << QStringLiteral("large/m%1_%2.bin").arg(state.range(0)).arg(i);
+    sideBySide(state, s.http.Base() + "/", entries, false, qint64(state.range(0)) << 20);
+}
+
+// One line of an index page holding n links, as a site that writes its
+// whole table on one line gives it.
+QString indexLine(int n) {
+    QString line = QStringLiteral("<table>");
+    for (int i = 0; i < n; ++i)
+        line += QStringLiteral("<tr><td><a href=\"../data/dly-0-20000-0-%1-T.csv.zip\">dly-0-20000-0-%1-T.csv.zip</a>"
+                               "</td><td>2024-01-01 10:00</td><td>%2</td></tr>")
+                    .arg(10000 + i)
+                    .arg(1000 + i % 977);
+    return line + QStringLiteral("</table>");
+}
+
+// The crawl's reading and scan of a page of one long line beside grep
+// finding the same links in it.
+void BM_LinkScan(benchmark::State& state) {
+    const int n = int(state.range(0));
+    const QString line = indexLine(n);
+    QTemporaryDir dir;
+    QFile page(dir.path() + "/day.html");
+    page.open(QIODevice::WriteOnly);
+    page.write(line.toUtf8() + "\n");
+    page.close();
+    std::vector<double> ours, grep, ratio;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        QStringList links;
+        HtmlDownload::AddPageLinks("T", TextFile::readLines(page.fileName()), links);
+        ours.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        QProcess p;
+        p.start("grep", {"-o", "-E", "\\.\\./[^\"]*\\.csv\\.zip\">", page.fileName()});
+        p.waitForFinished(-1);
+        const int found = int(p.readAllStandardOutput().count('\n'));
+        grep.push_back(t.nsecsElapsed() / 1e6);
+        ratio.push_back(ours.back() / grep.back());
+        state.SetIterationTime(ours.back() / 1e3);
+        if (links.size() != n || found != n) state.SkipWithError("links missed");
+    }
+    state.counters["ours_ms"] = median(ours);
+    state.counters["grep_ms"] = median(grep);
+    state.counters["ratio"] = median(ratio);
 }
 
 void BM_FtpPages(benchmark::State& state) {
@@ -150,13 +261,16 @@ void BM_FtpPages(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LargeFile)->ArgNames({"curl"})->Args({0})->Args({1})->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_ManyFiles)->ArgNames({"curl"})->Args({0})->Args({1})->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SmallFiles)->ArgNames({"files", "https"})->Args({100, 0})->Args({300, 0})->Args({100, 1})->Args({300, 1})
+    ->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_LargeFiles)->ArgNames({"MiB"})->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_LinkScan)->ArgNames({"links"})->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_FtpPages)->ArgNames({"curl"})->Args({0})->Args({1})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QuietOffscreenNotes();
     Agree agree;
     Prompt::SetResponder(&agree);
     benchmark::Initialize(&argc, argv);

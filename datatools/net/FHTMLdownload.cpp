@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "FInfo.h"
@@ -21,6 +24,7 @@
 #include "PathUnit.h"
 #include "ProcessState.h"
 #include "TextFile.h"
+#include "UAddress.h"
 
 QPointer<TFormHTMLdownload> FormHTMLdownload;
 
@@ -35,6 +39,10 @@ const QString InstitutePath = QStringLiteral("/files/portal/docs/meteo/ok/open_d
 
 QString withBackslash(const QString& dir) {
     return dir.isEmpty() || dir.endsWith(u'\\') || dir.endsWith(u'/') ? dir : dir + u'\\';
+}
+
+void reportWriteError(const QString& file, const QString& error) {
+    Prompt::MessageBox(QStringLiteral("Cannot write file ") + file + QStringLiteral(". ") + error, Prompt::DlgType::Error);
 }
 
 }  // namespace
@@ -79,6 +87,9 @@ void TFormHTMLdownload::buildComponents() {
     named(Label2, "Label2");
     ListHTML = new QListWidget(this);
     named(ListHTML, "ListHTML");
+    // Entries are one line each; the list need not measure every one of
+    // them when the current one moves along a long list during a run.
+    ListHTML->setUniformItemSizes(true);
     tool(BtnOpen, "BtnOpen", QStyle::SP_DialogOpenButton, "Open list");
     tool(BtnAdd, "BtnAdd", QStyle::SP_FileDialogNewFolder, "Add");
     tool(BtnDel, "BtnDel", QStyle::SP_TrashIcon, "Delete");
@@ -205,9 +216,7 @@ void TFormHTMLdownload::btnSaveListClick() {
     QStringList lines;
     for (int i = 0; i < ListHTML->count(); ++i) lines << ListHTML->item(i)->text();
     QString error;
-    if (!TextFile::writeLines(ListFileName, lines, &error))
-        Prompt::MessageBox(QStringLiteral("Cannot write file ") + ListFileName + QStringLiteral(". ") + error,
-                           Prompt::DlgType::Error);
+    if (!HtmlDownload::WriteList(ListFileName, lines, &error)) reportWriteError(ListFileName, error);
 }
 
 void TFormHTMLdownload::BtnDirClick() {
@@ -225,6 +234,16 @@ void TFormHTMLdownload::setRunning(bool running) {
         w->setEnabled(!running);
 }
 
+QString TFormHTMLdownload::Destination() {
+    if (EditDir->text().isEmpty()) {
+        // Without a chosen folder the files go into the work directory, shown
+        // in the field, and never to a place that the addresses would name.
+        const QString work = WorkDir.isEmpty() ? PathUnit::fromNative(QDir::currentPath()) : WorkDir;
+        EditDir->setText(withBackslash(work));
+    }
+    return EditDir->text();
+}
+
 void TFormHTMLdownload::btnStopClick() { Stop = true; }
 
 void TFormHTMLdownload::BtnDownloadClick() {
@@ -234,7 +253,6 @@ void TFormHTMLdownload::BtnDownloadClick() {
 
 bool TFormHTMLdownload::download() {
     QPointer<TFormHTMLdownload> self(this);
-    QStringList errors;
     ProgressBar->setValue(0);
     ProgressBar->show();
     btnStop->show();
@@ -243,9 +261,17 @@ bool TFormHTMLdownload::download() {
 
     const int count = ListHTML->count();
     const QString base = EditWEB->text();
-    const QString dir = EditDir->text();
+    const QString dir = Destination();
     int last = -1;
     bool stopped = false;
+    // The files fetched whole, by row, until the batch has them on the disk.
+    QList<QPair<int, QString>> fetched;
+    QList<int> failedRows;
+    NetTransfer::HttpBatch batch;
+    // The bar and the window are brought up to date a few times a second;
+    // a run of small files would otherwise spend its time repainting.
+    QElapsedTimer sinceShown;
+    ListHTML->setAutoScroll(false);
     for (int i = 0; i < count; ++i) {
         ListHTML->setCurrentRow(i);
         const QString entry = ListHTML->item(i)->text();
@@ -261,32 +287,41 @@ bool TFormHTMLdownload::download() {
                 return Prompt::MessageBox(QStringLiteral("File ") + target + QStringLiteral(" exists. Replace it?"),
                                           Prompt::DlgType::Confirmation, Prompt::Buttons::YesNo) == Prompt::IdYes;
             };
-            r = NetTransfer::Get(get, target);
+            r = batch.Get(get, target);
             if (!self) return false;
         }
         // A file stopped in flight is neither saved nor an error: it stays
         // in the list for the next run.
-        if (r.ok()) {
-            if (PageList) PageList->append(target);
-        } else if (r.status != NetTransfer::Status::Stopped) {
-            errors << entry;
-        }
-        ProgressBar->setValue(int(std::lround(double(i + 1) * 100.0 / count)));
+        if (r.ok()) fetched.append({i, target});
+        else if (r.status != NetTransfer::Status::Stopped) failedRows << i;
         last = i;
-        QCoreApplication::processEvents();
-        if (!self) return false;
+        if (Stop || i + 1 == count || !sinceShown.isValid() || sinceShown.elapsed() >= 200) {
+            ProgressBar->setValue(int(std::lround(double(i + 1) * 100.0 / count)));
+            ListHTML->scrollToItem(ListHTML->item(i));
+            QCoreApplication::processEvents();
+            if (!self) return false;
+            sinceShown.start();
+        }
         if (Stop) {
             stopped = true;
             break;
         }
     }
 
+    ListHTML->setAutoScroll(true);
+    // The closing count holds only files that are on the disk.
+    const QStringList lost = batch.Sync();
+    for (const auto& [row, target] : std::as_const(fetched)) {
+        if (lost.contains(target)) failedRows << row;
+        else if (PageList) PageList->append(target);
+    }
+    std::sort(failedRows.begin(), failedRows.end());
+    QStringList errors;
+    for (int row : std::as_const(failedRows)) errors << ListHTML->item(row)->text();
     if (!errors.isEmpty()) {
         QString error;
         const QString file = dir + QStringLiteral("ErrorList.txt");
-        if (!TextFile::writeLines(file, errors, &error))
-            Prompt::MessageBox(QStringLiteral("Cannot write file ") + file + QStringLiteral(". ") + error,
-                               Prompt::DlgType::Error);
+        if (!HtmlDownload::WriteList(file, errors, &error)) reportWriteError(file, error);
     }
     Prompt::MessageBox(QStringLiteral("Download completed [%1 files]. Errors=%2").arg(count - errors.size()).arg(errors.size()),
                        Prompt::DlgType::Information, Prompt::Buttons::OK);
@@ -307,7 +342,7 @@ bool TFormHTMLdownload::download() {
 void TFormHTMLdownload::btnCheckFilesClick() {
     if (running_) return;
     QStringList missing;
-    const QString dir = EditDir->text();
+    const QString dir = Destination();
     for (int i = 0; i < ListHTML->count(); ++i) {
         const QString entry = ListHTML->item(i)->text();
         const QString target = HtmlDownload::TargetName(dir, EditWEB->text() + entry);
@@ -319,9 +354,7 @@ void TFormHTMLdownload::btnCheckFilesClick() {
     }
     QString error;
     const QString file = dir + QStringLiteral("MissingList.txt");
-    if (!TextFile::writeLines(file, missing, &error))
-        Prompt::MessageBox(QStringLiteral("Cannot write file ") + file + QStringLiteral(". ") + error,
-                           Prompt::DlgType::Error);
+    if (!HtmlDownload::WriteList(file, missing, &error)) reportWriteError(file, error);
     Prompt::MessageBox(QStringLiteral("Total %1 missing files.").arg(missing.size()), Prompt::DlgType::Information,
                        Prompt::Buttons::OK);
 }
@@ -343,7 +376,7 @@ void TFormHTMLdownload::btnCrawlClick() {
     EditWEB->setText(QStringLiteral("https://") + CrawlHost + InstitutePath);
     cbSSL->setChecked(true);
     PageList = std::make_unique<QStringList>();
-    const QString baseDir = EditDir->text();
+    const QString baseDir = Destination();
     for (const QString& p : params[0]) {
         PageList->clear();
         ListHTML->clear();

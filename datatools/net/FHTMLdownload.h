@@ -72,6 +72,8 @@ public:
 
     // Empties the base address, the folder and the list.
     void Reset();
+    // The destination folder; an empty one becomes the work directory.
+    QString Destination();
     bool Running() const { return running_; }
 
 protected:

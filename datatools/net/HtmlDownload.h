@@ -9,9 +9,14 @@ namespace HtmlDownload {
 
 // The target file of an address: dir followed by the part of the address
 // after its last "/" (the whole address when it has none). Empty when that
-// part is empty, "." or "..", or holds a "\" or a control character, since
-// the file would then not lie in dir.
+// part is empty, "." or "..", or holds a "\", a ":" (a drive prefix) or a
+// control character, since the file would then not lie in dir.
 QString TargetName(const QString& dir, const QString& address);
+
+// Writes a list of entries (the download list, the error and missing
+// lists) in code page 1250 while that holds every entry, else in UTF-8
+// with a byte-order mark, so that an entry in any script reads back whole.
+bool WriteList(const QString& path, const QStringList& lines, QString* error);
 
 // The links of one line of an index page: every ".csv.zip" followed by a
 // quote and ">" gives the text from the "/" of the nearest "../" before it

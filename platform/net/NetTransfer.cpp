@@ -2,12 +2,21 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QUrl>
 
@@ -98,14 +107,13 @@ void commonOptions(CURL* easy, Transfer& t) {
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
 }
 
-// Runs one transfer to its end while the event loop keeps turning.
-CURLcode runOn(CURLM* multi, CURL* easy, Transfer& t, bool& stopped) {
+// Runs one transfer to its end while the event loop keeps turning, at most
+// once every pumpMs on the clock (which a batch keeps from file to file, so
+// that a run of small files does not repaint after each of them).
+CURLcode runOn(CURLM* multi, CURL* easy, Transfer& t, bool& stopped, QElapsedTimer& sincePump, int pumpMs = 15) {
     stopped = false;
     curl_multi_add_handle(multi, easy);
     CURLcode code = CURLE_OK;
-    QElapsedTimer sincePump;
-    sincePump.start();
-    bool pumped = false;
     for (;;) {
         int running = 0;
         if (curl_multi_perform(multi, &running) != CURLM_OK) {
@@ -121,11 +129,14 @@ CURLcode runOn(CURLM* multi, CURL* easy, Transfer& t, bool& stopped) {
             }
         if (done) break;
         curl_multi_poll(multi, nullptr, 0, 20, nullptr);
-        // The window is kept alive a few dozen times a second, not after
-        // every block of a fast transfer.
-        if (pumped && sincePump.elapsed() < 15) continue;
-        pumped = true;
-        sincePump.restart();
+        if (sincePump.isValid() && sincePump.elapsed() < pumpMs) {
+            if (t.stop && t.stop()) {
+                code = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+            continue;
+        }
+        sincePump.start();
         if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (t.stop && t.stop()) {
             code = CURLE_ABORTED_BY_CALLBACK;
@@ -181,9 +192,9 @@ Result failed(const QString& error) {
     return r;
 }
 
-// The temporary file beside a target that a fetch streams into.
-bool openSink(const QString& target, FileSink& sink, QString& native, QString& error) {
-    native = PathUnit::toNative(target);
+// The temporary file beside a target (native the path it resolves to) that
+// a fetch streams into.
+bool openSink(const QString& target, const QString& native, FileSink& sink, QString& error) {
     if (native.isEmpty()) {
         error = QStringLiteral("The drive is not available");
         return false;
@@ -202,24 +213,42 @@ bool openSink(const QString& target, FileSink& sink, QString& native, QString& e
     return true;
 }
 
-// Gives the temporary file the target's name once it is whole on the disk.
+// Gives a whole file in a folder a new name there, never replacing a file
+// (a file system without the no-replace flag gets a test first).
+bool renameNew(const QString& from, const QString& to, QString* error) {
+    const QByteArray src = QFile::encodeName(from), dst = QFile::encodeName(to);
+    int err = 0;
+    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) != 0) {
+        err = errno;
+        if (err == EINVAL) {
+            struct stat st {};
+            err = ::lstat(dst.constData(), &st) == 0 ? EEXIST : ::rename(src.constData(), dst.constData()) == 0 ? 0 : errno;
+        }
+    }
+    if (err == 0) return true;
+    *error = err == EEXIST ? QStringLiteral("Cannot create a file when that file already exists")
+                           : QString::fromLocal8Bit(std::strerror(err));
+    return false;
+}
+
+// Gives the temporary file the target's name once it came whole. A file
+// that replaces another is on the disk first; so is a new one unless its
+// sync is deferred (a batch makes it durable later).
 Result finishSink(FileSink& sink, const QString& native, bool replace, Result r,
-                  const std::function<bool(const QString&)>& mayReplace = {}) {
+                  const std::function<bool(const QString&)>& mayReplace = {}, bool* deferredSync = nullptr) {
     const QString tmp = sink.file.fileName();
     if (r.ok() && sink.failed) r = failed(sink.file.errorString());
-    if (r.ok()) {
-        if (!sink.file.flush() || ::fsync(sink.file.handle()) != 0) r = failed(sink.file.errorString());
-    }
+    if (r.ok() && !sink.file.flush()) r = failed(sink.file.errorString());
+    const bool exists = r.ok() && QFileInfo::exists(native);
+    if (exists && !replace && mayReplace) replace = mayReplace(native);
+    if (exists && !replace) r = failed(QStringLiteral("The file ") + native + QStringLiteral(" exists"));
+    if (r.ok() && (exists || !deferredSync) && ::fsync(sink.file.handle()) != 0) r = failed(sink.file.errorString());
     sink.file.close();
     if (r.ok()) {
         QString error;
-        const bool exists = QFileInfo::exists(native);
-        if (exists && !replace && mayReplace) replace = mayReplace(native);
-        if (exists && !replace)
-            r = failed(QStringLiteral("The file ") + native + QStringLiteral(" exists"));
-        else if (!(exists ? PathUnit::replaceFile(tmp, native, &error) : PathUnit::renameFile(tmp, native, &error)))
-            r = failed(error);
+        if (!(exists ? PathUnit::replaceFile(tmp, native, &error) : renameNew(tmp, native, &error))) r = failed(error);
     }
+    if (deferredSync) *deferredSync = r.ok() && !exists;
     if (!r.ok()) QFile::remove(tmp);
     return r;
 }
@@ -228,19 +257,98 @@ Result finishSink(FileSink& sink, const QString& native, bool replace, Result r,
 
 // ---- HTTP(S)
 
-Result Get(const HttpGet& request, const QString& target) {
+struct HttpBatch::Impl {
+    CURL* easy = curl_easy_init();
+    CURLM* multi = curl_multi_init();
+    QElapsedTimer sincePump;
+    // A folder's native path, and its names by their folded case: a target
+    // is looked up as PathUnit does, without listing the folder per file.
+    QHash<QString, QString> nativeDirs;
+    QHash<QString, QHash<QString, QString>> names;
+    // The files of the run not yet durable, and the folders they are in,
+    // each held open from the run's start so that syncing it reports any
+    // write error of the run.
+    struct Fetched {
+        QString target, native;
+    };
+    QList<Fetched> unsynced;
+    QHash<QString, int> folders;
+    ~Impl() {
+        curl_multi_cleanup(multi);
+        curl_easy_cleanup(easy);
+        for (int fd : std::as_const(folders)) ::close(fd);
+    }
+
+    void holdFolder(const QString& dir) {
+        if (folders.contains(dir)) return;
+        folders.insert(dir, ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+
+    QHash<QString, QString>& namesOf(const QString& dir) {
+        auto it = names.find(dir);
+        if (it != names.end()) return *it;
+        QHash<QString, QString> folded;
+        const QStringList entries =
+            QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+        for (const QString& e : entries) {
+            QString& first = folded[e.toCaseFolded()];
+            if (first.isEmpty() || e < first) first = e;
+        }
+        return *names.insert(dir, folded);
+    }
+
+    // The native path of a target; its folder is resolved once per run.
+    QString nativeOf(const QString& target) {
+        const qsizetype cut = std::max(target.lastIndexOf(u'\\'), target.lastIndexOf(u'/'));
+        const QString name = target.mid(cut + 1);
+        if (cut < 0 || name.isEmpty() || name == u'.' || name == QLatin1String("..")) return PathUnit::toNative(target);
+        const QString dirPart = target.left(cut + 1);
+        auto it = nativeDirs.find(dirPart);
+        if (it == nativeDirs.end()) {
+            QString dir = PathUnit::toNative(dirPart);
+            while (dir.size() > 1 && dir.endsWith(u'/')) dir.chop(1);
+            it = nativeDirs.insert(dirPart, dir);
+            if (!dir.isEmpty()) holdFolder(dir);
+        }
+        if (it->isEmpty()) return {};
+        const QString dir = it->endsWith(u'/') ? *it : *it + u'/';
+        if (QFileInfo::exists(dir + name)) return dir + name;
+        const QString spelt = namesOf(*it).value(name.toCaseFolded());
+        return dir + (spelt.isEmpty() ? name : spelt);
+    }
+
+    // A file of this run joins its folder's names.
+    void named(const QString& native) {
+        const QFileInfo info(native);
+        auto it = names.find(info.path());
+        if (it != names.end()) {
+            QString& first = (*it)[info.fileName().toCaseFolded()];
+            if (first.isEmpty() || info.fileName() < first) first = info.fileName();
+        }
+    }
+};
+
+HttpBatch::HttpBatch() {
     ensureGlobalInit();
+    d = std::make_unique<Impl>();
+}
+
+HttpBatch::~HttpBatch() { Sync(); }
+
+Result HttpBatch::Get(const HttpGet& request, const QString& target) {
     const QString lower = request.url.trimmed().toLower();
     if (!lower.startsWith(QLatin1String("http://")) &&
         !(request.allowHttps && lower.startsWith(QLatin1String("https://"))))
         return failed(QStringLiteral("Unsupported address: ") + request.url);
 
     FileSink sink;
-    QString native, error;
-    if (!openSink(target, sink, native, error)) return failed(error);
+    QString error;
+    const QString native = d->nativeOf(target);
+    if (!openSink(target, native, sink, error)) return failed(error);
 
-    CURL* easy = curl_easy_init();
-    CURLM* multi = curl_multi_init();
+    // Options are set anew for each file; the handle keeps its connections.
+    CURL* easy = d->easy;
+    curl_easy_reset(easy);
     Transfer t;
     t.stop = request.stop;
     t.progress = request.progress;
@@ -256,13 +364,58 @@ Result Get(const HttpGet& request, const QString& target) {
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeToFile);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
     bool stopped = false;
-    const CURLcode code = runOn(multi, easy, t, stopped);
+    const CURLcode code = runOn(d->multi, easy, t, stopped, d->sincePump, 100);
     Result r = resultOf(code, t, stopped);
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.responseCode);
     if (r.ok() && r.responseCode >= 400) r = failed(QStringLiteral("HTTP status %1").arg(r.responseCode));
-    curl_multi_cleanup(multi);
-    curl_easy_cleanup(easy);
-    return finishSink(sink, native, request.replace, r, request.mayReplace);
+    bool deferred = false;
+    r = finishSink(sink, native, request.replace, r, request.mayReplace, &deferred);
+    if (r.ok()) d->named(native);
+    if (deferred) d->unsynced.append({target, native});
+    return r;
+}
+
+QStringList HttpBatch::Sync() {
+    // One sync of each folder's file system writes the run's files and
+    // commits their names with a single flush of the disk; a flush per file
+    // would cost a run of small files more than fetching them. Only when
+    // that reports an error is each file synced alone, to find the lost.
+    QHash<QString, QList<qsizetype>> byFolder;
+    for (qsizetype i = 0; i < d->unsynced.size(); ++i) byFolder[QFileInfo(d->unsynced[i].native).path()] << i;
+    QStringList lost;
+    for (auto it = byFolder.cbegin(); it != byFolder.cend(); ++it) {
+        d->holdFolder(it.key());
+        const int folder = d->folders.value(it.key(), -1);
+        if (folder >= 0 && ::syncfs(folder) == 0) continue;
+        for (qsizetype i : it.value()) {
+            const Impl::Fetched& f = d->unsynced[i];
+            const int fd = ::open(QFile::encodeName(f.native).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                lost << f.target;
+                continue;
+            }
+            const bool synced = ::fsync(fd) == 0;
+            ::close(fd);
+            if (!synced) {
+                QFile::remove(f.native);
+                lost << f.target;
+            }
+        }
+        const bool named = folder >= 0 && ::fsync(folder) == 0;
+        if (!named)
+            for (qsizetype i : it.value())
+                if (!lost.contains(d->unsynced[i].target)) lost << d->unsynced[i].target;
+    }
+    d->unsynced.clear();
+    return lost;
+}
+
+Result Get(const HttpGet& request, const QString& target) {
+    HttpBatch batch;
+    Result r = batch.Get(request, target);
+    if (r.ok() && !batch.Sync().isEmpty())
+        r = failed(QStringLiteral("The file ") + target + QStringLiteral(" could not be written to the disk"));
+    return r;
 }
 
 // ---- FTP
@@ -318,7 +471,8 @@ Result FtpClient::run(const QString& address, const std::function<void(void*)>& 
     setup(easy);
     bool stopped = false;
     busy_ = true;
-    const CURLcode code = runOn(handles_->multi, easy, t, stopped);
+    QElapsedTimer sincePump;
+    const CURLcode code = runOn(handles_->multi, easy, t, stopped, sincePump);
     busy_ = false;
     Result r = resultOf(code, t, stopped);
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.responseCode);
@@ -381,8 +535,9 @@ Result FtpClient::Detail(const QStringList& dir, const QString& name, QString& t
 Result FtpClient::GetFile(const QStringList& dir, const QString& name, const QString& target) {
     if (!connected_) return failed(QStringLiteral("Not connected"));
     FileSink sink;
-    QString native, error;
-    if (!openSink(target, sink, native, error)) return failed(error);
+    QString error;
+    const QString native = PathUnit::toNative(target);
+    if (!openSink(target, native, sink, error)) return failed(error);
     const Result r = run(url(dir, name), [&](void* easy) {
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeToFile);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);

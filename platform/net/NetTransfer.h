@@ -66,6 +66,30 @@ struct HttpGet {
 // Fetches the address into target. A status of 400 or above fails.
 Result Get(const HttpGet& request, const QString& target);
 
+// A run of fetches over a list, as the web download makes one: a server's
+// connection (and its TLS session) is kept from file to file, and the
+// fetched files are made durable together by Sync, which the run calls
+// before it reports. Each file still takes its target's name only when it
+// came whole, and a file that replaces an older one is on the disk before
+// the older one goes. The window is kept alive a few times a second.
+class HttpBatch {
+public:
+    HttpBatch();
+    ~HttpBatch();  // syncs what was fetched since the last Sync
+    HttpBatch(const HttpBatch&) = delete;
+    HttpBatch& operator=(const HttpBatch&) = delete;
+
+    Result Get(const HttpGet& request, const QString& target);
+    // Makes the files fetched since the last call durable. A file that the
+    // disk would not take is removed, as it may not be whole, and its
+    // target is given back, as is one that went missing meanwhile.
+    QStringList Sync();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
 // ---- FTP
 
 // One FTP account, logged in by the first request and kept while the

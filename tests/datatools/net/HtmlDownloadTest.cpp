@@ -19,6 +19,8 @@
 #include "PathUnit.h"
 #include "ScriptedPrompts.h"
 #include "TestSupport.h"
+#include "TextFile.h"
+#include "UAddress.h"
 
 namespace {
 
@@ -78,6 +80,9 @@ TEST(HtmlDownloadRules, TargetNamesStayInTheFolder) {
         {"http://h/a/.", ""},
         {"http://h/a/..\\..\\x", ""},
         {"http://h/a/x\ny", ""},
+        {"http://h/f/Z:name.txt", ""},  // a drive prefix would lead out of the folder
+        {"C:name.txt", ""},
+        {"http://h/f/a:b.txt", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HtmlDownload::TargetName("D:\\out\\", QString::fromLatin1(c.address)), QString::fromLatin1(c.target))
@@ -95,6 +100,58 @@ TEST(HtmlDownloadRules, IndexPageLinksClimbOneLevel) {
     HtmlDownload::AddPageLinks("P1", page, list);
     // The second line's first link has no "../" before it, which ends that line.
     EXPECT_EQ(list, (QStringList{"P1/data/a1.csv.zip", "P1/data/a2.csv.zip", "P1/far/day01.csv.zip"}));
+}
+
+// The scan as the index pages are read: from ten characters before each
+// ".csv.zip" + quote + ">" back to the nearest "../", one character at a time.
+QStringList linksScannedBackwards(const QString& line) {
+    QStringList links;
+    for (qsizetype from = 0;;) {
+        const qsizetype at = line.indexOf(QStringLiteral(".csv.zip\">"), from);
+        if (at < 0) break;
+        qsizetype i = at - 10;
+        while (i >= 0 && line.mid(i, 3) != QLatin1String("../")) --i;
+        if (i < 0) break;
+        links << line.mid(i + 2, at + 8 - (i + 2));
+        from = at + 5;
+    }
+    return links;
+}
+
+TEST(HtmlDownloadRules, LongLinesGiveTheLinksOfTheBackwardScan) {
+    QStringList lines{
+        "../top/ <a href=\"/a.csv.zip\">a</a> <a href=\"/bb.csv.zip\">b</a>",  // one "../" far before
+        "<a href=\"../x.csv.zip\">x</a><a href=\"../y/longer-name.csv.zip\">y</a>",  // short names reach back
+        "../../.csv.zip\">.csv.zip\">../.csv.zip\">",
+        "",
+    };
+    // Lines of the pieces index pages are made of, in random order.
+    const char* pieces[] = {"../", "..", "/", ".", "a", "dly-0-2000", ".csv.zip\">", ".csv.zip", "\"", ">", "<a href=\""};
+    quint32 seed = 12345;
+    for (int n = 0; n < 300; ++n) {
+        QString line;
+        for (int k = 0; k < 200; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            line += QLatin1String(pieces[(seed >> 16) % std::size(pieces)]);
+        }
+        lines << line;
+    }
+    QString table;  // a whole table on one line, as some sites write it
+    for (int i = 0; i < 3000; ++i)
+        table += QStringLiteral("<tr><td><a href=\"../data/d-%1.csv.zip\">d-%1.csv.zip</a></td></tr>").arg(i);
+    lines << table;
+    qsizetype found = 0;
+    for (const QString& line : lines) {
+        const QStringList links = HtmlDownload::LinksOfLine(line);
+        EXPECT_EQ(links, linksScannedBackwards(line)) << line.left(200).toStdString();
+        found += links.size();
+    }
+    EXPECT_GT(found - 3000, 1000);  // the random lines give links too
+
+    QStringList list;
+    HtmlDownload::AddPageLinks("P", {table, table}, list);
+    EXPECT_EQ(list.size(), 3000);
+    EXPECT_EQ(list.first(), "P/data/d-0.csv.zip");
 }
 
 TEST_F(HtmlDownloadWindow, DownloadsTheListAndKeepsTheFailures) {
@@ -115,6 +172,94 @@ TEST_F(HtmlDownloadWindow, DownloadsTheListAndKeepsTheFailures) {
     prompts.Message(Prompt::IdOK);
     w->BtnDownload->click();
     EXPECT_EQ(prompts.Texts().last(), "Download completed [0 files]. Errors=0");
+}
+
+TEST_F(HtmlDownloadWindow, WithoutAFolderFilesGoIntoTheWorkDirectoryAndNoDriveComesFromTheAddress) {
+    // The process's folder is an empty one of the test's, so that a file
+    // saved under a relative name would show there.
+    struct Scene {
+        TestDir work, drive, cwd;
+        QString oldWork = WorkDir, oldCwd = QDir::currentPath();
+        Scene() {
+            WorkDir = work.winPath();
+            QDir::setCurrent(cwd.path());
+            PathUnit::setDrive(u'Q', drive.path());
+        }
+        ~Scene() {
+            WorkDir = oldWork;
+            QDir::setCurrent(oldCwd);
+            PathUnit::removeDrive(u'Q');
+        }
+    } scene;
+    ShowHtmlDownload(QString());  // as the main window opens it
+    w->EditWEB->setText(http.Base() + "/");
+    setList({"f/1.bin", "f/Q:2.bin"});
+    ScriptedPrompts prompts;
+    prompts.Message(Prompt::IdOK);
+    w->BtnDownload->click();
+    EXPECT_EQ(prompts.Texts(), QStringList{"Download completed [1 files]. Errors=1"});
+    EXPECT_EQ(w->EditDir->text(), scene.work.winPath());
+    EXPECT_EQ(scene.work.read("1.bin"), site.read("f/1.bin"));
+    EXPECT_EQ(scene.work.read("ErrorList.txt"), "f/Q:2.bin\r\n");
+    EXPECT_EQ(namesIn(scene.work.path()), (QStringList{"1.bin", "ErrorList.txt"}));
+    EXPECT_EQ(namesIn(scene.drive.path()), QStringList{});
+    EXPECT_EQ(namesIn(scene.cwd.path()), QStringList{});
+
+    // "Check files" looks where the download saves: a file on the drive the
+    // address names does not count.
+    scene.drive.write("3.bin", "elsewhere");
+    w->EditDir->clear();
+    setList({"f/1.bin", "f/Q:3.bin"});
+    prompts.Message(Prompt::IdOK);
+    w->btnCheckFiles->click();
+    EXPECT_EQ(prompts.Texts().last(), "Total 1 missing files.");
+    EXPECT_EQ(scene.work.read("MissingList.txt"), "f/Q:3.bin\r\n");
+    EXPECT_EQ(namesIn(scene.cwd.path()), QStringList{});
+}
+
+TEST_F(HtmlDownloadWindow, ListsKeepEntriesInAnyScript) {
+    // Names as servers in any language give them; none is on this server.
+    const QStringList wide = Utf8List({"a/日本.zip", "c/čeština.zip"});
+    const QStringList czech = Utf8List({"c/čeština.zip", "d/Łódź.zip"});
+    const QByteArray czechBytes = "c/\xE8" "e\x9Atina.zip\r\nd/\xA3\xF3" "d\x9F.zip\r\n";
+    ScriptedPrompts prompts;
+    prompts.SaveFile(out.winFile("list.txt"));
+    for (const QStringList& list : {wide, czech}) {
+        setList(list);
+        w->btnSaveListClick();
+        prompts.Message(Prompt::IdOK);
+        w->btnCheckFiles->click();
+        prompts.Message(Prompt::IdOK);
+        w->BtnDownload->click();
+        EXPECT_EQ(prompts.Texts().last(), "Download completed [0 files]. Errors=2");
+        for (const char* file : {"list.txt", "ErrorList.txt", "MissingList.txt"}) {
+            SCOPED_TRACE(file);
+            EXPECT_EQ(TextFile::readLines(out.winFile(file)), list);
+            // Code page 1250 while it holds every entry, also over a list
+            // that needed more before.
+            if (list == czech) EXPECT_EQ(out.read(file), czechBytes);
+            else EXPECT_TRUE(out.read(file).startsWith("\xEF\xBB\xBF"));
+        }
+    }
+    EXPECT_EQ(prompts.Pending(), 0);
+}
+
+TEST_F(HtmlDownloadWindow, FilesThatFailMidRunLeaveNoPartAndAreAllListed) {
+    site.write("big.bin", bytesOf(200000, 7));
+    // A server that drops the connection mid-file, a 404, a redirect, and a
+    // file the disk will not take, between whole files.
+    setList({"f/1.bin", "truncated", "f/2.bin", "status/404", "redirect/f/3.bin", "big.bin", "f/4.bin"});
+    ScriptedPrompts prompts;
+    prompts.Message(Prompt::IdOK);
+    {
+        DiskFull full(100000);
+        w->BtnDownload->click();
+    }
+    EXPECT_EQ(prompts.Texts(), QStringList{"Download completed [4 files]. Errors=3"});
+    EXPECT_EQ(out.read("ErrorList.txt"), "truncated\r\nstatus/404\r\nbig.bin\r\n");
+    EXPECT_EQ(namesIn(out.path()), (QStringList{"1.bin", "2.bin", "3.bin", "4.bin", "ErrorList.txt"}));
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(out.read(QStringLiteral("%1.bin").arg(i)), site.read(QStringLiteral("f/%1.bin").arg(i))) << i;
 }
 
 TEST_F(HtmlDownloadWindow, AnExistingTargetIsReplacedOnlyWhenConfirmed) {

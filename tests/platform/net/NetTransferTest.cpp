@@ -81,6 +81,76 @@ TEST(NetTransfer, HttpFetchesWholeFilesOrLeavesTheOldTarget) {
     EXPECT_EQ(namesIn(out.path()), QStringList{"t.bin"});
 }
 
+TEST(NetTransfer, ABatchKeepsFilesWholeAcrossFailuresAndFindsNamesInAnyCase) {
+    FastFailures fast;
+    TestDir site, out;
+    const QByteArray a = patternBytes(300000), b = patternBytes(1000);
+    site.write("a.bin", a);
+    site.write("b.bin", b);
+    LocalServer http;
+    ASSERT_TRUE(http.StartHttp(site.path()));
+    out.write("Old.BIN", "old");
+
+    NetTransfer::HttpBatch batch;
+    QStringList asked;
+    struct Case {
+        const char* path;
+        const char* target;
+        bool replace;  // the answer to the replace question
+        bool ok;
+    };
+    // The failures drop or refuse a kept connection; the next file still comes.
+    const Case cases[] = {
+        {"/a.bin", "a.bin", false, true},
+        {"/truncated", "t.bin", false, false},
+        {"/b.bin", "b.bin", false, true},
+        {"/status/404", "n.bin", false, false},
+        {"/redirect/a.bin", "c.bin", false, true},
+        {"/b.bin", "old.bin", false, false},  // Windows names ignore case: Old.BIN is asked about
+        {"/b.bin", "OLD.bin", true, true},
+        {"/b.bin", "A.BIN", false, false},  // a file of this run is found too
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        NetTransfer::HttpGet get;
+        get.url = http.Base() + QLatin1String(c.path);
+        get.mayReplace = [&asked, &c](const QString& native) {
+            asked << QFileInfo(native).fileName();
+            return c.replace;
+        };
+        const NetTransfer::Result r = batch.Get(get, out.winFile(QLatin1String(c.target)));
+        EXPECT_EQ(r.ok(), c.ok) << r.error.toStdString();
+    }
+    EXPECT_EQ(batch.Sync(), QStringList{});
+    EXPECT_EQ(asked, (QStringList{"Old.BIN", "Old.BIN", "a.bin"}));
+    EXPECT_EQ(namesIn(out.path()), (QStringList{"Old.BIN", "a.bin", "b.bin", "c.bin"}));
+    EXPECT_EQ(out.read("a.bin"), a);
+    EXPECT_EQ(out.read("c.bin"), a);
+    EXPECT_EQ(out.read("Old.BIN"), b);
+}
+
+TEST(NetTransfer, ABatchFetchesAListOverOneConnection) {
+    FastFailures fast;
+    NetTransfer::settings().caFile = LocalServer::CertificateFile();
+    TestDir site;
+    for (int i = 0; i < 5; ++i) site.write(QStringLiteral("f%1.bin").arg(i), patternBytes(20000 + i));
+    for (bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "https" : "http");
+        LocalServer server;
+        ASSERT_TRUE(server.StartHttp(site.path(), tls));
+        TestDir out;
+        NetTransfer::HttpBatch batch;
+        for (const QString& name : QStringList{"f0.bin", "f1.bin", "f2.bin", "f3.bin", "f4.bin", "connections"}) {
+            NetTransfer::HttpGet get;
+            get.url = server.Base() + u'/' + name;
+            EXPECT_TRUE(batch.Get(get, out.winFile(name)).ok()) << name.toStdString();
+        }
+        EXPECT_EQ(batch.Sync(), QStringList{});
+        EXPECT_EQ(out.read("connections"), "1");
+        EXPECT_EQ(out.read("f4.bin"), patternBytes(20004));
+    }
+}
+
 TEST(NetTransfer, HttpsVerifiesThePeerAndHttpOnlyRefusesIt) {
     FastFailures fast;
     TestDir site, out;
