@@ -277,8 +277,9 @@ bool ParadoxMemo(const QByteArray& record, int offset, int len, const QByteArray
     const quint32 pointer = ParadoxLe32(field + leader);
     const qint64 block = pointer & 0xFFFFFF00u;
     const int index = int(pointer & 0xFF);
-    // Block 0 is the file's header; every block is 4 kB.
-    if (block == 0 || block + 4096 > mb.size()) return false;
+    // Block 0 is the file's header; every block is 4 kB, but pxlib ends
+    // the file with the last blob's bytes, not with its block.
+    if (block == 0 || block + 9 > mb.size()) return false;
     const auto* b = reinterpret_cast<const unsigned char*>(mb.constData() + block);
     qint64 start = 0;
     if (b[0] == 2) {
@@ -289,7 +290,7 @@ bool ParadoxMemo(const QByteArray& record, int offset, int len, const QByteArray
         // Up to 64 small blobs in one block, each by an entry of five bytes:
         // start and length in 16-byte units, modification number, length
         // in the last unit.
-        if (index >= 64) return false;
+        if (index >= 64 || block + 12 + (index + 1) * 5 > mb.size()) return false;
         const unsigned char* entry = b + 12 + index * 5;
         if (entry[0] == 0 || entry[1] == 0 || quint32((entry[1] - 1) * 16 + entry[4]) != size) return false;
         start = block + entry[0] * 16;

@@ -40,6 +40,20 @@ TEST(ParadoxTable, ReadsEveryFieldAndEachKindOfMemo) {
     EXPECT_TRUE(records[3][4].isNull());
 }
 
+// pxlib ends the ".mb" with the last blob's bytes rather than a whole
+// block of 4 kB: a memo in a block of its own at the end still reads.
+TEST(ParadoxTable, AMemoInAShortLastBlockReads) {
+    TestDir dir;
+    const QString note = QString(QStringLiteral("Kůň v poli. ")).repeated(200);
+    ASSERT_TRUE(WriteParadoxPages(dir.path(), {{"a.jpg", 1, 10, QStringLiteral("x"), note}}));
+    ASSERT_NE(dir.read(QStringLiteral("images.mb")).size() % 4096, 0);
+    QList<Dbf::FieldDef> fields;
+    QVector<QVector<QVariant>> records;
+    QString error;
+    ASSERT_TRUE(Paradox::ReadTable(dir.file(QStringLiteral("images.db")), fields, records, &error)) << error.toStdString();
+    EXPECT_EQ(records.value(0).value(4).toString(), note);
+}
+
 // A memo pointer into a missing, cut or overwritten ".mb" names the table,
 // the record and the field; a table whose memos all sit in the record
 // needs no ".mb".
