@@ -11,10 +11,14 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "ProcessState.h"
 #include "Prompt.h"
 #include "UCommon.h"
 
 QPointer<TFormSelectCase> FormSelectCase;
+// The program frees the dialog as it quits; a process that never runs its
+// event loop to the end (a test) frees it here.
+static const ProcessState::Resetter resetSelectCase([] { delete FormSelectCase.data(); });
 
 namespace {
 

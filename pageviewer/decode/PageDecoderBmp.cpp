@@ -3,7 +3,8 @@
 // width. Channels narrower than 8 bits are widened to full intensity, a
 // palette shorter than the depth allows is read only as far as the file
 // holds it, and a file cut short or with bad run-length data shows what
-// was decoded, with a warning.
+// was decoded, with a warning (a file that holds less than a sixteenth of
+// its rows is refused).
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -222,6 +223,17 @@ Result DecodeBmp(const QString& path) {
         for (qint64 i = 0; i + 1 <= t.size() / entrySize; ++i, e += entrySize) palette.append(qRgb(e[2], e[1], e[0]));
     }
     const qint64 pixelsAt = offBits >= tableAt ? offBits : tableAt + qint64(palette.size()) * (core ? 3 : 4);
+
+    // A cut file shows what it holds, but a header whose pixels the file
+    // holds not a sixteenth of is taken at its word no further: a few
+    // bytes could claim a gigabyte. Run-length data can stand for any
+    // size and is not judged by its length.
+    if (!rle) {
+        const qint64 rowBytes = (width * bits + 31) / 32 * 4;
+        const qint64 rowsHeld = std::max<qint64>(0, fileSize - pixelsAt) / rowBytes;
+        if (rowsHeld < (height + 15) / 16)
+            return fail(QObject::tr("its header claims %1 x %2 pixels, far more than the file holds").arg(width).arg(height));
+    }
 
     QString why;
     const QImage::Format format = bits == 1 ? QImage::Format_Mono

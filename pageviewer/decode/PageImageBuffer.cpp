@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -88,7 +89,8 @@ QImage NewPageImage(int width, int height, QImage::Format format, QString* error
     const int depth = QImage::toPixelFormat(format).bitsPerPixel();
     const qint64 align = std::clamp(rowAlign, 4, 64);
     const qint64 stride = ((qint64(width) * depth + 7) / 8 + align - 1) / align * align;
-    if (stride > MaxPageBytes / height) {
+    // Qt counts a row's bits in an int: a wider row makes no image.
+    if (stride > MaxPageBytes / height || qint64(width) * depth > std::numeric_limits<int>::max() - 31) {
         *error = TooLargeText(width, height);
         return {};
     }
@@ -117,7 +119,14 @@ QImage NewPageImage(int width, int height, QImage::Format format, QString* error
         *error = QObject::tr("not enough memory for an image of %1 x %2 pixels").arg(width).arg(height);
         return {};
     }
-    return QImage(static_cast<uchar*>(block->data), width, height, qsizetype(stride), format, releaseBlock, block);
+    QImage image(static_cast<uchar*>(block->data), width, height, qsizetype(stride), format, releaseBlock, block);
+    // An image Qt refuses neither keeps nor frees the buffer it was given.
+    if (image.isNull()) {
+        std::free(block->data);
+        delete block;
+        *error = TooLargeText(width, height);
+    }
+    return image;
 }
 
 void KeepPixelMemory() { kept(); }

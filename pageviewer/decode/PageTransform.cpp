@@ -227,7 +227,9 @@ __attribute__((target("gfni"))) void eightBlocks(const uchar* const rows[8][8], 
             uchar* out = at + qsizetype(2 * m + h) * 8 * step;
             for (int j = 0; j < 4; ++j, out += 2 * step) {
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(out), o[j]);
-                _mm_storeh_pd(reinterpret_cast<double*>(out + step), _mm_castsi128_pd(o[j]));
+                // Not _mm_storeh_pd: a double store, which a target row's
+                // byte address need not be aligned for.
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + step), _mm_unpackhi_epi64(o[j], o[j]));
             }
         }
 }

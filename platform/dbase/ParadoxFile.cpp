@@ -116,15 +116,158 @@ quint32 ParadoxLe32(const char* at) {
     return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
 }
 
+int ParadoxLe16(const char* at) {
+    const auto* u = reinterpret_cast<const unsigned char*>(at);
+    return int(u[0]) | int(u[1]) << 8;
+}
+
+// The length a field of this type takes in the record, from the size its
+// descriptor gives; -1 for a type or size no Paradox table has. pxlib
+// copies fixed-size fields into buffers of the type's size, whatever the
+// descriptor says.
+int ParadoxFieldLength(int type, int size) {
+    switch (type) {
+        case pxfAlpha:
+        case pxfBytes: return size >= 1 ? size : -1;
+        case pxfDate:
+        case pxfLong:
+        case pxfTime:
+        case pxfAutoInc: return size == 4 ? 4 : -1;
+        case pxfShort: return size == 2 ? 2 : -1;
+        case pxfCurrency:
+        case pxfNumber:
+        case pxfTimestamp: return size == 8 ? 8 : -1;
+        case pxfLogical: return size == 1 ? 1 : -1;
+        // The ten bytes that lead to the ".mb" and what the record keeps
+        // of the text.
+        case pxfMemoBLOb:
+        case pxfBLOb:
+        case pxfFmtMemoBLOb:
+        case pxfOLE:
+        case pxfGraphic: return size >= 10 ? size : -1;
+        // The size is the number of decimals; the value takes 17 bytes.
+        case pxfBCD: return size <= 32 ? 17 : -1;
+        default: return -1;
+    }
+}
+
+// Why pxlib must not be given the table, or empty; encrypted is set for
+// a table under a password. pxlib trusts the header: a field size beyond
+// its type overruns its buffers, an unended table name runs past its
+// stack, and a chain of data blocks that comes back to itself is walked
+// for ever as the file is opened. An encrypted table's blocks cannot be
+// checked before they are decrypted, and a wrong key makes any chain.
+QString ParadoxFault(const QString& path, bool& encrypted) {
+    encrypted = false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return QStringLiteral("it cannot be read: %1").arg(f.errorString());
+    const qint64 size = f.size();
+    constexpr int kHead = 0x58, kDataHead = 0x20, kBlockHead = 6;
+    QByteArray head = f.read(kHead);
+    if (head.size() < kHead) return QStringLiteral("it is shorter than a Paradox header");
+    const char* h = head.constData();
+    const int recordSize = ParadoxLe16(h);
+    const int headerSize = ParadoxLe16(h + 0x02);
+    const int fileType = static_cast<unsigned char>(h[0x04]);
+    const int blockSize = static_cast<unsigned char>(h[0x05]) * 0x400;
+    const quint32 recordCount = ParadoxLe32(h + 0x06);
+    const int fileBlocks = ParadoxLe16(h + 0x0C);
+    const int firstBlock = ParadoxLe16(h + 0x0E);
+    const int fieldCount = ParadoxLe16(h + 0x21);
+    const quint32 encryption = ParadoxLe32(h + 0x25);
+    const int version = static_cast<unsigned char>(h[0x39]);
+    if (fileType != pxfFileTypIndexDB && fileType != pxfFileTypNonIndexDB)
+        return QStringLiteral("its file type %1 is not that of a table").arg(fileType);
+    if (version < 3 || version > 15) return QStringLiteral("its version %1 is not known").arg(version);
+    if (blockSize == 0 || blockSize > 32 * 0x400) return QStringLiteral("its block size is not known");
+    // pxlib reads these sizes as signed 16-bit numbers.
+    if (headerSize >= 0x8000 || headerSize > size)
+        return QStringLiteral("its header length %1 is beyond the file's end").arg(headerSize);
+    if (recordSize == 0 || recordSize > blockSize - kBlockHead)
+        return QStringLiteral("its record length %1 does not fit its blocks").arg(recordSize);
+    if (fieldCount == 0 || fieldCount > 255) return QStringLiteral("its field count %1 is not possible").arg(fieldCount);
+    if (fileBlocks >= 0x8000) return QStringLiteral("its block count %1 is not possible").arg(fileBlocks);
+    // Versions from 4.0 on keep a second header with the key; the table
+    // name is longer from 7.0 on.
+    const bool dataHead = version >= 5 && version <= 12;
+    const int nameLength = version == 12 ? 261 : 79;
+    const auto locked = [&] {
+        encrypted = true;
+        return QStringLiteral("it is protected by a password");
+    };
+    if (encryption != 0 && (encryption != 0xFF00FF00u || !dataHead)) return locked();
+    f.seek(0);
+    head = f.read(headerSize);
+    if (head.size() < headerSize) return QStringLiteral("its header cannot be read");
+    h = head.constData();
+    if (dataHead && headerSize >= kHead + kDataHead && ParadoxLe32(h + kHead + 4) != 0)
+        return locked();
+    qint64 at = kHead + (dataHead ? kDataHead : 0);
+    const qint64 namesAt = at + fieldCount * 2 + 4 + fieldCount * 4;
+    if (namesAt + nameLength > headerSize) return QStringLiteral("its field descriptors run past its header");
+    int sum = 0;
+    for (int i = 0; i < fieldCount; ++i) {
+        const int type = static_cast<unsigned char>(h[at + i * 2]);
+        const int fieldSize = static_cast<unsigned char>(h[at + i * 2 + 1]);
+        const int length = ParadoxFieldLength(type, fieldSize);
+        if (length < 0)
+            return QStringLiteral("field %1 has the type 0x%2 with the size %3, which Paradox does not write")
+                .arg(i + 1)
+                .arg(type, 2, 16, QLatin1Char('0'))
+                .arg(fieldSize);
+        sum += length;
+    }
+    if (sum != recordSize)
+        return QStringLiteral("its record length %1 does not match its fields (%2)").arg(recordSize).arg(sum);
+    if (qstrnlen(h + namesAt, nameLength) == size_t(nameLength)) return QStringLiteral("its table name is not terminated");
+    at = namesAt + nameLength;
+    for (int i = 0; i < fieldCount; ++i) {
+        const qint64 end = head.indexOf('\0', at);
+        if (end < 0) return QStringLiteral("the name of field %1 runs past its header").arg(i + 1);
+        at = end + 1;
+    }
+    // The chain of data blocks from the first: each block once, each inside
+    // the file with the records it holds.
+    QVector<bool> seen(fileBlocks + 1, false);
+    qint64 records = 0;
+    for (int block = firstBlock; block != 0;) {
+        if (block < 0 || block > fileBlocks) return QStringLiteral("its data block %1 is beyond its %2 blocks").arg(block).arg(fileBlocks);
+        if (seen[block]) return QStringLiteral("its chain of data blocks comes back to block %1").arg(block);
+        seen[block] = true;
+        const qint64 pos = headerSize + qint64(block - 1) * blockSize;
+        char blockHead[kBlockHead];
+        if (!f.seek(pos) || f.read(blockHead, kBlockHead) != kBlockHead)
+            return QStringLiteral("its data block %1 is beyond the file's end").arg(block);
+        const int used = qint16(ParadoxLe16(blockHead + 4));
+        // A block whose records are all deleted says minus one record.
+        if (used < 0 && used != -recordSize)
+            return QStringLiteral("its data block %1 claims %2 bytes of records").arg(block).arg(used + recordSize);
+        if (used >= 0) {
+            if (used + recordSize > blockSize - kBlockHead || used % recordSize != 0)
+                return QStringLiteral("its data block %1 claims %2 bytes of records").arg(block).arg(used + recordSize);
+            if (pos + kBlockHead + used + recordSize > size)
+                return QStringLiteral("its data block %1 is cut short").arg(block);
+            records += used / recordSize + 1;
+        }
+        block = ParadoxLe16(blockHead);
+    }
+    if (records != recordCount)
+        return QStringLiteral("its header counts %1 records, its data blocks hold %2").arg(recordCount).arg(records);
+    return QString();
+}
+
 // The text of a memo field from its last ten bytes (where in the ".mb" it
 // lies, its length, its modification number) and the leading bytes the
 // record keeps. The ".mb" is read here, not through pxlib's blob reader:
 // the one Debian ships overruns its stack as it opens the file.
-// False when the pointer leads nowhere sensible.
-bool ParadoxMemo(const char* field, int len, const QByteArray& mb, QByteArray& text) {
+// False when the pointer leads nowhere sensible or the field does not lie
+// inside the record.
+bool ParadoxMemo(const QByteArray& record, int offset, int len, const QByteArray& mb, QByteArray& text) {
     text.clear();
     const int leader = len - 10;
-    if (leader < 0) return false;
+    if (leader < 0 || offset < 0 || qint64(offset) + len > record.size()) return false;
+    const char* field = record.constData() + offset;
     const quint32 size = ParadoxLe32(field + leader + 4);
     if (size == 0) return true;
     if (size <= quint32(leader)) {
@@ -134,8 +277,9 @@ bool ParadoxMemo(const char* field, int len, const QByteArray& mb, QByteArray& t
     const quint32 pointer = ParadoxLe32(field + leader);
     const qint64 block = pointer & 0xFFFFFF00u;
     const int index = int(pointer & 0xFF);
-    // Block 0 is the file's header; every block is 4 kB.
-    if (block == 0 || block + 4096 > mb.size()) return false;
+    // Block 0 is the file's header; every block is 4 kB, but pxlib ends
+    // the file with the last blob's bytes, not with its block.
+    if (block == 0 || block + 9 > mb.size()) return false;
     const auto* b = reinterpret_cast<const unsigned char*>(mb.constData() + block);
     qint64 start = 0;
     if (b[0] == 2) {
@@ -146,7 +290,7 @@ bool ParadoxMemo(const char* field, int len, const QByteArray& mb, QByteArray& t
         // Up to 64 small blobs in one block, each by an entry of five bytes:
         // start and length in 16-byte units, modification number, length
         // in the last unit.
-        if (index >= 64) return false;
+        if (index >= 64 || block + 12 + (index + 1) * 5 > mb.size()) return false;
         const unsigned char* entry = b + 12 + index * 5;
         if (entry[0] == 0 || entry[1] == 0 || quint32((entry[1] - 1) * 16 + entry[4]) != size) return false;
         start = block + entry[0] * 16;
@@ -218,6 +362,10 @@ bool ReadTable(const QString& path, QList<Dbf::FieldDef>& fields, QVector<QVecto
     Doc d;
     d.doc = PX_new2(Quiet, nullptr, nullptr, nullptr);
     if (!d.doc) return fail(QStringLiteral("%1 cannot be read").arg(path));
+    bool encrypted = false;
+    const QString fault = ParadoxFault(path, encrypted);
+    if (encrypted) return fail(QStringLiteral("The Paradox table %1 is protected by a password and cannot be read").arg(path));
+    if (!fault.isEmpty()) return fail(QStringLiteral("The table %1 is damaged: %2").arg(path, fault));
     if (PX_open_file(d.doc, QFile::encodeName(path).constData()) < 0)
         return fail(QStringLiteral("The Paradox table %1 is damaged or cannot be read").arg(path));
     const QFileInfo fi(path);
@@ -307,7 +455,7 @@ bool ReadTable(const QString& path, QList<Dbf::FieldDef>& fields, QVector<QVecto
                 case pxfMemoBLOb:
                 case pxfFmtMemoBLOb: {
                     QByteArray text;
-                    if (!ParadoxMemo(at, len, mb, text))
+                    if (!ParadoxMemo(data, offset - len, len, mb, text))
                         return fail(QStringLiteral("The memo %1 of record %2 of the Paradox table %3 is damaged "
                                                    "or its memo file %4 is missing")
                                         .arg(fields[i].name)

@@ -1,6 +1,6 @@
-// The readers of users' files over a small corpus of files and mutations of
-// them (bytes changed, cut, repeated, numbers at the edges of int put in):
-// none may crash, hang or overflow. The mutations come from a fixed seed, so
+// The readers of users' files and of what servers send over a small corpus
+// of real files and mutations of them (bytes changed, cut, repeated,
+// numbers at the edges of int put in): none may crash, hang or overflow. The mutations come from a fixed seed, so
 // a failure repeats; each reader has a budget of a few thousand inputs or
 // about two seconds, whichever ends first. Built with sanitizers, the same
 // run finds what a plain build only survives.
@@ -9,17 +9,24 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <algorithm>
 #include <functional>
 
+#include "DbfFile.h"
+#include "FTextView.h"
 #include "HtmlToText.h"
 #include "LngModule.h"
+#include "NetTransfer.h"
+#include "ParadoxFile.h"
 #include "PathUnit.h"
 #include "PageScript.h"
 #include "PeriodicalExplore.h"
+#include "Prompt.h"
+#include "RawServers.h"
 #include "Rtf.h"
 #include "SectionStrings.h"
 #include "SelectionFile.h"
@@ -77,15 +84,71 @@ QByteArray Mutate(QByteArray input, QRandomGenerator& rng) {
 }
 
 // Runs read over every seed and then over mutations until the budget ends.
-void Fuzz(const QString& folder, const std::function<void(const QByteArray&)>& read) {
-    const QList<QByteArray> seeds = Corpus(folder);
-    ASSERT_FALSE(seeds.isEmpty()) << qPrintable(folder);
+void Fuzz(const QList<QByteArray>& seeds, const std::function<void(const QByteArray&)>& read) {
+    ASSERT_FALSE(seeds.isEmpty());
     for (const QByteArray& s : seeds) read(s);
     QRandomGenerator rng(20261214);
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < kMaxInputs && clock.elapsed() < kBudgetMs; ++i)
         read(Mutate(seeds[static_cast<int>(rng.bounded(static_cast<quint32>(seeds.size())))], rng));
+}
+
+void Fuzz(const QString& folder, const std::function<void(const QByteArray&)>& read) {
+    const QList<QByteArray> seeds = Corpus(folder);
+    ASSERT_FALSE(seeds.isEmpty()) << qPrintable(folder);
+    Fuzz(seeds, read);
+}
+
+// A table and the file beside it (its memos), as read from the corpus.
+struct TableFiles {
+    QByteArray table, beside;
+};
+
+// The tables of a corpus folder with the files beside them, each also cut
+// at two thirds as a copy that stopped short leaves it.
+QList<TableFiles> TableCorpus(const QString& folder, const QString& ext, const QString& besideExt) {
+    QList<TableFiles> seeds;
+    const QDir dir(QStringLiteral(LV_FIXTURES_DIR "/fuzz/") + folder);
+    const auto read = [&](const QString& name) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const QString& name : dir.entryList({QStringLiteral("*.") + ext}, QDir::Files, QDir::Name)) {
+        const TableFiles whole{read(name), read(QFileInfo(name).completeBaseName() + u'.' + besideExt)};
+        seeds << whole << TableFiles{whole.table.left(whole.table.size() * 2 / 3), whole.beside};
+    }
+    return seeds;
+}
+
+// Runs read over table files written beside each other: the seeds, then
+// mutations of the table or, one time in four, of the file beside it.
+void FuzzTables(const QString& folder, const QString& ext, const QString& besideExt,
+                const std::function<void(const QString& table, bool whole)>& read) {
+    const QList<TableFiles> seeds = TableCorpus(folder, ext, besideExt);
+    ASSERT_FALSE(seeds.isEmpty()) << qPrintable(folder);
+    QTemporaryDir dir;
+    const QString table = dir.filePath(QStringLiteral("t.") + ext), beside = dir.filePath(QStringLiteral("t.") + besideExt);
+    const auto run = [&](const TableFiles& files, bool whole) {
+        for (const auto& [path, bytes] : {std::pair{table, files.table}, std::pair{beside, files.beside}}) {
+            QFile::remove(path);
+            if (bytes.isEmpty()) continue;
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) ADD_FAILURE() << "cannot write " << qPrintable(path);
+        }
+        read(table, whole);
+    };
+    // Whole seeds come at even places: they must read.
+    for (qsizetype i = 0; i < seeds.size(); ++i) run(seeds[i], i % 2 == 0);
+    QRandomGenerator rng(20261215);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < kMaxInputs && clock.elapsed() < kBudgetMs; ++i) {
+        TableFiles files = seeds[static_cast<int>(rng.bounded(static_cast<quint32>(seeds.size())))];
+        if (!files.beside.isEmpty() && rng.bounded(4) == 0) files.beside = Mutate(files.beside, rng);
+        else files.table = Mutate(files.table, rng);
+        run(files, false);
+    }
 }
 
 // A reader that takes a file: each input written to one file in a
@@ -208,6 +271,165 @@ TEST(ReaderFuzz, LanguageModules) {
         }
     });
     LngProgramFolder = oldFolder;
+}
+
+TEST(ReaderFuzz, DbaseTables) {
+    FuzzTables(QStringLiteral("dbf"), QStringLiteral("dbf"), QStringLiteral("dbt"), [](const QString& path, bool whole) {
+        const qint64 size = QFileInfo(path).size();
+        QVector<QVariant> first;
+        {
+            Dbf::Table t;
+            const bool opened = t.Open(path, false);
+            EXPECT_TRUE(opened || !whole) << qPrintable(t.Error());
+            if (!opened) return;
+            // A record takes one byte at least.
+            EXPECT_LE(t.RecordCount(), size);
+            QVector<QVariant> values;
+            for (int r = 0; r < t.RecordCount(); ++r) {
+                const bool read = t.Read(r, values);
+                EXPECT_TRUE(read || !whole) << qPrintable(t.Error());
+                if (!read) return;
+                if (r == 0) first = values;
+            }
+            if (first.isEmpty()) return;
+        }
+        // What was read goes back in its place, memos included.
+        Dbf::Table t;
+        const bool written = t.Open(path, true) && t.Write(0, first);
+        EXPECT_TRUE(written || !whole) << qPrintable(t.Error());
+    });
+}
+
+TEST(ReaderFuzz, ParadoxTables) {
+    FuzzTables(QStringLiteral("paradox"), QStringLiteral("db"), QStringLiteral("mb"), [](const QString& path, bool whole) {
+        QList<Dbf::FieldDef> fields;
+        QVector<QVector<QVariant>> records;
+        QString error;
+        const bool read = Paradox::ReadTable(path, fields, records, &error);
+        EXPECT_TRUE(read || !whole) << qPrintable(error);
+        if (!read) {
+            EXPECT_FALSE(error.isEmpty());
+            return;
+        }
+        for (const QVector<QVariant>& record : records) ASSERT_EQ(record.size(), fields.size());
+    });
+}
+
+namespace {
+
+// Says OK to every message box; any other prompt is a fault of the test.
+class AnswerOK : public Prompt::Responder {
+public:
+    int MessageBox(const QString&, const QString&, Prompt::DlgType, Prompt::Buttons) override { return Prompt::IdOK; }
+    bool InputQuery(const QString&, const QString& prompt, QString&) override { return unexpected(prompt); }
+    bool OpenFile(const Prompt::FileRequest& r, QString&) override { return unexpected(r.caption); }
+    bool OpenFiles(const Prompt::FileRequest& r, QStringList&) override { return unexpected(r.caption); }
+    bool SaveFile(const Prompt::FileRequest& r, QString&) override { return unexpected(r.caption); }
+    QString SelectFolder(const QString& caption, const QString&) override {
+        unexpected(caption);
+        return {};
+    }
+    int RunModal(QDialog*) override { return unexpected(QStringLiteral("a dialog")) ? 1 : 2; }
+
+private:
+    static bool unexpected(const QString& what) {
+        ADD_FAILURE() << "unexpected prompt: " << qPrintable(what);
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(ReaderFuzz, MemoPanelIni) {
+    const QString file = PathUnit::toNative(TextView::MemoPanelFile());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    AnswerOK answer;
+    Prompt::Responder* const old = Prompt::CurrentResponder();
+    Prompt::SetResponder(&answer);
+    Fuzz(QStringLiteral("memopanel"), [&](const QByteArray& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size());
+        f.close();
+        TFormTextView view;
+        // No more buttons than the file has lines.
+        EXPECT_LE(view.InsertButtons().size(), bytes.count('\n') + bytes.count('\r') + 1);
+    });
+    Prompt::SetResponder(old);
+}
+
+namespace {
+
+// Transfers that stop soon when a mutated answer leaves the client waiting.
+struct QuickTransfers {
+    NetTransfer::Settings old = NetTransfer::settings();
+    QuickTransfers() {
+        NetTransfer::settings().connectTimeoutMs = 2000;
+        NetTransfer::settings().lowSpeedTimeSec = 2;
+    }
+    ~QuickTransfers() { NetTransfer::settings() = old; }
+};
+
+// An answer whose redirect leads off this server is pointed back at it:
+// the runs stay on 127.0.0.1.
+QByteArray KeepRedirectsHere(const QByteArray& answer) {
+    QList<QByteArray> lines = answer.split('\n');
+    for (QByteArray& line : lines) {
+        if (!line.toLower().startsWith("location:")) continue;
+        const QByteArray to = line.mid(9).trimmed();
+        if (!to.startsWith('/') || to.startsWith("//") || to.contains('\\')) line = "Location: /scans/\r";
+    }
+    return lines.join('\n');
+}
+
+}  // namespace
+
+TEST(ReaderFuzz, HttpAnswers) {
+    RawHttpServer server;
+    ASSERT_TRUE(server.Start());
+    QuickTransfers quick;
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("page.htm"));
+    Fuzz(QStringLiteral("http"), [&](const QByteArray& bytes) {
+        server.SetBytes(KeepRedirectsHere(bytes));
+        QFile::remove(target);
+        NetTransfer::HttpGet get;
+        get.url = QStringLiteral("http://127.0.0.1:%1/scans/page.htm").arg(server.Port());
+        get.allowHttps = false;
+        const NetTransfer::Result r = NetTransfer::Get(get, target);
+        // A page comes whole or not at all, and nothing is left beside it.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), r.ok() ? QStringList{QStringLiteral("page.htm")} : QStringList());
+        EXPECT_EQ(r.ok(), r.error.isEmpty()) << qPrintable(r.error);
+    });
+}
+
+TEST(ReaderFuzz, FtpListings) {
+    RawFtpServer server;
+    ASSERT_TRUE(server.Start());
+    QuickTransfers quick;
+    Fuzz(QStringLiteral("ftp"), [&](const QByteArray& bytes) {
+        server.SetBytes(bytes);
+        NetTransfer::FtpClient client;
+        // The login reads the listing of the login folder.
+        NetTransfer::Result r = client.Connect(
+            {QStringLiteral("127.0.0.1:%1").arg(server.Port()), QStringLiteral("user"), QStringLiteral("secret"), true});
+        ASSERT_TRUE(r.ok()) << qPrintable(r.error);
+        QStringList names;
+        r = client.NameList({QStringLiteral("scans")}, names);
+        ASSERT_TRUE(r.ok()) << qPrintable(r.error);
+        // A listing comes in ASCII, where a lone CR ends a line as well.
+        EXPECT_LE(names.size(), bytes.count('\n') + bytes.count('\r') + 1);
+        for (const QString& name : names) {
+            EXPECT_FALSE(name.isEmpty() || name.contains(u'\n'));
+            if (!NetTransfer::IsSafeRemoteName(name)) continue;
+            // What the session window may offer, and ask the server about.
+            EXPECT_NE(name, QStringLiteral("."));
+            EXPECT_NE(name, QStringLiteral(".."));
+            EXPECT_FALSE(name.contains(u'/') || name.contains(u'\\') || name.contains(u'\r')) << qPrintable(name);
+            QString text;
+            EXPECT_TRUE(client.Detail({QStringLiteral("scans")}, name, text).ok());
+            break;
+        }
+    });
 }
 
 }  // namespace

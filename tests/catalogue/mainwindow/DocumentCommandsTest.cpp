@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <vector>
 
 #include "CatalogueFields.h"
 #include "FCopyMove.h"
@@ -57,8 +58,9 @@ struct DocCatalogue : MainCatalogue {
     }
     // The copy/move dialog answered: these boxes ticked, this destination.
     void CopyMove(const QString& destination, std::initializer_list<const char*> boxes) {
-        guard.Modal([destination, boxes](QDialog* d) {
-            for (const char* b : boxes) d->findChild<QCheckBox*>(QLatin1String(b))->setChecked(true);
+        // The list's own array ends with this call; the dialog comes later.
+        guard.Modal([destination, names = std::vector<const char*>(boxes)](QDialog* d) {
+            for (const char* b : names) d->findChild<QCheckBox*>(QLatin1String(b))->setChecked(true);
             d->findChild<QComboBox*>(QStringLiteral("CB_destination"))->setEditText(destination);
             return int(Prompt::IdOK);
         });

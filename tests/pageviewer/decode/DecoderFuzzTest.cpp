@@ -113,3 +113,53 @@ TEST(DecoderFuzz, BitmapHeadersOfAnySize) {
                 EXPECT_EQ(r.ok(), r.error.isEmpty());
             }
 }
+
+namespace {
+
+qint64 AddressSpaceKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+}  // namespace
+
+// A bitmap Qt wrote, its header then claiming a size the file cannot hold:
+// refused before pixel memory is taken, so opening it again and again
+// takes nothing (each open once held on to 258 or 514 MB).
+TEST(DecoderFuzz, BitmapHeadersTheFileCannotHoldTakeNoMemory) {
+    TestDir dir;
+    ASSERT_FALSE(WriteQt(dir.file(QStringLiteral("q.bmp")), Quadrants(40, 24).convertToFormat(QImage::Format_Mono), "BMP")
+                     .isEmpty());
+    const QByteArray good = dir.read(QStringLiteral("q.bmp"));
+    ASSERT_EQ(good.mid(28, 2), QByteArray("\x01\x00", 2));  // one bit a pixel
+    const auto put = [](QByteArray& b, int at, qint32 v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = char(quint32(v) >> (8 * i));
+    };
+    const struct {
+        qint32 width, height;
+    } sizes[] = {{65536, 65536}, {2147483647, -1}, {40, 24 * 17}};
+    ASSERT_GT(AddressSpaceKb(), 0);
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(std::to_string(s.width) + " x " + std::to_string(s.height));
+        QByteArray bytes = good;
+        put(bytes, 18, s.width);
+        put(bytes, 22, s.height);
+        const QString file = dir.write(QStringLiteral("h.bmp"), bytes);
+        const qint64 before = AddressSpaceKb();
+        for (int open = 0; open < 3; ++open) {
+            const PageDecoder::Result r = PageDecoder::DecodeBmp(file);
+            EXPECT_TRUE(r.image.isNull());
+            EXPECT_FALSE(r.error.isEmpty());
+        }
+        EXPECT_LT(AddressSpaceKb() - before, 64 * 1024);
+    }
+    // Cut to a sixteenth of its rows, the real size is still shown.
+    const qint64 rowBytes = 8;
+    const PageDecoder::Result cut = PageDecoder::DecodeBmp(
+        dir.write(QStringLiteral("c.bmp"), good.left(good.size() - rowBytes * (24 - 24 / 16 - 1))));
+    EXPECT_TRUE(cut.ok()) << cut.error.toStdString();
+    EXPECT_FALSE(cut.warning.isEmpty());
+}

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <functional>
 
 #include "ParadoxFile.h"
 #include "ParadoxPages.h"
@@ -37,6 +38,20 @@ TEST(ParadoxTable, ReadsEveryFieldAndEachKindOfMemo) {
     EXPECT_EQ(records[2][4].toString(), longNote);
     EXPECT_TRUE(records[2][3].isNull());
     EXPECT_TRUE(records[3][4].isNull());
+}
+
+// pxlib ends the ".mb" with the last blob's bytes rather than a whole
+// block of 4 kB: a memo in a block of its own at the end still reads.
+TEST(ParadoxTable, AMemoInAShortLastBlockReads) {
+    TestDir dir;
+    const QString note = QString(QStringLiteral("Kůň v poli. ")).repeated(200);
+    ASSERT_TRUE(WriteParadoxPages(dir.path(), {{"a.jpg", 1, 10, QStringLiteral("x"), note}}));
+    ASSERT_NE(dir.read(QStringLiteral("images.mb")).size() % 4096, 0);
+    QList<Dbf::FieldDef> fields;
+    QVector<QVector<QVariant>> records;
+    QString error;
+    ASSERT_TRUE(Paradox::ReadTable(dir.file(QStringLiteral("images.db")), fields, records, &error)) << error.toStdString();
+    EXPECT_EQ(records.value(0).value(4).toString(), note);
 }
 
 // A memo pointer into a missing, cut or overwritten ".mb" names the table,
@@ -85,5 +100,106 @@ TEST(ParadoxTable, AMemoThatLeadsNowhereIsNamed) {
         } else {
             EXPECT_TRUE(error.contains(QLatin1String("memo NOTE of record 1"))) << error.toStdString();
         }
+    }
+}
+
+namespace {
+
+void PutLe16(QByteArray& bytes, int at, int value) {
+    bytes[at] = char(value & 0xFF);
+    bytes[at + 1] = char((value >> 8) & 0xFF);
+}
+
+int Le16(const QByteArray& bytes, int at) {
+    return int(static_cast<unsigned char>(bytes[at])) | int(static_cast<unsigned char>(bytes[at + 1])) << 8;
+}
+
+}  // namespace
+
+// Tables pxlib wrote, then cut or overwritten the way a broken copy or a
+// crashed writer leaves them. Each is named as damaged before pxlib sees
+// it: pxlib would smash its stack on an oversized number field, walk a
+// looping block chain for ever, or read records past their buffer.
+TEST(ParadoxTable, ADamagedTableIsNamedBeforePxlibReadsIt) {
+    // Field descriptors of a version 7 table follow the two headers.
+    constexpr int kFields = 0x78;
+    struct Case {
+        const char* what;
+        bool numbers;  // the table with a number field, else the page table
+        std::function<void(QByteArray&)> damage;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"block chain back to itself", false, [](QByteArray& b) { PutLe16(b, Le16(b, 2), 1); },
+         "chain of data blocks comes back to block 1"},
+        {"176 bytes: header cut, its block inside it and back to itself", false,
+         [](QByteArray& b) {
+             b.truncate(176);
+             PutLe16(b, 2, 170);
+             PutLe16(b, 170, 1);
+         },
+         "field descriptors run past its header"},
+        {"number field of 200 bytes, record length to match", true,
+         [](QByteArray& b) {
+             b[kFields + 1] = char(200);
+             PutLe16(b, 0, Le16(b, 0) + 192);
+         },
+         "field 1 has the type 0x06 with the size 200"},
+        {"alpha field longer than the record", false, [](QByteArray& b) { b[kFields + 1] = char(255); },
+         "record length 70 does not match its fields (313)"},
+        {"memo field longer than the record", false, [](QByteArray& b) { b[kFields + 9] = char(250); },
+         "record length 70 does not match its fields (300)"},
+        {"record count at the edge of int", false, [](QByteArray& b) { PutLe16(b, 6, 0xFFFF), PutLe16(b, 8, 0x7FFF); },
+         "its header counts 2147483647 records, its data blocks hold 2"},
+        {"next block beyond the file", false, [](QByteArray& b) { PutLe16(b, Le16(b, 2), 9); },
+         "data block 9 is beyond its 1 blocks"},
+        {"last block cut", false, [](QByteArray& b) { b.truncate(Le16(b, 2) + 6 + 70); },
+         "data block 1 is cut short"},
+        {"no end to the table name", false, [](QByteArray& b) { b.replace(kFields + 5 * 6 + 4, 261, QByteArray(261, 'T')); },
+         "table name is not terminated"},
+        {"unknown field type", false, [](QByteArray& b) { b[kFields + 2] = char(0x30); },
+         "field 2 has the type 0x30"},
+        {"an index, not a table", false, [](QByteArray& b) { b[4] = 1; }, "file type 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDir dir;
+        const QString table = dir.file(QStringLiteral("images.db"));
+        if (c.numbers) {
+            QString error;
+            ASSERT_TRUE(Paradox::ReplaceTable(table, {{QStringLiteral("PRICE"), 'N', 20, 4}},
+                                              {{-1.5}, {-2.25}, {QVariant()}}, &error))
+                << error.toStdString();
+        } else {
+            ASSERT_TRUE(WriteParadoxPages(dir.path(), {{"a.jpg", 1, 10, QStringLiteral("Plzeň"), QStringLiteral("x")},
+                                                       {"b.jpg", 2, 20, QStringLiteral("Brno"), QString()}}));
+        }
+        QList<Dbf::FieldDef> fields;
+        QVector<QVector<QVariant>> records;
+        QString error;
+        ASSERT_TRUE(Paradox::ReadTable(table, fields, records, &error)) << error.toStdString();
+        QByteArray bytes = dir.read(QStringLiteral("images.db"));
+        c.damage(bytes);
+        dir.write(QStringLiteral("images.db"), bytes);
+        EXPECT_FALSE(Paradox::ReadTable(table, fields, records, &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("The table %1 is damaged: ").arg(table))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+    }
+}
+
+// A key in the header (or bytes overwritten where it lies) is refused
+// before pxlib tries it: a wrong key decrypts any chain of blocks.
+TEST(ParadoxTable, AnEncryptedTableIsRefused) {
+    TestDir dir;
+    ASSERT_TRUE(WriteParadoxPages(dir.path(), {{"a.jpg", 1, 10, QStringLiteral("x"), QStringLiteral("y")}}));
+    for (const int at : {0x25, 0x5C}) {
+        QByteArray bytes = dir.read(QStringLiteral("images.db"));
+        bytes[at] = char(bytes[at] ^ 0x01);
+        const QString table = dir.write(QStringLiteral("locked.db"), bytes);
+        QList<Dbf::FieldDef> fields;
+        QVector<QVector<QVariant>> records;
+        QString error;
+        EXPECT_FALSE(Paradox::ReadTable(table, fields, records, &error));
+        EXPECT_EQ(error, QStringLiteral("The Paradox table %1 is protected by a password and cannot be read").arg(table)) << at;
     }
 }

@@ -257,7 +257,7 @@ TEST(DBControls, GridHoldsTheLinesOnScreenAndScrollsOverEveryRecord) {
                          Key{Qt::Key_Home, Qt::ControlModifier, 1}, Key{Qt::Key_PageDown, {}, 1 + lines},
                          Key{Qt::Key_Tab, {}, 1 + lines}, Key{Qt::Key_Tab, {}, 2 + lines},
                          Key{Qt::Key_Backtab, {}, 1 + lines}}) {
-        SCOPED_TRACE(QTest::toString(QKeySequence(k.key | k.modifiers)));
+        SCOPED_TRACE(QKeySequence(k.key | k.modifiers).toString().toStdString());
         QTest::keyClick(&g.grid, k.key, k.modifiers);
         EXPECT_EQ(g.f.table.RecNo(), k.record);
         EXPECT_EQ(g.grid.CurrentRow(), k.record - 1);
