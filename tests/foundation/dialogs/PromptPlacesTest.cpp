@@ -9,7 +9,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
+#include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
@@ -19,9 +22,13 @@
 
 #include "FSelectCase.h"
 #include "Prompt.h"
+#include "TestSupport.h"
 #include "XSession.h"
 
 namespace {
+
+constexpr const char* kShotVariable = "LV_PROMPT_PLACES_SHOT";
+constexpr const char* kShotName = "prompt-over-asker-1600x1000.png";
 
 void PlacesSettle(int ms) {
     QElapsedTimer t;
@@ -64,7 +71,8 @@ QString PlaceText(const QRect& r) {
 // manager has framed it and it stands still, and closes it.
 class PromptWatch : public QObject {
 public:
-    explicit PromptWatch(const QList<QWidget*>& known) : known_(known) {
+    // shot: a file that keeps a picture of the screen with the prompt on it.
+    explicit PromptWatch(const QList<QWidget*>& known, const QString& shot = QString()) : known_(known), shot_(shot) {
         timer_.setInterval(100);
         connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
         timer_.start();
@@ -84,9 +92,13 @@ private:
         if (steady_ < 4) return;
         frame_ = now;
         timer_.stop();
+        if (!shot_.isEmpty()) {
+            EXPECT_TRUE(prompt->screen()->grabWindow(0).save(shot_, "PNG"));
+        }
         static_cast<QDialog*>(prompt)->reject();
     }
     QList<QWidget*> known_;
+    QString shot_;
     QTimer timer_;
     QRect last_, frame_;
     int steady_ = 0;
@@ -102,8 +114,8 @@ void ExpectCentredOver(const QRect& prompt, const QRect& over, const char* what)
                                       << PlaceText(over).toStdString();
 }
 
-QRect Asked(const QList<QWidget*>& known, const std::function<void()>& ask) {
-    PromptWatch watch(known);
+QRect Asked(const QList<QWidget*>& known, const std::function<void()>& ask, const QString& shot = QString()) {
+    PromptWatch watch(known, shot);
     ask();
     return watch.Frame();
 }
@@ -192,7 +204,8 @@ TEST(PromptPlacesSession, PromptsOpenOverTheWindowThatAsked) {
                                 QStringList names;
                                 Prompt::OpenFiles(request, names);
                                 Prompt::MessageBox(QStringLiteral("Nothing was imported"));
-                            }),
+                            },
+                            qEnvironmentVariable(kShotVariable)),
                       XFrame(&main), "a message box after a file picker closed");
 
     // While the window's dialog is open, its prompts open over the dialog.
@@ -211,6 +224,18 @@ TEST(PromptPlaces, CentredOverTheAskerUnderAWindowManager) {
     if (XSession::InChild()) GTEST_SKIP() << "the session itself";
     XSession x(true, QSize(1600, 1000));
     if (!x.Failure().isEmpty()) GTEST_SKIP() << x.Failure().toStdString();
+    TestDir dir;
+    const QString shot = dir.file(QLatin1String(kShotName));
+    qputenv(kShotVariable, shot.toLocal8Bit());
     QString out;
-    EXPECT_TRUE(x.RunTests(QStringLiteral("PromptPlacesSession.*"), &out)) << out.toStdString();
+    const bool passed = x.RunTests(QStringLiteral("PromptPlacesSession.*"), &out);
+    qunsetenv(kShotVariable);
+    EXPECT_TRUE(passed) << out.toStdString();
+    EXPECT_FALSE(QImage(shot).isNull());
+    const QString keep = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+    if (!keep.isEmpty()) {
+        const QString target = keep + u'/' + QLatin1String(kShotName);
+        QFile::remove(target);
+        EXPECT_TRUE(QFile::copy(shot, target));
+    }
 }
