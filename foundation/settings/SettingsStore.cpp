@@ -53,8 +53,7 @@ QSize MinimumFrame(QWidget* form, const QMargins& m) {
 // the bare window where no window has been framed yet. Once the frame is
 // real the window gets the frame it was meant to have (the inner size is
 // the wanted frame less the frame's own margins), and a frame that reaches
-// beyond the screen's available area is brought within it. Without a
-// window manager the window is checked as it stands when the wait ends.
+// beyond the screen's available area is brought within it.
 class FrameKeeper : public QObject {
 public:
     // wanted: the frame the window was placed at, or empty when the window
@@ -95,7 +94,15 @@ protected:
         return false;
     }
     void timerEvent(QTimerEvent*) override {
-        Check(true);
+        // A busy machine frames late: a window not framed yet is watched a
+        // while longer. Without a window manager it never is, and it was
+        // placed and kept within already.
+        if (!IsFramed(form_) && !waitedLong_) {
+            waitedLong_ = true;
+            timer_.start(20000, this);
+            return;
+        }
+        if (IsFramed(form_)) Check(true);
         Leave();
     }
 
@@ -112,8 +119,7 @@ private:
         deleteLater();
     }
     void Check(bool last) {
-        if (done_ || !form_->isVisible() || form_->isMaximized() || form_->isFullScreen()) return;
-        if (!IsFramed(form_) && !last) return;
+        if (done_ || !IsFramed(form_) || form_->isMaximized() || form_->isFullScreen()) return;
         const QRect f = form_->frameGeometry();
         const QRect g = form_->geometry();
         if (asked_) {
@@ -142,6 +148,7 @@ private:
     std::optional<QRect> asked_;
     QBasicTimer timer_;
     bool done_ = false;
+    bool waitedLong_ = false;
 };
 
 }  // namespace

@@ -119,8 +119,9 @@ public:
 protected:
     void timerEvent(QTimerEvent*) override {
         const QMargins m = marginsOf(prompt_);
-        // A window manager frames a window at once or not at all.
-        if (m.isNull() && ++ticks_ < 40) return;
+        // A window manager frames a window within moments, a busy machine's
+        // within seconds; without one the prompt stays as placed.
+        if (m.isNull() && ++ticks_ < 100) return;
         timer_.stop();
         if (!m.isNull() && prompt_->isVisible()) centreOver(prompt_, asker_, m);
         deleteLater();
