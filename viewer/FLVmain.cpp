@@ -15,7 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
@@ -376,13 +376,46 @@ bool TFormLVmain::Saveas1Click() {
     return true;
 }
 
+namespace {
+
+// Why a print cannot start on the printer as the dialog left it; empty when
+// it can. A PDF file is checked where it is to be written, as its engine
+// only says on the terminal that it could not begin.
+QString PrintCannotStart(QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        const QString file = printer.outputFileName();
+        if (file.isEmpty()) return QStringLiteral("there is no printer, and no PDF file was named");
+        const QFileInfo info(file);
+        const QFileInfo dir(info.absolutePath());
+        if (!dir.isDir() || !dir.isWritable() || (info.exists() && (!info.isFile() || !info.isWritable())))
+            return QStringLiteral("cannot print to \"%1\"").arg(file);
+        return {};
+    }
+    if (!printer.isValid()) return QStringLiteral("cannot print to the printer \"%1\"").arg(printer.printerName());
+    return {};
+}
+
+}  // namespace
+
 void TFormLVmain::Print1Click() {
     QPrinter printer;
-    QPageSetupDialog setup(&printer, this);
+    QPrintDialog setup(&printer, this);
     setup.setObjectName(QStringLiteral("PrinterSetupDlg"));
+    // A PDF file as well as the printers, as the page print of the main
+    // program offers: a machine may have no printer at all.
+    setup.setOptions(QAbstractPrintDialog::PrintToFile);
     if (Prompt::RunModal(&setup) != Prompt::IdOK) return;
-    printer.setDocName(LangMessage(720, lfUpperFirst | lfColon | lfBlankAfter) + CurrentDocumentName);
-    RichEdit->document()->print(&printer);
+    QString failure = PrintCannotStart(printer);
+    if (failure.isEmpty()) {
+        printer.setDocName(LangMessage(720, lfUpperFirst | lfColon | lfBlankAfter) + CurrentDocumentName);
+        RichEdit->document()->print(&printer);
+        const QString file = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+        if (printer.printerState() == QPrinter::Error || (!file.isEmpty() && QFileInfo(file).size() == 0))
+            failure = file.isEmpty() ? QStringLiteral("cannot print to the printer \"%1\"").arg(printer.printerName())
+                                     : QStringLiteral("cannot print to \"%1\"").arg(file);
+    }
+    if (!failure.isEmpty())
+        Prompt::MessageBox(QStringLiteral("Printing failed: ") + failure, Prompt::DlgType::Error, Prompt::Buttons::OK);
 }
 
 void TFormLVmain::Exit1Click() {

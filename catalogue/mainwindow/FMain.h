@@ -13,6 +13,7 @@
 #include "KeyList.h"
 #include <optional>
 
+#include "DesignTexts.h"
 #include "LangWindow.h"
 #include "SectionStrings.h"
 
@@ -322,10 +323,13 @@ public:
     bool PostAndCloseTables();
 
     // Sets every menu caption, label, page caption and hint from the
-    // current language's tables; nothing else changes.
+    // current language's tables (in English, the texts the window was
+    // designed with); nothing else changes.
     void SetCaptions();
     // The language the window's texts are in.
     CaptionLanguage Lang;
+    // The English of the texts that SetCaptions sets.
+    DesignTexts Design;
 
     // --- Start-up, settings and exit (FMainStartup.cpp).
     // Where the start-up stands: not yet run, running (its dialogs are

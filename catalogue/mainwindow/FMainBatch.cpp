@@ -54,6 +54,48 @@ struct TBatchSearchWindow {
     QPointer<TKW_search> window;
 };
 
+// The run's progress box, which a step that asks the user puts aside: the
+// step's own dialog (the author names, the parts of the periodical) must
+// have the keyboard and the mouse, and a box modal to the window, shown
+// over the dialog once a second has passed, would keep both from it.
+class TBatchProgress : public QProgressDialog {
+public:
+    using QProgressDialog::QProgressDialog;
+
+    void setVisible(bool visible) override {
+        // Due while a step asks: shown when the step is done.
+        if (visible && aside_) {
+            due_ = true;
+            return;
+        }
+        QProgressDialog::setVisible(visible);
+    }
+
+    // The box is out of the way for the life of the object.
+    class Aside {
+    public:
+        explicit Aside(TBatchProgress& box) : box_(box) {
+            box_.due_ = box_.isVisible();
+            if (box_.due_) box_.QProgressDialog::setVisible(false);
+            box_.aside_ = true;
+        }
+        ~Aside() {
+            box_.aside_ = false;
+            if (box_.due_) box_.show();
+            box_.due_ = false;
+        }
+        Aside(const Aside&) = delete;
+        Aside& operator=(const Aside&) = delete;
+
+    private:
+        TBatchProgress& box_;
+    };
+
+private:
+    bool aside_ = false;
+    bool due_ = false;
+};
+
 QString BatchFolderOf(const QString& file) {
     const qsizetype slash = std::max(file.lastIndexOf(u'\\'), file.lastIndexOf(u'/'));
     return slash < 0 ? QString() : file.left(slash + 1);
@@ -83,7 +125,7 @@ void TFormMain::I_Run1Click() {
     const TBatchFlags flags(search);
     TBatchSearchWindow searchWindow;
 
-    QProgressDialog progress(StripAccelerators(I_Runforselected->text()), QStringLiteral("Cancel"), 0,
+    TBatchProgress progress(StripAccelerators(I_Runforselected->text()), QStringLiteral("Cancel"), 0,
                              static_cast<int>(SelectionList.size()), this);
     progress.setObjectName(QStringLiteral("BatchProgress"));
     progress.setWindowTitle(StripAccelerators(MenuItem(QStringLiteral("I_Run1"))->text()));
@@ -128,7 +170,10 @@ void TFormMain::I_Run1Click() {
         // message was shown and the run ends there.
         if (standardize && !DBEditFileName->text().trimmed().isEmpty()) {
             PopupField = DBEditFileName_;
-            Standardizename1Click();
+            {
+                const TBatchProgress::Aside aside(progress);
+                Standardizename1Click();
+            }
             // The authors line is stored with the document.
             if (TableFile->IsEditing() && !TableFile->Post()) break;
         }
@@ -138,7 +183,10 @@ void TFormMain::I_Run1Click() {
         }
         if (explore && !DBEdit1->text().trimmed().isEmpty()) {
             PopupField = DBEdit1;
-            Exploreperiodical1Click();
+            {
+                const TBatchProgress::Aside aside(progress);
+                Exploreperiodical1Click();
+            }
             if (TableFile->IsEditing()) break;
         }
         if (search) {

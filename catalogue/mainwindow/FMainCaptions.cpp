@@ -1,5 +1,6 @@
 // Putting the main window's menus, labels and hints into the current
-// interface language, and the Language command that changes it.
+// interface language (in English, back to the texts the window was designed
+// with), and the Language command that changes it.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,67 +21,67 @@ void TFormMain::SetCaptions() {
     MenuCaptions();
 
     auto up = [](int id) { return LangMessage(id, lfUpperFirst); };
-    GroupBoxSet->setTitle(up(1580));
-    LabelNam->setText(up(1080));
-    LabelYea->setText(up(1880));
-    LabelCom->setText(up(240));
-    LabelCou->setText(up(270));
-    BtnSelectSet->setToolTip(up(1540));
+    Design.Title(GroupBoxSet, up(1580));
+    Design.Text(LabelNam, up(1080));
+    Design.Text(LabelYea, up(1880));
+    Design.Text(LabelCom, up(240));
+    Design.Text(LabelCou, up(270));
+    Design.Hint(BtnSelectSet, up(1540));
     const int setHints[] = {1911, 1912, 1913, 1914};
     const int fsHints[] = {1921, 1922, 1923, 1924};
     for (int b = TDBNavigator::nbFirst; b <= TDBNavigator::nbLast; ++b)
-        DBNavigatorSet->ButtonOf(static_cast<TDBNavigator::Button>(b))->setToolTip(up(setHints[b]));
+        Design.Hint(DBNavigatorSet->ButtonOf(static_cast<TDBNavigator::Button>(b)), up(setHints[b]));
 
-    GroupBoxSystem->setTitle(up(730));
-    LabelDat->setText(up(310));
-    LabelFNm->setText(up(1080));
-    LabelFYe->setText(up(1880));
-    LabelTtl->setText(up(1740));
-    LabelPer->setText(up(1240));
-    LabelVol->setText(up(1830));
-    LabelIss->setText(up(900));
-    LabelStP->setText(up(1640));
-    LabelEnP->setText(LangMessageText(560));
-    LabelPub->setText(up(1340));
-    LabelFCo->setText(up(240));
-    LabelDir->setText(up(480));
-    LabelRas->setText(up(1350));
-    LabelResol->setText(up(1388));
-    LabelKWs->setText(up(970));
-    LabelPhr->setText(up(1260));
-    LabelLng1->setText(up(985));
-    LabelLng2->setText(up(985));
-    CB_Selected->setText(up(1551));
-    BtnStandard->setText(StripAccelerators(LangCaption(815)));
-    BtnExplore->setText(StripAccelerators(LangCaption(285)));
+    Design.Title(GroupBoxSystem, up(730));
+    Design.Text(LabelDat, up(310));
+    Design.Text(LabelFNm, up(1080));
+    Design.Text(LabelFYe, up(1880));
+    Design.Text(LabelTtl, up(1740));
+    Design.Text(LabelPer, up(1240));
+    Design.Text(LabelVol, up(1830));
+    Design.Text(LabelIss, up(900));
+    Design.Text(LabelStP, up(1640));
+    Design.Text(LabelEnP, LangMessageText(560));
+    Design.Text(LabelPub, up(1340));
+    Design.Text(LabelFCo, up(240));
+    Design.Text(LabelDir, up(480));
+    Design.Text(LabelRas, up(1350));
+    Design.Text(LabelResol, up(1388));
+    Design.Text(LabelKWs, up(970));
+    Design.Text(LabelPhr, up(1260));
+    Design.Text(LabelLng1, up(985));
+    Design.Text(LabelLng2, up(985));
+    Design.Text(CB_Selected, up(1551));
+    Design.Text(BtnStandard, StripAccelerators(LangCaption(815)));
+    Design.Text(BtnExplore, StripAccelerators(LangCaption(285)));
     for (TPanelButton* b : {BtnStandard, BtnExplore})
         b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 12);
 
-    CB_Selected->setToolTip(up(1550));
-    BtnSelectFile->setToolTip(up(1480));
-    BtnStandard->setToolTip(up(1635));
-    BtnExplore->setToolTip(up(665));
-    CB_RastrType->setToolTip(up(1490));
-    ListFiles->setToolTip(up(520));
-    ListKeywords->setToolTip(up(1400));
-    ListPhrases->setToolTip(up(1400));
-    BtnDirSelect->setToolTip(up(1470));
-    BtnStdDirSelect->setToolTip(up(1471));
+    Design.Hint(CB_Selected, up(1550));
+    Design.Hint(BtnSelectFile, up(1480));
+    Design.Hint(BtnStandard, up(1635));
+    Design.Hint(BtnExplore, up(665));
+    Design.Hint(CB_RastrType, up(1490));
+    Design.Hint(ListFiles, up(520));
+    Design.Hint(ListKeywords, up(1400));
+    Design.Hint(ListPhrases, up(1400));
+    Design.Hint(BtnDirSelect, up(1470));
+    Design.Hint(BtnStdDirSelect, up(1471));
     for (int b = TDBNavigator::nbFirst; b <= TDBNavigator::nbLast; ++b)
-        DBNavigatorFS->ButtonOf(static_cast<TDBNavigator::Button>(b))->setToolTip(up(fsHints[b]));
+        Design.Hint(DBNavigatorFS->ButtonOf(static_cast<TDBNavigator::Button>(b)), up(fsHints[b]));
 
-    GroupBoxDisk->setTitle(up(490));
-    LabelDrv->setText(up(540));
-    LabelLbl->setText(up(980));
-    LabelGrp->setText(up(840));
-    LabelPor->setText(up(1270));
-    LabelNmb->setText(up(1160));
-    DBExternal->setText(LangMessageText(705));
-    SystemPageControl->setTabText(SystemPageControl->indexOf(SheetCommon), up(245));
-    SystemPageControl->setTabText(SystemPageControl->indexOf(SheetFiles), up(770));
-    SystemPageControl->setTabText(SystemPageControl->indexOf(SheetText), up(1675));
-    LabelAuthors->setText(up(115));
-    CBeditor->setText(up(116));
+    Design.Title(GroupBoxDisk, up(490));
+    Design.Text(LabelDrv, up(540));
+    Design.Text(LabelLbl, up(980));
+    Design.Text(LabelGrp, up(840));
+    Design.Text(LabelPor, up(1270));
+    Design.Text(LabelNmb, up(1160));
+    Design.Text(DBExternal, LangMessageText(705));
+    Design.Page(SystemPageControl, SheetCommon, up(245));
+    Design.Page(SystemPageControl, SheetFiles, up(770));
+    Design.Page(SystemPageControl, SheetText, up(1675));
+    Design.Text(LabelAuthors, up(115));
+    Design.Text(CBeditor, up(116));
     FitMinimumSize();
     Lang.MarkCaptioned();
 }

@@ -302,7 +302,7 @@ QAction* TFormMain::MenuItem(const QString& name) const { return MenuItems.value
 void TFormMain::MenuCaptions() {
     for (const TMainMenuRow& row : kTree)
         if (row.captionId != TMainMenuRow::NoCaption)
-            MenuItems.value(QLatin1String(row.name))->setText(LangCaption(row.captionId));
+            Design.Text(MenuItems.value(QLatin1String(row.name)), LangCaption(row.captionId));
 }
 
 void TFormMain::I_EditClick() { I_Runforselected->setEnabled(!SelectionList.isEmpty()); }

@@ -10,6 +10,7 @@
 #include "FSelectCase.h"
 #include "Named.h"
 #include "Prompt.h"
+#include "SettingsStore.h"
 #include "StringGrid.h"
 #include "TextFile.h"
 #include "UGridProc.h"
@@ -85,6 +86,12 @@ TFormBrowse::TFormBrowse(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 TFormBrowse::~TFormBrowse() {
     if (FormBrowse == this) FormBrowse = nullptr;
+}
+
+void TFormBrowse::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Wherever the window manager puts it, its buttons stay within reach.
+    KeepWithinScreen(this);
 }
 
 int TFormBrowse::ColumnOf(const QString& title) const {

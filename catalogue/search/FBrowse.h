@@ -56,6 +56,9 @@ public:
     void btnSelectAllClick();
     void btnSaveTxtClick();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void UpdateState();
     int ColumnOf(const QString& title) const;

@@ -212,13 +212,15 @@ int SelectCaseEx(QWidget* parent, const QString& caption, const QString& title, 
     f->SetItems(DelimitedTextItems(cases));
     f->findChild<QPushButton*>(QStringLiteral("btnAdd"))->setVisible(allowAdd);
     f->SizeToItems();
+    // Over the window that asks, while it is shown; the prompt service
+    // centres it on the screen before any window is.
     QWidget* over = parent ? parent : mainWindow();
-    if (over) {
-        const QRect p = over->frameGeometry();
-        f->move(p.left() + (p.width() - f->width()) / 2, p.top() + (p.height() - f->height()) / 2);
-    }
+    const bool lend = over && over->isVisible() && !f->parentWidget();
+    const Qt::WindowFlags flags = f->windowFlags();
+    if (lend) f->setParent(over->window(), flags);
     f->SetItemIndex(def);
     const int result = Prompt::RunModal(f);
+    if (lend) f->setParent(nullptr, flags);
     return result == QDialog::Accepted ? f->ItemIndex() : def;
 }
 

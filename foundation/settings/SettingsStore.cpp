@@ -1,11 +1,13 @@
 #include "SettingsStore.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QApplication>
 #include <QBasicTimer>
 #include <QTimerEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 
@@ -30,18 +32,43 @@ QMargins FrameMargins(const QWidget* form) {
     return {};
 }
 
-// Gives a window that was placed before any frame was known the frame it
-// was meant to have once the window manager has framed it: the inner size
-// is the wanted frame less the frame's own margins. Without a window
-// manager the window keeps its place and the watcher leaves.
-class FramePlacer : public QObject {
+// The area a window may use: that of its screen once shown, else that of
+// the primary screen, where a window opens.
+QRect AvailableArea(const QWidget* form) {
+    const QScreen* screen = form->isVisible() ? form->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+bool IsFramed(const QWidget* form) { return form->isVisible() && form->frameGeometry() != form->geometry(); }
+
+// The smallest frame the window takes: its layout will not let it be
+// narrower or lower, whatever it is given.
+QSize MinimumFrame(QWidget* form, const QMargins& m) {
+    if (form->layout()) form->layout()->activate();
+    return form->minimumSize().grownBy(m);
+}
+
+// Waits for the window manager to frame a window, which it does only some
+// time after the window is shown: the frame known before is a guess, or
+// the bare window where no window has been framed yet. Once the frame is
+// real the window gets the frame it was meant to have (the inner size is
+// the wanted frame less the frame's own margins), and a frame that reaches
+// beyond the screen's available area is brought within it.
+class FrameKeeper : public QObject {
 public:
-    static void Watch(QWidget* form, const QRect& frame) {
-        // The latest placing counts.
-        for (QObject* old : form->findChildren<QObject*>(Name(), Qt::FindDirectChildrenOnly)) delete old;
-        auto* placer = new FramePlacer(form, frame);
-        placer->setObjectName(Name());
-        form->installEventFilter(placer);
+    // wanted: the frame the window was placed at, or empty when the window
+    // keeps the place it has. The latest placing counts.
+    static void Watch(QWidget* form, const QRect& wanted) {
+        const auto old = form->findChildren<FrameKeeper*>(Name(), Qt::FindDirectChildrenOnly);
+        QRect keep = wanted;
+        for (FrameKeeper* k : old) {
+            if (keep.isNull() && !k->done_) keep = k->wanted_;
+            delete k;
+        }
+        auto* keeper = new FrameKeeper(form, keep);
+        keeper->setObjectName(Name());
+        form->installEventFilter(keeper);
+        if (form->isVisible()) keeper->Start();
     }
 
 protected:
@@ -50,12 +77,8 @@ protected:
             case QEvent::Show:
                 if (!timer_.isActive()) {
                     // Placed again by the program meanwhile: that place holds.
-                    if (form_->geometry() != placed_) {
-                        Leave();
-                        return false;
-                    }
-                    // Long enough for any window manager to have framed it.
-                    timer_.start(3000, this);
+                    if (form_->geometry() != placed_) wanted_ = QRect();
+                    Start();
                 }
                 [[fallthrough]];
             case QEvent::Move:
@@ -63,7 +86,7 @@ protected:
             case QEvent::Expose:
             case QEvent::WindowActivate:
             case QEvent::UpdateRequest:
-                Check();
+                Check(false);
                 break;
             default:
                 break;
@@ -71,37 +94,61 @@ protected:
         return false;
     }
     void timerEvent(QTimerEvent*) override {
-        Check();
+        // A busy machine frames late: a window not framed yet is watched a
+        // while longer. Without a window manager it never is, and it was
+        // placed and kept within already.
+        if (!IsFramed(form_) && !waitedLong_) {
+            waitedLong_ = true;
+            timer_.start(20000, this);
+            return;
+        }
+        if (IsFramed(form_)) Check(true);
         Leave();
     }
 
 private:
-    static QString Name() { return QStringLiteral("FramePlacer"); }
-    FramePlacer(QWidget* form, const QRect& frame)
-        : QObject(form), form_(form), frame_(frame), placed_(form->geometry()) {}
+    static QString Name() { return QStringLiteral("FrameKeeper"); }
+    FrameKeeper(QWidget* form, const QRect& wanted)
+        : QObject(form), form_(form), wanted_(wanted), placed_(form->geometry()) {}
+    // Long enough for any window manager to have framed the window.
+    void Start() { timer_.start(3000, this); }
     void Leave() {
         done_ = true;
         timer_.stop();
         form_->removeEventFilter(this);
         deleteLater();
     }
-    void Check() {
-        if (done_ || !form_->isVisible() || form_->isMaximized() || form_->isFullScreen()) return;
+    void Check(bool last) {
+        if (done_ || !IsFramed(form_) || form_->isMaximized() || form_->isFullScreen()) return;
         const QRect f = form_->frameGeometry();
         const QRect g = form_->geometry();
-        if (f == g) return;  // not framed (yet)
-        done_ = true;
+        if (asked_) {
+            // The window manager has done what was asked: nothing is left.
+            if (f == *asked_) Leave();
+            // Else it is checked once more when the wait ends.
+            if (!last) return;
+        }
         const QMargins m(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
-        const QSize inner = frame_.marginsRemoved(m).size();
-        if (g.size() != inner) form_->resize(inner);
-        if (f.topLeft() != frame_.topLeft()) form_->move(frame_.topLeft());
-        Leave();
+        QRect target = wanted_.isNull() || asked_ ? f : wanted_;
+        target.setSize(target.size().expandedTo(MinimumFrame(form_, m)));
+        target = FrameWithin(target, AvailableArea(form_));
+        // The window's own area, not its frame: a framed window moved by its
+        // frame's corner is moved by the window manager's reckoning of
+        // the frame, which is not always the one the program knows.
+        if (target != f) form_->setGeometry(target.marginsRemoved(m));
+        if (last || target == f) {
+            Leave();
+            return;
+        }
+        asked_ = target;
     }
     QWidget* form_;
-    QRect frame_;
+    QRect wanted_;
     QRect placed_;
+    std::optional<QRect> asked_;
     QBasicTimer timer_;
     bool done_ = false;
+    bool waitedLong_ = false;
 };
 
 }  // namespace
@@ -116,9 +163,9 @@ void PlaceWindowFrame(QWidget* form, const QRect& frame) {
     form->resize(frame.marginsRemoved(m).size());
     // A window's position is that of its frame.
     form->move(frame.topLeft());
-    // Before it is shown the frame may be a guess (or unknown): the window
-    // is placed again when its own frame is known.
-    if (!form->isVisible()) FramePlacer::Watch(form, frame);
+    // Before the window manager has framed it the frame may be a guess (or
+    // unknown): the window is placed again when its own frame is known.
+    if (!IsFramed(form)) FrameKeeper::Watch(form, frame);
 }
 
 QRect FrameWithin(const QRect& frame, const QRect& area) {
@@ -131,11 +178,20 @@ QRect FrameWithin(const QRect& frame, const QRect& area) {
 
 void KeepWithinScreen(QWidget* form) {
     if (!form || form->isMaximized() || form->isFullScreen()) return;
-    const QScreen* screen = form->isVisible() ? form->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
     const QRect frame = WindowFrame(form);
-    const QRect within = FrameWithin(frame, screen->availableGeometry());
-    if (within != frame) PlaceWindowFrame(form, within);
+    const QRect within = FrameWithin(frame, AvailableArea(form));
+    if (IsFramed(form)) {
+        if (within != frame) PlaceWindowFrame(form, within);
+        return;
+    }
+    // The frame known now is a guess: the window is brought within as far
+    // as the guess goes, and checked again on the frame the window manager
+    // gives (a guess is never kept as the frame the window is meant to have).
+    if (within != frame) {
+        form->resize(within.marginsRemoved(FrameMargins(form)).size());
+        form->move(within.topLeft());
+    }
+    FrameKeeper::Watch(form, QRect());
 }
 
 TSettingsStore::TSettingsStore() = default;

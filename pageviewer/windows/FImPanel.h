@@ -269,6 +269,7 @@ private:
     QString selectedName() const;  // the selected page, empty for none
     void showPageText(const QString& TextSwitch);
     void captionPage(const QString& Path, QSize fullSize);
+    QSize captionSize_;  // the full size the caption names
     void rotationClick(quint8 value, TRadioButton* button, QObject* Sender);
     void rotationDblClick(quint8 value, TRadioButton* button);
 

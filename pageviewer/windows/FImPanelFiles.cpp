@@ -142,6 +142,8 @@ bool TFormImPanel::RenamePage(const QString& NewName) {
         selectPage(n);
         LabelPage->setText(LangMessage(1230, lfUpperFirst | lfBlankAfter) + QString::number(n));
     }
+    // The page still on display goes by its new name.
+    if (ShownPath == newPath) captionPage(newPath, captionSize_);
     return true;
 }
 

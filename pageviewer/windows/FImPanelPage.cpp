@@ -228,6 +228,7 @@ void TFormImPanel::showPageText(const QString& TextSwitch) {
 // "Image file [p1.jpg] 2000x1000 (2000k) 13.12.2026 10:00:00": the name,
 // full size and time of the file on display.
 void TFormImPanel::captionPage(const QString& Path, QSize full) {
+    captionSize_ = full;
     if (!ImageWindow) return;
     const QString native = PageDecoder::NativePageFile(Path);
     const QFileInfo info(native);

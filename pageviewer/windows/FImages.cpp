@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -19,6 +18,7 @@
 #include "PageList.h"
 #include "PageWidgets.h"
 #include "Prompt.h"
+#include "SettingsStore.h"
 
 QPointer<TFormImages> FormImages;
 
@@ -114,17 +114,7 @@ void TFormImages::PrepareViewer() {
     show();
     // A stored place from another screen or a larger one must not put the
     // window, or the panel on its corner, out of reach.
-    if (const QScreen* s = screen()) {
-        const QRect area = s->availableGeometry();
-        QRect frame = frameGeometry();
-        if (frame.width() > area.width() || frame.height() > area.height())
-            resize(std::min(width(), area.width() - (frame.width() - width())),
-                   std::min(height(), area.height() - (frame.height() - height())));
-        frame = frameGeometry();
-        const int left = std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
-        const int top = std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
-        if (left != frame.left() || top != frame.top()) move(left, top);
-    }
+    KeepWithinScreen(this);
     placePanel();
 }
 

@@ -1,6 +1,7 @@
 #include "Prompt.h"
 
 #include <QApplication>
+#include <QBasicTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -8,6 +9,10 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
+#include <QShowEvent>
+#include <algorithm>
+#include <utility>
 
 #include "PathUnit.h"
 
@@ -15,6 +20,15 @@ namespace Prompt {
 namespace {
 
 QPointer<QWidget>& parentWindow() {
+    static QPointer<QWidget> w;
+    return w;
+}
+
+// The window whose prompt closed last. A prompt that follows at once (the
+// answer to a picker, an error after a dialog's OK) comes before the
+// window manager has given that window the keyboard back, when no window
+// of ours is active.
+QPointer<QWidget>& lastAsker() {
     static QPointer<QWidget> w;
     return w;
 }
@@ -41,18 +55,163 @@ QString startPath(const FileRequest& r) {
     return dir + u'/' + name;
 }
 
-// A prompt asked by a window that stays on top must stay on top too, or it
-// opens behind the window that waits for it and the program looks frozen.
+bool staysOnTop(const QWidget* w) { return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+// A prompt must not open behind any window of ours, or the program looks
+// frozen: while a window that stays on top is shown (the asking one or
+// another, as the page text beside the page table's definition), the
+// prompt stays on top too.
 void keepAbove(QWidget* dialog, const QWidget* parent) {
-    if (parent && parent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-        dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    bool above = parent && staysOnTop(parent->window());
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        above = above || (w != dialog && w->isVisible() && w->windowType() != Qt::ToolTip && staysOnTop(w));
+    if (above) dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+// The window a prompt opens over: the window it belongs to when that is
+// shown, else the one that asks; none while no window of ours is shown.
+QWidget* askerOf(const QWidget* dialog) {
+    if (const QWidget* p = dialog->parentWidget(); p && p->window()->isVisible()) return p->window();
+    QWidget* asker = ParentWindow();
+    return asker && asker != dialog && asker->isVisible() ? asker : nullptr;
+}
+
+QMargins marginsOf(const QWidget* w) {
+    const QRect f = w->frameGeometry(), g = w->geometry();
+    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+}
+
+// The margins of a frame: those of the asking window once framed, else of
+// another window of ours that is; none before any window is framed.
+QMargins frameMarginsNear(const QWidget* asker) {
+    if (asker && !marginsOf(asker).isNull()) return marginsOf(asker);
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isWindow() && !marginsOf(w).isNull()) return marginsOf(w);
+    return {};
+}
+
+// Centres a prompt whose frame has the given margins over the window that
+// asked, or over the screen, never beyond the screen's edges.
+void centreOver(QWidget* prompt, const QWidget* asker, const QMargins& margins, bool placeAgain = true) {
+    const QScreen* screen = asker ? asker->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    QRect frame(QPoint(), prompt->size().grownBy(margins));
+    frame.moveCenter((asker ? asker->frameGeometry() : area).center());
+    frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
+    frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+    // The window's own area, whose place every window manager keeps; a
+    // window not yet framed may be taken for its frame's corner or not.
+    prompt->setGeometry(frame.marginsRemoved(margins));
+    // Not a place of the program's: a dialog shown again is placed anew.
+    if (placeAgain) prompt->setAttribute(Qt::WA_Moved, false);
+}
+
+// Centres a prompt once more when its frame comes: the first window the
+// program shows has no frame to guess from. The frame's margins are known
+// some time after the window is shown, with no event of their own.
+class CentreWhenFramed : public QObject {
+public:
+    CentreWhenFramed(QWidget* prompt, const QWidget* asker) : QObject(prompt), prompt_(prompt), asker_(asker) {
+        timer_.start(50, this);
+    }
+
+protected:
+    void timerEvent(QTimerEvent*) override {
+        const QMargins m = marginsOf(prompt_);
+        // A window manager frames a window within moments, a busy machine's
+        // within seconds; without one the prompt stays as placed.
+        if (m.isNull() && ++ticks_ < 100) return;
+        timer_.stop();
+        if (!m.isNull() && prompt_->isVisible()) centreOver(prompt_, asker_, m);
+        deleteLater();
+    }
+
+private:
+    QWidget* prompt_;
+    QPointer<const QWidget> asker_;
+    QBasicTimer timer_;
+    int ticks_ = 0;
+};
+
+// Opens a prompt centred over the window that asked, or over the screen.
+// A prompt that the program placed itself keeps its place. Called as the
+// prompt is shown, when its size is known and before the window system
+// has it.
+void placeOver(QWidget* prompt, const QWidget* asker, bool placeAgain = true) {
+    if (prompt->testAttribute(Qt::WA_Moved)) return;
+    if (asker && !asker->isVisible()) asker = nullptr;
+    const QMargins margins = frameMarginsNear(asker);
+    centreOver(prompt, asker, margins, placeAgain);
+    if (margins.isNull()) new CentreWhenFramed(prompt, asker);
+}
+
+// Qt's boxes come to their size only as they are shown: they are placed
+// after that.
+template <class Box>
+class Placed : public Box {
+public:
+    template <class... Args>
+    explicit Placed(QWidget* asker, Args&&... args) : Box(asker, std::forward<Args>(args)...), asker_(asker) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        Box::showEvent(event);
+        if (!event->spontaneous()) placeOver(this, asker_);
+    }
+
+private:
+    QPointer<QWidget> asker_;
+};
+
+// Places one of our own dialogs as it is shown (its size is known then).
+// A dialog centres itself in its own show unless it was placed, so it is
+// marked placed until it hides.
+class PlaceOnShow : public QObject {
+public:
+    PlaceOnShow(QWidget* dialog, QWidget* asker) : QObject(dialog), asker_(asker) { dialog->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Once: a filter that placing installs comes first and the show is
+        // handed to this one again.
+        auto* dialog = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && !event->spontaneous() && !placed_) {
+            placed_ = true;
+            moved_ = dialog->testAttribute(Qt::WA_Moved);
+            placeOver(dialog, asker_, false);
+        } else if (event->type() == QEvent::Hide && placed_) {
+            dialog->setAttribute(Qt::WA_Moved, moved_);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> asker_;
+    bool placed_ = false;
+    bool moved_ = false;
+};
+
+// Runs a prompt modally and notes the window that asked it.
+int execFor(QDialog* prompt, QWidget* asker) {
+    const int result = prompt->exec();
+    if (asker) lastAsker() = asker;
+    return result;
+}
+
+// The modes of the file pickers that the static helpers of QFileDialog set.
+void pickerFor(QFileDialog& dlg, QFileDialog::FileMode mode, const QString& selectedFilter) {
+    dlg.setFileMode(mode);
+    if (mode == QFileDialog::Directory) dlg.setOption(QFileDialog::ShowDirsOnly);
+    if (!selectedFilter.isEmpty()) dlg.selectNameFilter(selectedFilter);
 }
 
 class WidgetResponder : public Responder {
 public:
     int MessageBox(const QString& caption, const QString& text, DlgType type, Buttons buttons) override {
-        QMessageBox box(ParentWindow());
-        keepAbove(&box, box.parentWidget());
+        QWidget* asker = ParentWindow();
+        Placed<QMessageBox> box(asker);
+        keepAbove(&box, asker);
         box.setWindowTitle(caption);
         box.setText(text);
         switch (type) {
@@ -74,7 +233,7 @@ public:
         }
         box.setStandardButtons(set);
         box.setEscapeButton(escape);
-        switch (box.exec()) {
+        switch (execFor(&box, asker)) {
             case QMessageBox::Ok: return IdOK;
             case QMessageBox::Yes: return IdYes;
             case QMessageBox::No: return IdNo;
@@ -84,38 +243,36 @@ public:
     }
 
     bool InputQuery(const QString& caption, const QString& prompt, QString& value) override {
-        QInputDialog dlg(ParentWindow());
-        keepAbove(&dlg, dlg.parentWidget());
+        QWidget* asker = ParentWindow();
+        Placed<QInputDialog> dlg(asker);
+        keepAbove(&dlg, asker);
         dlg.setWindowTitle(caption);
         dlg.setLabelText(prompt);
         dlg.setTextValue(value);
-        if (dlg.exec() != QDialog::Accepted) return false;
+        if (execFor(&dlg, asker) != QDialog::Accepted) return false;
         value = dlg.textValue();
         return true;
     }
 
     bool OpenFile(const FileRequest& r, QString& fileName) override {
-        QString selected = r.selectedFilter;
-        const QString f = QFileDialog::getOpenFileName(ParentWindow(), r.caption, startPath(r), r.filter,
-                                                       selected.isEmpty() ? nullptr : &selected);
-        if (f.isEmpty()) return false;
-        fileName = PathUnit::fromNative(f);
+        QStringList fs;
+        if (!openPicker(r, QFileDialog::ExistingFile, fs)) return false;
+        fileName = PathUnit::fromNative(fs.constFirst());
         return true;
     }
 
     bool OpenFiles(const FileRequest& r, QStringList& fileNames) override {
-        QString selected = r.selectedFilter;
-        const QStringList fs = QFileDialog::getOpenFileNames(ParentWindow(), r.caption, startPath(r), r.filter,
-                                                             selected.isEmpty() ? nullptr : &selected);
-        if (fs.isEmpty()) return false;
+        QStringList fs;
+        if (!openPicker(r, QFileDialog::ExistingFiles, fs)) return false;
         fileNames.clear();
         for (const QString& f : fs) fileNames << PathUnit::fromNative(f);
         return true;
     }
 
     bool SaveFile(const FileRequest& r, QString& fileName) override {
-        QFileDialog dlg(ParentWindow(), r.caption, startPath(r), r.filter);
-        keepAbove(&dlg, dlg.parentWidget());
+        QWidget* asker = ParentWindow();
+        Placed<QFileDialog> dlg(asker, r.caption, startPath(r), r.filter);
+        keepAbove(&dlg, asker);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         if (!r.selectedFilter.isEmpty()) dlg.selectNameFilter(r.selectedFilter);
         if (!r.defaultExt.isEmpty()) dlg.setDefaultSuffix(r.defaultExt);
@@ -126,28 +283,49 @@ public:
                 dlg.setDefaultSuffix(r.filterExts.value(filters.indexOf(f)));
             });
         }
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+        if (execFor(&dlg, asker) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
         fileName = PathUnit::fromNative(dlg.selectedFiles().constFirst());
         return true;
     }
 
     QString SelectFolder(const QString& caption, const QString& startDir) override {
-        const QString d = QFileDialog::getExistingDirectory(ParentWindow(), caption, nativeDir(startDir));
+        QWidget* asker = ParentWindow();
+        Placed<QFileDialog> dlg(asker, caption, nativeDir(startDir));
+        keepAbove(&dlg, asker);
+        pickerFor(dlg, QFileDialog::Directory, QString());
+        if (execFor(&dlg, asker) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
+        const QString d = dlg.selectedFiles().constFirst();
         return d.isEmpty() ? QString() : PathUnit::fromNative(d);
     }
 
     int RunModal(QDialog* dialog) override {
         // A dialog made without a parent belongs, while it asks, to the
         // window that asked, so that it opens above it.
-        QWidget* asker = dialog->parentWidget() ? nullptr : ParentWindow();
-        if (asker == dialog) asker = nullptr;
+        QWidget* lent = dialog->parentWidget() ? nullptr : ParentWindow();
+        if (lent == dialog) lent = nullptr;
         const Qt::WindowFlags flags = dialog->windowFlags();
-        if (asker) dialog->setParent(asker, flags);
+        if (lent) dialog->setParent(lent, flags);
         keepAbove(dialog, dialog->parentWidget());
-        const int result = dialog->exec();
-        // Its owner frees it, not the window it was lent to.
-        if (asker) dialog->setParent(nullptr, flags);
+        QWidget* asker = askerOf(dialog);
+        const QPointer<PlaceOnShow> placer = new PlaceOnShow(dialog, asker);
+        const int result = execFor(dialog, asker ? asker : lent);
+        delete placer.data();
+        // Its owner frees it, not the window it was lent to; and it is
+        // shown again as it was made.
+        if (lent) dialog->setParent(nullptr, flags);
+        else if (dialog->windowFlags() != flags) dialog->setWindowFlags(flags);
         return result;
+    }
+
+private:
+    static bool openPicker(const FileRequest& r, QFileDialog::FileMode mode, QStringList& files) {
+        QWidget* asker = ParentWindow();
+        Placed<QFileDialog> dlg(asker, r.caption, startPath(r), r.filter);
+        keepAbove(&dlg, asker);
+        pickerFor(dlg, mode, r.selectedFilter);
+        if (execFor(&dlg, asker) != QDialog::Accepted) return false;
+        files = dlg.selectedFiles();
+        return !files.isEmpty();
     }
 };
 
@@ -172,6 +350,7 @@ QWidget* ParentWindow() {
     // The modal window waits for the answer, so the prompt goes above it.
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
     if (QWidget* active = QApplication::activeWindow()) return active;
+    if (QWidget* last = lastAsker(); last && last->isVisible()) return last;
     // No window of ours is active (the focus is elsewhere, or between two
     // windows): the top one shown, a window that stays on top first.
     QWidget* top = nullptr;

@@ -72,8 +72,10 @@ QString SelectFolder(const QString& caption, const QString& startDir);
 // Shows one of our own dialogs modally; its result (1 for OK).
 int RunModal(QDialog* dialog);
 
-// The window that prompts belong to and open above: the one set, else the
-// active modal window, else the active window, else the top window shown.
+// The window that prompts belong to and open above, centred over it: the
+// one set, else the active modal window, else the active window, else the
+// window whose prompt closed last, else the top window shown. With none
+// shown, prompts open in the middle of the screen.
 void SetParentWindow(QWidget* window);
 QWidget* ParentWindow();
 

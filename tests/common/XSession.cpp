@@ -44,13 +44,13 @@ QString XSession::MissingTool(bool windowManager) {
     return {};
 }
 
-XSession::XSession(bool windowManager) {
+XSession::XSession(bool windowManager, QSize screen) {
     const QString missing = MissingTool(windowManager);
     if (!missing.isEmpty()) {
         failure_ = missing + QStringLiteral(" is not installed (tools/setup.sh installs it)");
         return;
     }
-    if (!StartServer()) return;
+    if (!StartServer(screen)) return;
     if (windowManager) StartWindowManager();
 }
 
@@ -64,14 +64,14 @@ XSession::~XSession() {
     }
 }
 
-bool XSession::StartServer() {
+bool XSession::StartServer(QSize screen) {
     // Sessions of tests run side by side pick their display numbers at the
     // same moment now and then: xvfb-run then fails and is tried again.
     for (int attempt = 0; attempt < 6; ++attempt) {
         server_ = std::make_unique<QProcess>();
         server_->setProcessChannelMode(QProcess::SeparateChannels);
         server_->start(QStringLiteral("xvfb-run"),
-                       {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
+                       {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 %1x%2x24").arg(screen.width()).arg(screen.height()),
                         QStringLiteral("sh"), QStringLiteral("-c"),
                         QStringLiteral("printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\"; exec cat >/dev/null")});
         if (!server_->waitForStarted(10000)) continue;

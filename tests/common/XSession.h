@@ -4,14 +4,16 @@
 #pragma once
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 class XSession {
 public:
-    // windowManager: openbox runs on the display, so windows get frames.
-    explicit XSession(bool windowManager);
+    // windowManager: openbox runs on the display, so windows get frames;
+    // screen: the size of the display's one screen.
+    explicit XSession(bool windowManager, QSize screen = QSize(1280, 1024));
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
@@ -40,7 +42,7 @@ public:
     static QString MissingTool(bool windowManager);
 
 private:
-    bool StartServer();
+    bool StartServer(QSize screen);
     bool StartWindowManager();
     // Shows a probe window until openbox frames it; false when it does not.
     bool WaitForFrame();

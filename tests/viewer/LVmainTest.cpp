@@ -3,10 +3,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -16,6 +20,7 @@
 #include "FLVmain.h"
 #include "LangVer.h"
 #include "PathUnit.h"
+#include "PdfTools.h"
 #include "RichEdit.h"
 #include "OnlineHelp.h"
 #include "Rtf.h"
@@ -273,4 +278,72 @@ TEST_F(ViewerWindow, SaveAsOfAnHtmlDocumentProposesRtf) {
     window->Saveas1Click();
     Prompt::SetResponder(&sp);
     EXPECT_EQ(capture.name, dir.winFile(QStringLiteral("page.rtf")));
+}
+
+// Print offers a PDF file as well as the printers, and a print that cannot
+// start says so instead of doing nothing.
+TEST_F(ViewerWindow, PrintGoesToAPdfFileOrSaysWhyItCannot) {
+    Start();
+    auto answer = [](const std::function<void(QPrinter*)>& choose) {
+        return [choose](QDialog* d) {
+            auto* p = qobject_cast<QPrintDialog*>(d);
+            EXPECT_NE(p, nullptr) << d->metaObject()->className();
+            if (!p) return 0;
+            EXPECT_EQ(d->objectName(), QStringLiteral("PrinterSetupDlg"));
+            EXPECT_TRUE(p->testOption(QAbstractPrintDialog::PrintToFile));
+            // Among the printers it lists, the PDF file.
+            QStringList offered;
+            for (const QComboBox* box : d->findChildren<QComboBox*>())
+                for (int i = 0; i < box->count(); ++i) offered << box->itemText(i);
+            EXPECT_TRUE(offered.filter(QStringLiteral("PDF")).size() > 0) << offered.join(u'|').toStdString();
+            choose(p->printer());
+            return 1;
+        };
+    };
+    auto toPdf = [](const QString& file) {
+        return [file](QPrinter* printer) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(file);
+        };
+    };
+
+    const QString pdf = dir.file(QStringLiteral("contents.pdf"));
+    {
+        ScriptedPrompts sp;
+        sp.Modal(answer(toPdf(pdf)));
+        window->Print1Click();
+        EXPECT_EQ(sp.Pending(), 0);
+        EXPECT_EQ(sp.Texts().size(), 1);  // the dialog only
+    }
+    ASSERT_TRUE(QFileInfo(pdf).size() > 0);
+    if (PdfTools::MissingTool().isEmpty()) {
+        EXPECT_EQ(PdfTools::Pages(pdf), 1);
+        EXPECT_TRUE(PdfTools::SheetTexts(pdf).value(0).contains(QLatin1String("Obsah"))) << PdfTools::SheetTexts(pdf).join(u'|').toStdString();
+    }
+
+    struct Case {
+        const char* name;
+        std::function<void(QPrinter*)> choose;
+        QString message;
+    };
+    const QString unwritable = dir.file(QStringLiteral("missing/contents.pdf"));
+    std::vector<Case> cases{
+        {"a file in a folder that is not there", toPdf(unwritable),
+         QStringLiteral("Printing failed: cannot print to \"%1\"").arg(unwritable)},
+        {"a PDF file without a name", toPdf(QString()),
+         QStringLiteral("Printing failed: there is no printer, and no PDF file was named")},
+    };
+    // OK as the dialog comes on a machine without a printer.
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        cases.push_back({"no printer", [](QPrinter*) {}, QStringLiteral("Printing failed: there is no printer, and no PDF file was named")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPrompts sp;
+        sp.Modal(answer(c.choose)).Message(Prompt::IdOK);
+        window->Print1Click();
+        EXPECT_EQ(sp.Pending(), 0);
+        EXPECT_EQ(sp.Texts().value(1), c.message);
+        EXPECT_EQ(sp.Records().value(1).caption, QStringLiteral("Error"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(unwritable));
 }

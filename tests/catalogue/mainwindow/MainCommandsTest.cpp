@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include "DriveMapping.h"
@@ -259,16 +261,82 @@ TEST(MainCaptions, CzechAndBackToEnglish) {
     EXPECT_TRUE(missing.isEmpty()) << missing.join(u' ').toStdString();
     EXPECT_NE(c.form.GroupBoxSet->title(), QStringLiteral("Set"));
 
+    // English again: the designed texts, not the tables' wording of them.
     LanguageCode = 409;
     c.form.SetCaptions();
     EXPECT_EQ(c.form.GroupBoxSystem->title(), QStringLiteral("File system"));
-    EXPECT_EQ(c.form.SystemPageControl->tabText(0), QStringLiteral("Common"));
-    EXPECT_EQ(c.form.SystemPageControl->tabText(2), QStringLiteral("Text content"));
-    EXPECT_EQ(c.form.I_Info->text(), QStringLiteral("&About"));
-    EXPECT_EQ(c.form.I_addFile->text(), QStringLiteral("&Add file"));
-    EXPECT_EQ(c.form.LabelEnP->text(), QStringLiteral("end page"));
-    EXPECT_EQ(c.form.DBExternal->text(), QStringLiteral("external"));
+    EXPECT_EQ(c.form.I_addFile->text(), QStringLiteral("Add &File"));
     EXPECT_EQ(c.form.CB_Selected->toolTip(), QStringLiteral("Selected item"));
-    EXPECT_EQ(c.form.DBNavigatorFS->ButtonOf(TDBNavigator::nbNext)->toolTip(), QStringLiteral("Next (key PAGE-DOWN)"));
+    EXPECT_EQ(c.form.DBNavigatorFS->ButtonOf(TDBNavigator::nbNext)->toolTip(), QStringLiteral("Next record"));
     EXPECT_EQ(c.form.BtnExplore->text(), QStringLiteral("Explore periodical"));
+}
+
+namespace {
+
+// Every text of the main window a user reads: menu items and their hints,
+// labels, buttons, check boxes, group boxes, pages and hints, by name.
+QStringList AllCaptions(TFormMain& form) {
+    QStringList out;
+    auto add = [&out](const QObject* o, const char* what, const QString& text) {
+        out << QStringLiteral("%1 %2: %3").arg(o->objectName(), QLatin1String(what), text);
+    };
+    out << QStringLiteral("window: ") + form.windowTitle();
+    for (const QAction* a : form.findChildren<QAction*>()) {
+        add(a, "text", a->text());
+        add(a, "hint", a->toolTip());
+    }
+    for (const QWidget* w : form.findChildren<QWidget*>()) {
+        if (w->window() != &form) continue;
+        if (!w->toolTip().isEmpty()) add(w, "hint", w->toolTip());
+        if (auto* l = qobject_cast<const QLabel*>(w)) add(l, "label", l->text());
+        if (auto* b = qobject_cast<const QAbstractButton*>(w)) add(b, "button", b->text());
+        if (auto* g = qobject_cast<const QGroupBox*>(w)) add(g, "group", g->title());
+        if (auto* t = qobject_cast<const QTabWidget*>(w))
+            for (int i = 0; i < t->count(); ++i) add(t, "page", t->tabText(i));
+    }
+    return out;
+}
+
+void ChooseLanguage(TFormMain& form, int item) {
+    ScriptedPrompts sp;
+    sp.Modal([item](QDialog* d) {
+        d->findChild<QGroupBox*>(QStringLiteral("RGlanguage"))->findChildren<QRadioButton*>()[item]->click();
+        d->findChild<QPushButton*>(QStringLiteral("BtnOK"))->click();
+        return d->result();
+    });
+    form.I_LanguageClick();
+}
+
+}  // namespace
+
+// Czech and back through the Language command: the window reads as the
+// first start showed it, the key names of the pages, "External",
+// "selected" and "About Lumivardex" among them.
+TEST(MainCaptions, ALanguageRoundTripRestoresEveryCaption) {
+    MainCatalogue c;
+    const QStringList first = AllCaptions(c.form);
+    ASSERT_TRUE(first.contains(QStringLiteral("SystemPageControl page: Common (F5)")));
+    ASSERT_TRUE(first.contains(QStringLiteral("I_Info text: &About Lumivardex")));
+
+    ChooseLanguage(c.form, 1);
+    ASSERT_EQ(LanguageCode, 405);
+    const QStringList czech = AllCaptions(c.form);
+    EXPECT_NE(czech, first);
+    EXPECT_EQ(c.form.CB_Selected->text(), LangMessage(1551, lfUpperFirst));
+    EXPECT_EQ(c.form.DBExternal->text(), LangMessageText(705));
+
+    ChooseLanguage(c.form, 0);
+    ASSERT_EQ(LanguageCode, 409);
+    const QStringList back = AllCaptions(c.form);
+    QStringList changed;
+    for (qsizetype i = 0; i < std::min(first.size(), back.size()); ++i)
+        if (first[i] != back[i]) changed << first[i] + QStringLiteral(" -> ") + back[i];
+    EXPECT_TRUE(changed.isEmpty()) << changed.join(u'\n').toStdString();
+    EXPECT_EQ(back.size(), first.size());
+
+    // Once more: the second round trip is no different.
+    ChooseLanguage(c.form, 1);
+    EXPECT_EQ(AllCaptions(c.form), czech);
+    ChooseLanguage(c.form, 0);
+    EXPECT_EQ(AllCaptions(c.form), first);
 }

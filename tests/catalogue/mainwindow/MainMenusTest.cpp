@@ -187,13 +187,13 @@ TEST(MainMenus, CaptionsInCzechAndBackInEnglish) {
         }
     }
 
+    // Back in English every item reads as it was designed.
     LanguageCode = 409;
     c.form.SetCaptions();
-    EXPECT_EQ(c.form.I_Info->text(), QStringLiteral("&About"));
-    EXPECT_EQ(c.form.MenuItem(QStringLiteral("I_BrowseAddSelected"))->text(), QStringLiteral("Add selecte&d FSs"));
-    EXPECT_EQ(c.form.I_File->text(), QStringLiteral("&File"));
-    EXPECT_EQ(c.form.I_FromRIS->text(), QStringLiteral("File system from &RIS file"));
-    EXPECT_EQ(c.form.SystemPageControl->tabText(1), QStringLiteral("Files"));
+    for (const TMainMenuRow& r : MainMenuTree())
+        EXPECT_EQ(c.form.MenuItem(Name(r.name))->text(), QString::fromUtf8(r.caption)) << r.name;
+    EXPECT_EQ(c.form.I_Info->text(), QStringLiteral("&About Lumivardex"));
+    EXPECT_EQ(c.form.SystemPageControl->tabText(1), QStringLiteral("Files (F6)"));
 }
 
 TEST(MainMenus, ChoosingTheCurrentLanguageChangesNothing) {

@@ -207,22 +207,33 @@ TEST(SelectCase, AddedCaseIsChosenAndReadableAfterwards) {
     EXPECT_EQ(FormSelectCase->CaseText(0), QStringLiteral("padded"));
 }
 
-TEST(SelectCase, SizedByItsCasesAndCentredOverItsParent) {
+// The prompt service centres the box over the window it belongs to while
+// it asks (the session test of prompt places shows where it opens): the
+// parent when it is shown, else none, and then the middle of the screen.
+TEST(SelectCase, SizedByItsCasesAndLentToItsShownParent) {
     QWidget parent;
     parent.setGeometry(100, 100, 800, 600);
     QStringList many;
     for (int i = 0; i < 8; ++i) many << QStringLiteral("case %1").arg(i);
     ScriptedPrompts sp;
     QRect shown;
-    sp.Modal([&](QDialog* d) {
+    QWidget* owner = nullptr;
+    auto cancel = [&](QDialog* d) {
         shown = d->frameGeometry();
+        owner = d->parentWidget();
         d->findChild<QPushButton*>(QStringLiteral("BtnCancel"))->click();
         return d->result();
-    });
+    };
+    sp.Modal(cancel);
     SelectCase(&parent, QStringLiteral("C"), QStringLiteral("T"), QuotedDelimitedText(many), 0);
     EXPECT_GE(shown.width(), 223);
     EXPECT_GE(shown.height(), 8 * 21 + 77);
-    // Centred, give or take the frame the window gets when shown.
-    const QPoint offset = shown.center() - parent.frameGeometry().center();
-    EXPECT_LE(offset.manhattanLength(), 4) << offset.x() << "," << offset.y();
+    EXPECT_EQ(owner, nullptr) << "a parent not shown yet";
+
+    parent.show();
+    sp.Modal(cancel);
+    SelectCase(&parent, QStringLiteral("C"), QStringLiteral("T"), QuotedDelimitedText(many), 0);
+    EXPECT_EQ(owner, &parent);
+    ASSERT_TRUE(FormSelectCase);
+    EXPECT_EQ(FormSelectCase->parentWidget(), nullptr) << "kept for the next box, not freed with the parent";
 }

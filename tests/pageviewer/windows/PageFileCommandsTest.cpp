@@ -139,8 +139,13 @@ TEST_F(PageFiles_, KeepListPosition) {
         EXPECT_EQ(panel->PageList->currentText(), c.selected);
         EXPECT_EQ(panel->PageList->currentIndex(), c.index);
         EXPECT_EQ(panel->LabelPage->text(), QStringLiteral("Page %1").arg(c.index));
-        // Only a kept position shows the page that now stands there.
+        // Only a kept position shows the page that now stands there; else
+        // the page on display goes by its new name.
         EXPECT_EQ(window->windowTitle().contains(QLatin1String("[c.jpg]")), c.keep);
+        if (!c.keep) {
+            EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Image file [%1] 16x8").arg(QLatin1String(c.newName))))
+                << window->windowTitle().toStdString();
+        }
     }
 }
 

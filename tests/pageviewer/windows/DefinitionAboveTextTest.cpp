@@ -1,0 +1,87 @@
+// The page table's definition dialog under a window manager, asked while
+// the page text window (which stays on top of the viewer) is shown: the
+// dialog that waits for the user is above it, not hidden behind it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+
+#include "FTextView.h"
+#include "Prompt.h"
+#include "TestSupport.h"
+#include "WDBFfile.h"
+#include "XSession.h"
+
+namespace {
+
+void DefinitionSettle(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+}
+
+// The client windows from bottom to top, as the window manager stacks them.
+QList<WId> DefinitionStacking() {
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    p.waitForFinished(5000);
+    QList<WId> ids;
+    for (const QString& part : QString::fromLocal8Bit(p.readAllStandardOutput()).section(u'#', 1).split(u',')) {
+        bool ok = false;
+        const WId id = part.trimmed().toULongLong(&ok, 16);
+        if (ok) ids << id;
+    }
+    return ids;
+}
+
+}  // namespace
+
+// Runs only on the display that the test below starts.
+TEST(DefinitionAboveTextSession, TheDefinitionIsAboveThePageText) {
+    if (!XSession::InChild()) GTEST_SKIP() << "a session of DefinitionAboveText.UnderAWindowManager";
+    Prompt::SetResponder(nullptr);
+    TestDir dir;
+    dir.write(QStringLiteral("p001.txt"), "text of page 1");
+    QWidget viewer;
+    viewer.setWindowTitle(QStringLiteral("View Image Files"));
+    viewer.setGeometry(60, 60, 700, 500);
+    viewer.show();
+    viewer.activateWindow();
+    TFormTextView text;
+    text.ShowPageText(200, 160, dir.winFile(QStringLiteral("p001.txt")));
+    DefinitionSettle(1500);
+    ASSERT_TRUE(text.isVisible());
+
+    // As "Modify page table" makes it: without a parent, run by the prompt
+    // service for the viewer that asked.
+    TFDBFfile definition;
+    FDBFfile = &definition;
+    QString seen;
+    QTimer::singleShot(1500, [&] {
+        if (QApplication::activeModalWidget() != &definition) {
+            seen = QStringLiteral("not shown");
+        } else {
+            const QList<WId> stack = DefinitionStacking();
+            const qsizetype t = stack.indexOf(text.winId()), d = stack.indexOf(definition.winId());
+            seen = t < 0 || d < 0 ? QStringLiteral("not stacked") : d > t ? QStringLiteral("above") : QStringLiteral("below");
+        }
+        definition.reject();
+    });
+    definition.ShowDefinition(dir.winPath());
+    FDBFfile = nullptr;
+    EXPECT_EQ(seen, QStringLiteral("above"));
+}
+
+TEST(DefinitionAboveText, UnderAWindowManager) {
+    if (XSession::InChild()) GTEST_SKIP() << "the session itself";
+    XSession x(true);
+    if (!x.Failure().isEmpty()) GTEST_SKIP() << x.Failure().toStdString();
+    QString out;
+    EXPECT_TRUE(x.RunTests(QStringLiteral("DefinitionAboveTextSession.*"), &out)) << out.toStdString();
+}
