@@ -49,6 +49,15 @@ bool WholeNumber(const QString& text, qint64& value) {
     return ok;
 }
 
+// Whether a number field's value counts as zero for the zero-only choice: an
+// empty value does; a whole number is compared whole, since a cut to 32 bits
+// would take 2^32 for zero.
+bool IsZero(TFieldType type, const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return true;
+    if (type == TFieldType::Integer && value.typeId() != QMetaType::Double) return value.toLongLong() == 0;
+    return value.toDouble() == 0;
+}
+
 // The value of a line of the table browser's text format: the text between
 // its first and second tab; a line without a tab is the value.
 QString LineValue(const QString& line) {
@@ -486,8 +495,7 @@ bool TFormReplaceField::WriteChosen() {
         switch (mode) {
             case 1:
             case 2:
-                if (zeroOnly)
-                    write = f->DataType() == TFieldType::Integer ? static_cast<int>(cur.toLongLong()) == 0 : cur.toDouble() == 0;
+                if (zeroOnly) write = IsZero(f->DataType(), cur);
                 value = constant;
                 break;
             case 3:
