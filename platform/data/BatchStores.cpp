@@ -90,23 +90,24 @@ public:
     NamedFieldStore(const QString& path, int nameLength, bool dbase, int longestText)
         : TRowsDestination(path), nameLength_(nameLength), dbase_(dbase), longestText_(longestText) {}
 
-    QString FieldNameFor(const QString& sourceName) const override {
-        auto it = made_.constFind(sourceName.toUpper());
-        if (it != made_.constEnd()) return *it;
-        QStringList none;
-        return StoreFieldName(sourceName, nameLength_, dbase_, none);
+    // Fitted in the source's order, a clash numbered: the same names for the
+    // same source whether the table is made now or was made by a copy.
+    QStringList FieldNamesFor(const QList<TFieldDef>& sourceFields) const override {
+        QStringList used, names;
+        for (const TFieldDef& s : sourceFields)
+            names << (s.type == TFieldType::Blob ? QString() : StoreFieldName(s.name, nameLength_, dbase_, used));
+        return names;
     }
 
 protected:
     QList<TFieldDef> Define(const QList<TFieldDef>& sourceFields) override {
-        made_.clear();
-        QStringList used;
+        const QStringList names = FieldNamesFor(sourceFields);
         QList<TFieldDef> defs;
-        for (const TFieldDef& s : sourceFields) {
-            if (s.type == TFieldType::Blob) continue;
+        for (int i = 0; i < sourceFields.size(); ++i) {
+            const TFieldDef& s = sourceFields[i];
+            if (names[i].isEmpty()) continue;
             TFieldDef d;
-            d.name = StoreFieldName(s.name, nameLength_, dbase_, used);
-            made_[s.name.toUpper()] = d.name;
+            d.name = names[i];
             d.type = s.type == TFieldType::Unknown ? TFieldType::Memo : s.type;
             d.size = s.type == TFieldType::String ? s.size : 0;
             if (longestText_ > 0 && d.type == TFieldType::String && d.size > longestText_) d.type = TFieldType::Memo, d.size = 0;
@@ -116,7 +117,6 @@ protected:
     }
 
 private:
-    QHash<QString, QString> made_;
     const int nameLength_;
     const bool dbase_;
     const int longestText_;
