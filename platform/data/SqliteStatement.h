@@ -12,6 +12,10 @@
 namespace Sqlite {
 // The form a value is compared in by the engine.
 QVariant BindForm(const QVariant& v);
+// Whether the statement begins, ends or marks a transaction (BEGIN, COMMIT,
+// END, ROLLBACK, SAVEPOINT, RELEASE): the engine counts these as reading
+// only, yet they change the state of the whole connection.
+bool ControlsTransaction(sqlite3_stmt* stmt);
 }  // namespace Sqlite
 
 // A prepared statement on the connection's own SQLite handle. Tables read
