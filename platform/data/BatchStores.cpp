@@ -685,6 +685,7 @@ public:
             return Fail(QStringLiteral("The table %1 has no columns").arg(table_));
         }
         inserts_.clear();
+        insert_ = nullptr;
         return true;
     }
 
@@ -712,13 +713,20 @@ public:
 
     bool AppendRow(const QVector<QVariant>& values, const QVector<bool>& given) override {
         ClearError();
-        QStringList names, marks;
-        for (int i = 0; i < columns_.size(); ++i)
-            if (given.value(i)) names << SqliteQuote(columns_[i].def.name), marks << QStringLiteral("?");
-        const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(SqliteQuote(table_))
-                                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                  .arg(SqliteQuote(table_), names.join(u','), marks.join(u','));
-        return Run(sql, values, given, -1);
+        // A move gives the same fields in every row: its INSERT is made and
+        // prepared once.
+        if (!insert_ || given != insertGiven_) {
+            QStringList names, marks;
+            for (int i = 0; i < columns_.size(); ++i)
+                if (given.value(i)) names << SqliteQuote(columns_[i].def.name), marks << QStringLiteral("?");
+            const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(SqliteQuote(table_))
+                                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                      .arg(SqliteQuote(table_), names.join(u','), marks.join(u','));
+            insert_ = Prepared(sql);
+            if (!insert_) return false;
+            insertGiven_ = given;
+        }
+        return Run(*insert_, values, given, -1);
     }
 
     bool UpdateRow(const QVector<QVariant>& values, const QVector<bool>& given) override {
@@ -742,6 +750,7 @@ public:
         ClearError();
         if (!inTransaction_) return Fail(QStringLiteral("The move was not begun"));
         inserts_.clear();
+        insert_ = nullptr;
         const bool ok = Exec(QStringLiteral("COMMIT"));
         if (!ok) {
             Rollback();
@@ -754,6 +763,7 @@ public:
 
     void Rollback() override {
         inserts_.clear();
+        insert_ = nullptr;
         if (inTransaction_ && db_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         inTransaction_ = false;
         CloseDb();
@@ -781,6 +791,7 @@ private:
     }
     void CloseDb() {
         inserts_.clear();
+        insert_ = nullptr;
         if (db_) sqlite3_close_v2(db_);
         db_ = nullptr;
     }
@@ -831,7 +842,10 @@ private:
     }
     bool Run(const QString& sql, const QVector<QVariant>& values, const QVector<bool>& given, qint64 rowid) {
         TSqliteStatement* st = Prepared(sql);
-        if (!st) return false;
+        return st && Run(*st, values, given, rowid);
+    }
+    bool Run(TSqliteStatement& statement, const QVector<QVariant>& values, const QVector<bool>& given, qint64 rowid) {
+        TSqliteStatement* st = &statement;
         int n = 0;
         for (int i = 0; i < columns_.size(); ++i) {
             if (!given.value(i)) continue;
@@ -854,6 +868,8 @@ private:
     qint64 current_ = -1;
     QList<Column> columns_;
     QHash<QString, std::shared_ptr<TSqliteStatement>> inserts_;
+    TSqliteStatement* insert_ = nullptr;  // the INSERT of the move, one of inserts_
+    QVector<bool> insertGiven_;
 };
 
 }  // namespace
