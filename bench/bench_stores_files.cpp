@@ -228,7 +228,8 @@ void MakeFilesTables() {
     std::string ddl = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
     sqlite3_finalize(s);
     const std::string name = FilesTable(10000).toStdString();
-    ddl.replace(ddl.find("t03_files"), 9, name);
+    const size_t at = ddl.find("t03_files");
+    ddl = ddl.substr(0, at) + name + ddl.substr(at + 9);
     const std::string sql = "DROP TABLE IF EXISTS " + name + "; " + ddl + "; INSERT INTO " + name +
                             " SELECT * FROM t03_files WHERE Id_03 <= 10000;";
     Check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "small table");

@@ -254,6 +254,7 @@ TEST_F(ValueWriter, NothingIsWrittenWhenACheckOrARecordFails) {
         {"third record", [](TFormReplaceField& w) { w.RadioButton3->setChecked(true); w.EditFrom->setText(QStringLiteral("10")); w.EditStep->setText(QStringLiteral("1")); },
          "Record 3: "},
         {"constant of the wrong type", [](TFormReplaceField& w) { w.RadioButton2->setChecked(true); w.EditConst->setText(QStringLiteral("abc")); }, "Record 1: "},
+        {"constant the table's check refuses", [](TFormReplaceField& w) { w.RadioButton2->setChecked(true); w.EditConst->setText(QStringLiteral("12")); }, "Record 1: "},
     };
     for (const Way& way : Ways())
         for (const Case& c : cases) {
