@@ -151,14 +151,14 @@ void BM_FillConstant_Writer(benchmark::State& state) {
 void BM_FillConstant_Plain(benchmark::State& state) {
     int k = 0;
     for (auto _ : state) {
-        const std::string value = "p" + std::to_string(++k);
+        const QByteArray value = "p" + QByteArray::number(++k);
         sqlite3_exec(Plain(), "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* ids = nullptr;
         sqlite3_stmt* up = nullptr;
         sqlite3_prepare_v2(Plain(), "SELECT rowid FROM t03_files ORDER BY rowid", -1, &ids, nullptr);
         sqlite3_prepare_v2(Plain(), "UPDATE t03_files SET Volume_03 = ? WHERE rowid = ?", -1, &up, nullptr);
         while (sqlite3_step(ids) == SQLITE_ROW) {
-            sqlite3_bind_text(up, 1, value.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(up, 1, value.constData(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int64(up, 2, sqlite3_column_int64(ids, 0));
             sqlite3_step(up);
             sqlite3_reset(up);
@@ -240,8 +240,8 @@ void BM_FillConstant_OneUpdate(benchmark::State& state) {
         sqlite3_open_v2(g_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_stmt* up = nullptr;
         sqlite3_prepare_v2(db, sql.c_str(), -1, &up, nullptr);
-        const std::string value = "u" + std::to_string(++k);
-        sqlite3_bind_text(up, 1, value.c_str(), -1, SQLITE_TRANSIENT);
+        const QByteArray value = "u" + QByteArray::number(++k);
+        sqlite3_bind_text(up, 1, value.constData(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(up) != SQLITE_DONE) state.SkipWithError("update failed");
         sqlite3_finalize(up);
         sqlite3_close(db);
