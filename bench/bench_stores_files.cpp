@@ -254,6 +254,10 @@ void BM_Sqlite_BatchMove(benchmark::State& state) {
         move.Mode = TBatchMode::batCopy;
         if (!move.Execute() || move.ChangedCount() != state.range(0)) state.SkipWithError("copy failed");
     }
+    // LV_BENCH_COPY_KEEP=prefix keeps the file written (prefix + rows +
+    // ".sqlite") for comparing the outputs of two builds.
+    const QString keep = qEnvironmentVariable("LV_BENCH_COPY_KEEP");
+    if (!keep.isEmpty()) QFile::copy(path, keep + QString::number(state.range(0)) + QStringLiteral(".sqlite"));
 }
 
 // Python's sqlite3 module: the rows of one SELECT inserted with

@@ -787,6 +787,9 @@ private:
             return false;
         }
         sqlite3_busy_timeout(db_, 5000);
+        // A whole table is written in one transaction: pages the default
+        // cache cannot hold would be written out and read back on the way.
+        sqlite3_exec(db_, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
         return true;
     }
     void CloseDb() {
@@ -852,7 +855,11 @@ private:
             QString problem;
             const QVariant v = BatchFitValue(columns_[i].def, values.value(i), &problem);
             if (!problem.isEmpty()) return Fail(problem);
-            st->bindValue(n++, Sqlite::BindForm(v));
+            const QVariant bound = Sqlite::BindForm(v);
+            if (bound.typeId() == QMetaType::QString)
+                st->bindText(n++, *static_cast<const QString*>(bound.constData()));
+            else
+                st->bindValue(n++, bound);
         }
         if (rowid >= 0) st->bindValue(n, QVariant(rowid));
         const bool ok = st->exec();

@@ -75,6 +75,16 @@ public:
             }
         }
     }
+    // A text bound in UTF-8, the form the engine keeps it in, so that it
+    // is not converted from UTF-16 inside the engine; NULL for a null text.
+    void bindText(int i, const QString& text) {
+        if (text.isNull()) {
+            sqlite3_bind_null(stmt_, i + 1);
+            return;
+        }
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(stmt_, i + 1, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    }
     // Runs the statement; next() then gives its rows.
     bool exec() {
         sqlite3_reset(stmt_);
