@@ -3,7 +3,9 @@
 // with every found file's time, size and attributes, against find(1)
 // printing time, size and path (and plain -iname); the XML of 10,000
 // selected documents of the benchmark catalogue against sqlite3 reads by
-// key and a plain QXmlStreamWriter; the contents page of a directory of
+// key and a plain QXmlStreamWriter; the XML of 10,000 and of all 100,000
+// documents against the sqlite3 program writing the same columns with
+// their keywords and phrases as CSV; the contents page of a directory of
 // 10,000 pages with page texts, against a QDir listing, the first line of
 // each text and one QFile write of the same kind of lines.
 #include <benchmark/benchmark.h>
@@ -229,6 +231,72 @@ void BM_XML_Plain(benchmark::State& state) {
     sqlite3_close(db);
 }
 
+// The keys of n documents: every tenth for 10,000, all of them for 100,000.
+QList<std::array<int, 3>> KeysOf(int n) {
+    const QList<std::array<int, 3>> tenth = SelectedKeys();
+    if (n <= kSelected) return tenth;
+    sqlite3* db = nullptr;
+    BenchData::Check(sqlite3_open(BenchData::g_file.c_str(), &db), db, "open");
+    sqlite3_stmt* s = nullptr;
+    BenchData::Check(sqlite3_prepare_v2(db, "SELECT Id_01, Id_02, Id_03 FROM t03_files ORDER BY Id_03", -1, &s, nullptr), db, "keys");
+    QList<std::array<int, 3>> keys;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        keys.append({sqlite3_column_int(s, 0), sqlite3_column_int(s, 1), sqlite3_column_int(s, 2)});
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    if (keys.size() != n) std::exit(1);
+    return keys;
+}
+
+// The export of the selection as the main window runs it: the writer, a
+// document by key each, the text encoded and written.
+void BM_XML_Export(benchmark::State& state) {
+    const auto keys = KeysOf(static_cast<int>(state.range(0)));
+    TDatabase db;
+    db.SetDatabaseName(QStringLiteral("bench_xml_n"));
+    db.SetPath(BenchData::g_winDir);
+    db.Open();
+    const QString out = PathUnit::fromNative(g_dir->filePath(QStringLiteral("Lumivardex.xml")));
+    for (auto _ : state) {
+        ScriptedPrompts sp;
+        sp.Message(Prompt::IdNo);
+        TXML xml(out, QStringLiteral("All selected items"));
+        if (!xml.SetSources(&db)) std::exit(1);
+        for (const auto& k : keys)
+            if (xml.WriteDocument(k[0], k[1], k[2]) != TXML::Result::Written) std::exit(1);
+        if (!xml.Close()) std::exit(1);
+    }
+    // LV_BENCH_XML_KEEP=prefix keeps the file written (prefix + size +
+    // ".xml") for comparing the outputs of two builds.
+    const QString keep = qEnvironmentVariable("LV_BENCH_XML_KEEP");
+    if (!keep.isEmpty()) QFile::copy(PathUnit::toNative(out), keep + QString::number(state.range(0)) + QStringLiteral(".xml"));
+}
+
+// The sqlite3 program: the same documents with their set, keywords and
+// phrases (each list in order, joined), as CSV into a file.
+void BM_XML_Sqlite3Csv(benchmark::State& state) {
+    const QString where = state.range(0) <= kSelected ? QStringLiteral("f.Id_03 % 10 = 0") : QStringLiteral("1");
+    const QString sql = QStringLiteral(
+        "SELECT s.Id_01, s.SetName_01, s.Year_01, s.Comment_01, f.Id_03, f.Name_03, f.Year_03, f.Title_03, f.Periodical_03, "
+        "f.Volume_03, f.Issue_03, f.StartPage_03, f.EndPage_03, f.Publisher_03, f.FullName_03, f.Comment_03, f.Directory_03, "
+        "f.RastrType_03, "
+        "(SELECT group_concat(Keyword_04, ';') FROM (SELECT Keyword_04 FROM t04_keywords k WHERE k.Id_03 = f.Id_03 ORDER BY 1)), "
+        "(SELECT group_concat(Phrase_05, ';') FROM (SELECT Phrase_05 FROM t05_phrases p WHERE p.Id_03 = f.Id_03 ORDER BY 1)) "
+        "FROM t03_files f LEFT JOIN t01_set s ON s.Id_01 = f.Id_01 WHERE %1 ORDER BY f.Id_03").arg(where);
+    const QString out = g_dir->filePath(QStringLiteral("plain.csv"));
+    for (auto _ : state) {
+        QProcess p;
+        p.setStandardOutputFile(out);
+        p.start(QStringLiteral("sqlite3"), {QStringLiteral("-csv"), QString::fromStdString(BenchData::g_file), sql});
+        p.waitForFinished(-1);
+        if (p.exitCode() != 0) std::exit(1);
+    }
+}
+
+BENCHMARK(BM_XML_Export)->Arg(kSelected)->Arg(BenchData::kDocs)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_XML_Sqlite3Csv)->Arg(kSelected)->Arg(BenchData::kDocs)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_XML_Selected)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XML_Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindFiles)->Unit(benchmark::kMillisecond);

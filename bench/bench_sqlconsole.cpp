@@ -2,7 +2,10 @@
 // documents beside plain SQLite doing the same work: a result's count with
 // its first and last 40 rows read through the browser's model, an UPDATE
 // of every row, a constant filled into Volume_03, and 10,000 lines of a
-// file keyed by Id_03.
+// file keyed by Id_03. The constant is also measured as a user waits for
+// it, from the browser's "Fill" to the grid painted again with the new
+// values, at 10,000 and 100,000 rows, beside one plain UPDATE of the
+// column from another connection.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -10,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 
@@ -147,14 +151,14 @@ void BM_FillConstant_Writer(benchmark::State& state) {
 void BM_FillConstant_Plain(benchmark::State& state) {
     int k = 0;
     for (auto _ : state) {
-        const std::string value = "p" + std::to_string(++k);
+        const QByteArray value = "p" + QByteArray::number(++k);
         sqlite3_exec(Plain(), "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* ids = nullptr;
         sqlite3_stmt* up = nullptr;
         sqlite3_prepare_v2(Plain(), "SELECT rowid FROM t03_files ORDER BY rowid", -1, &ids, nullptr);
         sqlite3_prepare_v2(Plain(), "UPDATE t03_files SET Volume_03 = ? WHERE rowid = ?", -1, &up, nullptr);
         while (sqlite3_step(ids) == SQLITE_ROW) {
-            sqlite3_bind_text(up, 1, value.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(up, 1, value.constData(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int64(up, 2, sqlite3_column_int64(ids, 0));
             sqlite3_step(up);
             sqlite3_reset(up);
@@ -162,6 +166,85 @@ void BM_FillConstant_Plain(benchmark::State& state) {
         sqlite3_finalize(ids);
         sqlite3_finalize(up);
         sqlite3_exec(Plain(), "COMMIT", nullptr, nullptr, nullptr);
+    }
+}
+
+// The tables of the two sizes: t03_files and its first 10,000 rows in a
+// table made by the same statement.
+QString FilesTable(int rows) { return rows >= kDocs ? QStringLiteral("t03_files") : QStringLiteral("t03_files%1").arg(rows); }
+
+void MakeFilesTables() {
+    sqlite3* db = nullptr;
+    Check(sqlite3_open(g_file.c_str(), &db), db, "open");
+    sqlite3_stmt* s = nullptr;
+    Check(sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name = 't03_files'", -1, &s, nullptr), db, "ddl");
+    std::string ddl = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
+    sqlite3_finalize(s);
+    const std::string name = FilesTable(10000).toStdString();
+    const size_t at = ddl.find("t03_files");
+    ddl = ddl.substr(0, at) + name + ddl.substr(at + 9);
+    const std::string sql = "DROP TABLE IF EXISTS " + name + "; " + ddl + "; INSERT INTO " + name +
+                            " SELECT * FROM t03_files WHERE Id_03 <= 10000;";
+    Check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "small table");
+    sqlite3_close(db);
+}
+
+// From the browser's "Fill" with the constant chosen to the grid painted
+// with what the table holds then; the browser is opened on the table just
+// before, as a user opens it to fill a column.
+void BM_FillConstant_Command(benchmark::State& state) {
+    Answers answers;
+    Prompt::SetResponder(&answers);
+    InstallValueWriter();
+    static int k = 0;  // every round writes a value of its own
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* f = new TFormTable;
+        f->DatabaseName = g_db->DatabaseName();
+        f->ShowTable(FilesTable(static_cast<int>(state.range(0))) + QStringLiteral(".db"));
+        QApplication::processEvents();
+        const QString value = QStringLiteral("c%1").arg(++k);
+        answers.script = [&](QDialog* d) {
+            auto& w = *static_cast<TFormReplaceField*>(d);
+            w.CBfields->setCurrentIndex(w.CBfields->findText(QStringLiteral("Volume_03")));
+            w.RG_start0->setChecked(true);
+            w.RadioButton2->setChecked(true);
+            w.EditConst->setText(value);
+            return int(QDialog::Accepted);
+        };
+        state.ResumeTiming();
+        f->BtnFill->click();
+        QApplication::processEvents();
+        f->DBGrid->viewport()->repaint();
+        state.PauseTiming();
+        if (f->DataSet()->FieldByName(QStringLiteral("Volume_03"))->AsString() != value) state.SkipWithError("not written");
+        delete f;
+        state.ResumeTiming();
+    }
+    sqlite3_stmt* s = nullptr;
+    const std::string count = "SELECT count(*) FROM " + FilesTable(static_cast<int>(state.range(0))).toStdString() +
+                              " WHERE Volume_03 = 'c" + std::to_string(k) + "'";
+    sqlite3_prepare_v2(Plain(), count.c_str(), -1, &s, nullptr);
+    if (sqlite3_step(s) != SQLITE_ROW || sqlite3_column_int(s, 0) != state.range(0)) state.SkipWithError("not every row written");
+    sqlite3_finalize(s);
+    TableHooks::Fill = nullptr;
+    Prompt::SetResponder(nullptr);
+}
+
+// One UPDATE of the column from another connection.
+void BM_FillConstant_OneUpdate(benchmark::State& state) {
+    const std::string sql = "UPDATE " + FilesTable(static_cast<int>(state.range(0))).toStdString() + " SET Volume_03 = ?";
+    static int k = 0;
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(g_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_stmt* up = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &up, nullptr);
+        const QByteArray value = "u" + QByteArray::number(++k);
+        sqlite3_bind_text(up, 1, value.constData(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(up) != SQLITE_DONE) state.SkipWithError("update failed");
+        sqlite3_finalize(up);
+        sqlite3_close(db);
     }
 }
 
@@ -227,6 +310,10 @@ BENCHMARK(BM_ExecuteUpdate_Console)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExecuteUpdate_Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillConstant_Writer)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FillConstant_Plain)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FillConstant_Command)->Arg(10000)->Arg(kDocs)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FillConstant_OneUpdate)->Arg(10000)->Arg(kDocs)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ImportLines_TextInput)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportLines_Plain)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -235,6 +322,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     BuildCatalogue();
+    MakeFilesTables();
     TDatabase db;
     db.SetDatabaseName(QStringLiteral("kw_database"));
     db.SetPath(g_winDir);

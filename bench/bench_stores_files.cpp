@@ -1,7 +1,9 @@
 // Copies of the 100,000 documents of t03_files to table files: the batch
 // move into a dBase table beside shapelib alone (rows read with sqlite3,
-// memo texts appended to a .dbt in blocks), and the Excel export beside
-// libxlsxwriter alone (rows read with sqlite3, the same typed cells).
+// memo texts appended to a .dbt in blocks), the Excel export beside
+// libxlsxwriter alone (rows read with sqlite3, the same typed cells), and
+// the batch move into a ".sqlite" file beside Python's sqlite3 module
+// (executemany of the rows of one SELECT) at 10,000 and 100,000 rows.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <shapefil.h>
@@ -11,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstring>
@@ -213,6 +216,77 @@ void BM_Xlsx_Libxlsxwriter(benchmark::State& state) {
     }
 }
 
+// The tables of the two sizes: t03_files itself and the first 10,000 of
+// its rows in a table made by the same statement.
+QString FilesTable(int rows) { return rows >= kDocs ? QStringLiteral("t03_files") : QStringLiteral("t03_files%1").arg(rows); }
+
+void MakeFilesTables() {
+    sqlite3* db = nullptr;
+    Check(sqlite3_open(g_file.c_str(), &db), db, "open");
+    sqlite3_stmt* s = nullptr;
+    Check(sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name = 't03_files'", -1, &s, nullptr), db, "ddl");
+    std::string ddl = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
+    sqlite3_finalize(s);
+    const std::string name = FilesTable(10000).toStdString();
+    const size_t at = ddl.find("t03_files");
+    ddl = ddl.substr(0, at) + name + ddl.substr(at + 9);
+    const std::string sql = "DROP TABLE IF EXISTS " + name + "; " + ddl + "; INSERT INTO " + name +
+                            " SELECT * FROM t03_files WHERE Id_03 <= 10000;";
+    Check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "small table");
+    sqlite3_close(db);
+}
+
+void BM_Sqlite_BatchMove(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/files.sqlite");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(path);
+        state.ResumeTiming();
+        TSqlTable table;
+        table.SetDatabase(g_db);
+        table.SetTableName(FilesTable(static_cast<int>(state.range(0))));
+        table.Open();
+        auto dest = BatchStores::Open(path, nullptr);
+        TBatchMove move;
+        move.Source = &table;
+        move.Destination = dest.get();
+        move.Mode = TBatchMode::batCopy;
+        if (!move.Execute() || move.ChangedCount() != state.range(0)) state.SkipWithError("copy failed");
+    }
+    // LV_BENCH_COPY_KEEP=prefix keeps the file written (prefix + rows +
+    // ".sqlite") for comparing the outputs of two builds.
+    const QString keep = qEnvironmentVariable("LV_BENCH_COPY_KEEP");
+    if (!keep.isEmpty()) QFile::copy(path, keep + QString::number(state.range(0)) + QStringLiteral(".sqlite"));
+}
+
+// Python's sqlite3 module: the rows of one SELECT inserted with
+// executemany into a table of the same columns, committed once.
+void BM_Sqlite_PythonExecutemany(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/files.sqlite");
+    const char* script =
+        "import sqlite3, sys\n"
+        "src = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True)\n"
+        "dst = sqlite3.connect(sys.argv[2])\n"
+        "cols = src.execute('PRAGMA table_info(' + sys.argv[3] + ')').fetchall()\n"
+        "dst.execute('CREATE TABLE files (' + ', '.join('\"%s\" %s' % (c[1], c[2]) for c in cols) + ')')\n"
+        "dst.executemany('INSERT INTO files VALUES (' + ','.join('?' * len(cols)) + ')',\n"
+        "                src.execute('SELECT * FROM ' + sys.argv[3]))\n"
+        "dst.commit()\n"
+        "print(dst.execute('SELECT count(*) FROM files').fetchone()[0])\n";
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(path);
+        state.ResumeTiming();
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), QString::fromStdString(g_file),
+                                                     path, FilesTable(static_cast<int>(state.range(0)))});
+        p.waitForFinished(-1);
+        if (p.readAllStandardOutput().trimmed().toLongLong() != state.range(0)) state.SkipWithError("python copy failed");
+    }
+}
+
 // What both copies pay before they write: every value of the rows read
 // through the source data set.
 void BM_Source_DataSetRead(benchmark::State& state) {
@@ -237,11 +311,16 @@ BENCHMARK(BM_Dbf_BatchMove)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Dbf_Shapelib)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Xlsx_Export)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Xlsx_Libxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Sqlite_BatchMove)->Arg(10000)->Arg(kDocs)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Sqlite_PythonExecutemany)->Arg(10000)->Arg(kDocs)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     BuildCatalogue();
+    MakeFilesTables();
     TDatabase db;
     db.SetDatabaseName(QStringLiteral("kw_database"));
     db.SetPath(g_winDir);

@@ -4,7 +4,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QVariant>
-#include <QXmlStreamWriter>
+#include <cstring>
 
 #include "CatalogueFields.h"
 #include "Cp1250.h"
@@ -60,21 +60,17 @@ TXML::TXML(const QString& fileName, const QString& process) : fileName_(fileName
                      .arg(name);
         return;
     }
-    writer_ = std::make_unique<QXmlStreamWriter>(&text_);
-    writer_->setAutoFormatting(false);
     // The declaration and the document type are the settings' and the
     // program's own lines, written as they stand.
-    writer_->writeDTD(XmlLegal(declaration) + CrLf);
-    writer_->writeProcessingInstruction(
-        QStringLiteral("xml-stylesheet"),
-        QStringLiteral("type=\"text/css\" href=\"%1\" ").arg(XmlLegal(XMLParams->GetParam(QStringLiteral("css")))));
-    writer_->writeDTD(CrLf + QStringLiteral("<!DOCTYPE LVexport [") + CrLf +
-                      QStringLiteral("<!ATTLIST source xml:link CDATA #FIXED \"source\">") + CrLf + QStringLiteral("]>") +
-                      CrLf);
-    writer_->writeStartElement(QStringLiteral("Export"));
-    writer_->writeCharacters(QStringLiteral("Lumivardex") + CrLf);
+    text_ += XmlLegal(declaration) + CrLf;
+    text_ += QStringLiteral("<?xml-stylesheet type=\"text/css\" href=\"%1\" ?>")
+                 .arg(XmlLegal(XMLParams->GetParam(QStringLiteral("css"))));
+    text_ += CrLf + QStringLiteral("<!DOCTYPE LVexport [") + CrLf +
+             QStringLiteral("<!ATTLIST source xml:link CDATA #FIXED \"source\">") + CrLf + QStringLiteral("]>") + CrLf;
+    text_ += QStringLiteral("<Export>Lumivardex") + CrLf;
     WriteElement(QStringLiteral("Date"), QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
     WriteElement(QStringLiteral("Process"), process);
+    Flush();
     open_ = true;
     RelativeAddresses = Prompt::MessageBox(LangMessage(1040, lfUpperFirst | lfQuestion), Prompt::DlgType::Confirmation,
                                            Prompt::Buttons::YesNo) == Prompt::IdYes;
@@ -198,12 +194,11 @@ TXML::Result TXML::WriteDocument(int id01, int id02, int id03) {
     SetRecord set;
     if (!ReadSet(id01, set) || !Details(*keywords_, id03, doc.Keywords) || !Details(*phrases_, id03, doc.Phrases))
         return Result::Failed;
-    writer_->writeStartElement(QStringLiteral("Document"));
-    writer_->writeCharacters(CrLf);
+    Open(u"Document");
     if (set.found) WriteSet(set);
     WriteFileSystem(doc);
-    writer_->writeEndElement();
-    writer_->writeCharacters(CrLf);
+    Close(u"Document");
+    Flush();
     return Result::Written;
 }
 
@@ -226,8 +221,7 @@ TXML::Result TXML::WriteDocument(int id01, int* lastId02, int* lastId03) {
         error_ = setDocs_->errorText();
         return Result::Failed;
     }
-    writer_->writeStartElement(QStringLiteral("Document"));
-    writer_->writeCharacters(CrLf);
+    Open(u"Document");
     if (set.found) WriteSet(set);
     for (DocRecord& doc : docs) {
         if (!Details(*keywords_, doc.Id03, doc.Keywords) || !Details(*phrases_, doc.Id03, doc.Phrases))
@@ -236,25 +230,22 @@ TXML::Result TXML::WriteDocument(int id01, int* lastId02, int* lastId03) {
         if (lastId02) *lastId02 = doc.Id02;
         if (lastId03) *lastId03 = doc.Id03;
     }
-    writer_->writeEndElement();
-    writer_->writeCharacters(CrLf);
+    Close(u"Document");
+    Flush();
     return Result::Written;
 }
 
 void TXML::WriteSet(const SetRecord& set) {
-    writer_->writeStartElement(QStringLiteral("Set"));
-    writer_->writeCharacters(CrLf);
+    Open(u"Set");
     WriteElement(QStringLiteral("ID"), set.Id);
     WriteElement(QStringLiteral("Name"), set.Name);
     WriteElement(QStringLiteral("Year"), set.Year);
     WriteTextBody(QStringLiteral("Comment"), set.Comment);
-    writer_->writeEndElement();
-    writer_->writeCharacters(CrLf);
+    Close(u"Set");
 }
 
 void TXML::WriteFileSystem(const DocRecord& d) {
-    writer_->writeStartElement(QStringLiteral("File_system"));
-    writer_->writeCharacters(CrLf);
+    Open(u"File_system");
     WriteElement(QStringLiteral("ID"), QString::number(d.Id03));
     WriteElement(QStringLiteral("Name"), d.Name);
     WriteElement(QStringLiteral("Year"), d.Year);
@@ -271,60 +262,116 @@ void TXML::WriteFileSystem(const DocRecord& d) {
     for (const QString& p : d.Phrases) WriteElement(QStringLiteral("Phrase"), p + u';');
     WriteElement(QStringLiteral("Directory"), ExpandAddressForExport(d.Directory, RelativeAddresses));
     WriteElement(QStringLiteral("Rastr_type"), d.RastrType);
-    writer_->writeEndElement();
-    writer_->writeCharacters(CrLf);
+    Close(u"File_system");
 }
 
-void TXML::WriteEscaped(const QString& text) {
-    // Qt writes quotes, ampersands and angle brackets as entities; the
-    // apostrophe is written as one too, as every reader of these files
-    // has had it.
-    const QStringList parts = XmlLegal(text).split(u'\'');
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (i > 0) writer_->writeEntityReference(QStringLiteral("apos"));
-        if (!parts[i].isEmpty()) writer_->writeCharacters(parts[i]);
+void TXML::Flush() {
+    EncodeInto(bytes_, text_, encoding_);
+    text_.resize(0);  // its room is kept for the next document
+}
+
+void TXML::Open(QStringView name) {
+    text_ += u'<';
+    text_ += name;
+    text_ += u'>';
+    text_ += CrLf;
+}
+
+void TXML::Close(QStringView name) {
+    text_ += u"</";
+    text_ += name;
+    text_ += u'>';
+    text_ += CrLf;
+}
+
+bool TXML::AppendEscaped(QString& out, QStringView text) {
+    const qsizetype before = out.size();
+    const QChar* c = text.data();
+    const qsizetype n = text.size();
+    qsizetype plain = 0;  // the start of the run of characters copied as they are
+    auto flush = [&](qsizetype i) {
+        if (i > plain) out.append(c + plain, i - plain);
+        plain = i + 1;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = c[i].unicode();
+        if (u >= 0x20 && u < 0xD800 && u != u'"' && u != u'&' && u != u'\'' && u != u'<' && u != u'>') continue;
+        switch (u) {
+            case u'"': flush(i); out += QLatin1StringView("&quot;"); continue;
+            case u'&': flush(i); out += QLatin1StringView("&amp;"); continue;
+            case u'\'': flush(i); out += QLatin1StringView("&apos;"); continue;
+            case u'<': flush(i); out += QLatin1StringView("&lt;"); continue;
+            case u'>': flush(i); out += QLatin1StringView("&gt;"); continue;
+            case 0x9:
+            case 0xA:
+            case 0xD: continue;
+            default: break;
+        }
+        if (c[i].isHighSurrogate() && i + 1 < n && c[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (u >= 0xE000 && u <= 0xFFFD) continue;
+        flush(i);  // a character XML does not allow at all is left out
     }
+    if (n > plain) out.append(c + plain, n - plain);
+    return out.size() > before;
 }
 
+// The elements are written as Qt's stream writer wrote them: texts with
+// quotes, ampersands, apostrophes and angle brackets as entities, and an
+// element whose text holds nothing XML allows closed in its start tag.
 void TXML::WriteElement(const QString& name, const QString& value) {
     if (value.isEmpty()) return;
-    writer_->writeStartElement(name);
-    WriteEscaped(value);
-    writer_->writeEndElement();
-    writer_->writeCharacters(CrLf);
+    text_ += u'<';
+    text_ += name;
+    const qsizetype open = text_.size();
+    text_ += u'>';
+    if (AppendEscaped(text_, value)) {
+        text_ += u"</";
+        text_ += name;
+        text_ += u'>';
+    } else {
+        text_.truncate(open);
+        text_ += u"/>";
+    }
+    text_ += CrLf;
 }
 
 void TXML::WriteTextBody(const QString& name, const QString& memo) {
     const QStringList lines = XmlMemoLines(memo);
     if (lines.isEmpty()) return;
-    writer_->writeStartElement(name);
-    writer_->writeCharacters(CrLf);
+    Open(name);
     for (const QString& line : lines) {
-        writer_->writeStartElement(QStringLiteral("p"));
-        WriteEscaped(line);
-        // An empty paragraph keeps its pair of tags.
-        if (line.isEmpty()) writer_->writeCharacters(QString());
-        writer_->writeEndElement();
-        writer_->writeCharacters(CrLf);
+        // An empty paragraph keeps its pair of tags; one of characters XML
+        // does not allow at all is closed in its start tag.
+        text_ += u"<p>";
+        if (AppendEscaped(text_, line) || line.isEmpty()) {
+            text_ += u"</p>";
+        } else {
+            text_.chop(1);
+            text_ += u"/>";
+        }
+        text_ += CrLf;
     }
-    writer_->writeEndElement();
-    writer_->writeCharacters(CrLf);
+    Close(name);
 }
 
 void TXML::WriteLinkBody(const QString& name, const QString& memo) {
     const QStringList lines = XmlMemoLines(memo);
     if (lines.isEmpty()) return;
-    writer_->writeStartElement(name);
-    writer_->writeCharacters(CrLf);
+    Open(name);
     for (const QString& line : lines) {
         const QString a = ExpandAddressForExport(line, RelativeAddresses);
-        // Written whole so that the address keeps the same entities as the
-        // texts (Qt leaves an apostrophe in an attribute as it is).
-        writer_->writeDTD(QStringLiteral("<source href=\"") + Escape(a) + QStringLiteral("\">") + Escape(NamePart(a)) +
-                          QStringLiteral("</source>") + CrLf);
+        // The address keeps the same entities as the texts.
+        text_ += u"<source href=\"";
+        AppendEscaped(text_, a);
+        text_ += u"\">";
+        AppendEscaped(text_, NamePart(a));
+        text_ += u"</source>";
+        text_ += CrLf;
     }
-    writer_->writeEndElement();
-    writer_->writeCharacters(CrLf);
+    Close(name);
 }
 
 bool TXML::Close() {
@@ -333,15 +380,11 @@ bool TXML::Close() {
         return false;
     }
     EndRead();
-    writer_->writeEndElement();
-    writer_->writeCharacters(CrLf);
+    Close(u"Export");
+    Flush();
     open_ = false;
-    if (writer_->hasError()) {
-        error_ = QStringLiteral("The XML text could not be built; nothing was written.");
-        return false;
-    }
     QString error;
-    if (!TextFile::writeBytes(fileName_, Encode(text_, encoding_), &error)) {
+    if (!TextFile::writeBytes(fileName_, bytes_, &error)) {
         error_ = QStringLiteral("Cannot write file \"%1\": %2").arg(fileName_, error);
         return false;
     }
@@ -351,16 +394,7 @@ bool TXML::Close() {
 QString TXML::Escape(const QString& text) {
     QString out;
     out.reserve(text.size() + 16);
-    for (const QChar c : XmlLegal(text)) {
-        switch (c.unicode()) {
-            case u'"': out += QStringLiteral("&quot;"); break;
-            case u'&': out += QStringLiteral("&amp;"); break;
-            case u'\'': out += QStringLiteral("&apos;"); break;
-            case u'<': out += QStringLiteral("&lt;"); break;
-            case u'>': out += QStringLiteral("&gt;"); break;
-            default: out += c;
-        }
-    }
+    AppendEscaped(out, text);
     return out;
 }
 
@@ -396,5 +430,46 @@ TXML::Encoding TXML::DeclaredEncoding(const QString& declaration, QString* name)
 }
 
 QByteArray TXML::Encode(const QString& text, Encoding encoding) {
-    return encoding == Encoding::Cp1250 ? Cp1250::encodeWithReferences(text) : text.toUtf8();
+    QByteArray out;
+    EncodeInto(out, text, encoding);
+    return out;
+}
+
+void TXML::EncodeInto(QByteArray& out, QStringView text, Encoding encoding) {
+    if (encoding != Encoding::Cp1250) {
+        out += text.toUtf8();
+        return;
+    }
+    // Each character takes a byte unless it becomes a reference: the bytes
+    // go straight into the buffer, which grows only for references.
+    const qsizetype size = text.size();
+    const QChar* c = text.data();
+    qsizetype n = out.size();
+    out.resize(n + size);
+    char* d = out.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = c[i].unicode();
+        if (u < 0x80) {
+            d[n++] = static_cast<char>(u);
+            continue;
+        }
+        if (const char b = Cp1250::encodeChar(c[i])) {
+            d[n++] = b;
+            continue;
+        }
+        char32_t code = u;
+        if (c[i].isHighSurrogate() && i + 1 < size && c[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(c[i], c[i + 1]);
+            ++i;
+        }
+        const QByteArray ref = "&#x" + QByteArray::number(static_cast<uint>(code), 16).toUpper() + ';';
+        const qsizetype need = n + ref.size() + (size - i - 1);
+        if (need > out.size()) {
+            out.resize(need);
+            d = out.data();
+        }
+        std::memcpy(d + n, ref.constData(), static_cast<size_t>(ref.size()));
+        n += ref.size();
+    }
+    out.resize(n);
 }

@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <memory>
 
-class QXmlStreamWriter;
 class TDatabase;
 class TSqliteStatement;
 
@@ -59,6 +58,7 @@ public:
     // The text in that encoding; characters code page 1250 lacks become
     // character references.
     static QByteArray Encode(const QString& text, Encoding encoding);
+    static void EncodeInto(QByteArray& out, QStringView text, Encoding encoding);
 
 private:
     struct SetRecord;
@@ -66,7 +66,13 @@ private:
     void WriteElement(const QString& name, const QString& value);
     void WriteTextBody(const QString& name, const QString& memo);
     void WriteLinkBody(const QString& name, const QString& memo);
-    void WriteEscaped(const QString& text);
+    // Moves the text built so far into the encoded bytes of the file.
+    void Flush();
+    // "<name>" or "</name>", each on a line of its own.
+    void Open(QStringView name);
+    void Close(QStringView name);
+    // Appends the text as Escape gives it; false when nothing was appended.
+    static bool AppendEscaped(QString& out, QStringView text);
     void WriteSet(const SetRecord& set);
     void WriteFileSystem(const DocRecord& doc);
     bool ReadSet(int id01, SetRecord& set);
@@ -76,8 +82,8 @@ private:
     void EndRead();
 
     QString fileName_;
-    QString text_;
-    std::unique_ptr<QXmlStreamWriter> writer_;
+    QString text_;     // the part not yet encoded
+    QByteArray bytes_;  // the file's bytes so far
     Encoding encoding_ = Encoding::Utf8;
     bool open_ = false;
     QString error_;

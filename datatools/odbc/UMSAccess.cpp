@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <atomic>
 
 #include "AppDirs.h"
 #include "DataSet.h"
@@ -74,6 +76,35 @@ QStringList AccessTables(TDatabase* database) {
     for (const QString& n : database->TableNames())
         if (!AccessIsSystemTable(n)) names << n;
     return names;
+}
+
+// Whether the file itself holds the table, read through the data source's
+// driver but not through the data source: one left by an earlier export
+// may name another file, and the rows then went there.
+bool AccessFileHoldsTable(const QString& dataSource, const QString& file, const QString& table) {
+    using OdbcSources::Scope;
+    const Scope scope = OdbcSources::Exists(Scope::User, dataSource) ? Scope::User : Scope::System;
+    const QString driver = OdbcSources::Value(scope, dataSource, QStringLiteral("Driver"));
+    if (driver.isEmpty()) return false;
+    auto braced = [](QString v) { return u'{' + v.replace(u'}', QStringLiteral("}}")) + u'}'; };
+    QString path = file;
+    if (path.contains(u';') || path.contains(u'{') || path.contains(u'}')) path = braced(path);
+    static std::atomic<int> serial{0};
+    const QString name = QStringLiteral("AccessFileCheck%1").arg(++serial);
+    bool holds = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+        // The Access driver reads the file from "DBQ", the SQLite driver
+        // that stands in for it from "Database"; each passes the other by.
+        db.setDatabaseName(QStringLiteral("DRIVER=%1;DBQ=%2;Database=%2").arg(braced(driver), path));
+        if (db.open()) {
+            for (const QString& n : db.tables(QSql::Tables))
+                if (!AccessIsSystemTable(n) && n.compare(table, Qt::CaseInsensitive) == 0) holds = true;
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return holds;
 }
 
 // Whether the user pressed OK in the case choice shown last.
@@ -374,13 +405,13 @@ bool ExportToMSAccess(TDataSet* dataSet, const QString& fileName, TDatabase* dat
     conn = QSqlDatabase();
 
     // 12. The table must be in the file itself: a driver that was handed a
-    // setting it does not read writes elsewhere without an error.
+    // setting it does not read, or a data source that names another file,
+    // writes elsewhere without an error.
     database->Close();
-    if (!database->Open() || !AccessTableExists(database, table)) {
+    if (!AccessFileHoldsTable(MSAccessDataSource, target, table)) {
         AccessWarn(QStringLiteral("Table %1 was not written into file %2.").arg(table, fileName), Prompt::DlgType::Error);
         return false;
     }
-    database->Close();
     AccessWarn(QStringLiteral("MS Access table was exported successfully."), Prompt::DlgType::Information);
     return true;
 }

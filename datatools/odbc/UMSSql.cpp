@@ -303,17 +303,25 @@ bool CreateMSSqlTable(const QString& tableName, const QList<TFieldDef>& fields, 
     }
     const bool microsoft = MSSqlIsMicrosoft(MSSqlDatabase);
     const QSqlDriver* driver = MSSqlDatabase->Connection().driver();
+    // The columns hold whatever the source holds: whole numbers of 64 bits,
+    // texts of any length and script (a text without a declared width or of
+    // no declared type is a long text), doubles, and times before 1753.
+    const QString longText = microsoft ? QStringLiteral("NVARCHAR(MAX)") : QStringLiteral("TEXT");
     QStringList columns;
     for (const TFieldDef& f : fields) {
         QString type;
         switch (f.type) {
-            case TFieldType::String: type = QStringLiteral("VARCHAR(%1)").arg(f.size > 0 ? f.size : 255); break;
-            case TFieldType::Memo: type = microsoft ? QStringLiteral("NVARCHAR(MAX)") : QStringLiteral("TEXT"); break;
-            case TFieldType::Integer: type = QStringLiteral("INTEGER"); break;
-            case TFieldType::Float: type = QStringLiteral("FLOAT"); break;
+            case TFieldType::String:
+                if (f.size <= 0 || (microsoft && f.size > 4000)) type = longText;
+                else type = QString::fromLatin1(microsoft ? "NVARCHAR(%1)" : "VARCHAR(%1)").arg(f.size);
+                break;
+            case TFieldType::Memo:
+            case TFieldType::Unknown: type = longText; break;
+            case TFieldType::Integer: type = QStringLiteral("BIGINT"); break;
+            case TFieldType::Float: type = QStringLiteral("DOUBLE PRECISION"); break;
             case TFieldType::Boolean: type = QStringLiteral("SMALLINT"); break;
             case TFieldType::Date: type = QStringLiteral("DATE"); break;
-            case TFieldType::DateTime: type = microsoft ? QStringLiteral("DATETIME") : QStringLiteral("TIMESTAMP"); break;
+            case TFieldType::DateTime: type = microsoft ? QStringLiteral("DATETIME2") : QStringLiteral("TIMESTAMP"); break;
             default: continue;
         }
         columns << Odbc::QuoteName(driver, f.name) + u' ' + type;

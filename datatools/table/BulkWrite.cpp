@@ -43,7 +43,16 @@ bool TBulkWrite::Step(int done) {
         progress_->setAutoReset(false);
         progress_->setAutoClose(false);
     }
-    if (done % 64 == 0 || done == total_) progress_->setValue(done);
+    // The bar is drawn anew with each value it is given, which costs more
+    // than writing many records: it moves by a twentieth, or by a percent
+    // when a moment has passed (the window then also takes the Cancel).
+    const int percent = static_cast<int>(static_cast<qint64>(done) * 100 / total_);
+    if (shownPercent_ < 0 || done == total_ || percent >= shownPercent_ + 5 ||
+        (percent > shownPercent_ && shown_.elapsed() >= 50)) {
+        shownPercent_ = percent;
+        shown_.start();
+        progress_->setValue(done);
+    }
     return !progress_->wasCanceled();
 }
 

@@ -3,6 +3,7 @@
 // a progress window with Cancel for long runs, and an end that either
 // keeps every change or none.
 #pragma once
+#include <QElapsedTimer>
 #include <QString>
 #include <memory>
 
@@ -42,4 +43,6 @@ private:
     std::unique_ptr<TTransaction> tr_;
     std::unique_ptr<QProgressDialog> progress_;
     bool finished_ = false;
+    int shownPercent_ = -1;  // the percentage the bar shows
+    QElapsedTimer shown_;    // since the bar was given it
 };

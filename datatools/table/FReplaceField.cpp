@@ -49,6 +49,15 @@ bool WholeNumber(const QString& text, qint64& value) {
     return ok;
 }
 
+// Whether a number field's value counts as zero for the zero-only choice: an
+// empty value does; a whole number is compared whole, since a cut to 32 bits
+// would take 2^32 for zero.
+bool IsZero(TFieldType type, const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return true;
+    if (type == TFieldType::Integer && value.typeId() != QMetaType::Double) return value.toLongLong() == 0;
+    return value.toDouble() == 0;
+}
+
 // The value of a line of the table browser's text format: the text between
 // its first and second tab; a line without a tab is the value.
 QString LineValue(const QString& line) {
@@ -76,6 +85,18 @@ bool ReplaceAll(QString& value, const QString& find, const QString& by) {
     return true;
 }
 
+// Whether two values bind the same: of one type and equal, and an empty
+// text and no text (NULL) told apart.
+bool SameBinding(const QVariant& a, const QVariant& b) {
+    if (a.typeId() != b.typeId()) return false;
+    if (a.typeId() == QMetaType::QString) {
+        const QString* x = static_cast<const QString*>(a.constData());
+        const QString* y = static_cast<const QString*>(b.constData());
+        return x->isNull() == y->isNull() && *x == *y;
+    }
+    return a == b;
+}
+
 // The rows of a table (by their row ids, as the table itself writes them)
 // or of an editable result (by its table's primary key), written with one
 // prepared UPDATE of the field bound row by row.
@@ -98,6 +119,8 @@ public:
         if (auto* t = qobject_cast<TSqlTable*>(ds)) {
             sql_ = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
                        .arg(TDatabase::QuoteName(t->SqlName()), TDatabase::QuoteName(field->FieldName()));
+            runSql_ = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid IN (")
+                          .arg(TDatabase::QuoteName(t->SqlName()), TDatabase::QuoteName(field->FieldName()));
             gone_ = QStringLiteral("%1: Record was deleted by another user").arg(ds->objectName());
             field_ = field->Index();
             QStringList marks;
@@ -168,12 +191,11 @@ public:
             return false;
         }
         // A result binds as its own posts do: in the form the engine compares.
-        auto bind = [&](int i, const QVariant& v) { st.bindValue(i, query_ ? Sqlite::BindForm(v) : v); };
-        for (int j = 0; j < rows.size(); ++j) {
-            if (!step(j)) return false;
+        auto bind = [&](TSqliteStatement& q, int i, const QVariant& v) { q.bindValue(i, query_ ? Sqlite::BindForm(v) : v); };
+        auto one = [&](int j) {
             const Row& r = rows[j];
-            bind(0, r.value);
-            for (int k = 0; k < r.key.size(); ++k) bind(k + 1, r.key[k]);
+            bind(st, 0, r.value);
+            for (int k = 0; k < r.key.size(); ++k) bind(st, k + 1, r.key[k]);
             const bool ok = st.exec();
             st.finish();
             if (!ok || st.numRowsAffected() == 0) {
@@ -181,6 +203,46 @@ public:
                 error = ok ? gone_ : st.errorText();
                 return false;
             }
+            return true;
+        };
+        QHash<int, std::shared_ptr<TSqliteStatement>> runs;  // by the number of rows they write
+        const int longest = qMin(kRun, sqlite3_limit(handle_, SQLITE_LIMIT_VARIABLE_NUMBER, -1) - 1);
+        for (int j = 0; j < rows.size();) {
+            // A table's rows that get the same value go in one statement, a
+            // run of them at a time: a constant over a whole table costs a
+            // few statements rather than one for every row.
+            int end = j + 1;
+            if (!query_)
+                while (end < rows.size() && end - j < longest && SameBinding(rows[end].value, rows[j].value)) ++end;
+            for (int k = j; k < end; ++k)
+                if (!step(k)) return false;
+            if (end - j == 1) {
+                if (!one(j)) return false;
+                j = end;
+                continue;
+            }
+            std::shared_ptr<TSqliteStatement>& run = runs[end - j];
+            if (!run) {
+                QStringList marks;
+                for (int k = j; k < end; ++k) marks << QStringLiteral("?");
+                run = std::make_shared<TSqliteStatement>();
+                if (!run->Prepare(handle_, runSql_ + marks.join(u',') + u')')) {
+                    error = run->errorText();
+                    return false;
+                }
+            }
+            bind(*run, 0, rows[j].value);
+            for (int k = j; k < end; ++k) bind(*run, k - j + 1, rows[k].key[0]);
+            const bool ok = run->exec();
+            run->finish();
+            // A row the table refuses, or one gone since it was read: the
+            // rows are written one by one to tell which (a failed statement
+            // leaves nothing behind; a short one is rolled back with the rest).
+            if (!ok || run->numRowsAffected() != end - j) {
+                for (int k = j; k < end; ++k)
+                    if (!one(k)) return false;
+            }
+            j = end;
         }
         return true;
     }
@@ -189,11 +251,13 @@ private:
     sqlite3* handle_ = nullptr;
     TSqlQuery* query_ = nullptr;
     static constexpr int kBatch = 64;
+    static constexpr int kRun = 2000;  // rows written by one statement at most
     TSqliteStatement read_;
     QHash<qint64, QVariant> batch_;  // the values of the marks read last
     int batchEnd_ = 0;
     int field_ = -1;
     QString sql_;
+    QString runSql_;  // the UPDATE of a run of row ids, up to the list of their marks
     QString gone_;
 };
 
@@ -486,8 +550,7 @@ bool TFormReplaceField::WriteChosen() {
         switch (mode) {
             case 1:
             case 2:
-                if (zeroOnly)
-                    write = f->DataType() == TFieldType::Integer ? static_cast<int>(cur.toLongLong()) == 0 : cur.toDouble() == 0;
+                if (zeroOnly) write = IsZero(f->DataType(), cur);
                 value = constant;
                 break;
             case 3:

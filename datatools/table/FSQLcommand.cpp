@@ -22,6 +22,7 @@
 #include "FileNameViews.h"
 #include "Log.h"
 #include "Prompt.h"
+#include "SqliteStatement.h"
 #include "SqlDataSet.h"
 #include "TextFile.h"
 #include "FirstUse.h"
@@ -374,11 +375,23 @@ bool TFormSQLcommand::btnExecuteClick() {
         } else if (!OnlyBlanks(h, tail)) {
             // Only the first statement would run: nothing runs.
             reason = QStringLiteral("more than one statement: %1").arg(QString::fromUtf8(tail).trimmed());
+        } else if (Sqlite::ControlsTransaction(stmt)) {
+            // The console shares the program's connection: a transaction
+            // left open there would hold every later write of the program
+            // until it is lost at exit, and an end would cut one of its own.
+            reason = QStringLiteral("transaction statements are not run from the console");
         } else {
+            const bool outside = sqlite3_get_autocommit(h) != 0;
             int rc;
             while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             }
             if (rc != SQLITE_DONE) reason = QString::fromUtf8(sqlite3_errmsg(h));
+            if (outside && !sqlite3_get_autocommit(h)) {
+                sqlite3_finalize(stmt);
+                stmt = nullptr;
+                sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+                reason = QStringLiteral("the statement left a transaction open; it was rolled back");
+            }
         }
         sqlite3_finalize(stmt);
     }

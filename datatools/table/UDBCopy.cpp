@@ -35,6 +35,15 @@ void DBCopyError(const QString& message) {
     Prompt::MessageBox(message, Prompt::DlgType::Error, Prompt::Buttons::OK);
 }
 
+// Source fields that an existing table has no field for are named before
+// anything is written; the user copies the others or nothing.
+bool DBCopyUnmatchedFields(const QStringList& fields) {
+    return Prompt::MessageBox(QStringLiteral("The destination table has no field for %1: %2. Copy the other fields?")
+                                  .arg(fields.size() == 1 ? QStringLiteral("this field") : QStringLiteral("these fields"),
+                                       fields.join(QStringLiteral(", "))),
+                              Prompt::DlgType::Warning, Prompt::Buttons::OKCancel) == Prompt::IdOK;
+}
+
 // Whether the last SelectCase was closed with OK: its Cancel gives the
 // initial item back, which for the copy mode would be "Copy".
 bool DBCopyCaseAccepted() { return FormSelectCase && FormSelectCase->result() == QDialog::Accepted; }
@@ -219,6 +228,7 @@ void CopyTableToMSSql(TFormTable* form) {
     move.Source = source;
     move.Mode = TBatchMode::batCopy;
     move.AbortOnProblem = false;
+    move.OnUnmatchedFields = DBCopyUnmatchedFields;
     std::unique_ptr<TOdbcTable> newTable;
     TOdbcTable* table = nullptr;
     QString index;
@@ -335,6 +345,7 @@ void CopyTableToFile(TFormTable* form, const QString& fileName) {
     move.Source = source;
     move.Destination = dest.get();
     move.Mode = TBatchMode::batCopy;
+    move.OnUnmatchedFields = DBCopyUnmatchedFields;
     if (dest->Exists()) {
         const int choice = SelectCase(form, QStringLiteral("Select"), QStringLiteral("Copy mode"),
                                       QStringLiteral("Append;Update;\"Append and Update\";Copy;Delete"), 3);

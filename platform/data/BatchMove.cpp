@@ -136,11 +136,13 @@ QList<TFieldDef> TRowsDestination::FieldDefs() {
 }
 
 QList<TFieldDef> TRowsDestination::Define(const QList<TFieldDef>& sourceFields) {
+    const QStringList names = FieldNamesFor(sourceFields);
     QList<TFieldDef> defs;
-    for (const TFieldDef& s : sourceFields) {
-        if (s.type == TFieldType::Blob) continue;  // no file store here keeps binary values
+    for (int i = 0; i < sourceFields.size(); ++i) {
+        const TFieldDef& s = sourceFields[i];
+        if (s.type == TFieldType::Blob || names.value(i).isEmpty()) continue;  // no file store here keeps binary values
         TFieldDef d;
-        d.name = FieldNameFor(s.name);
+        d.name = names[i];
         d.type = s.type == TFieldType::Unknown ? TFieldType::Memo : s.type;
         d.size = s.type == TFieldType::String ? s.size : 0;
         defs << d;
@@ -432,23 +434,42 @@ bool TBatchMove::Fail(const QString& message) {
     return false;
 }
 
-bool TBatchMove::MapFields(const QList<TFieldDef>& source, const QList<TFieldDef>& dest) {
+QStringList TBatchDestination::FieldNamesFor(const QList<TFieldDef>& sourceFields) const {
+    QStringList names;
+    for (const TFieldDef& s : sourceFields) names << s.name;
+    return names;
+}
+
+QStringList TBatchMove::MapFields(const QList<TFieldDef>& source, const QList<TFieldDef>& dest) {
     sourceFields_.clear();
     destFields_.clear();
-    for (int s = 0; s < source.size(); ++s) {
-        const QString made = Destination->FieldNameFor(source[s].name);
-        for (int d = 0; d < dest.size(); ++d) {
-            if (dest[d].name.compare(source[s].name, Qt::CaseInsensitive) == 0 ||
-                dest[d].name.compare(made, Qt::CaseInsensitive) == 0) {
-                if (!destFields_.contains(d)) {
-                    sourceFields_ << s;
-                    destFields_ << d;
-                }
-                break;
+    const QStringList made = Destination->FieldNamesFor(source);
+    QVector<int> to(source.size(), -1);
+    QVector<bool> taken(dest.size(), false);
+    auto claim = [&](int s, const QString& name) {
+        if (to[s] >= 0 || name.isEmpty()) return;
+        for (int d = 0; d < dest.size(); ++d)
+            if (!taken[d] && dest[d].name.compare(name, Qt::CaseInsensitive) == 0) {
+                to[s] = d;
+                taken[d] = true;
+                return;
             }
+    };
+    // The names the store makes come first: fitted names that clash are
+    // numbered in the source's order, and a plain match could take the
+    // field that a copy numbered for another source field.
+    for (int s = 0; s < source.size(); ++s) claim(s, made.value(s));
+    for (int s = 0; s < source.size(); ++s) claim(s, source[s].name);
+    QStringList unmatched;
+    for (int s = 0; s < source.size(); ++s) {
+        if (to[s] >= 0) {
+            sourceFields_ << s;
+            destFields_ << to[s];
+        } else if (!made.value(s).isEmpty()) {
+            unmatched << source[s].name;
         }
     }
-    return true;
+    return unmatched;
 }
 
 bool TBatchMove::Execute() {
@@ -474,12 +495,17 @@ bool TBatchMove::Execute() {
     const bool create = Mode == TBatchMode::batCopy || !exists;
     if (!Destination->Begin(create, source)) return Fail(Destination->Error());
     const QList<TFieldDef> dest = Destination->FieldDefs();
-    MapFields(source, dest);
+    const QStringList unmatched = MapFields(source, dest);
 
     auto abort = [this](const QString& message) {
         Destination->Rollback();
         return Fail(message);
     };
+    if (!create && Mode != TBatchMode::batDelete && !unmatched.isEmpty() && OnUnmatchedFields &&
+        !OnUnmatchedFields(unmatched)) {
+        cancelled_ = true;
+        return abort(QStringLiteral("The copy was cancelled"));
+    }
 
     // The key: the destination's index fields and the source fields that fill them.
     QVector<int> keyDest, keySource;

@@ -10,8 +10,10 @@
 // write a new file and put it in place only when everything was written,
 // SQL stores run the whole move in one transaction.
 //
-// Source fields go to the destination fields of the same name (case
-// ignored, and the name the store gives a field it makes). The update
+// Source fields go to the destination fields of the name the store gives
+// them when it makes the table (fitted and numbered over the whole source,
+// so a later append finds the fields a copy made), else of their own name
+// (case ignored). The update
 // modes and delete find a destination row by the destination's key fields
 // (IndexFieldNames); delete without key fields matches on every moved field.
 #pragma once
@@ -43,8 +45,10 @@ public:
     virtual bool Exists() = 0;
     // The fields of the existing table (after Begin: of the table written).
     virtual QList<TFieldDef> FieldDefs() = 0;
-    // The name a source field gets when the store makes the table.
-    virtual QString FieldNameFor(const QString& sourceName) const { return sourceName; }
+    // The names the source's fields get when the store makes the table, one
+    // per source field in order; empty for a field the store keeps no
+    // column for.
+    virtual QStringList FieldNamesFor(const QList<TFieldDef>& sourceFields) const;
 
     // The key the update and delete modes match rows on, ";" separated.
     QString IndexFieldNames() const { return indexFields_; }
@@ -117,7 +121,7 @@ protected:
     // Reads the existing table: its fields and rows (dropped rows marked).
     virtual bool Load(QList<TFieldDef>& defs, QVector<QVector<QVariant>>& rows, QVector<bool>& dropped) = 0;
     // The fields of a table made for the source's definitions; names
-    // through FieldNameFor.
+    // through FieldNamesFor.
     virtual QList<TFieldDef> Define(const QList<TFieldDef>& sourceFields);
     // Writes the table whole (rows marked dropped are left out or kept as
     // the store's deleted records) and puts it in place of the old one. The
@@ -186,6 +190,11 @@ public:
     // Called every few rows with the rows done and the rows in all;
     // returning false cancels the move (nothing is written).
     std::function<bool(int done, int total)> OnProgress;
+    // Called before anything is written when source fields that the store
+    // would keep find no field in an existing destination (append and
+    // update modes), with their names; returning false cancels the move.
+    // Unset, such fields are left out.
+    std::function<bool(const QStringList& fields)> OnUnmatchedFields;
 
     // Runs the move; false with Error() when it failed or was cancelled.
     bool Execute();
@@ -203,7 +212,9 @@ public:
 
 private:
     bool Fail(const QString& message);
-    bool MapFields(const QList<TFieldDef>& source, const QList<TFieldDef>& dest);
+    // Maps the fields; gives the source fields the store would keep that
+    // found no destination field.
+    QStringList MapFields(const QList<TFieldDef>& source, const QList<TFieldDef>& dest);
 
     int moved_ = 0;
     int changed_ = 0;

@@ -90,23 +90,24 @@ public:
     NamedFieldStore(const QString& path, int nameLength, bool dbase, int longestText)
         : TRowsDestination(path), nameLength_(nameLength), dbase_(dbase), longestText_(longestText) {}
 
-    QString FieldNameFor(const QString& sourceName) const override {
-        auto it = made_.constFind(sourceName.toUpper());
-        if (it != made_.constEnd()) return *it;
-        QStringList none;
-        return StoreFieldName(sourceName, nameLength_, dbase_, none);
+    // Fitted in the source's order, a clash numbered: the same names for the
+    // same source whether the table is made now or was made by a copy.
+    QStringList FieldNamesFor(const QList<TFieldDef>& sourceFields) const override {
+        QStringList used, names;
+        for (const TFieldDef& s : sourceFields)
+            names << (s.type == TFieldType::Blob ? QString() : StoreFieldName(s.name, nameLength_, dbase_, used));
+        return names;
     }
 
 protected:
     QList<TFieldDef> Define(const QList<TFieldDef>& sourceFields) override {
-        made_.clear();
-        QStringList used;
+        const QStringList names = FieldNamesFor(sourceFields);
         QList<TFieldDef> defs;
-        for (const TFieldDef& s : sourceFields) {
-            if (s.type == TFieldType::Blob) continue;
+        for (int i = 0; i < sourceFields.size(); ++i) {
+            const TFieldDef& s = sourceFields[i];
+            if (names[i].isEmpty()) continue;
             TFieldDef d;
-            d.name = StoreFieldName(s.name, nameLength_, dbase_, used);
-            made_[s.name.toUpper()] = d.name;
+            d.name = names[i];
             d.type = s.type == TFieldType::Unknown ? TFieldType::Memo : s.type;
             d.size = s.type == TFieldType::String ? s.size : 0;
             if (longestText_ > 0 && d.type == TFieldType::String && d.size > longestText_) d.type = TFieldType::Memo, d.size = 0;
@@ -116,7 +117,6 @@ protected:
     }
 
 private:
-    QHash<QString, QString> made_;
     const int nameLength_;
     const bool dbase_;
     const int longestText_;
@@ -685,6 +685,7 @@ public:
             return Fail(QStringLiteral("The table %1 has no columns").arg(table_));
         }
         inserts_.clear();
+        insert_ = nullptr;
         return true;
     }
 
@@ -712,13 +713,20 @@ public:
 
     bool AppendRow(const QVector<QVariant>& values, const QVector<bool>& given) override {
         ClearError();
-        QStringList names, marks;
-        for (int i = 0; i < columns_.size(); ++i)
-            if (given.value(i)) names << SqliteQuote(columns_[i].def.name), marks << QStringLiteral("?");
-        const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(SqliteQuote(table_))
-                                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                  .arg(SqliteQuote(table_), names.join(u','), marks.join(u','));
-        return Run(sql, values, given, -1);
+        // A move gives the same fields in every row: its INSERT is made and
+        // prepared once.
+        if (!insert_ || given != insertGiven_) {
+            QStringList names, marks;
+            for (int i = 0; i < columns_.size(); ++i)
+                if (given.value(i)) names << SqliteQuote(columns_[i].def.name), marks << QStringLiteral("?");
+            const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(SqliteQuote(table_))
+                                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                      .arg(SqliteQuote(table_), names.join(u','), marks.join(u','));
+            insert_ = Prepared(sql);
+            if (!insert_) return false;
+            insertGiven_ = given;
+        }
+        return Run(*insert_, values, given, -1);
     }
 
     bool UpdateRow(const QVector<QVariant>& values, const QVector<bool>& given) override {
@@ -742,6 +750,7 @@ public:
         ClearError();
         if (!inTransaction_) return Fail(QStringLiteral("The move was not begun"));
         inserts_.clear();
+        insert_ = nullptr;
         const bool ok = Exec(QStringLiteral("COMMIT"));
         if (!ok) {
             Rollback();
@@ -754,6 +763,7 @@ public:
 
     void Rollback() override {
         inserts_.clear();
+        insert_ = nullptr;
         if (inTransaction_ && db_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         inTransaction_ = false;
         CloseDb();
@@ -777,10 +787,14 @@ private:
             return false;
         }
         sqlite3_busy_timeout(db_, 5000);
+        // A whole table is written in one transaction: pages the default
+        // cache cannot hold would be written out and read back on the way.
+        sqlite3_exec(db_, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
         return true;
     }
     void CloseDb() {
         inserts_.clear();
+        insert_ = nullptr;
         if (db_) sqlite3_close_v2(db_);
         db_ = nullptr;
     }
@@ -831,14 +845,21 @@ private:
     }
     bool Run(const QString& sql, const QVector<QVariant>& values, const QVector<bool>& given, qint64 rowid) {
         TSqliteStatement* st = Prepared(sql);
-        if (!st) return false;
+        return st && Run(*st, values, given, rowid);
+    }
+    bool Run(TSqliteStatement& statement, const QVector<QVariant>& values, const QVector<bool>& given, qint64 rowid) {
+        TSqliteStatement* st = &statement;
         int n = 0;
         for (int i = 0; i < columns_.size(); ++i) {
             if (!given.value(i)) continue;
             QString problem;
             const QVariant v = BatchFitValue(columns_[i].def, values.value(i), &problem);
             if (!problem.isEmpty()) return Fail(problem);
-            st->bindValue(n++, Sqlite::BindForm(v));
+            const QVariant bound = Sqlite::BindForm(v);
+            if (bound.typeId() == QMetaType::QString)
+                st->bindText(n++, *static_cast<const QString*>(bound.constData()));
+            else
+                st->bindValue(n++, bound);
         }
         if (rowid >= 0) st->bindValue(n, QVariant(rowid));
         const bool ok = st->exec();
@@ -854,6 +875,8 @@ private:
     qint64 current_ = -1;
     QList<Column> columns_;
     QHash<QString, std::shared_ptr<TSqliteStatement>> inserts_;
+    TSqliteStatement* insert_ = nullptr;  // the INSERT of the move, one of inserts_
+    QVector<bool> insertGiven_;
 };
 
 }  // namespace

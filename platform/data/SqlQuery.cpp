@@ -19,6 +19,20 @@ constexpr int kMaxBlocks = 16;
 
 }  // namespace
 
+namespace {
+
+bool ControlsTransaction(sqlite3* h, const QString& statement) {
+    if (!h) return false;
+    const QByteArray text = statement.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(h, text.constData(), static_cast<int>(text.size()), &stmt, nullptr);
+    const bool control = Sqlite::ControlsTransaction(stmt);
+    sqlite3_finalize(stmt);
+    return control;
+}
+
+}  // namespace
+
 TFieldType FieldTypeOfMeta(int typeId) {
     switch (typeId) {
         case QMetaType::Int:
@@ -121,6 +135,12 @@ bool TSqlQuery::InternalOpen(QList<TFieldDef>& defs) {
     // a statement that changes data is refused before it runs.
     if (WritesData()) {
         SetError(QStringLiteral("Use Execute for statements that change data."));
+        return false;
+    }
+    // Run, it would leave the shared connection inside a transaction (or
+    // end one of the program's own).
+    if (ControlsTransaction(database_->Handle(), Statement())) {
+        SetError(QStringLiteral("%1: The statement gives no result set").arg(objectName()));
         return false;
     }
     blocks_.clear();

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <cstring>
 
 namespace Sqlite {
 
@@ -14,6 +15,29 @@ QVariant BindForm(const QVariant& v) {
         case QMetaType::QDateTime: return QVariant(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         default: return v;
     }
+}
+
+bool ControlsTransaction(sqlite3_stmt* stmt) {
+    const char* p = stmt ? sqlite3_sql(stmt) : nullptr;
+    if (!p) return false;
+    // The first word after blanks and comments.
+    for (;;) {
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f') ++p;
+        if (p[0] == '-' && p[1] == '-') {
+            while (*p && *p != '\n') ++p;
+        } else if (p[0] == '/' && p[1] == '*') {
+            const char* end = std::strstr(p + 2, "*/");
+            p = end ? end + 2 : p + std::strlen(p);
+        } else {
+            break;
+        }
+    }
+    QByteArray word;
+    while ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')) word += *p++;
+    word = word.toUpper();
+    for (const char* w : {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"})
+        if (word == w) return true;
+    return false;
 }
 
 }  // namespace Sqlite

@@ -12,6 +12,10 @@
 namespace Sqlite {
 // The form a value is compared in by the engine.
 QVariant BindForm(const QVariant& v);
+// Whether the statement begins, ends or marks a transaction (BEGIN, COMMIT,
+// END, ROLLBACK, SAVEPOINT, RELEASE): the engine counts these as reading
+// only, yet they change the state of the whole connection.
+bool ControlsTransaction(sqlite3_stmt* stmt);
 }  // namespace Sqlite
 
 // A prepared statement on the connection's own SQLite handle. Tables read
@@ -70,6 +74,16 @@ public:
                 sqlite3_bind_text16(stmt_, n, t.utf16(), static_cast<int>(t.size() * 2), SQLITE_TRANSIENT);
             }
         }
+    }
+    // A text bound in UTF-8, the form the engine keeps it in, so that it
+    // is not converted from UTF-16 inside the engine; NULL for a null text.
+    void bindText(int i, const QString& text) {
+        if (text.isNull()) {
+            sqlite3_bind_null(stmt_, i + 1);
+            return;
+        }
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(stmt_, i + 1, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
     }
     // Runs the statement; next() then gives its rows.
     bool exec() {

@@ -164,3 +164,26 @@ TEST_F(AccessExport, SettingsFileFaults) {
     EXPECT_FALSE(ExportToMSAccess(&src, file, &access, nullptr, nullptr));
     EXPECT_EQ(LastText(), QStringLiteral("'abc' is not a valid integer value"));
 }
+
+// A data source that an earlier export left is used as it stands when the
+// settings cannot be written (here a root key that names no registry) and
+// names that export's file: the export then says it failed, since the
+// chosen file does not hold the table.
+TEST_F(AccessExport, ADataSourceLeftForAnotherFileIsNoSuccess) {
+    const QString first = out.file(QStringLiteral("first.mdb"));
+    ASSERT_TRUE(ExportNew(first, QStringLiteral("Docs")));
+    QFile ini(common.common.file(QStringLiteral("MSAccessODBC.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll().replace("RegKey=HKEY_CURRENT_USER", "RegKey=HKEY_NONE");
+    ini.close();
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(text);
+    ini.close();
+    const QString chosen = out.file(QStringLiteral("chosen.mdb"));
+    base.guard.Message(Prompt::IdOK);  // the registry cannot be opened
+    base.guard.Modal(OdbcChooseCase(-1)).Input(QStringLiteral("Later")).Message(Prompt::IdOK);
+    EXPECT_FALSE(ExportToMSAccess(&src, chosen, &access, nullptr, nullptr));
+    EXPECT_EQ(base.guard.Pending(), 0);
+    EXPECT_EQ(LastText(), QStringLiteral("Table Later was not written into file ") + chosen + u'.');
+    EXPECT_EQ(SqliteReader(chosen).Rows(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'Later'"))[0][0].toInt(), 0);
+}

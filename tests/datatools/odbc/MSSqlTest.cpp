@@ -395,6 +395,47 @@ TEST_F(MSSqlConnection, CopyIntoANewTableAndCancels) {
     EXPECT_TRUE(MSSqlDatabase.isNull());
 }
 
+// A table the copy makes holds the catalogue's values as they are: whole
+// numbers past 32 bits, long texts in any script, texts of no declared
+// width or type, doubles to the last digit and dates; psql reads them back.
+TEST_F(MSSqlConnection, ANewTableHoldsWhatItCopies) {
+    LanguageCode = 409;
+    CopySource src;
+    src.base.Exec("CREATE TABLE wide (id INTEGER PRIMARY KEY, big INTEGER, title VARCHAR(13), note TEXT, free, "
+                  "amount REAL, day DATE, stamp DATETIME)");
+    src.base.Exec("INSERT INTO wide VALUES (1, 1099511627776, 'Žluťoučký kůň', printf('%.5000c', 'ř'), printf('%.300c', 'x'), "
+                  "0.30000000000000004, '1601-01-01', '1700-02-03 04:05:06'), "
+                  "(2, -9223372036854775808, '', NULL, 'x', 1e-300, '2024-02-29', NULL), "
+                  "(3, 2, NULL, '', NULL, -2.5, NULL, '2024-12-31 23:59:59')");
+    TSqlTable wide;
+    wide.SetDatabase(&src.base.db);
+    wide.SetTableName(QStringLiteral("wide"));
+    ASSERT_TRUE(wide.Open());
+    src.form->ShowDataSet(QStringLiteral("wide"), &wide);
+    ScriptedPrompts& prompts = src.base.guard;
+    prompts.Modal([](QDialog* d) {
+        d->findChild<QPushButton*>(QStringLiteral("btnAdd"))->click();
+        d->findChild<QPushButton*>(QStringLiteral("BtnOK"))->click();
+        return d->result();
+    });
+    prompts.Input(QStringLiteral("wide")).Message(Prompt::IdOK);
+    CopyTableToMSSql(src.form);
+    EXPECT_EQ(prompts.Texts().last(), QStringLiteral("Data copy successful."));
+    const QString out = Scalar(QStringLiteral(
+        "SELECT 'rows=' || string_agg(concat(id, '|', big, '|', title, '|', length(note), '|', left(note, 2), '|', "
+        "length(free), '|', amount, '|', day, '|', stamp), ' ; ' ORDER BY id) FROM wide"));
+    QString rows;
+    for (const QString& line : out.split(u'\n'))
+        if (line.trimmed().startsWith(QLatin1String("rows="))) rows = line.trimmed().mid(5);
+    EXPECT_EQ(rows, QStringLiteral("1|1099511627776|Žluťoučký kůň|5000|řř|300|0.30000000000000004|1601-01-01|1700-02-03 04:05:06 ; "
+                                   "2|-9223372036854775808||||1|1e-300|2024-02-29| ; "
+                                   "3|2|||||-2.5||2024-12-31 23:59:59"))
+        << out.toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT 'type=' || data_type FROM information_schema.columns WHERE table_name = 'wide' "
+                                    "AND column_name = 'big'")).contains(QStringLiteral("type=bigint")),
+              true);
+}
+
 TEST_F(MSSqlConnection, CopyToMSAccessFromTheBrowser) {
     LanguageCode = 409;
     CopySource src;

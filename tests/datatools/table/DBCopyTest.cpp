@@ -130,6 +130,27 @@ TEST_F(DBCopy, AnExistingFileStaysWhenTheModeChoiceOrTheCopyIsCancelled) {
     EXPECT_EQ(DbfNames(path).size(), 3);
 }
 
+// Appending to a table another program made: the fields it lacks are named
+// before anything is written, and Cancel leaves the file as it was.
+TEST_F(DBCopy, FieldsTheTableLacksAreNamedBeforeTheAppend) {
+    const QString path = base.dir.file("other.dbf");
+    QString error;
+    ASSERT_TRUE(Dbf::Table::Create(path, {{"ID_03", 'N', 11, 0}, {"NAME_03", 'C', 20, 0}, {"YEAR_03", 'N', 6, 0}}, &error));
+    const QByteArray before = base.dir.read("other.dbf");
+    for (int answer : {Prompt::IdCancel, Prompt::IdOK}) {
+        base.guard.SaveFile(base.dir.winFile(QStringLiteral("other.dbf"))).Modal(Choose(0)).Modal(Choose(-1, true)).Message(answer);
+        form->BtnDBcopy->click();
+        EXPECT_EQ(base.guard.Pending(), 0);
+        EXPECT_EQ(base.guard.Texts().last(),
+                  QStringLiteral("The destination table has no field for these fields: Title_03, Score, Done, Day. "
+                                 "Copy the other fields?"));
+        if (answer == Prompt::IdCancel) {
+            EXPECT_EQ(base.dir.read("other.dbf"), before);
+        }
+    }
+    EXPECT_EQ(DbfNames(path), (QStringList{"a\tb", "žluť", "c"}));
+}
+
 TEST_F(DBCopy, KeyedModesChooseOrDefineTheIndexOnAFileStore) {
     base.guard.SaveFile(base.dir.winFile(QStringLiteral("copy.txt")));
     form->BtnDBcopy->click();

@@ -9,7 +9,9 @@
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <sqlite3.h>
 
 #include "AppDirs.h"
 #include "BrowserFixture.h"
@@ -207,6 +209,41 @@ TEST_F(SqlConsole, ExecuteRunsOneStatementAndHidesTheEngineText) {
             EXPECT_TRUE(g_logged[0].startsWith(QStringLiteral("lumivardex.database")));
             EXPECT_TRUE(g_logged[0].contains(QString::fromUtf8(c.logged))) << g_logged[0].toStdString();
         }
+    }
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+}
+
+// The console shares the program's connection: no statement of the user's
+// leaves it inside a transaction (or ends one), so a write of the program
+// that follows is in the file at once, as another reader sees it.
+TEST_F(SqlConsole, TransactionStatementsAreRefusedAndNoneIsLeftOpen) {
+    g_logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(Capture);
+    QLoggingCategory::setFilterRules(QStringLiteral("lumivardex.database=true"));
+    const char* statements[] = {"BEGIN",   "begin transaction;", "  -- first\n BEGIN IMMEDIATE", "/* s */ savepoint s1",
+                                "SAVEPOINT \"a b\"", "COMMIT", "end transaction", "ROLLBACK", "release s1"};
+    const QString file = base.dir.file(TDatabase::DatabaseFileName);
+    int n = 0;
+    for (const char* sql : statements) {
+        SCOPED_TRACE(sql);
+        g_logged.clear();
+        form.MemoSQL->setPlainText(QString::fromUtf8(sql));
+        base.guard.Message(Prompt::IdOK);
+        EXPECT_FALSE(form.btnExecuteClick());
+        EXPECT_EQ(base.guard.Texts().last(), QStringLiteral("Error in the SQL command."));
+        ASSERT_EQ(g_logged.size(), 1);
+        EXPECT_TRUE(g_logged[0].contains(QStringLiteral("transaction"))) << g_logged[0].toStdString();
+        // Nor does "Show result" run it.
+        base.guard.Message(Prompt::IdOK);
+        form.btnShowClick();
+        EXPECT_TRUE(OpenTableForms().isEmpty());
+        EXPECT_NE(sqlite3_get_autocommit(base.db.Handle()), 0);
+        base.Exec(QStringLiteral("INSERT INTO docs (Name_03) VALUES ('after %1')").arg(++n));
+        QProcess reader;
+        reader.start(QStringLiteral("sqlite3"), {file, QStringLiteral("SELECT count(*) FROM docs WHERE Name_03 LIKE 'after %'")});
+        ASSERT_TRUE(reader.waitForFinished(20000));
+        EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(), QString::number(n));
     }
     QLoggingCategory::setFilterRules(QString());
     qInstallMessageHandler(previous);

@@ -158,6 +158,35 @@ TEST_F(ValueWriter, EachWriteOverTheRun) {
         }
 }
 
+// Whole numbers beyond 32 bits and tiny reals are not zero: the zero-only
+// choice leaves them as they are, whichever way the run goes.
+TEST_F(ValueWriter, ZeroOnlyComparesTheWholeValue) {
+    table.Close();
+    base.Exec("DROP TABLE vals");
+    base.Exec("CREATE TABLE vals (Id INTEGER PRIMARY KEY, Name VARCHAR(5) DEFAULT '', Num INTEGER, Amount REAL)");
+    ASSERT_TRUE(table.Open());
+    const auto fill = [this] {
+        base.Exec("DELETE FROM vals");
+        base.Exec("INSERT INTO vals (Id, Num, Amount) VALUES (1, 4294967296, 1e-9), (2, -4294967296, -0.0), "
+                  "(3, 0, NULL), (4, NULL, 4294967296.0), (5, 9223372036854775807, 0.0)");
+    };
+    for (const Way& way : Ways())
+        for (const char* field : {"Num", "Amount"}) {
+            SCOPED_TRACE(std::string(way.name) + ", " + field);
+            fill();
+            Use(way);
+            Run(QString::fromUtf8(field), [](TFormReplaceField& w) {
+                w.RadioButton2->setChecked(true);
+                w.EditConst->setText(QStringLiteral("7"));
+                w.CBnull->setChecked(true);
+            });
+            if (QLatin1String(field) == QLatin1String("Num"))
+                EXPECT_EQ(Column("Num"), Utf8List({"4294967296", "-4294967296", "7", "7", "9223372036854775807"}));
+            else
+                EXPECT_EQ(Column("Amount"), Utf8List({"1e-09", "7", "7", "4294967296", "7"}));
+        }
+}
+
 TEST_F(ValueWriter, ATableWithoutADeclaredKeyIsWrittenByItsRowIds) {
     base.Exec("CREATE TABLE loose (Name VARCHAR(5), Num INTEGER)");
     base.Exec("INSERT INTO loose VALUES ('a', 1), ('b', 2), ('a', 1)");
@@ -225,6 +254,7 @@ TEST_F(ValueWriter, NothingIsWrittenWhenACheckOrARecordFails) {
         {"third record", [](TFormReplaceField& w) { w.RadioButton3->setChecked(true); w.EditFrom->setText(QStringLiteral("10")); w.EditStep->setText(QStringLiteral("1")); },
          "Record 3: "},
         {"constant of the wrong type", [](TFormReplaceField& w) { w.RadioButton2->setChecked(true); w.EditConst->setText(QStringLiteral("abc")); }, "Record 1: "},
+        {"constant the table's check refuses", [](TFormReplaceField& w) { w.RadioButton2->setChecked(true); w.EditConst->setText(QStringLiteral("12")); }, "Record 1: "},
     };
     for (const Way& way : Ways())
         for (const Case& c : cases) {

@@ -315,3 +315,83 @@ TEST(BatchMove, EmptySourceMakesAnEmptyTable) {
     EXPECT_EQ(t.RecordCount(), 0);
     EXPECT_EQ(t.Fields().size(), 7);
 }
+
+// Long names that fit to the same short name are numbered when a copy makes
+// the table; appending and updating the same source later find each value's
+// own field again, in dBase (10 characters) and Paradox (25).
+TEST(BatchMove, FittedAndNumberedNamesAreFoundAgainByLaterMoves) {
+    struct Case {
+        const char* file;
+        const char* source;  // the two long names are this and a number
+        const char* first;
+        const char* second;
+    };
+    for (const Case& c : {Case{"fit.dbf", "LongFieldName", "LONGFIELDN", "LONGFIELD1"},
+                          Case{"fit.db", "LongFieldNameThatIsLonger_", "LONGFIELDNAMETHATISLONGER", "LONGFIELDNAMETHATISLONGE1"}}) {
+        SCOPED_TRACE(c.file);
+        MoveSource src;
+        const QString name = QString::fromLatin1(c.source);
+        src.Exec(QStringLiteral("CREATE TABLE wide (Code INTEGER, %1 VARCHAR(8), %2 VARCHAR(8))").arg(name + u'1', name + u'2').toUtf8());
+        src.Exec("INSERT INTO wide VALUES (1, 'one-a', 'one-b'), (2, 'two-a', 'two-b')");
+        TSqlTable wide;
+        wide.SetReportErrors(false);
+        wide.SetDatabase(&src.db);
+        wide.SetTableName(QStringLiteral("wide"));
+        ASSERT_TRUE(wide.Open());
+        const QString path = src.dir.file(c.file);
+        QString error;
+        ASSERT_TRUE(Move(&wide, path, TBatchMode::batCopy, {}, &error)) << error.toStdString();
+        src.Exec(QStringLiteral("UPDATE wide SET %1 = 'new-b' WHERE Code = 2").arg(name + u'2').toUtf8());
+        wide.Refresh();
+        ASSERT_TRUE(Move(&wide, path, TBatchMode::batUpdate, QStringLiteral("CODE"), &error)) << error.toStdString();
+        ASSERT_TRUE(Move(&wide, path, TBatchMode::batAppend, {}, &error)) << error.toStdString();
+        QStringList rows;
+        if (QLatin1String(c.file).endsWith(QLatin1String(".dbf"))) {
+            const char* script =
+                "import sys, dbfread\n"
+                "for r in dbfread.DBF(sys.argv[1]):\n"
+                "    print(r['CODE'], r[sys.argv[2]], r[sys.argv[3]])\n";
+            rows = RunTool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path,
+                                                                QString::fromLatin1(c.first), QString::fromLatin1(c.second)})
+                       .split(u'\n');
+        } else {
+            QList<Dbf::FieldDef> fields;
+            QVector<QVector<QVariant>> read;
+            ASSERT_TRUE(Paradox::ReadTable(path, fields, read, &error)) << error.toStdString();
+            ASSERT_EQ(fields.size(), 3);
+            EXPECT_EQ(fields[1].name, QLatin1String(c.first));
+            EXPECT_EQ(fields[2].name, QLatin1String(c.second));
+            for (const auto& r : read) rows << r[0].toString() + u' ' + r[1].toString() + u' ' + r[2].toString();
+        }
+        EXPECT_EQ(rows, (QStringList{"1 one-a one-b", "2 two-a new-b", "1 one-a one-b", "2 two-a new-b"}));
+    }
+}
+
+// A source field that finds no field in an existing table is named before
+// anything is written; declining leaves the file as it was.
+TEST(BatchMove, SourceFieldsWithoutADestinationFieldAreToldFirst) {
+    MoveSource src;
+    const QString path = src.dir.file("other.dbf");
+    QString error;
+    ASSERT_TRUE(Dbf::Table::Create(path, {{"CODE", 'N', 11, 0}, {"LONGFIELDN", 'C', 5, 0}, {"NAME", 'C', 20, 0},
+                                          {"PRICE", 'N', 12, 3}, {"DONE", 'L', 1, 0}, {"DAY", 'D', 8, 0}},
+                                   &error));
+    const QByteArray before = src.dir.read("other.dbf");
+    for (TBatchMode mode : {TBatchMode::batAppend, TBatchMode::batUpdate, TBatchMode::batAppendUpdate}) {
+        auto dest = BatchStores::Open(path, nullptr);
+        dest->SetIndexFieldNames(QStringLiteral("CODE"));
+        TBatchMove move;
+        move.Source = &src.table;
+        move.Destination = dest.get();
+        move.Mode = mode;
+        QStringList told;
+        move.OnUnmatchedFields = [&told](const QStringList& fields) {
+            told = fields;
+            return false;
+        };
+        EXPECT_FALSE(move.Execute());
+        EXPECT_TRUE(move.Cancelled());
+        EXPECT_EQ(told, QStringList{QStringLiteral("Note")});
+        EXPECT_EQ(src.dir.read("other.dbf"), before);
+    }
+}
