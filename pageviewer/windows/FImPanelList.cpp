@@ -104,6 +104,9 @@ void TFormImPanel::openPageDirectory(const QString& Dir, bool Quiet, bool ShowFi
     }
     if (!ProgramVariant::IsViewer() && OverlayServer && !OverlayCallOk(OverlayServer->SetDirectory(PageDirectory))) return;
 
+    // The box tells how to use the image window, which has just been shown:
+    // it opens over that window, which has the keys once the box is closed.
+    Prompt::ParentScope overImages(ImageWindow);
     if (!Quiet)
         Prompt::MessageBox(LangMessage(480, lfUpperFirst | lfColon | lfBlankAfter) + PageDirectory + QStringLiteral("\r\n") +
                                LangMessage(1350, lfUpperFirst | lfColon | lfBlankAfter) + RasterType +

@@ -345,6 +345,14 @@ Responder* CurrentResponder() {
 
 void SetParentWindow(QWidget* window) { parentWindow() = window; }
 
+ParentScope::ParentScope(QWidget* window) : before_(parentWindow()), set_(window && window->isVisible()) {
+    if (set_) parentWindow() = window;
+}
+
+ParentScope::~ParentScope() {
+    if (set_) parentWindow() = before_;
+}
+
 QWidget* ParentWindow() {
     if (parentWindow()) return parentWindow();
     // The modal window waits for the answer, so the prompt goes above it.

@@ -5,6 +5,7 @@
 // Paths handed to and returned by the file and folder pickers are in the
 // stored Windows form.
 #pragma once
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -78,5 +79,19 @@ int RunModal(QDialog* dialog);
 // shown, prompts open in the middle of the screen.
 void SetParentWindow(QWidget* window);
 QWidget* ParentWindow();
+
+// For a scope, the prompts belong to window (when it is given and shown):
+// a prompt about a window that was just shown, before it is active.
+class ParentScope {
+public:
+    explicit ParentScope(QWidget* window);
+    ~ParentScope();
+    ParentScope(const ParentScope&) = delete;
+    ParentScope& operator=(const ParentScope&) = delete;
+
+private:
+    QPointer<QWidget> before_;
+    bool set_ = false;
+};
 
 }  // namespace Prompt

@@ -158,9 +158,15 @@ TEST(RealViewer, TheFirstOpenLinkOfARunShowsTheFirstPage) {
 
     const QString images = x.WaitForWindow(QStringLiteral("p001\\.jpg"), 10000);
     ASSERT_FALSE(images.isEmpty()) << "no image window captioned with p001.jpg";
-    // Brought to the front, as the reader clicks it, the window shows the
-    // page in its middle.
-    ASSERT_TRUE(x.Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), images}));
+    // The box belonged to the image window: closed, it leaves that window
+    // in front with the keys, showing the page in its middle.
+    QString active;
+    for (int i = 0; i < 50 && active != images; ++i) {
+        QThread::msleep(100);
+        x.Run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}, &active);
+        active = QString::number(active.trimmed().toULongLong());
+    }
+    EXPECT_EQ(active, images) << "the image window is not the active one after the box";
     QThread::msleep(300);
     TestDir shots;
     const QString grab = shots.file(QStringLiteral("images.png"));
