@@ -647,15 +647,29 @@ void TFormMain::I_FilesOfDirectoryClick() {
         return !progress.wasCanceled();
     };
     QStringList dirs;
-    if (!run([&](const TKeepGoing& keepGoing) { dirs = MainHooks::GetDirectoryTree(dir, keepGoing); })) return;
+    int leftOut = 0;
+    if (!run([&](const TKeepGoing& keepGoing) { dirs = MainHooks::GetDirectoryTree(dir, keepGoing, &leftOut); }))
+        return;
     const QString mask = Prompt::InputBox(QStringLiteral("Search for files"), QStringLiteral("File mask"),
                                           QStringLiteral("*.*"));
     TFileList files;
-    if (!run([&](const TKeepGoing& keepGoing) { files = MainHooks::FindFilesInDirs(mask, dirs, keepGoing); })) return;
+    if (!run([&](const TKeepGoing& keepGoing) { files = MainHooks::FindFilesInDirs(mask, dirs, keepGoing, &leftOut); }))
+        return;
+    // Names that Linux allows and a Windows path cannot hold: listed, they
+    // would lead the list's commands to other files.
+    const QString note = leftOut == 0 ? QString()
+                                      : QStringLiteral("%1 %2 left out: %3 \"\\\" or \":\", which a Windows path cannot carry.")
+                                            .arg(leftOut)
+                                            .arg(leftOut == 1 ? QStringLiteral("file or folder was")
+                                                              : QStringLiteral("files or folders were"),
+                                                 leftOut == 1 ? QStringLiteral("its name holds")
+                                                              : QStringLiteral("their names hold"));
     if (files.isEmpty()) {
-        Prompt::MessageBox(QStringLiteral("No file was found."), Prompt::DlgType::Information, Prompt::Buttons::OK);
+        Prompt::MessageBox(QStringLiteral("No file was found.") + (note.isEmpty() ? QString() : QStringLiteral("\n") + note),
+                           Prompt::DlgType::Information, Prompt::Buttons::OK);
         return;
     }
+    if (!note.isEmpty()) Prompt::MessageBox(note, Prompt::DlgType::Information, Prompt::Buttons::OK);
     if (!MainHooks::ShowResultList) {
         MainHooks::NotPresent(QStringLiteral("The result list window"));
         return;

@@ -37,7 +37,7 @@ void EnsureBackslash(QString& s) {
     if (!s.isEmpty() && !s.endsWith(u'\\')) s += u'\\';
 }
 
-bool GetDirectoryTree(const QString& root, QStringList& dirs, const TKeepGoing& keepGoing) {
+bool GetDirectoryTree(const QString& root, QStringList& dirs, const TKeepGoing& keepGoing, int* leftOut) {
     const QString rootNative = NativeDir(root);
     const DirScan::Info rootInfo = DirScan::StatPath(rootNative);
     if (rootNative.isEmpty() || !rootInfo.ok || !rootInfo.isDir) return false;
@@ -58,6 +58,12 @@ bool GetDirectoryTree(const QString& root, QStringList& dirs, const TKeepGoing& 
             const DirScan::Info info = listing.Stat(name);
             if (!info.ok || !info.isDir) continue;
             if (seen.contains({info.device, info.inode})) continue;
+            // Not marked as seen: the same directory may still be reached
+            // under a name that a path can carry.
+            if (!PathUnit::isAddressableName(name)) {
+                if (leftOut) ++*leftOut;
+                continue;
+            }
             seen.insert({info.device, info.inode});
             subs << name;
         }
@@ -70,7 +76,7 @@ bool GetDirectoryTree(const QString& root, QStringList& dirs, const TKeepGoing& 
 }
 
 bool FindFilesInDirs(const QString& mask, int attr, const QStringList* dirs, TFileList& files,
-                     const TKeepGoing& keepGoing) {
+                     const TKeepGoing& keepGoing, int* leftOut) {
     if (!dirs) {
         Prompt::MessageBox(QStringLiteral("List of search directories does not exist"), Prompt::DlgType::Error,
                            Prompt::Buttons::OK);
@@ -93,6 +99,10 @@ bool FindFilesInDirs(const QString& mask, int attr, const QStringList* dirs, TFi
             const DirScan::Info info = listing.Stat(match);
             if (!info.ok || !info.isFile) continue;
             if (attr != 63 && (info.attr & attr) == 0) continue;
+            if (!PathUnit::isAddressableName(match)) {
+                if (leftOut) ++*leftOut;
+                continue;
+            }
             files.append({dir + match, TFilePar{info.time, info.size, info.attr}});
         }
     }

@@ -15,20 +15,26 @@
 
 namespace DirScan {
 
+// Who the process is, read once per listing rather than once per file.
+struct Identity {
+    uid_t uid = geteuid();
+    gid_t gid = getegid();
+    gid_t groups[256];
+    int groupCount = getgroups(256, groups);
+};
+
 namespace {
 
-bool CanWrite(const struct stat& st) {
+bool CanWrite(const struct stat& st, const Identity& me) {
     // The file's own mode, as Windows keeps its read-only bit: root, who
     // may write anything, still sees what the owner marked.
-    if (st.st_uid == geteuid()) return st.st_mode & S_IWUSR;
-    gid_t groups[256];
-    const int n = getgroups(256, groups);
-    bool member = st.st_gid == getegid();
-    for (int i = 0; i < n && !member; ++i) member = groups[i] == st.st_gid;
+    if (st.st_uid == me.uid) return st.st_mode & S_IWUSR;
+    bool member = st.st_gid == me.gid;
+    for (int i = 0; i < me.groupCount && !member; ++i) member = me.groups[i] == st.st_gid;
     return member ? (st.st_mode & S_IWGRP) : (st.st_mode & S_IWOTH);
 }
 
-Info FromStat(const struct stat& st, const QString& name, bool readOnlyFs, int dosAttr) {
+Info FromStat(const struct stat& st, const QString& name, bool readOnlyFs, int dosAttr, const Identity& me) {
     Info info;
     info.ok = true;
     info.isDir = S_ISDIR(st.st_mode);
@@ -40,7 +46,7 @@ Info FromStat(const struct stat& st, const QString& name, bool readOnlyFs, int d
     if (dosAttr >= 0) {
         info.attr = dosAttr & (ReadOnly | Hidden | SysFile | Directory | Archive);
     } else {
-        if (readOnlyFs || !CanWrite(st)) info.attr |= ReadOnly;
+        if (readOnlyFs || !CanWrite(st, me)) info.attr |= ReadOnly;
         if (name.startsWith(u'.')) info.attr |= Hidden;
         // Windows marks every new or changed file for the archive.
         if (info.isFile) info.attr |= Archive;
@@ -55,6 +61,7 @@ struct DirReader::Impl {
     DIR* dir = nullptr;
     bool readOnlyFs = false;
     bool fat = false;  // the file system keeps the DOS bits
+    Identity me;
 };
 
 DirReader::DirReader(const QString& nativeDir) : d(std::make_unique<Impl>()) {
@@ -103,14 +110,14 @@ Info DirReader::Stat(const QString& name) const {
             close(fd);
         }
     }
-    return FromStat(st, name, d->readOnlyFs, dos);
+    return FromStat(st, name, d->readOnlyFs, dos, d->me);
 }
 
 Info StatPath(const QString& nativePath) {
     struct stat st;
     if (stat(QFile::encodeName(nativePath).constData(), &st) != 0) return {};
     const qsizetype slash = nativePath.lastIndexOf(u'/');
-    return FromStat(st, nativePath.mid(slash + 1), false, -1);
+    return FromStat(st, nativePath.mid(slash + 1), false, -1, Identity());
 }
 
 qint32 PackDosTime(qint64 secondsSinceEpoch) {

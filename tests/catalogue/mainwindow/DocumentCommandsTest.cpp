@@ -143,6 +143,43 @@ TEST(CopyMove, CountsAndTheDestinationsQuestions) {
     EXPECT_EQ(c.guard.Pending(), 0);
 }
 
+// The destination typed the Linux way, into a folder that exists: the pages
+// go into it, and the record names it by its address.
+TEST(CopyMove, ALinuxPathTypedAsDestination) {
+    DocCatalogue c;
+    c.disk.mkdir(QStringLiteral("copy2"));
+    c.CopyMove(c.disk.file(QStringLiteral("copy2")) + u'/', {"CB_FileSystem", "CB_Bitmaps"});
+    c.guard.Message(Prompt::IdOK);
+    c.Run("I_Copymove");
+    EXPECT_EQ(c.guard.Texts().mid(1), QStringList{"5 bitmaps were copied"});
+    EXPECT_EQ(c.In(QStringLiteral("copy2")),
+              (QStringList{"p1.jpg", "p1.scr", "p2.jpg", "p3.jpg", "p4.jpg", "p5.jpg"}));
+    EXPECT_EQ(QDir(c.disk.file(QStringLiteral("copy2"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
+    EXPECT_EQ(c.Stored("Directory_03"), QStringLiteral("Q:\\copy2\\"));
+    EXPECT_EQ(c.guard.Pending(), 0);
+}
+
+// Pages unpacked from a Windows archive may hold "\" in their names: they
+// stay where they are and are named, and the file "x/p6.jpg" that such a
+// name would lead to is not taken in their place.
+TEST(CopyMove, NamesHoldingABackslashStayAndAreNamed) {
+    DocCatalogue c;
+    c.disk.write(QStringLiteral("scan/x\\p6.jpg"), "six");
+    c.disk.write(QStringLiteral("scan/x/p6.jpg"), "other");
+    c.CopyMove(QStringLiteral("@NewCDPath"), {"CB_Bitmaps", "CB_BitmapsMove"});
+    c.guard.Message(Prompt::IdYes).Message(Prompt::IdOK);
+    c.Run("I_Copymove");
+    const QString closing = c.guard.Texts().last();
+    EXPECT_TRUE(closing.startsWith(QStringLiteral("5 bitmaps were moved"))) << closing.toStdString();
+    EXPECT_TRUE(closing.contains(QStringLiteral(
+        "Q:\\scan\\*.JPG: 1 file was left where it is: its name holds \"\\\" or \":\", which a Windows path cannot carry")))
+        << closing.toStdString();
+    EXPECT_EQ(c.disk.read(QStringLiteral("scan/x\\p6.jpg")), "six");
+    EXPECT_EQ(c.disk.read(QStringLiteral("scan/x/p6.jpg")), "other");
+    EXPECT_FALSE(c.In(QStringLiteral("cd")).contains(QStringLiteral("p6.jpg")));
+    EXPECT_EQ(c.guard.Pending(), 0);
+}
+
 // A file the destination has already is not replaced: it is named with
 // its reason, and its source stays.
 TEST(CopyMove, AnExistingTargetIsNamedWithItsReason) {
@@ -237,7 +274,9 @@ TEST(CopyMove, DirectoryButtonStartsAtTheMacrosDirectory) {
         QString typed, shown;
     };
     for (const Case& k : {Case{"", "Q:\\scan\\"}, Case{"@NewCDPath", "Q:\\cd\\"}, Case{"Q:\\cd\\vol1\\x\\y", "Q:\\cd\\vol1\\"},
-                          Case{"Q:\\nothing\\at\\all\\", "Q:\\"}}) {
+                          Case{"Q:\\nothing\\at\\all\\", "Q:\\"},
+                          // Typed the Linux way.
+                          Case{c.disk.file(QStringLiteral("cd/vol1/x/y")), "Q:\\cd\\vol1\\"}}) {
         SCOPED_TRACE(k.typed.toStdString());
         dialog.CB_destination->setEditText(k.typed);
         QString shown;
