@@ -81,8 +81,12 @@ bool Set(TDataSet* table, const QString& field, const QVariant& value) {
 
 void TFormMain::ConnectHandlers() {
     connect(DS_Set, &TDataSource::DataChange, this, [this] { DS_SetDataChange(); });
-    connect(DS_File, &TDataSource::DataChange, this, [this] { DS_FileDataChange(); });
+    connect(DS_File, &TDataSource::DataChange, this, [this](TField* field) {
+        if (!field) directoryTyped_ = false;
+        DS_FileDataChange();
+    });
     connect(DS_File, &TDataSource::UpdateData, this, &TFormMain::DS_FileUpdateData);
+    connect(DBEditDir, &QLineEdit::textEdited, this, [this] { directoryTyped_ = true; });
     connect(TableFile, &TDataSet::afterOpen, this, [this] {
         DBEdit9->setVisible(TableFile->FindField(Fld::VlIsPp_03) != nullptr);
     });
@@ -222,7 +226,19 @@ void TFormMain::ShowAuthors() {
     DBEditFileName_->ReadDetail();
 }
 
-void TFormMain::DS_FileUpdateData() { PostAuthors(); }
+void TFormMain::DS_FileUpdateData() {
+    // A directory typed the Linux way is stored as its address, as the
+    // directory button gives it; one stored so before is left as it is.
+    if (directoryTyped_) {
+        directoryTyped_ = false;
+        if (TField* field = TableFile->FindField(Fld::Directory_03)) {
+            const QString typed = field->AsString().trimmed();
+            if (const QString address = TypedAddress(typed); address != typed)
+                field->SetAsString(UnmapAddress(AddBackslash(address)));
+        }
+    }
+    PostAuthors();
+}
 
 void TFormMain::AuthorsEdited() {
     // The document goes into the edit state, so that whatever moves away
@@ -610,7 +626,7 @@ void TFormMain::Newtextfile1Click() {
         if (!PathUnit::fileExists(name)) break;
     }
     if (!Prompt::InputQuery(Msg(1100, lfUpperFirst), Msg(550, lfUpperFirst), name)) return;
-    name = name.trimmed();
+    name = TypedAddress(name.trimmed());
     if (name.isEmpty()) return;
     const QString stored = UnmapAddress(name);
     PostAuthors();

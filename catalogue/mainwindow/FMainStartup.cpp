@@ -543,15 +543,15 @@ void TFormMain::I_ParamClick() {
     Prompt::RunModal(&form);
 
     if (form.EditTempDir->text() != TempDir) {
-        TempDir = AddBackslash(form.EditTempDir->text());
+        TempDir = AddBackslash(TypedAddress(form.EditTempDir->text()));
         SetIniValue(QStringLiteral("TempDir"), TempDir);
     }
     if (form.EditNewCDPath->text() != NewCDPath) {
-        NewCDPath = AddBackslash(form.EditNewCDPath->text());
+        NewCDPath = AddBackslash(TypedAddress(form.EditNewCDPath->text()));
         SetIniValue(QStringLiteral("NewCDPath"), NewCDPath);
     }
-    const QString newTables = form.EditTables->text();
-    if (newTables == tables) return;
+    if (form.EditTables->text() == tables) return;
+    const QString newTables = TypedAddress(form.EditTables->text());
 
     // The record being edited is stored in the catalogue it belongs to;
     // when it cannot be, nothing changes.

@@ -21,6 +21,7 @@
 #include "PathUnit.h"
 #include "ProcessState.h"
 #include "TextFile.h"
+#include "UAddress.h"
 
 QPointer<TFormHTMLdownload> FormHTMLdownload;
 
@@ -243,7 +244,7 @@ bool TFormHTMLdownload::download() {
 
     const int count = ListHTML->count();
     const QString base = EditWEB->text();
-    const QString dir = EditDir->text();
+    const QString dir = TypedAddress(EditDir->text());
     int last = -1;
     bool stopped = false;
     for (int i = 0; i < count; ++i) {
@@ -307,7 +308,7 @@ bool TFormHTMLdownload::download() {
 void TFormHTMLdownload::btnCheckFilesClick() {
     if (running_) return;
     QStringList missing;
-    const QString dir = EditDir->text();
+    const QString dir = TypedAddress(EditDir->text());
     for (int i = 0; i < ListHTML->count(); ++i) {
         const QString entry = ListHTML->item(i)->text();
         const QString target = HtmlDownload::TargetName(dir, EditWEB->text() + entry);
@@ -343,7 +344,7 @@ void TFormHTMLdownload::btnCrawlClick() {
     EditWEB->setText(QStringLiteral("https://") + CrawlHost + InstitutePath);
     cbSSL->setChecked(true);
     PageList = std::make_unique<QStringList>();
-    const QString baseDir = EditDir->text();
+    const QString baseDir = TypedAddress(EditDir->text());
     for (const QString& p : params[0]) {
         PageList->clear();
         ListHTML->clear();

@@ -146,7 +146,8 @@ void SelectWorkDir(const QString& listFile, QString& dir) {
     QString candidate = defaultDir;
     const int row = form.SelectedRow();
     if (result == QDialog::Accepted && row >= 1) {
-        candidate = form.RowDirectory(row);
+        // The list is a text file that users edit by hand, with Linux paths too.
+        candidate = TypedAddress(form.RowDirectory(row));
         QString error;
         if (!defaultDir.isEmpty()) PathUnit::forceDirectories(defaultDir);
         if (!TextFile::writeLinesLossless(listFile, form.Lines(), &error))

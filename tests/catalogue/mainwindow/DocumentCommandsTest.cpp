@@ -4,6 +4,7 @@
 // of set for one or all selected documents, delete, and the import from a
 // list of files.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -177,6 +179,31 @@ TEST(CopyMove, NamesHoldingABackslashStayAndAreNamed) {
     EXPECT_EQ(c.disk.read(QStringLiteral("scan/x\\p6.jpg")), "six");
     EXPECT_EQ(c.disk.read(QStringLiteral("scan/x/p6.jpg")), "other");
     EXPECT_FALSE(c.In(QStringLiteral("cd")).contains(QStringLiteral("p6.jpg")));
+    EXPECT_EQ(c.guard.Pending(), 0);
+}
+
+// The document's directory typed the Linux way is stored as its address,
+// so that its pages are found where the address form is built on; a Linux
+// directory stored so before stays as it is while other fields change.
+TEST(DocumentDirectory, ALinuxPathTypedIsStoredAsItsAddress) {
+    DocCatalogue c;
+    c.form.show();
+    c.disk.mkdir(QStringLiteral("copy2"));
+    c.form.DBEditDir->setFocus();
+    c.form.DBEditDir->selectAll();
+    QTest::keyClicks(c.form.DBEditDir, c.disk.file(QStringLiteral("copy2")));
+    c.form.DBEdit2->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(c.form.TableFile->IsEditing() ? c.form.TableFile->Post() : true);
+    EXPECT_EQ(c.Stored("Directory_03"), QStringLiteral("Q:\\copy2\\"));
+
+    c.Insert(QStringLiteral("UPDATE t03_files SET Directory_03 = '/srv/legacy/' WHERE Id_03 = 1"));
+    c.Reload();
+    c.form.DBEdit2->setFocus();
+    QTest::keyClicks(c.form.DBEdit2, QStringLiteral("1999"));
+    ASSERT_TRUE(c.form.TableFile->Post());
+    EXPECT_EQ(c.Stored("Directory_03"), QStringLiteral("/srv/legacy/"));
+    EXPECT_EQ(c.Stored("Year_03"), QStringLiteral("1999"));
     EXPECT_EQ(c.guard.Pending(), 0);
 }
 
