@@ -326,13 +326,17 @@ bool TFormMain::ChooseTablesDir() {
     DatabaseWords->Close();
     TablesDir = ExpandAddress(IniValue(QStringLiteral("Tables")));
     AppendBackslash(TablesDir);
+    // The directory the program chose is shown as this machine names it;
+    // one the user set, as the user wrote it.
+    bool chosenHere = false;
     if (TablesDir.isEmpty()) {
         TablesDir = BaseDir + QStringLiteral("Tables\\");
         SetIniValue(QStringLiteral("Tables"), TablesDir);
+        chosenHere = true;
     }
 
     if (!PathUnit::directoryExists(TablesDir)) {
-        const QString question = LangMessage(480, lfUpperFirst | lfBlankAfter) + TablesDir +
+        const QString question = LangMessage(480, lfUpperFirst | lfBlankAfter) + (chosenHere ? ShownPath(TablesDir) : TablesDir) +
                                  LangMessage(530, lfPeriod | lfBlankBefore) +
                                  LangMessage(285, lfUpperFirst | lfQuestion | lfBlankBefore);
         if (Prompt::MessageBox(question, Prompt::DlgType::Warning, Prompt::Buttons::YesNo) == Prompt::IdYes) {

@@ -151,7 +151,7 @@ void SelectWorkDir(const QString& listFile, QString& dir) {
         QString error;
         if (!defaultDir.isEmpty()) PathUnit::forceDirectories(defaultDir);
         if (!TextFile::writeLinesLossless(listFile, form.Lines(), &error))
-            Prompt::MessageBox(listFile + QStringLiteral("\n") + error, Prompt::DlgType::Error);
+            Prompt::MessageBox(ShownPath(listFile) + QStringLiteral("\n") + error, Prompt::DlgType::Error);
     }
     // A relative entry lies beside the list file: folders are never made in
     // whatever directory the program was started from.

@@ -153,7 +153,10 @@ QString TypedAddress(const QString& text) {
 }
 
 QString ShownPath(const QString& path) {
-    if (path.isEmpty()) return path;
+    // Only a drive path or a network path: a web address or a bare name
+    // is shown as it is.
+    const bool drivePath = path.size() >= 2 && path[1] == u':' && path[0].isLetter() && path[0].unicode() < 128;
+    if (!drivePath && !path.startsWith(u'\\')) return path;
     const QString native = PathUnit::toNative(path);
     return native.isEmpty() ? path : native;
 }

@@ -45,7 +45,8 @@ QString ExpandAddressForExport(const QString& address, bool relative);
 QString TypedAddress(const QString& text);
 
 // A path of this machine as messages show it: the Linux path that an
-// expanded address leads to; the text itself when no drive holds it.
+// expanded address leads to; the text itself when it is no drive or
+// network path (a web address, a name) or no drive of the table holds it.
 QString ShownPath(const QString& path);
 
 // Appends "\" to a non-empty s that does not end with one.

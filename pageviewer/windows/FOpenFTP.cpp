@@ -297,7 +297,7 @@ void TFormOpenFTP::btnSaveSettingClick() {
     QString error;
     if (!PathUnit::directoryExists(DefaultLocalDir)) PathUnit::forceDirectories(DefaultLocalDir);
     if (!TextFile::writeLinesLossless(SettingsFile(), *SessionStore, &error)) {
-        Prompt::MessageBox(QStringLiteral("Cannot write file ") + SettingsFile() + QStringLiteral(". ") + error,
+        Prompt::MessageBox(QStringLiteral("Cannot write file ") + ShownPath(SettingsFile()) + QStringLiteral(". ") + error,
                            Prompt::DlgType::Error);
         return;
     }

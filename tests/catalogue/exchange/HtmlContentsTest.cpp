@@ -122,7 +122,7 @@ TEST(HtmlContents, AMissingTemplateWritesNothing) {
     sp.Message(Prompt::IdOK).Message(Prompt::IdOK);
     m.form.MenuItem(QStringLiteral("I_ActualFS_HTML"))->trigger();
     EXPECT_EQ(sp.Texts().value(0),
-              QStringLiteral("File ") + m.data.winPath() + QStringLiteral("html.ini does not exist."));
+              QStringLiteral("File ") + m.data.file(QStringLiteral("html.ini")) + QStringLiteral(" does not exist."));
     EXPECT_FALSE(QFile::exists(m.disk.file(QStringLiteral("scans/a&b <c>.htm"))));
 }
 

@@ -20,6 +20,7 @@
 #include "SqlDataSet.h"
 #include "SelectionFile.h"
 #include "StartupFixture.h"
+#include "PathUnit.h"
 #include "TextFile.h"
 #include "UAddress.h"
 
@@ -27,8 +28,9 @@ using answers::chooseCase;
 
 namespace {
 
+// The tables folder the program named itself is shown as Linux names it.
 QString TablesQuestion(const QString& dir) {
-    return QStringLiteral("Directory ") + dir + QStringLiteral(" does not exist. Create new table system?");
+    return QStringLiteral("Directory ") + PathUnit::toNative(dir) + QStringLiteral(" does not exist. Create new table system?");
 }
 
 bool HasCatalogue(const QString& dir) {

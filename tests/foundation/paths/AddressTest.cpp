@@ -234,5 +234,7 @@ TEST(AddressHelpers, ShownPathIsTheLinuxPath) {
     // A drive this machine does not know has no Linux path: the address stays.
     EXPECT_EQ(ShownPath("Q:\\scans\\p01.tif"), "Q:\\scans\\p01.tif");
     EXPECT_EQ(ShownPath(""), "");
+    EXPECT_EQ(ShownPath("https://example.org/help/lumivardex0010.htm"), "https://example.org/help/lumivardex0010.htm");
+    EXPECT_EQ(ShownPath("notes.txt"), "notes.txt");
     PathUnit::resetDriveTable();
 }
