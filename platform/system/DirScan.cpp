@@ -23,6 +23,20 @@ struct Identity {
     int groupCount = getgroups(256, groups);
 };
 
+// The last time packed, for files written in the same second (a batch of
+// scans copied at once) need not be converted again.
+struct PackedTime {
+    time_t seconds = -1;
+    qint32 packed = 0;
+    qint32 Of(time_t t) {
+        if (t != seconds) {
+            seconds = t;
+            packed = PackDosTime(t);
+        }
+        return packed;
+    }
+};
+
 namespace {
 
 bool CanWrite(const struct stat& st, const Identity& me) {
@@ -34,7 +48,7 @@ bool CanWrite(const struct stat& st, const Identity& me) {
     return member ? (st.st_mode & S_IWGRP) : (st.st_mode & S_IWOTH);
 }
 
-Info FromStat(const struct stat& st, const QString& name, bool readOnlyFs, int dosAttr, const Identity& me) {
+Info FromStat(const struct stat& st, bool dotName, bool readOnlyFs, int dosAttr, const Identity& me, PackedTime& time) {
     Info info;
     info.ok = true;
     info.isDir = S_ISDIR(st.st_mode);
@@ -42,12 +56,12 @@ Info FromStat(const struct stat& st, const QString& name, bool readOnlyFs, int d
     info.device = st.st_dev;
     info.inode = st.st_ino;
     info.size = info.isFile ? static_cast<qint64>(st.st_size) : 0;
-    info.time = PackDosTime(st.st_mtim.tv_sec);
+    info.time = time.Of(st.st_mtim.tv_sec);
     if (dosAttr >= 0) {
         info.attr = dosAttr & (ReadOnly | Hidden | SysFile | Directory | Archive);
     } else {
         if (readOnlyFs || !CanWrite(st, me)) info.attr |= ReadOnly;
-        if (name.startsWith(u'.')) info.attr |= Hidden;
+        if (dotName) info.attr |= Hidden;
         // Windows marks every new or changed file for the archive.
         if (info.isFile) info.attr |= Archive;
     }
@@ -59,9 +73,26 @@ Info FromStat(const struct stat& st, const QString& name, bool readOnlyFs, int d
 
 struct DirReader::Impl {
     DIR* dir = nullptr;
+    const dirent* entry = nullptr;  // the entry NextKind gave
     bool readOnlyFs = false;
     bool fat = false;  // the file system keeps the DOS bits
     Identity me;
+    PackedTime time;
+
+    Info Stat(const char* name) {
+        struct stat st;
+        if (fstatat(dirfd(dir), name, &st, 0) != 0) return {};
+        int dos = -1;
+        if (fat && S_ISREG(st.st_mode)) {
+            const int fd = openat(dirfd(dir), name, O_RDONLY | O_CLOEXEC);
+            __u32 bits = 0;
+            if (fd >= 0) {
+                if (ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &bits) == 0) dos = static_cast<int>(bits);
+                close(fd);
+            }
+        }
+        return FromStat(st, name[0] == '.', readOnlyFs, dos, me, time);
+    }
 };
 
 DirReader::DirReader(const QString& nativeDir) : d(std::make_unique<Impl>()) {
@@ -79,11 +110,12 @@ DirReader::~DirReader() {
 
 bool DirReader::IsOpen() const { return d->dir; }
 
-bool DirReader::Next(QString& name, Kind& kind) {
+bool DirReader::NextKind(Kind& kind) {
+    d->entry = nullptr;
     if (!d->dir) return false;
     while (const dirent* e = readdir(d->dir)) {
         if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
-        name = QFile::decodeName(e->d_name);
+        d->entry = e;
         switch (e->d_type) {
             case DT_REG: kind = Kind::File; break;
             case DT_DIR: kind = Kind::Dir; break;
@@ -96,28 +128,29 @@ bool DirReader::Next(QString& name, Kind& kind) {
     return false;
 }
 
+bool DirReader::Next(QString& name, Kind& kind) {
+    if (!NextKind(kind)) return false;
+    name = Name();
+    return true;
+}
+
+QString DirReader::Name() const { return d->entry ? QFile::decodeName(d->entry->d_name) : QString(); }
+
+bool DirReader::IsDotName() const { return d->entry && d->entry->d_name[0] == '.'; }
+
+Info DirReader::StatEntry() const { return d->entry ? d->Stat(d->entry->d_name) : Info{}; }
+
 Info DirReader::Stat(const QString& name) const {
     if (!d->dir) return {};
-    const QByteArray n = QFile::encodeName(name);
-    struct stat st;
-    if (fstatat(dirfd(d->dir), n.constData(), &st, 0) != 0) return {};
-    int dos = -1;
-    if (d->fat && S_ISREG(st.st_mode)) {
-        const int fd = openat(dirfd(d->dir), n.constData(), O_RDONLY | O_CLOEXEC);
-        __u32 bits = 0;
-        if (fd >= 0) {
-            if (ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &bits) == 0) dos = static_cast<int>(bits);
-            close(fd);
-        }
-    }
-    return FromStat(st, name, d->readOnlyFs, dos, d->me);
+    return d->Stat(QFile::encodeName(name).constData());
 }
 
 Info StatPath(const QString& nativePath) {
     struct stat st;
     if (stat(QFile::encodeName(nativePath).constData(), &st) != 0) return {};
     const qsizetype slash = nativePath.lastIndexOf(u'/');
-    return FromStat(st, nativePath.mid(slash + 1), false, -1, Identity());
+    PackedTime time;
+    return FromStat(st, nativePath.mid(slash + 1).startsWith(u'.'), false, -1, Identity(), time);
 }
 
 qint32 PackDosTime(qint64 secondsSinceEpoch) {

@@ -161,6 +161,28 @@ TEST(FileSearch, NamesAPathCannotCarryAreLeftOutAndCounted) {
     EXPECT_EQ(unlisted, 4);
 }
 
+// The search takes exactly the names the mask rule takes, whatever the
+// names hold: letters that fold to ASCII ones (the Kelvin sign, the long s),
+// line ends, names that are all extension.
+TEST(FileSearch, MasksTakeWhatTheMaskRuleTakes) {
+    TestDir d;
+    const QStringList names = {"a.jpg", "B.JPG", ".jpg", "jpg", "c.jpeg", "d.jpg.txt", "e.\u212A", "f.k", "g.\u017F",
+                               "h.S", "line\nend.jpg", "cr\rend.jpg", "tab\t.jpg", "\u00E9t\u00E9.Jpg", "noext"};
+    for (const QString& n : names) d.write(n, "x");
+    const QStringList dirs{d.winPath()};
+    for (const QString mask : {"*.jpg", "*.k", "*.s", "*.*", "*", "*.", "?.jpg", "*.JPG"}) {
+        TFileList files;
+        ASSERT_TRUE(FindFilesInDirs(mask, 63, &dirs, files));
+        QStringList found, expected;
+        for (const TFileItem& f : files) found << f.Name.mid(d.winPath().size());
+        for (const QString& n : names)
+            if (PathUnit::matchesMask(n, mask)) expected << n;
+        found.sort();
+        expected.sort();
+        EXPECT_EQ(found, expected) << mask.toStdString();
+    }
+}
+
 TEST(FileSearch, TimeSizeAndAttributesOfAFile) {
     TestDir d;
     const QString big = d.file(QStringLiteral("big.iso"));
