@@ -208,12 +208,13 @@ bool TFormMain::LoadSettings() {
     LanguageCode = static_cast<quint16>(language.value_or(409));
     if (LanguageCode != 409) SetCaptions();
 
-    const QString temp = IniValue(QStringLiteral("TempDir"));
+    // The settings file is edited by hand too, Linux paths and all.
+    const QString temp = TypedAddress(IniValue(QStringLiteral("TempDir")));
     if (!temp.isEmpty()) TempDir = ExpandAddress(temp);
     if (!PathUnit::directoryExists(TempDir)) PathUnit::createDir(TempDir);
-    const QString newCD = IniValue(QStringLiteral("NewCDPath"));
+    const QString newCD = TypedAddress(IniValue(QStringLiteral("NewCDPath")));
     if (!newCD.isEmpty()) NewCDPath = ExpandAddress(newCD);
-    const QString exportFile = IniValue(QStringLiteral("ExportFile"));
+    const QString exportFile = TypedAddress(IniValue(QStringLiteral("ExportFile")));
     ExportFileName = exportFile.startsWith(u'#') ? exportFile : ExpandAddress(exportFile);
     OCRProgram = IniValue(QStringLiteral("OCR"));
     I_OCR->setChecked(!OCRProgram.isEmpty());
@@ -324,7 +325,7 @@ bool TFormMain::LoadNamedSelects() {
 // table system or chosen.
 bool TFormMain::ChooseTablesDir() {
     DatabaseWords->Close();
-    TablesDir = ExpandAddress(IniValue(QStringLiteral("Tables")));
+    TablesDir = ExpandAddress(TypedAddress(IniValue(QStringLiteral("Tables"))));
     AppendBackslash(TablesDir);
     // The directory the program chose is shown as this machine names it;
     // one the user set, as the user wrote it.

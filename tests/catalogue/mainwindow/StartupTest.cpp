@@ -198,6 +198,31 @@ TEST(Startup, EveryTerminatingChoiceEndsTheProgramWithoutWritingAnything) {
     }
 }
 
+// A settings file edited by hand with Linux paths: each is taken as its
+// address, so that names put after it land inside it.
+TEST(Startup, LinuxPathsInTheSettingsFileAreAddresses) {
+    StartupMachine m;
+    m.Prepared();
+    const QByteArray data = QFile::encodeName(m.data.path());
+    m.WriteSettings("[Lumivardex]\r\n"
+                    "TempDir=" + data + "/tmp\r\n"
+                    "NewCDPath=" + data + "/cd/\r\n"
+                    "ExportFile=" + data + "/out/export.ris\r\n"
+                    "Tables=" + data + "/Tables\r\n");
+    ScriptedPrompts sp;
+    sp.ModalClick(QStringLiteral("BtnOK"));
+    auto form = m.NewWindow();
+    ASSERT_TRUE(form->StartUp());
+    EXPECT_EQ(TempDir, m.data.winPath() + QStringLiteral("tmp"));
+    EXPECT_TRUE(QFileInfo(m.data.file(QStringLiteral("tmp"))).isDir());
+    EXPECT_EQ(NewCDPath, m.data.winPath() + QStringLiteral("cd\\"));
+    EXPECT_EQ(ExportFileName, m.data.winPath() + QStringLiteral("out\\export.ris"));
+    EXPECT_EQ(TablesDir, m.data.winPath() + QStringLiteral("Tables\\"));
+    EXPECT_EQ(sp.Pending(), 0);
+    form->I_exitClick();
+    form->FormDestroy();
+}
+
 TEST(Startup, SettingsFileRoundTripsWithItsXmlSection) {
     StartupMachine m;
     m.Prepared();
