@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QListView>
@@ -74,6 +75,36 @@ void BM_FileSearch_Find(benchmark::State& state) {
     }
 }
 
+// Both in each round, one right after the other, so that a busy machine
+// weighs on both alike: the ratio of their summed times.
+void BM_FileSearch_RatioToFind(benchmark::State& state) {
+    const int n = int(state.range(0));
+    BuildTree(n);
+    const QString root = PathUnit::fromNative(Tree(n));
+    double ours = 0, plain = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        QStringList dirs;
+        TFileList files;
+        if (!GetDirectoryTree(root, dirs) || !FindFilesInDirs(QStringLiteral("*.jpg"), 63, &dirs, files)) std::exit(1);
+        {
+            TFormResultList list;
+            list.SetItems(files, QStringLiteral("List of files"), true);
+        }
+        files.clear();
+        ours += double(t.nsecsElapsed());
+        t.restart();
+        QProcess find;
+        find.setStandardOutputFile(QProcess::nullDevice());
+        find.start(QStringLiteral("find"), {Tree(n), QStringLiteral("-iname"), QStringLiteral("*.jpg"),
+                                            QStringLiteral("-printf"), QStringLiteral("%T@ %s %p\n")});
+        find.waitForFinished(-1);
+        plain += double(t.nsecsElapsed());
+    }
+    state.counters["ratio"] = ours / plain;
+}
+
 QList<int> EverySecond(int n) {
     QList<int> rows;
     for (int i = 0; i < n; i += 2) rows << i;
@@ -137,6 +168,7 @@ void BM_InvertSelection_Plain(benchmark::State& state) {
 
 BENCHMARK(BM_FileSearch)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FileSearch_Find)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileSearch_RatioToFind)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InvertSelection)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InvertSelection_Plain)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
