@@ -84,7 +84,7 @@ void TFormCopyMove::FormActivate() {
 }
 
 void TFormCopyMove::SpeedBtnDirClick() {
-    QString start = CB_destination->currentText();
+    QString start = TypedAddress(CB_destination->currentText().trimmed());
     if (start.isEmpty()) start = SourceDir;
     else if (start == QLatin1String("@WorkDir")) start = AddBackslash(WorkDir);
     else if (start == QLatin1String("@TempDir")) start = AddBackslash(TempDir);

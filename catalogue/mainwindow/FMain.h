@@ -491,6 +491,7 @@ private:
     // error was shown.
     bool IniNumber(const QString& name, std::optional<int>& value);
     bool usePeriodicals_ = false;  // read with the registry values, applied once the tables are open
+    bool directoryTyped_ = false;  // the document's directory was typed into since its record was shown
 
 public slots:
     // Data events of the set and document sources.

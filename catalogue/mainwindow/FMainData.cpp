@@ -81,8 +81,12 @@ bool Set(TDataSet* table, const QString& field, const QVariant& value) {
 
 void TFormMain::ConnectHandlers() {
     connect(DS_Set, &TDataSource::DataChange, this, [this] { DS_SetDataChange(); });
-    connect(DS_File, &TDataSource::DataChange, this, [this] { DS_FileDataChange(); });
+    connect(DS_File, &TDataSource::DataChange, this, [this](TField* field) {
+        if (!field) directoryTyped_ = false;
+        DS_FileDataChange();
+    });
     connect(DS_File, &TDataSource::UpdateData, this, &TFormMain::DS_FileUpdateData);
+    connect(DBEditDir, &QLineEdit::textEdited, this, [this] { directoryTyped_ = true; });
     connect(TableFile, &TDataSet::afterOpen, this, [this] {
         DBEdit9->setVisible(TableFile->FindField(Fld::VlIsPp_03) != nullptr);
     });
@@ -222,7 +226,19 @@ void TFormMain::ShowAuthors() {
     DBEditFileName_->ReadDetail();
 }
 
-void TFormMain::DS_FileUpdateData() { PostAuthors(); }
+void TFormMain::DS_FileUpdateData() {
+    // A directory typed the Linux way is stored as its address, as the
+    // directory button gives it; one stored so before is left as it is.
+    if (directoryTyped_) {
+        directoryTyped_ = false;
+        if (TField* field = TableFile->FindField(Fld::Directory_03)) {
+            const QString typed = field->AsString().trimmed();
+            if (const QString address = TypedAddress(typed); address != typed)
+                field->SetAsString(UnmapAddress(AddBackslash(address)));
+        }
+    }
+    PostAuthors();
+}
 
 void TFormMain::AuthorsEdited() {
     // The document goes into the edit state, so that whatever moves away
@@ -611,7 +627,7 @@ void TFormMain::Newtextfile1Click() {
         if (!PathUnit::fileExists(name)) break;
     }
     if (!Prompt::InputQuery(Msg(1100, lfUpperFirst), Msg(550, lfUpperFirst), name)) return;
-    name = name.trimmed();
+    name = TypedAddress(name.trimmed());
     if (name.isEmpty()) return;
     const QString stored = UnmapAddress(name);
     PostAuthors();
@@ -648,15 +664,29 @@ void TFormMain::I_FilesOfDirectoryClick() {
         return !progress.wasCanceled();
     };
     QStringList dirs;
-    if (!run([&](const TKeepGoing& keepGoing) { dirs = MainHooks::GetDirectoryTree(dir, keepGoing); })) return;
+    int leftOut = 0;
+    if (!run([&](const TKeepGoing& keepGoing) { dirs = MainHooks::GetDirectoryTree(dir, keepGoing, &leftOut); }))
+        return;
     const QString mask = Prompt::InputBox(QStringLiteral("Search for files"), QStringLiteral("File mask"),
                                           QStringLiteral("*.*"));
     TFileList files;
-    if (!run([&](const TKeepGoing& keepGoing) { files = MainHooks::FindFilesInDirs(mask, dirs, keepGoing); })) return;
+    if (!run([&](const TKeepGoing& keepGoing) { files = MainHooks::FindFilesInDirs(mask, dirs, keepGoing, &leftOut); }))
+        return;
+    // Names that Linux allows and a Windows path cannot hold: listed, they
+    // would lead the list's commands to other files.
+    const QString note = leftOut == 0 ? QString()
+                                      : QStringLiteral("%1 %2 left out: %3 \"\\\" or \":\", which a Windows path cannot carry.")
+                                            .arg(leftOut)
+                                            .arg(leftOut == 1 ? QStringLiteral("file or folder was")
+                                                              : QStringLiteral("files or folders were"),
+                                                 leftOut == 1 ? QStringLiteral("its name holds")
+                                                              : QStringLiteral("their names hold"));
     if (files.isEmpty()) {
-        Prompt::MessageBox(QStringLiteral("No file was found."), Prompt::DlgType::Information, Prompt::Buttons::OK);
+        Prompt::MessageBox(QStringLiteral("No file was found.") + (note.isEmpty() ? QString() : QStringLiteral("\n") + note),
+                           Prompt::DlgType::Information, Prompt::Buttons::OK);
         return;
     }
+    if (!note.isEmpty()) Prompt::MessageBox(note, Prompt::DlgType::Information, Prompt::Buttons::OK);
     if (!MainHooks::ShowResultList) {
         MainHooks::NotPresent(QStringLiteral("The result list window"));
         return;

@@ -162,7 +162,8 @@ int TFormMain::CopyFiles(const QString& Source, const QString& Dest, const QStri
     TCopyBatch* batch = Batch ? Batch : &own;
     const QString source = AddBackslash(Source), dest = AddBackslash(Dest);
     int count = 0;
-    for (const QString& name : PathUnit::listDirectory(source, Mask, PathUnit::Files)) {
+    int leftOut = 0;
+    for (const QString& name : PathUnit::listDirectory(source, Mask, PathUnit::Files, &leftOut)) {
         if (batch->CheckCancel()) break;
         QString error;
         if (batch->Copy(source + name, dest + name, Move, &error))
@@ -170,6 +171,14 @@ int TFormMain::CopyFiles(const QString& Source, const QString& Dest, const QStri
         else
             batch->Fail(source + name, error);
     }
+    // Such a name, put after the directory, would name another file.
+    if (leftOut > 0)
+        batch->Fail(source + Mask, QStringLiteral("%1 %2 left where %3: %4 \"\\\" or \":\", which a Windows path cannot carry")
+                                       .arg(leftOut)
+                                       .arg(leftOut == 1 ? QStringLiteral("file was") : QStringLiteral("files were"),
+                                            leftOut == 1 ? QStringLiteral("it is") : QStringLiteral("they are"),
+                                            leftOut == 1 ? QStringLiteral("its name holds")
+                                                         : QStringLiteral("their names hold")));
     if (!Batch) {
         QString kept;
         if (!own.Finish(&kept)) Prompt::MessageBox(kept, Prompt::DlgType::Warning, Prompt::Buttons::OK);
@@ -192,7 +201,7 @@ void TFormMain::I_CopymoveClick() {
             Prompt::MessageBox(Msg(470, lfUpperFirst | lfPeriod), Prompt::DlgType::Error, Prompt::Buttons::OK);
             return;
         }
-        dest = dialog.CB_destination->currentText().trimmed();
+        dest = TypedAddress(dialog.CB_destination->currentText().trimmed());
         if (dest.startsWith(u'#') || dest.startsWith(u'@')) dest = ExpandAddress(dest);
         if (!dest.isEmpty()) break;
         Prompt::MessageBox(Msg(1900, lfUpperFirst | lfPeriod), Prompt::DlgType::Warning, Prompt::Buttons::OK);

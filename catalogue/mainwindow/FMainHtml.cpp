@@ -21,7 +21,7 @@ QString TFormMain::MakeHtmlContents(bool* failed) {
     if (failed) *failed = false;
     const QString templateFile = WorkDir + QStringLiteral("html.ini");
     if (!PathUnit::fileExists(templateFile)) {
-        Prompt::MessageBox(LangMessage(750, lfUpperFirst | lfBlankAfter) + templateFile +
+        Prompt::MessageBox(LangMessage(750, lfUpperFirst | lfBlankAfter) + ShownPath(templateFile) +
                                LangMessage(530, lfBlankBefore | lfPeriod),
                            Prompt::DlgType::Error, Prompt::Buttons::OK);
         return QString();

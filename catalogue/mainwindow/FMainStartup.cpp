@@ -211,12 +211,13 @@ bool TFormMain::LoadSettings() {
     LanguageCode = static_cast<quint16>(language.value_or(409));
     if (LanguageCode != 409) SetCaptions();
 
-    const QString temp = IniValue(QStringLiteral("TempDir"));
+    // The settings file is edited by hand too, Linux paths and all.
+    const QString temp = TypedAddress(IniValue(QStringLiteral("TempDir")));
     if (!temp.isEmpty()) TempDir = ExpandAddress(temp);
     if (!PathUnit::directoryExists(TempDir)) PathUnit::createDir(TempDir);
-    const QString newCD = IniValue(QStringLiteral("NewCDPath"));
+    const QString newCD = TypedAddress(IniValue(QStringLiteral("NewCDPath")));
     if (!newCD.isEmpty()) NewCDPath = ExpandAddress(newCD);
-    const QString exportFile = IniValue(QStringLiteral("ExportFile"));
+    const QString exportFile = TypedAddress(IniValue(QStringLiteral("ExportFile")));
     ExportFileName = exportFile.startsWith(u'#') ? exportFile : ExpandAddress(exportFile);
     OCRProgram = IniValue(QStringLiteral("OCR"));
     I_OCR->setChecked(!OCRProgram.isEmpty());
@@ -327,15 +328,19 @@ bool TFormMain::LoadNamedSelects() {
 // table system or chosen.
 bool TFormMain::ChooseTablesDir() {
     DatabaseWords->Close();
-    TablesDir = ExpandAddress(IniValue(QStringLiteral("Tables")));
+    TablesDir = ExpandAddress(TypedAddress(IniValue(QStringLiteral("Tables"))));
     AppendBackslash(TablesDir);
+    // The directory the program chose is shown as this machine names it;
+    // one the user set, as the user wrote it.
+    bool chosenHere = false;
     if (TablesDir.isEmpty()) {
         TablesDir = BaseDir + QStringLiteral("Tables\\");
         SetIniValue(QStringLiteral("Tables"), TablesDir);
+        chosenHere = true;
     }
 
     if (!PathUnit::directoryExists(TablesDir)) {
-        const QString question = LangMessage(480, lfUpperFirst | lfBlankAfter) + TablesDir +
+        const QString question = LangMessage(480, lfUpperFirst | lfBlankAfter) + (chosenHere ? ShownPath(TablesDir) : TablesDir) +
                                  LangMessage(530, lfPeriod | lfBlankBefore) +
                                  LangMessage(285, lfUpperFirst | lfQuestion | lfBlankBefore);
         if (Prompt::MessageBox(question, Prompt::DlgType::Warning, Prompt::Buttons::YesNo) == Prompt::IdYes) {
@@ -546,15 +551,15 @@ void TFormMain::I_ParamClick() {
     Prompt::RunModal(&form);
 
     if (form.EditTempDir->text() != TempDir) {
-        TempDir = AddBackslash(form.EditTempDir->text());
+        TempDir = AddBackslash(TypedAddress(form.EditTempDir->text()));
         SetIniValue(QStringLiteral("TempDir"), TempDir);
     }
     if (form.EditNewCDPath->text() != NewCDPath) {
-        NewCDPath = AddBackslash(form.EditNewCDPath->text());
+        NewCDPath = AddBackslash(TypedAddress(form.EditNewCDPath->text()));
         SetIniValue(QStringLiteral("NewCDPath"), NewCDPath);
     }
-    const QString newTables = form.EditTables->text();
-    if (newTables == tables) return;
+    if (form.EditTables->text() == tables) return;
+    const QString newTables = TypedAddress(form.EditTables->text());
 
     // The record being edited is stored in the catalogue it belongs to;
     // when it cannot be, nothing changes.

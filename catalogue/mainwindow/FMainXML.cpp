@@ -29,7 +29,7 @@ void Report(const TXML& xml, bool written) {
         ShowError(xml.Error());
         return;
     }
-    Prompt::MessageBox(QStringLiteral("Written to ") + WorkDir + XmlFileName, Prompt::DlgType::Information,
+    Prompt::MessageBox(QStringLiteral("Written to ") + ShownPath(WorkDir + XmlFileName), Prompt::DlgType::Information,
                        Prompt::Buttons::OK);
 }
 

@@ -6,6 +6,7 @@
 
 #include "PathUnit.h"
 #include "Prompt.h"
+#include "UAddress.h"
 #include "Shell.h"
 
 QString HelpFileName;
@@ -34,7 +35,7 @@ void ShowHelpContext(int context) {
             return;
         }
     }
-    Prompt::MessageBox(QStringLiteral("Help file ") + HelpPageOf(context) + QStringLiteral(" does not exist."),
+    Prompt::MessageBox(QStringLiteral("Help file ") + ShownPath(HelpPageOf(context)) + QStringLiteral(" does not exist."),
                        Prompt::DlgType::Warning, Prompt::Buttons::OK);
 }
 

@@ -18,15 +18,15 @@ std::function<void(const QString&, const QString&, const WindowPlace&, const QSt
 
 namespace {
 
-QStringList DirectoryTree(const QString& root, const TKeepGoing& keepGoing) {
+QStringList DirectoryTree(const QString& root, const TKeepGoing& keepGoing, int* leftOut) {
     QStringList dirs;
-    if (!::GetDirectoryTree(root, dirs, keepGoing)) dirs.clear();
+    if (!::GetDirectoryTree(root, dirs, keepGoing, leftOut)) dirs.clear();
     return dirs;
 }
 
-TFileList FilesInDirs(const QString& mask, const QStringList& dirs, const TKeepGoing& keepGoing) {
+TFileList FilesInDirs(const QString& mask, const QStringList& dirs, const TKeepGoing& keepGoing, int* leftOut) {
     TFileList files;
-    if (!::FindFilesInDirs(mask, 63, &dirs, files, keepGoing)) files.clear();
+    if (!::FindFilesInDirs(mask, 63, &dirs, files, keepGoing, leftOut)) files.clear();
     return files;
 }
 
@@ -36,8 +36,8 @@ void ResultList(const TFileList& files, const QString& caption, bool fileCommand
 
 }  // namespace
 
-std::function<QStringList(const QString&, const TKeepGoing&)> GetDirectoryTree = DirectoryTree;
-std::function<TFileList(const QString&, const QStringList&, const TKeepGoing&)> FindFilesInDirs = FilesInDirs;
+std::function<QStringList(const QString&, const TKeepGoing&, int*)> GetDirectoryTree = DirectoryTree;
+std::function<TFileList(const QString&, const QStringList&, const TKeepGoing&, int*)> FindFilesInDirs = FilesInDirs;
 std::function<void(const TFileList&, const QString&, bool)> ShowResultList = ResultList;
 std::function<QStringList(QWidget*)> FindFileSystems;
 std::function<void()> RefreshReference;

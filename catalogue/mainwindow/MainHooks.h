@@ -42,10 +42,13 @@ extern std::function<void(const QString& file, const QString& baseDir, const Win
 // The file search: every directory of a tree (the root first), and the
 // files matching a mask in a list of directories, of any attribute, each
 // with its time, size and attributes; keepGoing is asked between
-// directories and stops the search (an empty result) when it says no. The
-// file-search unit's own routines unless a test puts others in place.
-extern std::function<QStringList(const QString& root, const TKeepGoing& keepGoing)> GetDirectoryTree;
-extern std::function<TFileList(const QString& mask, const QStringList& dirs, const TKeepGoing& keepGoing)>
+// directories and stops the search (an empty result) when it says no;
+// *leftOut counts the directories and files left out because a path cannot
+// carry their names. The file-search unit's own routines unless a test
+// puts others in place.
+extern std::function<QStringList(const QString& root, const TKeepGoing& keepGoing, int* leftOut)> GetDirectoryTree;
+extern std::function<TFileList(const QString& mask, const QStringList& dirs, const TKeepGoing& keepGoing,
+                               int* leftOut)>
     FindFilesInDirs;
 // The result list window (caption, with or without its file commands),
 // shown modally.

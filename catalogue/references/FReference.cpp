@@ -15,6 +15,7 @@
 #include "MainHooks.h"
 #include "Named.h"
 #include "Prompt.h"
+#include "UAddress.h"
 #include "SqlDataSet.h"
 #include "TextFile.h"
 
@@ -153,7 +154,7 @@ void TFormReference::UpdateReference() {
 bool TFormReference::CopyHtmlCite() {
     const TextFile::ReadResult tags = TextFile::read(ProgramFolder + QStringLiteral("htmltags.ini"));
     if (!tags.ok) {
-        Prompt::MessageBox(QStringLiteral("Cannot read %1: %2").arg(ProgramFolder + QStringLiteral("htmltags.ini"), tags.error),
+        Prompt::MessageBox(QStringLiteral("Cannot read %1: %2").arg(ShownPath(ProgramFolder + QStringLiteral("htmltags.ini")), tags.error),
                            Prompt::DlgType::Error, Prompt::Buttons::OK);
         return false;
     }

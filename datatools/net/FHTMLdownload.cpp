@@ -241,7 +241,7 @@ QString TFormHTMLdownload::Destination() {
         const QString work = WorkDir.isEmpty() ? PathUnit::fromNative(QDir::currentPath()) : WorkDir;
         EditDir->setText(withBackslash(work));
     }
-    return EditDir->text();
+    return TypedAddress(EditDir->text());
 }
 
 void TFormHTMLdownload::btnStopClick() { Stop = true; }

@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 #include "PathUnit.h"
 #include "Prompt.h"
@@ -59,6 +60,64 @@ QString ExtensionOf(const QString& name) {
     const qsizetype dot = name.lastIndexOf(u'.');
     const qsizetype slash = std::max(name.lastIndexOf(u'\\'), name.lastIndexOf(u'/'));
     return dot > slash ? name.mid(dot + 1).toLower() : QString();
+}
+
+// The list's order: names compared without regard to case, as Qt compares
+// them (each UTF-16 unit folded, a surrogate pair as its one character),
+// equal names keeping their order. A long list is sorted on keys folded
+// once each, without the part that all of them share, rather than folding
+// both whole names at every comparison: paths under one search root share
+// a long directory, and comparing it again and again cost more than the
+// search that found them.
+void SortByName(TFileList& items) {
+    struct Keyed {
+        qsizetype from, size;  // the folded units in the pool
+        qsizetype at;          // the item's place in the list
+        bool simple;           // false: the name has a surrogate, compared as it is
+    };
+    qsizetype total = 0;
+    for (const TFileItem& i : items) total += i.Name.size();
+    std::vector<char16_t> pool;
+    pool.reserve(size_t(total));
+    QList<Keyed> keyed;
+    keyed.reserve(items.size());
+    qsizetype common = -1, first = -1;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString& name = items[i].Name;
+        const qsizetype from = qsizetype(pool.size());
+        bool simple = true;
+        for (const QChar c : name) {
+            const char16_t unit = c.unicode();
+            char32_t folded;
+            if (unit < 0x80)
+                folded = unit >= u'A' && unit <= u'Z' ? unit + 32 : unit;
+            else
+                folded = QChar::toCaseFolded(char32_t(unit));
+            if (QChar::isSurrogate(unit) || folded > 0xFFFF || QChar::isSurrogate(folded)) simple = false;
+            pool.push_back(char16_t(folded));
+        }
+        keyed.append({from, name.size(), i, simple});
+        if (!simple) continue;
+        if (first < 0) {
+            first = from;
+            common = name.size();
+            continue;
+        }
+        qsizetype same = 0;
+        while (same < common && same < name.size() && pool[size_t(first + same)] == pool[size_t(from + same)]) ++same;
+        common = same;
+    }
+    const char16_t* units = pool.data();
+    std::stable_sort(keyed.begin(), keyed.end(), [&items, units, common](const Keyed& a, const Keyed& b) {
+        if (a.simple && b.simple)
+            return QStringView(units + a.from + common, a.size - common)
+                       .compare(QStringView(units + b.from + common, b.size - common)) < 0;
+        return items[a.at].Name.compare(items[b.at].Name, Qt::CaseInsensitive) < 0;
+    });
+    TFileList sorted;
+    sorted.reserve(items.size());
+    for (const Keyed& k : keyed) sorted.append(std::move(items[k.at]));
+    items = std::move(sorted);
 }
 
 void Inform(const QString& text) { Prompt::MessageBox(text, Prompt::DlgType::Information, Prompt::Buttons::OK); }
@@ -138,9 +197,7 @@ TFormResultList::~TFormResultList() = default;
 
 void TFormResultList::SetItems(const TFileList& files, const QString& caption, bool fileCommands) {
     TFileList items = files;
-    std::stable_sort(items.begin(), items.end(), [](const TFileItem& a, const TFileItem& b) {
-        return a.Name.compare(b.Name, Qt::CaseInsensitive) < 0;
-    });
+    SortByName(items);
     model_->Reset(std::move(items));
     setWindowTitle(caption);
     for (QAction* a : {I_Execute1, I_Delete1, I_FilterExts1}) a->setVisible(fileCommands);
@@ -170,7 +227,13 @@ void TFormResultList::SetSelectedRows(const QList<int>& rows) {
         selection.select(model_->index(sorted[i]), model_->index(sorted[j]));
         i = j + 1;
     }
-    ListBox->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    // Emptied first and then filled: Qt compares the old selection with the
+    // new one range by range, which for thousands of scattered rows on both
+    // sides costs the square of their number; against an empty side it is
+    // one pass.
+    QItemSelectionModel* chosen = ListBox->selectionModel();
+    chosen->clearSelection();
+    if (!selection.isEmpty()) chosen->select(selection, QItemSelectionModel::Select);
 }
 
 template <class Match>
@@ -266,9 +329,7 @@ void TFormResultList::I_Delete1Click() {
 
 void TFormResultList::I_Sort1Click() {
     TFileList items = model_->items;
-    std::stable_sort(items.begin(), items.end(), [](const TFileItem& a, const TFileItem& b) {
-        return a.Name.compare(b.Name, Qt::CaseInsensitive) < 0;
-    });
+    SortByName(items);
     model_->Reset(std::move(items));
 }
 

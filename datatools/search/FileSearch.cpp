@@ -23,13 +23,60 @@ QString NativeDir(const QString& dir) {
     return native;
 }
 
-void SortNames(QStringList& names) {
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) {
-                  const int c = a.compare(b, Qt::CaseInsensitive);
-                  return c != 0 ? c < 0 : a < b;
-              });
+// In the order a Windows volume lists them.
+bool NameBefore(const QString& a, const QString& b) {
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
 }
+
+// The mask rule of the path unit, with the masks users type most ("*.jpg",
+// "*.*") answered without its regular expression for plain names: no
+// control or line-separating character (which the rule's "*" does not
+// cross) and an ASCII end (which no other letter folds to).
+class TMask {
+public:
+    explicit TMask(const QString& mask) : mask_(mask) {
+        if (mask == QLatin1String("*") || mask == QLatin1String("*.*")) {
+            all_ = true;
+            return;
+        }
+        if (mask.size() < 3 || !mask.startsWith(QLatin1String("*."))) return;
+        for (const QChar c : mask.mid(1)) {
+            const char16_t u = c.unicode();
+            if (u < 0x20 || u >= 0x7F || u == u'*' || u == u'?') return;
+        }
+        suffix_ = mask.mid(1).toLower();
+    }
+    bool Matches(const QString& name) const {
+        if ((all_ || !suffix_.isEmpty()) && Plain(name)) {
+            if (all_) return true;
+            if (name.size() < suffix_.size()) return false;
+            const QChar* tail = name.constData() + (name.size() - suffix_.size());
+            bool ascii = true;
+            for (qsizetype i = 0; i < suffix_.size() && ascii; ++i) ascii = tail[i].unicode() < 0x80;
+            if (ascii) {
+                for (qsizetype i = 0; i < suffix_.size(); ++i) {
+                    char16_t u = tail[i].unicode();
+                    if (u >= u'A' && u <= u'Z') u += 32;
+                    if (u != suffix_[i].unicode()) return false;
+                }
+                return true;
+            }
+        }
+        return PathUnit::matchesMask(name, mask_);
+    }
+
+private:
+    static bool Plain(const QString& name) {
+        for (const QChar c : name) {
+            const char16_t u = c.unicode();
+            if (u < 0x20 || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029) return false;
+        }
+        return true;
+    }
+    QString mask_, suffix_;
+    bool all_ = false;
+};
 
 }  // namespace
 
@@ -37,7 +84,7 @@ void EnsureBackslash(QString& s) {
     if (!s.isEmpty() && !s.endsWith(u'\\')) s += u'\\';
 }
 
-bool GetDirectoryTree(const QString& root, QStringList& dirs, const TKeepGoing& keepGoing) {
+bool GetDirectoryTree(const QString& root, QStringList& dirs, const TKeepGoing& keepGoing, int* leftOut) {
     const QString rootNative = NativeDir(root);
     const DirScan::Info rootInfo = DirScan::StatPath(rootNative);
     if (rootNative.isEmpty() || !rootInfo.ok || !rootInfo.isDir) return false;
@@ -50,19 +97,25 @@ bool GetDirectoryTree(const QString& root, QStringList& dirs, const TKeepGoing& 
         QString dir = found[i];
         EnsureBackslash(dir);
         DirScan::DirReader listing(NativeDir(dir));
-        QString name;
         DirScan::Kind kind;
         QStringList subs;
-        while (listing.Next(name, kind)) {
-            if (name.startsWith(u'.') || kind == DirScan::Kind::File || kind == DirScan::Kind::Other) continue;
-            const DirScan::Info info = listing.Stat(name);
+        // Names are decoded only for directories: most entries are files.
+        while (listing.NextKind(kind)) {
+            if (listing.IsDotName() || kind == DirScan::Kind::File || kind == DirScan::Kind::Other) continue;
+            const DirScan::Info info = listing.StatEntry();
             if (!info.ok || !info.isDir) continue;
             if (seen.contains({info.device, info.inode})) continue;
+            const QString name = listing.Name();
+            // Not marked as seen: the same directory may still be reached
+            // under a name that a path can carry.
+            if (!PathUnit::isAddressableName(name)) {
+                if (leftOut) ++*leftOut;
+                continue;
+            }
             seen.insert({info.device, info.inode});
             subs << name;
         }
-        // In the order a Windows volume lists them.
-        SortNames(subs);
+        std::sort(subs.begin(), subs.end(), NameBefore);
         for (const QString& sub : subs) found << dir + sub + u'\\';
     }
     dirs << found;
@@ -70,31 +123,41 @@ bool GetDirectoryTree(const QString& root, QStringList& dirs, const TKeepGoing& 
 }
 
 bool FindFilesInDirs(const QString& mask, int attr, const QStringList* dirs, TFileList& files,
-                     const TKeepGoing& keepGoing) {
+                     const TKeepGoing& keepGoing, int* leftOut) {
     if (!dirs) {
         Prompt::MessageBox(QStringLiteral("List of search directories does not exist"), Prompt::DlgType::Error,
                            Prompt::Buttons::OK);
         return false;
     }
     if (attr == 0) return true;
+    const TMask matcher(mask);
+    struct Match {
+        QString name;
+        DirScan::Info info;
+    };
+    QList<Match> matches;
     for (QString dir : *dirs) {
         if (keepGoing && !keepGoing()) return false;
         EnsureBackslash(dir);
         DirScan::DirReader listing(NativeDir(dir));
-        QString name;
         DirScan::Kind kind;
-        QStringList matches;
-        while (listing.Next(name, kind))
-            if (kind != DirScan::Kind::Dir && kind != DirScan::Kind::Other && PathUnit::matchesMask(name, mask))
-                matches << name;
-        SortNames(matches);
-        for (const QString& match : matches) {
+        matches.clear();
+        while (listing.NextKind(kind)) {
+            if (kind == DirScan::Kind::Dir || kind == DirScan::Kind::Other) continue;
+            QString name = listing.Name();
+            if (!matcher.Matches(name)) continue;
             // Only a match is looked at; a file gone since the listing is passed over.
-            const DirScan::Info info = listing.Stat(match);
+            const DirScan::Info info = listing.StatEntry();
             if (!info.ok || !info.isFile) continue;
             if (attr != 63 && (info.attr & attr) == 0) continue;
-            files.append({dir + match, TFilePar{info.time, info.size, info.attr}});
+            if (!PathUnit::isAddressableName(name)) {
+                if (leftOut) ++*leftOut;
+                continue;
+            }
+            matches.append({std::move(name), info});
         }
+        std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) { return NameBefore(a.name, b.name); });
+        for (const Match& m : matches) files.append({dir + m.name, TFilePar{m.info.time, m.info.size, m.info.attr}});
     }
     return true;
 }

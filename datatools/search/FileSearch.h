@@ -32,13 +32,18 @@ using TKeepGoing = std::function<bool()>;
 // trailing "\"; directories whose names begin with "." are not entered and
 // each directory is entered once however many links lead to it. False,
 // with nothing added, when the root does not exist or the walk was stopped.
-bool GetDirectoryTree(const QString& root, QStringList& dirs, const TKeepGoing& keepGoing = {});
+// A directory whose name a path cannot carry ("\" or ":" in it) is not
+// entered either; *leftOut, when given, gains one for each.
+bool GetDirectoryTree(const QString& root, QStringList& dirs, const TKeepGoing& keepGoing = {},
+                      int* leftOut = nullptr);
 
 // Adds the files of every listed directory that match the mask and share
 // a bit with attr (63: every file; 0: none). False only when there is no
-// directory list (said to the user) or the search was stopped.
+// directory list (said to the user) or the search was stopped. A matching
+// file whose name a path cannot carry is left out, so that no command
+// reaches another file in its place; *leftOut, when given, gains one for each.
 bool FindFilesInDirs(const QString& mask, int attr, const QStringList* dirs, TFileList& files,
-                     const TKeepGoing& keepGoing = {});
+                     const TKeepGoing& keepGoing = {}, int* leftOut = nullptr);
 
 // Empties the list.
 void FreeFileList(TFileList& files);

@@ -25,6 +25,7 @@
 #include "SqlDataSet.h"
 #include "SqliteStatement.h"
 #include "TextFile.h"
+#include "UAddress.h"
 
 QPointer<TFormReplaceField> FormReplaceField;
 
@@ -427,7 +428,7 @@ void TFormReplaceField::btnOpenClick() {
 }
 
 bool TFormReplaceField::EditFileExit() {
-    const QString file = EditFile->text().trimmed();
+    const QString file = TypedAddress(EditFile->text().trimmed());
     if (file.isEmpty() || QFileInfo::exists(PathUnit::toNative(file))) return true;
     if (Prompt::MessageBox(FileMissing(file), Prompt::DlgType::Warning, Prompt::Buttons::OKCancel) == Prompt::IdOK)
         EditFile->setFocus();
@@ -496,7 +497,7 @@ bool TFormReplaceField::WriteChosen() {
             if (!WholeNumber(EditFrom->text(), first) || !WholeNumber(EditStep->text(), step)) return false;
             break;
         case 4: {
-            const QString file = EditFile->text().trimmed();
+            const QString file = TypedAddress(EditFile->text().trimmed());
             if (file.isEmpty() || !QFileInfo::exists(PathUnit::toNative(file))) {
                 Prompt::MessageBox(FileMissing(file), Prompt::DlgType::Error, Prompt::Buttons::OK);
                 return false;

@@ -7,6 +7,7 @@
 #include "AppDirs.h"
 #include "PathUnit.h"
 #include "Prompt.h"
+#include "UAddress.h"
 #include "TextFile.h"
 #include "UCommon.h"
 
@@ -20,7 +21,7 @@ QString ProgramFolder() {
 }
 
 void MissingFile(const QString& path) {
-    Prompt::MessageBox(QStringLiteral("Language file ") + path + QStringLiteral(" does not exist!"),
+    Prompt::MessageBox(QStringLiteral("Language file ") + ShownPath(path) + QStringLiteral(" does not exist!"),
                        Prompt::DlgType::Warning, Prompt::Buttons::OK);
 }
 

@@ -17,6 +17,7 @@
 #include "PathUnit.h"
 #include "ProcessState.h"
 #include "Prompt.h"
+#include "UAddress.h"
 #include "Registry.h"
 #include "TextFile.h"
 #include "UCommon.h"
@@ -68,7 +69,7 @@ QString GetAppDataDirectory(const QString& subDir) {
     const QString targetFile = def + QStringLiteral("target.dir");
     QString candidate = FindAppDataDirectory(subDir);
     while (!PathUnit::directoryExists(candidate)) {
-        Prompt::MessageBox(kAppDataCaption + u' ' + candidate + QStringLiteral(" does not exist."));
+        Prompt::MessageBox(kAppDataCaption + u' ' + ShownPath(candidate) + QStringLiteral(" does not exist."));
         QStringList cases = {QStringLiteral("Create"), QStringLiteral("Select"),
                              QStringLiteral("Application terminate")};
         if (candidate != def) cases << def;

@@ -12,6 +12,7 @@
 
 #include "LangVer.h"
 #include "Prompt.h"
+#include "UAddress.h"
 #include "StringGrid.h"
 
 QPointer<TFormDiskMapping> FormDiskMapping;
@@ -116,7 +117,7 @@ void TFormDiskMapping::FillOriginalDrives() {
 bool TFormDiskMapping::SaveMapFile(const QString& fileName) {
     QString error;
     if (DriveMap.SaveMapFile(fileName, &error)) return true;
-    Prompt::MessageBox(fileName + QStringLiteral("\n") + error, Prompt::DlgType::Error);
+    Prompt::MessageBox(ShownPath(fileName) + QStringLiteral("\n") + error, Prompt::DlgType::Error);
     return false;
 }
 

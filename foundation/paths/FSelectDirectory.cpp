@@ -12,6 +12,7 @@
 
 #include "PathUnit.h"
 #include "Prompt.h"
+#include "UAddress.h"
 
 QString LongestExistingDirectory(const QString& path) {
     QString dir = path;
@@ -67,12 +68,12 @@ TFormSelectDirectory::TFormSelectDirectory(QWidget* parent) : QDialog(parent) {
 }
 
 void TFormSelectDirectory::btnSelect1Click() {
-    const QString dir = Prompt::SelectFolder(LabelCaption->text(), EditDir->text());
+    const QString dir = Prompt::SelectFolder(LabelCaption->text(), TypedAddress(EditDir->text()));
     if (!dir.isEmpty()) EditDir->setText(dir);
 }
 
 void TFormSelectDirectory::btnSelect2Click() {
-    const QString dir = Prompt::SelectFolder(QStringLiteral("Application data directory"), EditDir->text());
+    const QString dir = Prompt::SelectFolder(QStringLiteral("Application data directory"), TypedAddress(EditDir->text()));
     if (!dir.isEmpty()) EditDir->setText(dir);
 }
 
@@ -80,5 +81,5 @@ void AskDirectory(const QString& startDir, const QString& caption, QString& dir)
     auto form = std::make_unique<TFormSelectDirectory>(Prompt::ParentWindow());
     form->LabelCaption->setText(caption);
     form->EditDir->setText(LongestExistingDirectory(startDir));
-    dir = Prompt::RunModal(form.get()) == QDialog::Accepted ? form->EditDir->text() : QString();
+    dir = Prompt::RunModal(form.get()) == QDialog::Accepted ? TypedAddress(form->EditDir->text()) : QString();
 }

@@ -33,5 +33,6 @@ private:
     friend void AskDirectory(const QString&, const QString&, QString&);
 };
 
-// Dir is the edited directory on OK (not checked for existence), "" on Cancel.
+// Dir is the edited directory on OK (not checked for existence; a Linux
+// path typed there comes as its address), "" on Cancel.
 void AskDirectory(const QString& startDir, const QString& caption, QString& dir);

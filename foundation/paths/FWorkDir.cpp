@@ -146,11 +146,12 @@ void SelectWorkDir(const QString& listFile, QString& dir) {
     QString candidate = defaultDir;
     const int row = form.SelectedRow();
     if (result == QDialog::Accepted && row >= 1) {
-        candidate = form.RowDirectory(row);
+        // The list is a text file that users edit by hand, with Linux paths too.
+        candidate = TypedAddress(form.RowDirectory(row));
         QString error;
         if (!defaultDir.isEmpty()) PathUnit::forceDirectories(defaultDir);
         if (!TextFile::writeLinesLossless(listFile, form.Lines(), &error))
-            Prompt::MessageBox(listFile + QStringLiteral("\n") + error, Prompt::DlgType::Error);
+            Prompt::MessageBox(ShownPath(listFile) + QStringLiteral("\n") + error, Prompt::DlgType::Error);
     }
     // A relative entry lies beside the list file: folders are never made in
     // whatever directory the program was started from.

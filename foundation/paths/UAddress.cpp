@@ -1,6 +1,10 @@
 #include "UAddress.h"
 
+#include <QDir>
+#include <QUrl>
+
 #include "DriveMapping.h"
+#include "PathUnit.h"
 #include "Prompt.h"
 #include "UCommon.h"
 
@@ -123,6 +127,38 @@ QString ExpandAddressForExport(const QString& address, bool relative) {
     const qsizetype p = path.lastIndexOf(u'\\', from);
     if (p <= 0) return path;
     return u'#' + path.mid(p);
+}
+
+QString TypedAddress(const QString& text) {
+    // A pasted path often brings a space or a line end along.
+    const QString t = text.trimmed();
+    QString native;
+    if (t.startsWith(u'/'))
+        native = t;
+    else if (t == QLatin1String("~") || t.startsWith(QLatin1String("~/")))
+        native = QDir::homePath() + u'/' + t.mid(2);
+    else if (t.startsWith(QLatin1String("file:///")))  // a file manager's copied link
+        native = QUrl(t).toLocalFile();
+    if (native.isEmpty()) return text;
+    const bool directory = native.endsWith(u'/');
+    native = QDir::cleanPath(native);
+    QString address = PathUnit::fromNative(native);
+    if (PathUnit::isNativePath(address)) {
+        // No drive holds it: "Z:" stands for the root, as it does by default.
+        address = QStringLiteral("Z:") + native;
+        address.replace(u'/', u'\\');
+    }
+    if (directory && !address.endsWith(u'\\')) address += u'\\';
+    return address;
+}
+
+QString ShownPath(const QString& path) {
+    // Only a drive path or a network path: a web address or a bare name
+    // is shown as it is.
+    const bool drivePath = path.size() >= 2 && path[1] == u':' && path[0].isLetter() && path[0].unicode() < 128;
+    if (!drivePath && !path.startsWith(u'\\')) return path;
+    const QString native = PathUnit::toNative(path);
+    return native.isEmpty() ? path : native;
 }
 
 void AppendBackslash(QString& s) { s = AddBackslash(s); }

@@ -36,6 +36,19 @@ QString DriveOfAddress(const QString& path);
 // component and what follows it (E:\scans\doc1\ gives #\doc1\).
 QString ExpandAddressForExport(const QString& address, bool relative);
 
+// A directory or file name as the user typed or pasted it, in the stored
+// form: a Linux path ("/srv/scans/", "~/scans", a "file:///" link)
+// becomes the address of the drive whose directory holds it, the longest
+// such directory winning, else of "Z:"; a trailing "/" stays as a trailing
+// "\". Any other text (an address, a macro, a relative name) is given
+// back unchanged.
+QString TypedAddress(const QString& text);
+
+// A path of this machine as messages show it: the Linux path that an
+// expanded address leads to; the text itself when it is no drive or
+// network path (a web address, a name) or no drive of the table holds it.
+QString ShownPath(const QString& path);
+
 // Appends "\" to a non-empty s that does not end with one.
 void AppendBackslash(QString& s);
 

@@ -9,6 +9,7 @@
 
 #include "PathUnit.h"
 #include "Prompt.h"
+#include "UAddress.h"
 
 TFormParam::TFormParam(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormParam"));
@@ -65,7 +66,7 @@ TFormParam::TFormParam(QWidget* parent) : QDialog(parent) {
 }
 
 void TFormParam::selectDirectory(QLineEdit* edit, bool mayCreate) {
-    const QString dir = Prompt::SelectFolder(QString(), edit->text());
+    const QString dir = Prompt::SelectFolder(QString(), TypedAddress(edit->text()));
     if (dir.isEmpty()) return;
     if (mayCreate && !PathUnit::directoryExists(dir)) {
         if (Prompt::MessageBox(QStringLiteral("The specified directory does not exist. Create it?"),

@@ -4,6 +4,7 @@
 #include "PathUnit.h"
 #include "ProcessState.h"
 #include "Prompt.h"
+#include "UAddress.h"
 #include "Shell.h"
 
 QString ViewerHelpFolder;
@@ -18,7 +19,8 @@ QString OnlineHelpAddress(int context) {
 bool OpenHelpPage(const QString& page) {
     if (Shell::Open(page)) return true;
     // Without a browser F1 would do nothing visible.
-    Prompt::MessageBox(QStringLiteral("No program to show help pages was found: ") + page, Prompt::DlgType::Warning);
+    Prompt::MessageBox(QStringLiteral("No program to show help pages was found: ") + ShownPath(page),
+                       Prompt::DlgType::Warning);
     return false;
 }
 

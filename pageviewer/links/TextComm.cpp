@@ -157,6 +157,8 @@ void FollowLink(TRichEdit* Editor, bool Quiet, QWidget* Owner) {
     int closeQuote = -1;
     if (!ReadLinkAddress(Editor, word == QLatin1String("scan") ? QString() : word, address, &statement, &closeQuote))
         return;
+    // Links are typed by users, Linux users writing Linux paths in them.
+    address = TypedAddress(address);
 
     if (word == QLatin1String("text")) {
         const QString file = ExpandAddress(address);

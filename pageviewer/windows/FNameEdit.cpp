@@ -13,6 +13,7 @@
 #include "ProcessState.h"
 #include "ProgramVariant.h"
 #include "Prompt.h"
+#include "UAddress.h"
 
 int VolumeDigits = 2;
 int FirstPageDigits = 3;
@@ -148,7 +149,7 @@ void TFileNameEdit::BtnFileForPeriodicalClick() {
     const QString standard = NameEditHooks::BuildStandardFileName(VolumeDigits, FirstPageDigits);
     // A document without a standard name leaves the name as it is.
     if (standard.isEmpty()) return;
-    const QString name = EditName->text();
+    const QString name = TypedAddress(EditName->text());
     EditName->setText(NameEdit::DirectoryPart(name) + standard + NameEdit::ExtensionPart(name));
 }
 
@@ -173,7 +174,7 @@ void TFileNameEdit::BtnFileForPeriodicalMouseDown(Qt::MouseButton Button) {
 }
 
 void TFileNameEdit::BtnDirClick() {
-    const QString name = EditName->text();
+    const QString name = TypedAddress(EditName->text());
     QString old = NameEdit::DirectoryPart(name);
     if (!old.endsWith(u'\\')) old += u'\\';
     QString chosen = Prompt::SelectFolder(QStringLiteral("Select destination directory"), QString());

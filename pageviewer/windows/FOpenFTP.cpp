@@ -24,6 +24,7 @@
 #include "ProcessState.h"
 #include "Prompt.h"
 #include "TextFile.h"
+#include "UAddress.h"
 
 QPointer<TFormOpenFTP> FormOpenFTP;
 
@@ -296,7 +297,7 @@ void TFormOpenFTP::btnSaveSettingClick() {
     QString error;
     if (!PathUnit::directoryExists(DefaultLocalDir)) PathUnit::forceDirectories(DefaultLocalDir);
     if (!TextFile::writeLinesLossless(SettingsFile(), *SessionStore, &error)) {
-        Prompt::MessageBox(QStringLiteral("Cannot write file ") + SettingsFile() + QStringLiteral(". ") + error,
+        Prompt::MessageBox(QStringLiteral("Cannot write file ") + ShownPath(SettingsFile()) + QStringLiteral(". ") + error,
                            Prompt::DlgType::Error);
         return;
     }
@@ -308,7 +309,7 @@ void TFormOpenFTP::btnSaveSettingClick() {
 }
 
 void TFormOpenFTP::btnSelectDirClick() {
-    const QString dir = Prompt::SelectFolder(QStringLiteral("Temporaty local data directory"), EditDir->text());
+    const QString dir = Prompt::SelectFolder(QStringLiteral("Temporaty local data directory"), TypedAddress(EditDir->text()));
     if (!dir.isEmpty()) EditDir->setText(withBackslash(dir));
 }
 
@@ -330,7 +331,7 @@ QString TFormOpenFTP::LocalMirror() {
                            Prompt::DlgType::Warning);
         return {};
     }
-    QString dir = withBackslash(EditDir->text()) + QStringLiteral("ftp\\") + session + u'\\';
+    QString dir = withBackslash(TypedAddress(EditDir->text())) + QStringLiteral("ftp\\") + session + u'\\';
     for (const QString& folder : remotePath()) {
         if (!NetTransfer::IsSafeRemoteName(folder)) return {};
         dir += folder + u'\\';

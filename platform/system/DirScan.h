@@ -34,6 +34,13 @@ public:
     bool IsOpen() const;
     // The next entry other than "." and ".."; false at the end.
     bool Next(QString& name, Kind& kind);
+    // The same with the name left undecoded until it is asked for: a walk
+    // that passes over most entries decodes none of them. Name, IsDotName
+    // and StatEntry are of the entry it gave, until the next call.
+    bool NextKind(Kind& kind);
+    QString Name() const;
+    bool IsDotName() const;
+    Info StatEntry() const;
     // The facts of an entry, links followed.
     Info Stat(const QString& name) const;
 

@@ -335,7 +335,10 @@ bool matchesMask(const QString& name, const QString& mask) {
     return rx.match(name).hasMatch();
 }
 
-QStringList listDirectory(const QString& dir, const QString& mask, ListKind kind) {
+bool isAddressableName(const QString& name) { return !name.contains(u'\\') && !name.contains(u':'); }
+
+QStringList listDirectory(const QString& dir, const QString& mask, ListKind kind, int* leftOut) {
+    if (leftOut) *leftOut = 0;
     const QString n = toNative(dir);
     if (n.isEmpty()) return {};
     QDir::Filters filters = QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
@@ -344,8 +347,13 @@ QStringList listDirectory(const QString& dir, const QString& mask, ListKind kind
     const QRegularExpression rx(maskToRegex(mask.isEmpty() ? QStringLiteral("*") : mask),
                                 QRegularExpression::CaseInsensitiveOption);
     QStringList out;
-    for (const QString& e : QDir(n).entryList(filters, QDir::Name | QDir::IgnoreCase))
-        if (rx.match(e).hasMatch()) out << e;
+    for (const QString& e : QDir(n).entryList(filters, QDir::Name | QDir::IgnoreCase)) {
+        if (!rx.match(e).hasMatch()) continue;
+        if (isAddressableName(e))
+            out << e;
+        else if (leftOut)
+            ++*leftOut;
+    }
     return out;
 }
 

@@ -60,11 +60,17 @@ bool directoryExists(const QString& path);
 // The existing file or directory matched without regard to case, empty when none.
 QString findExisting(const QString& path);
 
+// Whether a directory entry's name can follow a directory in the Windows
+// form. "\" and ":" are legal in Linux names (archives made on Windows
+// unpack so), but there they would split the name and lead to another file.
+bool isAddressableName(const QString& name);
+
 enum ListKind { Files = 1, Directories = 2, FilesAndDirectories = 3 };
 // Names in dir matching the Windows mask ("*.JPG", "*.*", "p??.tif", "*." for
 // names without an extension) without
-// regard to case, sorted by name without regard to case.
-QStringList listDirectory(const QString& dir, const QString& mask, ListKind kind = Files);
+// regard to case, sorted by name without regard to case. Names that are not
+// addressable are left out, and counted in *leftOut when it is given.
+QStringList listDirectory(const QString& dir, const QString& mask, ListKind kind = Files, int* leftOut = nullptr);
 // True when name matches the Windows mask, without regard to case.
 bool matchesMask(const QString& name, const QString& mask);
 

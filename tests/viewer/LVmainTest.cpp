@@ -206,8 +206,8 @@ TEST_F(ViewerWindow, HelpOnlineForEachWindow) {
     ScriptedPrompts sp;
     sp.Message(Prompt::IdOK);
     window->I_HelponlineClick();
-    EXPECT_EQ(sp.Texts(), QStringList(QStringLiteral("No program to show help pages was found: ") + ViewerHelpFolder +
-                                      QStringLiteral("lumivardex0601.htm")));
+    EXPECT_EQ(sp.Texts(), QStringList(QStringLiteral("No program to show help pages was found: ") +
+                                      PathUnit::toNative(ViewerHelpFolder + QStringLiteral("lumivardex0601.htm"))));
 }
 
 TEST_F(ViewerWindow, LanguageSwitchRecaptionsTheMenu) {

@@ -99,6 +99,21 @@ TEST(HtmlContents, ThePageOfTheCurrentDocument) {
     EXPECT_EQ(m.disk.read(QStringLiteral("scans/a&b <c>.htm")), "old");
 }
 
+// Pages named on Windows as "x\\p9.jpg" (with their texts) are not linked:
+// as addresses they would lead to "x/p9.jpg" and its text instead.
+TEST(HtmlContents, PagesWhoseNamesAPathCannotCarryAreLeftOut) {
+    HtmlCatalogue m;
+    const QString dir = QStringLiteral("scans/a&b <c>/");
+    m.disk.write(dir + QStringLiteral("x\\p9.jpg"), "j");
+    m.disk.write(dir + QStringLiteral("x\\p9.txt"), "named on Windows\r\n");
+    m.disk.write(dir + QStringLiteral("x/p9.txt"), "another page's text\r\n");
+    m.disk.write(dir + QStringLiteral("10:30.jpg"), "j");
+    ScriptedPrompts sp;
+    sp.Input(QStringLiteral("Ann & <b>Bob</b>")).Message(Prompt::IdOK);
+    m.form.MenuItem(QStringLiteral("I_ActualFS_HTML"))->trigger();
+    EXPECT_EQ(m.disk.read(QStringLiteral("scans/a&b <c>.htm")), Expected(kList));
+}
+
 TEST(HtmlContents, TheSelectionAndADriveRoot) {
     HtmlCatalogue m;
     m.form.SelectionList = QStringList{MakeFSKey(1, 0, 2), MakeFSKey(1, 0, 1)};
@@ -124,7 +139,7 @@ TEST(HtmlContents, AMissingTemplateWritesNothing) {
     sp.Message(Prompt::IdOK);
     m.form.MenuItem(QStringLiteral("I_ActualFS_HTML"))->trigger();
     EXPECT_EQ(sp.Texts(),
-              QStringList{QStringLiteral("File ") + m.data.winPath() + QStringLiteral("html.ini does not exist.")});
+              QStringList{QStringLiteral("File ") + m.data.file(QStringLiteral("html.ini")) + QStringLiteral(" does not exist.")});
     EXPECT_FALSE(QFile::exists(m.disk.file(QStringLiteral("scans/a&b <c>.htm"))));
 }
 

@@ -95,7 +95,7 @@ TEST(XMLExport, TheCurrentDocumentByteForByte) {
     XmlCatalogue m;
     const QStringList texts = m.Run(m.Item("I_ActualFS_XML"), false);
     EXPECT_EQ(texts, (QStringList{QStringLiteral("Modify addresses with # character?"),
-                                  QStringLiteral("Written to ") + m.data.winPath() + QStringLiteral("Lumivardex.xml")}));
+                                  QStringLiteral("Written to ") + m.data.file(QStringLiteral("Lumivardex.xml"))}));
     EXPECT_EQ(m.Xml(), Head("Actual item") + "<Document>\r\n" + kSet + Rivers(false) + "</Document>\r\n</Export>\r\n");
     m.ExpectWellFormed();
 }

@@ -4,6 +4,7 @@
 // of set for one or all selected documents, delete, and the import from a
 // list of files.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -145,6 +147,68 @@ TEST(CopyMove, CountsAndTheDestinationsQuestions) {
     EXPECT_EQ(c.guard.Pending(), 0);
 }
 
+// The destination typed the Linux way, into a folder that exists: the pages
+// go into it, and the record names it by its address.
+TEST(CopyMove, ALinuxPathTypedAsDestination) {
+    DocCatalogue c;
+    c.disk.mkdir(QStringLiteral("copy2"));
+    c.CopyMove(c.disk.file(QStringLiteral("copy2")) + u'/', {"CB_FileSystem", "CB_Bitmaps"});
+    c.guard.Message(Prompt::IdOK);
+    c.Run("I_Copymove");
+    EXPECT_EQ(c.guard.Texts().mid(1), QStringList{"5 bitmaps were copied"});
+    EXPECT_EQ(c.In(QStringLiteral("copy2")),
+              (QStringList{"p1.jpg", "p1.scr", "p2.jpg", "p3.jpg", "p4.jpg", "p5.jpg"}));
+    EXPECT_EQ(QDir(c.disk.file(QStringLiteral("copy2"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
+    EXPECT_EQ(c.Stored("Directory_03"), QStringLiteral("Q:\\copy2\\"));
+    EXPECT_EQ(c.guard.Pending(), 0);
+}
+
+// Pages unpacked from a Windows archive may hold "\" in their names: they
+// stay where they are and are named, and the file "x/p6.jpg" that such a
+// name would lead to is not taken in their place.
+TEST(CopyMove, NamesHoldingABackslashStayAndAreNamed) {
+    DocCatalogue c;
+    c.disk.write(QStringLiteral("scan/x\\p6.jpg"), "six");
+    c.disk.write(QStringLiteral("scan/x/p6.jpg"), "other");
+    c.CopyMove(QStringLiteral("@NewCDPath"), {"CB_Bitmaps", "CB_BitmapsMove"});
+    c.guard.Message(Prompt::IdYes).Message(Prompt::IdOK);
+    c.Run("I_Copymove");
+    const QString closing = c.guard.Texts().last();
+    EXPECT_TRUE(closing.startsWith(QStringLiteral("5 bitmaps were moved"))) << closing.toStdString();
+    EXPECT_TRUE(closing.contains(QStringLiteral(
+        "Q:\\scan\\*.JPG: 1 file was left where it is: its name holds \"\\\" or \":\", which a Windows path cannot carry")))
+        << closing.toStdString();
+    EXPECT_EQ(c.disk.read(QStringLiteral("scan/x\\p6.jpg")), "six");
+    EXPECT_EQ(c.disk.read(QStringLiteral("scan/x/p6.jpg")), "other");
+    EXPECT_FALSE(c.In(QStringLiteral("cd")).contains(QStringLiteral("p6.jpg")));
+    EXPECT_EQ(c.guard.Pending(), 0);
+}
+
+// The document's directory typed the Linux way is stored as its address,
+// so that its pages are found where the address form is built on; a Linux
+// directory stored so before stays as it is while other fields change.
+TEST(DocumentDirectory, ALinuxPathTypedIsStoredAsItsAddress) {
+    DocCatalogue c;
+    c.form.show();
+    c.disk.mkdir(QStringLiteral("copy2"));
+    c.form.DBEditDir->setFocus();
+    c.form.DBEditDir->selectAll();
+    QTest::keyClicks(c.form.DBEditDir, c.disk.file(QStringLiteral("copy2")));
+    c.form.DBEdit2->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(c.form.TableFile->IsEditing() ? c.form.TableFile->Post() : true);
+    EXPECT_EQ(c.Stored("Directory_03"), QStringLiteral("Q:\\copy2\\"));
+
+    c.Insert(QStringLiteral("UPDATE t03_files SET Directory_03 = '/srv/legacy/' WHERE Id_03 = 1"));
+    c.Reload();
+    c.form.DBEdit2->setFocus();
+    QTest::keyClicks(c.form.DBEdit2, QStringLiteral("1999"));
+    ASSERT_TRUE(c.form.TableFile->Post());
+    EXPECT_EQ(c.Stored("Directory_03"), QStringLiteral("/srv/legacy/"));
+    EXPECT_EQ(c.Stored("Year_03"), QStringLiteral("1999"));
+    EXPECT_EQ(c.guard.Pending(), 0);
+}
+
 // A file the destination has already is not replaced: it is named with
 // its reason, and its source stays.
 TEST(CopyMove, AnExistingTargetIsNamedWithItsReason) {
@@ -239,7 +303,9 @@ TEST(CopyMove, DirectoryButtonStartsAtTheMacrosDirectory) {
         QString typed, shown;
     };
     for (const Case& k : {Case{"", "Q:\\scan\\"}, Case{"@NewCDPath", "Q:\\cd\\"}, Case{"Q:\\cd\\vol1\\x\\y", "Q:\\cd\\vol1\\"},
-                          Case{"Q:\\nothing\\at\\all\\", "Q:\\"}}) {
+                          Case{"Q:\\nothing\\at\\all\\", "Q:\\"},
+                          // Typed the Linux way.
+                          Case{c.disk.file(QStringLiteral("cd/vol1/x/y")), "Q:\\cd\\vol1\\"}}) {
         SCOPED_TRACE(k.typed.toStdString());
         dialog.CB_destination->setEditText(k.typed);
         QString shown;

@@ -97,6 +97,22 @@ TEST(RenameMoveFile, MoveToAnotherDirectoryCreatesItAndOffersTheDirectory) {
     EXPECT_EQ(c.Stored("Directory_03"), QStringLiteral("Q:\\new\\"));
 }
 
+// The new name typed the Linux way, into a directory that exists: the file
+// goes there, and the link and the directory keep their address form.
+TEST(RenameMoveFile, ANameTypedTheLinuxWayIsStoredAsItsAddress) {
+    FileCatalogue c;
+    c.disk.mkdir(QStringLiteral("copy2"));
+    c.dialog.answers << c.disk.file(QStringLiteral("copy2/b.jpg"));
+    c.guard.Message(Prompt::IdYes);  // Change directory setting?
+    c.Move();
+    EXPECT_EQ(c.guard.Texts(), QStringList{"Change directory setting?"});
+    EXPECT_FALSE(c.Exists("scan/a.jpg"));
+    EXPECT_EQ(c.disk.read(QStringLiteral("copy2/b.jpg")), "A");
+    EXPECT_EQ(c.Stored("FullName_03"), QStringLiteral("Q:\\copy2\\b.jpg"));
+    EXPECT_EQ(c.Stored("Directory_03"), QStringLiteral("Q:\\copy2\\"));
+    EXPECT_EQ(c.guard.Pending(), 0);
+}
+
 TEST(RenameMoveFile, MoveToAnotherFileSystemCopiesThenDeletesTheSource) {
     QTemporaryDir shm(QStringLiteral("/dev/shm/lv-move-XXXXXX"));
     if (!shm.isValid()) GTEST_SKIP() << "/dev/shm cannot be written here";

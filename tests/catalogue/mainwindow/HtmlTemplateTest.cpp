@@ -94,7 +94,7 @@ TEST(HtmlTemplate, AnExistingWorkDirectoryKeepsItsOwnTemplateOrNone) {
     sp.Message(Prompt::IdOK);
     form->I_ActualFS_HTMLClick();
     EXPECT_EQ(sp.Texts().last(),
-              QStringLiteral("File ") + m.data.winPath() + QStringLiteral("WorkDir\\html.ini does not exist."));
+              QStringLiteral("File ") + m.data.file(QStringLiteral("WorkDir/html.ini")) + QStringLiteral(" does not exist."));
     EXPECT_EQ(sp.Pending(), 0);
     StartupMachine::CloseBox(form);
 }

@@ -226,6 +226,47 @@ TEST(FilesOfDirectory, FindsTheMatchingFilesOfTheWholeTree) {
     EXPECT_EQ(sp.Pending(), 0);
 }
 
+// The directory typed the Linux way is searched as its address. Names
+// that Linux allows and a Windows path cannot carry (a file "x\\y.txt" and
+// a folder "p\\q" from a Windows archive) are left out and counted, never
+// listed as the names "x\\y.txt" would lead to.
+TEST(FilesOfDirectory, ALinuxPathTypedAndNamesAPathCannotCarry) {
+    MainCatalogue c;
+    c.data.write(QStringLiteral("data/a.jpg"), "a");
+    c.data.write(QStringLiteral("data/sub/b.JPG"), "b");
+    c.data.write(QStringLiteral("data/sub/c.jpg"), "c");
+    c.data.write(QStringLiteral("data/x\\y.jpg"), "named on Windows");
+    c.data.write(QStringLiteral("data/x/y.jpg"), "beside it");
+    c.data.write(QStringLiteral("data/p\\q/d.jpg"), "in a folder named on Windows");
+    c.data.write(QStringLiteral("data/10:30.jpg"), "a colon");
+    QStringList shown;
+    MainHooks::ShowResultList = [&](const TFileList& files, const QString&, bool) {
+        shown.clear();
+        for (const TFileItem& f : files) shown << f.Name;
+    };
+    auto typed = [&](const QString& text) {
+        return [text](QDialog* d) {
+            d->findChild<QLineEdit*>(QStringLiteral("EditDir"))->setText(text);
+            return int(QDialog::Accepted);
+        };
+    };
+    const QString data = c.data.winPath() + QStringLiteral("data");
+    ScriptedPrompts sp;
+    sp.Modal(typed(c.data.file(QStringLiteral("data")))).Input(QStringLiteral("*.jpg")).Message(Prompt::IdOK);
+    c.form.I_FilesOfDirectoryClick();
+    EXPECT_EQ(sp.Texts().value(2),
+              QStringLiteral("3 files or folders were left out: their names hold \"\\\" or \":\", which a Windows path "
+                             "cannot carry."));
+    EXPECT_EQ(shown, (QStringList{data + QStringLiteral("\\a.jpg"), data + QStringLiteral("\\sub\\b.JPG"),
+                                  data + QStringLiteral("\\sub\\c.jpg"), data + QStringLiteral("\\x\\y.jpg")}));
+
+    sp.Modal(typed(c.data.file(QStringLiteral("data")) + u'/')).Input(QStringLiteral("*.tif")).Message(Prompt::IdOK);
+    c.form.I_FilesOfDirectoryClick();
+    EXPECT_EQ(sp.Texts().last(), QStringLiteral("No file was found.\n1 file or folder was left out: its name holds "
+                                                "\"\\\" or \":\", which a Windows path cannot carry."));
+    EXPECT_EQ(sp.Pending(), 0);
+}
+
 TEST(MainHelp, HelpGoesToTheFileOrOnLine) {
     MainCatalogue c;
     QStringList opened;

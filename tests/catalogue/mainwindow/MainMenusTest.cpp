@@ -348,8 +348,9 @@ TEST(HelpPages, APageThatNoProgramShowsIsNamed) {
     ScriptedPrompts sp;
     sp.Message(Prompt::IdOK);
     ShowHelpContext(12);
-    EXPECT_EQ(sp.Texts(), QStringList(QStringLiteral("No program to show help pages was found: ") + folder +
-                                      QStringLiteral("lumivardex0012.htm")));
+    // The page of this machine is named as Linux names it.
+    EXPECT_EQ(sp.Texts(), QStringList(QStringLiteral("No program to show help pages was found: ") +
+                                      d.file(QStringLiteral("help/lumivardex0012.htm"))));
     HelpFileName.clear();
 }
 
@@ -374,8 +375,8 @@ TEST(HelpPages, AMissingPageGivesTheContentsAndNoPagesAMessage) {
     ScriptedPrompts sp;
     sp.Message(Prompt::IdOK);
     ShowHelpContext(41);
-    EXPECT_EQ(sp.Texts(), QStringList(QStringLiteral("Help file ") + empty.winPath() +
-                                      QStringLiteral("help\\lumivardex0041.htm does not exist.")));
+    EXPECT_EQ(sp.Texts(), QStringList(QStringLiteral("Help file ") + empty.file(QStringLiteral("help/lumivardex0041.htm")) +
+                                      QStringLiteral(" does not exist.")));
     EXPECT_EQ(shell.opened.size(), 3);
     HelpFileName.clear();
 }

@@ -20,6 +20,7 @@
 #include "SqlDataSet.h"
 #include "SelectionFile.h"
 #include "StartupFixture.h"
+#include "PathUnit.h"
 #include "TextFile.h"
 #include "UAddress.h"
 
@@ -27,8 +28,9 @@ using answers::chooseCase;
 
 namespace {
 
+// The tables folder the program named itself is shown as Linux names it.
 QString TablesQuestion(const QString& dir) {
-    return QStringLiteral("Directory ") + dir + QStringLiteral(" does not exist. Create new table system?");
+    return QStringLiteral("Directory ") + PathUnit::toNative(dir) + QStringLiteral(" does not exist. Create new table system?");
 }
 
 bool HasCatalogue(const QString& dir) {
@@ -194,6 +196,31 @@ TEST(Startup, EveryTerminatingChoiceEndsTheProgramWithoutWritingAnything) {
             << ProgramSettings()->Key()->ValueNames().join(u',').toStdString();
         EXPECT_FALSE(PathUnit::fileExists(m.data.winFile(QStringLiteral("WorkDir\\sel.dat"))));
     }
+}
+
+// A settings file edited by hand with Linux paths: each is taken as its
+// address, so that names put after it land inside it.
+TEST(Startup, LinuxPathsInTheSettingsFileAreAddresses) {
+    StartupMachine m;
+    m.Prepared();
+    const QByteArray data = QFile::encodeName(m.data.path());
+    m.WriteSettings("[Lumivardex]\r\n"
+                    "TempDir=" + data + "/tmp\r\n"
+                    "NewCDPath=" + data + "/cd/\r\n"
+                    "ExportFile=" + data + "/out/export.ris\r\n"
+                    "Tables=" + data + "/Tables\r\n");
+    ScriptedPrompts sp;
+    sp.ModalClick(QStringLiteral("BtnOK"));
+    auto form = m.NewWindow();
+    ASSERT_TRUE(form->StartUp());
+    EXPECT_EQ(TempDir, m.data.winPath() + QStringLiteral("tmp"));
+    EXPECT_TRUE(QFileInfo(m.data.file(QStringLiteral("tmp"))).isDir());
+    EXPECT_EQ(NewCDPath, m.data.winPath() + QStringLiteral("cd\\"));
+    EXPECT_EQ(ExportFileName, m.data.winPath() + QStringLiteral("out\\export.ris"));
+    EXPECT_EQ(TablesDir, m.data.winPath() + QStringLiteral("Tables\\"));
+    EXPECT_EQ(sp.Pending(), 0);
+    form->I_exitClick();
+    form->FormDestroy();
 }
 
 TEST(Startup, SettingsFileRoundTripsWithItsXmlSection) {

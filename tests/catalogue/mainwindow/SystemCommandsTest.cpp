@@ -104,6 +104,24 @@ TEST(Parameters, ChangedDirectoriesApplyEvenWhenTheDialogIsClosedWithoutOK) {
     EXPECT_EQ(SetNames(s.tables), QStringLiteral("typed"));
 }
 
+// Directories typed the Linux way are kept as their addresses: files are
+// then made in them, not in names ending in "\\".
+TEST(Parameters, LinuxPathsTypedAreKeptAsAddresses) {
+    Started s;
+    TestDir other, temp;
+    CatalogueWithSet(s.m, other.winPath(), QStringLiteral("other set"));
+    QStringList shown;
+    ScriptedPrompts sp;
+    sp.Modal(TypeParameters(temp.path(), other.path() + u'/', &shown));
+    s.form->I_ParamClick();
+    EXPECT_EQ(TempDir, temp.winPath());
+    EXPECT_EQ(s.form->IniValue(QStringLiteral("TempDir")), temp.winPath());
+    EXPECT_EQ(s.form->IniValue(QStringLiteral("Tables")), other.winPath());
+    EXPECT_EQ(TablesDir, other.winPath());
+    EXPECT_EQ(s.form->TableSet->FieldByName(QStringLiteral("SetName_01"))->AsString(), QStringLiteral("other set"));
+    EXPECT_EQ(sp.Pending(), 0);
+}
+
 TEST(Parameters, UnchangedOrUnusableEntriesLeaveTheCatalogueInUse) {
     Started s;
     const QStringList settings = s.form->IniList;

@@ -64,6 +64,9 @@ TEST(SelectFSStatement, EachControlAddsItsConditionInOrder) {
         {"files", [](TFormSelectFS& d) { d.CBfiles0->setChecked(true); }, "(not (a.fullname_03 is null))"},
         {"dir", [](TFormSelectFS& d) { d.EditDir->setText("e:\\O'Brien\\ä"); },
          "(upper(a.Directory_03)='E:\\O''BRIEN\\ä')"},
+        // Typed the Linux way: looked for as the address it is stored as.
+        {"dir typed the Linux way", [](TFormSelectFS& d) { d.EditDir->setText("/srv/scans/doc1/"); },
+         "(upper(a.Directory_03)='Z:\\SRV\\SCANS\\DOC1\\')"},
         {"authors",
          [](TFormSelectFS& d) {
              d.cbACountOperator->setCurrentText(">=");

@@ -386,6 +386,31 @@ TEST_F(HtmlDownloadWindow, CrawlsTwoLevelsOfTheSite) {
     EXPECT_TRUE(prompts.Texts().last().startsWith("Cannot open file ")) << prompts.Texts().last().toStdString();
 }
 
+// The folder typed the Linux way: the crawl's folders are made inside it,
+// not beside it under names ending in "\\".
+TEST_F(HtmlDownloadWindow, CrawlsIntoAFolderTypedTheLinuxWay) {
+    LocalServer https;
+    const QString root = QStringLiteral("files/portal/docs/meteo/ok/open_data/RDATA/");
+    site.write(root + "T/HTML/day.html", R"(<a href="../data/t1.csv.zip">1</a>)");
+    site.write(root + "T/data/t1.csv.zip", bytesOf(5000, 1));
+    ASSERT_TRUE(https.StartHttp(site.path(), true));
+    TestDir params;
+    params.write("par1.txt", "T\r\n");
+    params.write("par2.txt", "day\r\n");
+    w->CrawlHost = https.Host();
+    w->ParamDir = params.winPath();
+    out.mkdir("typed");
+    w->EditDir->setText(out.file("typed") + "/");
+
+    ScriptedPrompts prompts;
+    prompts.Message(Prompt::IdOK).Message(Prompt::IdOK);
+    w->btnCrawl->click();
+    EXPECT_EQ(prompts.Texts(), (QStringList{"Download completed [1 files]. Errors=0",
+                                            "Download completed [1 files]. Errors=0"}));
+    EXPECT_EQ(out.read("typed/T/t1.csv.zip"), bytesOf(5000, 1));
+    EXPECT_EQ(QDir(out.file("typed")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"T"});
+}
+
 TEST_F(HtmlDownloadWindow, ListCommandsAndShowResetTheWindow) {
     ScriptedPrompts prompts;
     prompts.Input("f/1.bin").InputKeep();

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QRadioButton>
 #include <QTest>
@@ -119,6 +120,67 @@ TEST(FileSearch, FilesByMaskAndAttribute) {
     sp.Message(Prompt::IdOK);
     EXPECT_FALSE(FindFilesInDirs(QStringLiteral("*.*"), 63, nullptr, files));
     EXPECT_EQ(sp.Texts(), QStringList{QStringLiteral("List of search directories does not exist")});
+}
+
+// Names as a Windows archive unpacks them on Linux: "x\\y.jpg" beside a
+// real "x/y.jpg", a folder "p\\q", a name with a colon. The Windows form
+// would turn each into another path, so none is listed; they are counted.
+// Whatever the list's commands then do reaches only the files it shows.
+TEST(FileSearch, NamesAPathCannotCarryAreLeftOutAndCounted) {
+    TestDir d;
+    d.write(QStringLiteral("root/a.jpg"), "a");
+    d.write(QStringLiteral("root/x\\y.jpg"), "named on Windows");
+    d.write(QStringLiteral("root/x/y.jpg"), "beside it");
+    d.write(QStringLiteral("root/p\\q/b.jpg"), "in a folder named on Windows");
+    d.write(QStringLiteral("root/10:30.jpg"), "colon");
+    d.write(QStringLiteral("root/x\\notes.txt"), "not asked for");
+    const QString r = d.winFile(QStringLiteral("root"));
+    QStringList dirs;
+    int leftOut = 0;
+    ASSERT_TRUE(GetDirectoryTree(r, dirs, {}, &leftOut));
+    EXPECT_EQ(dirs, (QStringList{r, r + QStringLiteral("\\x\\")}));
+    EXPECT_EQ(leftOut, 1);
+    TFileList files;
+    ASSERT_TRUE(FindFilesInDirs(QStringLiteral("*.jpg"), 63, &dirs, files, {}, &leftOut));
+    EXPECT_EQ(leftOut, 3);
+    EXPECT_EQ(Names(files), (QStringList{r + QStringLiteral("\\a.jpg"), r + QStringLiteral("\\x\\y.jpg")}));
+
+    TFormResultList form;
+    form.SetItems(files, QStringLiteral("List of files"), true);
+    form.SetSelectedRows({0, 1});
+    form.I_Delete1Click();
+    EXPECT_TRUE(form.Items().isEmpty());
+    EXPECT_FALSE(QFile::exists(d.file(QStringLiteral("root/x/y.jpg"))));
+    EXPECT_EQ(d.read(QStringLiteral("root/x\\y.jpg")), "named on Windows");
+    EXPECT_EQ(d.read(QStringLiteral("root/p\\q/b.jpg")), "in a folder named on Windows");
+
+    // The same names in a plain listing of the directory.
+    int unlisted = 0;
+    EXPECT_EQ(PathUnit::listDirectory(r, QStringLiteral("*.*"), PathUnit::FilesAndDirectories, &unlisted),
+              (QStringList{QStringLiteral("x")}));
+    EXPECT_EQ(unlisted, 4);
+}
+
+// The search takes exactly the names the mask rule takes, whatever the
+// names hold: letters that fold to ASCII ones (the Kelvin sign, the long s),
+// line ends, names that are all extension.
+TEST(FileSearch, MasksTakeWhatTheMaskRuleTakes) {
+    TestDir d;
+    const QStringList names = {"a.jpg", "B.JPG", ".jpg", "jpg", "c.jpeg", "d.jpg.txt", "e.\u212A", "f.k", "g.\u017F",
+                               "h.S", "line\nend.jpg", "cr\rend.jpg", "tab\t.jpg", "\u00E9t\u00E9.Jpg", "noext"};
+    for (const QString& n : names) d.write(n, "x");
+    const QStringList dirs{d.winPath()};
+    for (const QString mask : {"*.jpg", "*.k", "*.s", "*.*", "*", "*.", "?.jpg", "*.JPG"}) {
+        TFileList files;
+        ASSERT_TRUE(FindFilesInDirs(mask, 63, &dirs, files));
+        QStringList found, expected;
+        for (const TFileItem& f : files) found << f.Name.mid(d.winPath().size());
+        for (const QString& n : names)
+            if (PathUnit::matchesMask(n, mask)) expected << n;
+        found.sort();
+        expected.sort();
+        EXPECT_EQ(found, expected) << mask.toStdString();
+    }
 }
 
 TEST(FileSearch, TimeSizeAndAttributesOfAFile) {
@@ -329,6 +391,57 @@ TEST(ResultList, WithoutFileCommandsAndALongList) {
     form.I_DOSNames1Click();
     EXPECT_FALSE(form.I_DOSNames1->isEnabled());
     EXPECT_EQ(form.Items().first().Name, QStringLiteral("C:\\f\\00000.jpg"));
+}
+
+// The list's order is Qt's comparison without regard to case, equal names
+// keeping the order they came in: accents, other scripts, letters outside
+// the basic plane (Deseret has case) and names that differ in case only.
+TEST(ResultList, SortsAsNamesCompareWithoutRegardToCase) {
+    const QStringList names = {
+        "Z:\\scans\\b.jpg",        "Z:\\scans\\B.jpg",        "z:\\SCANS\\a.jpg",        "Z:\\scans\\Ärger.tif",
+        "Z:\\scans\\ärger.tif",    "Z:\\scans\\arger.tif",    "Z:\\scans\\Straße.png",   "Z:\\scans\\STRASSE.png",
+        "Z:\\scans\\Σίσυφος.txt",  "Z:\\scans\\σίσυφος.txt",  "Z:\\scans\\ς.txt",        "Z:\\scans\\\U00010400.txt",
+        "Z:\\scans\\\U00010428.txt", "Z:\\scans\\\U0001D400.txt", "Z:\\scans\\_x.jpg",    "Z:\\scans\\[x].jpg",
+        "Z:\\scans",               "Z:\\scans\\",              "Y:\\other\\a.jpg",        "Z:\\scans\\b.jpg",
+        "Z:\\scans\\DŽ.jpg",       "Z:\\scans\\ǆ.jpg",        "Z:\\scans\\ǅ.jpg",        "Z:\\scans\\İ.jpg",
+    };
+    TFileList items;
+    for (qsizetype i = 0; i < names.size(); ++i) items.append({names[i], TFilePar{qint32(i), 0, 0}});
+    TFileList expected = items;
+    std::stable_sort(expected.begin(), expected.end(), [](const TFileItem& a, const TFileItem& b) {
+        return a.Name.compare(b.Name, Qt::CaseInsensitive) < 0;
+    });
+    TFormResultList form;
+    form.SetItems(items, QStringLiteral("List of files"), true);
+    ASSERT_EQ(form.Items().size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(form.Items()[i].Name, expected[i].Name) << i;
+        EXPECT_EQ(form.Items()[i].Par->Time, expected[i].Par->Time) << i;  // equal names keep their order
+    }
+    form.SetItems({}, QStringLiteral("Empty"), true);
+    EXPECT_TRUE(form.Items().isEmpty());
+}
+
+// Every second item selected and the selection inverted, on a long list:
+// each item changes side, the current item stays.
+TEST(ResultList, InvertsAScatteredSelection) {
+    TFileList many;
+    for (int i = 0; i < 40000; ++i)
+        many.append({QStringLiteral("C:\\f\\%1.jpg").arg(i, 5, 10, QLatin1Char('0')), TFilePar{}});
+    TFormResultList form;
+    form.SetItems(many, QStringLiteral("Many"), true);
+    QList<int> even, odd;
+    for (int i = 0; i < 40000; ++i) (i % 2 ? odd : even) << i;
+    form.SetSelectedRows(even);
+    form.ListBox->selectionModel()->setCurrentIndex(form.ListBox->model()->index(7, 0), QItemSelectionModel::NoUpdate);
+    form.I_InvertSel1Click();
+    EXPECT_EQ(form.SelectedRows(), odd);
+    EXPECT_EQ(form.ListBox->currentIndex().row(), 7);
+    form.I_InvertSel1Click();
+    EXPECT_EQ(form.SelectedRows(), even);
+    form.SetSelectedRows({});
+    form.I_InvertSel1Click();
+    EXPECT_EQ(form.SelectedRows().size(), 40000);
 }
 
 // Pictures of the result list and of the date dialog, for a person to look

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -238,6 +239,16 @@ TEST_F(ValueWriter, LinesOfAFile) {
     Run(QStringLiteral("Name"), [&](TFormReplaceField& w) { w.RadioButton4->setChecked(true); w.EditFile->setText(missing); },
         true, [this] { base.guard.Message(Prompt::IdOK); });
     EXPECT_EQ(base.guard.Texts().last(), QStringLiteral("Soubor \"") + missing + QStringLiteral("\" neexistuje"));
+}
+
+// The file typed as a Linux user types it, under the home directory.
+TEST_F(ValueWriter, LinesOfAFileTypedTheLinuxWay) {
+    base.dir.write(QStringLiteral("home/values.txt"), "line\tName\r\n1\tab\r\n2\tc\r\n");
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(base.dir.file(QStringLiteral("home"))));
+    Run(QStringLiteral("Name"), [&](TFormReplaceField& w) { w.RadioButton4->setChecked(true); w.EditFile->setText(QStringLiteral("~/values.txt")); });
+    qputenv("HOME", home);
+    EXPECT_EQ(Column("Name"), Utf8List({"ab", "c", "12a", "-9999", "banan"}));
 }
 
 TEST_F(ValueWriter, NothingIsWrittenWhenACheckOrARecordFails) {

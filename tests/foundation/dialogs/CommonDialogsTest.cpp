@@ -121,6 +121,34 @@ TEST(AskDirectory, FolderButtonsReplaceTheEditOnlyWithAChoice) {
     EXPECT_EQ(sp.Records()[2].text, QStringLiteral("Z:\\picked\\"));
 }
 
+// A directory typed or pasted the Linux way is handed on as its address,
+// and the folder buttons start from it.
+TEST(AskDirectory, ALinuxPathTypedIsAnAddress) {
+    TestDir tmp;
+    tmp.mkdir(QStringLiteral("scans/data"));
+    const QString typed = tmp.file(QStringLiteral("scans/data")) + u'/';
+    QString dir;
+    {
+        ScriptedPrompts sp;
+        sp.Modal(answerDirectory(typed));
+        AskDirectory(tmp.winPath(), QStringLiteral("Search for files in directory"), dir);
+        EXPECT_EQ(dir, tmp.winFile(QStringLiteral("scans/data")) + u'\\');
+    }
+    {
+        ScriptedPrompts sp;
+        sp.Modal([&](QDialog* d) {
+            d->findChild<QLineEdit*>(QStringLiteral("EditDir"))->setText(QStringLiteral(" /srv/scans "));
+            d->findChild<QToolButton*>(QStringLiteral("btnSelect1"))->click();
+            d->findChild<QPushButton*>(QStringLiteral("BtnOK"))->click();
+            return d->result();
+        });
+        sp.Folder(QString());
+        AskDirectory(tmp.winPath(), QStringLiteral("Pick"), dir);
+        EXPECT_EQ(sp.Records().value(1).text, QStringLiteral("Z:\\srv\\scans"));
+        EXPECT_EQ(dir, QStringLiteral("Z:\\srv\\scans"));
+    }
+}
+
 TEST(SelectCase, DelimitedCaseLists) {
     const QList<QPair<QString, QStringList>> cases = {
         {"\"Create\";\"Select\";\"Application terminate\"", {"Create", "Select", "Application terminate"}},

@@ -5,6 +5,7 @@
 #include "AppDirs.h"
 #include "Cp1250.h"
 #include "LngModule.h"
+#include "PathUnit.h"
 #include "ScriptedPrompts.h"
 #include "TestSupport.h"
 #include "TextFile.h"
@@ -86,7 +87,8 @@ TEST_F(LngModuleTest, MissingFileWarnsEachTimeAndStaysEmpty) {
     GetLngModule(409, QStringLiteral("ModD"));
     ASSERT_EQ(prompts.Records().size(), 2);
     EXPECT_EQ(prompts.Records()[0].text,
-              QStringLiteral("Language file ") + CommonPath + QStringLiteral("ModD409.lng does not exist!"));
+              QStringLiteral("Language file ") + PathUnit::toNative(CommonPath + QStringLiteral("ModD409.lng")) +
+                  QStringLiteral(" does not exist!"));
     // The file arrives: the next request finds it.
     Write(common, QStringLiteral("common"), QStringLiteral("ModD409.lng"), QStringLiteral("7=seven"));
     EXPECT_EQ(GetLngModule(409, QStringLiteral("ModD"))->GetLngText(7), QStringLiteral("seven"));

@@ -1,9 +1,14 @@
-// Address forms, their expansion and storing with and without the drive map.
+// Address forms, their expansion and storing with and without the drive
+// map; paths typed the Linux way, and the Linux paths that messages show.
 #include <gtest/gtest.h>
+
+#include <QDir>
 
 #include "QtPrinters.h"
 #include "DriveMapping.h"
+#include "PathUnit.h"
 #include "ScriptedPrompts.h"
+#include "TestSupport.h"
 #include "UAddress.h"
 
 namespace {
@@ -177,4 +182,59 @@ TEST(AddressHelpers, BrowseForFolderGivesTheShellForm) {
     // directory, never where the program was started from.
     EXPECT_EQ(sp.Records()[0].text, "E:\\data\\");
     BaseDir.clear();
+}
+
+// Paths as a Linux user types or pastes them into a directory or file
+// field: each becomes the address of the drive that holds it.
+TEST(AddressHelpers, TypedLinuxPathsBecomeAddresses) {
+    TestDir disk;
+    disk.mkdir(QStringLiteral("scans/doc1"));
+    const QString scans = disk.file(QStringLiteral("scans"));
+    PathUnit::setDrive(u'E', scans);
+    const QString home = QDir::homePath();
+    const QString homeAddress = PathUnit::fromNative(home);
+    struct Case {
+        QString typed, address;
+    };
+    const Case cases[] = {
+        {"/srv/scans/copy2/", "Z:\\srv\\scans\\copy2\\"},
+        {"/srv/scans/data", "Z:\\srv\\scans\\data"},
+        {"/", "Z:\\"},
+        // The longest mapped directory gives the letter.
+        {scans + "/doc1/", "E:\\doc1\\"},
+        {scans + "/doc1/p01.tif", "E:\\doc1\\p01.tif"},
+        {scans, "E:\\"},
+        // As pasted: surrounding blanks, doubled slashes, dots, a link.
+        {"  /srv//scans/./data/../copy2/\n", "Z:\\srv\\scans\\copy2\\"},
+        {"file:///srv/scans/two%20words/", "Z:\\srv\\scans\\two words\\"},
+        {"~/scans/", homeAddress + "\\scans\\"},
+        {"~", homeAddress + "\\"},
+        // Addresses and everything else stay as typed.
+        {"E:\\doc1\\", "E:\\doc1\\"},
+        {"@WorkDir\\x", "@WorkDir\\x"},
+        {"#\\pages\\", "#\\pages\\"},
+        {"\\\\server\\share\\", "\\\\server\\share\\"},
+        {"pages\\p01.tif", "pages\\p01.tif"},
+        {"~other/x", "~other/x"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TypedAddress(c.typed), c.address) << c.typed.toStdString();
+    // With no drive holding the path, "Z:" still stands for the root.
+    PathUnit::removeDrive(u'Z');
+    EXPECT_EQ(TypedAddress("/srv/scans/"), "Z:\\srv\\scans\\");
+    PathUnit::resetDriveTable();
+}
+
+TEST(AddressHelpers, ShownPathIsTheLinuxPath) {
+    TestDir disk;
+    disk.mkdir(QStringLiteral("help"));
+    PathUnit::setDrive(u'E', disk.path());
+    EXPECT_EQ(ShownPath("E:\\help\\lumivardex0010.htm"), disk.file("help/lumivardex0010.htm"));
+    EXPECT_EQ(ShownPath("Z:\\srv\\scans\\"), "/srv/scans/");
+    // A drive this machine does not know has no Linux path: the address stays.
+    EXPECT_EQ(ShownPath("Q:\\scans\\p01.tif"), "Q:\\scans\\p01.tif");
+    EXPECT_EQ(ShownPath(""), "");
+    EXPECT_EQ(ShownPath("https://example.org/help/lumivardex0010.htm"), "https://example.org/help/lumivardex0010.htm");
+    EXPECT_EQ(ShownPath("notes.txt"), "notes.txt");
+    PathUnit::resetDriveTable();
 }

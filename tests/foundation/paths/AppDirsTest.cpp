@@ -90,7 +90,8 @@ TEST_F(AppDataFixture, MissingDefaultIsCreatedOnRequestOrOnCancel) {
         EXPECT_EQ(GetAppDataDirectory(QStringLiteral("Lumivardex")), def);
         EXPECT_TRUE(QFileInfo(nativeOf(def)).isDir());
         ASSERT_EQ(sp.Records().size(), 2);
-        EXPECT_EQ(sp.Records()[0].text, QStringLiteral("Application data directory ") + def + " does not exist.");
+        EXPECT_EQ(sp.Records()[0].text,
+                  QStringLiteral("Application data directory ") + nativeOf(def) + " does not exist.");
         EXPECT_EQ(sp.Records()[1].caption, QStringLiteral("Application data directory"));
         EXPECT_EQ(title, def);
         // The default itself is not offered a second time.

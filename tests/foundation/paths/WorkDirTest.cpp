@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -162,6 +163,33 @@ TEST(SelectWorkDir, ARelativeEntryLiesBesideTheListNotInTheWorkingDirectory) {
     } cases[] = {
         {2, app.dir + "data\\sub\\"},
         {3, "Z:\\up\\"},
+    };
+    for (const auto& c : cases) {
+        ScriptedPrompts sp;
+        sp.Modal([&](QDialog* d) {
+            gridOf(d)->SetRow(c.row);
+            click(d, "BtnOK");
+            return d->result();
+        });
+        QString dir;
+        SelectWorkDir(app.list, dir);
+        EXPECT_EQ(dir, c.expected);
+    }
+}
+
+// A list edited by hand on Linux names its directories the Linux way: the
+// chosen one comes back as its address, never as "/srv/data\\".
+TEST(SelectWorkDir, ALinuxPathInTheListIsAnAddress) {
+    AppData app;
+    app.tmp.mkdir("scans");
+    const QByteArray scans = QFile::encodeName(app.tmp.file("scans"));
+    app.tmp.write("appdata/workdirs.ini", "/srv/data;server\r\n" + scans + "/;scans\r\n");
+    const struct {
+        int row;
+        QString expected;
+    } cases[] = {
+        {1, "Z:\\srv\\data\\"},
+        {2, app.tmp.winFile("scans") + '\\'},
     };
     for (const auto& c : cases) {
         ScriptedPrompts sp;

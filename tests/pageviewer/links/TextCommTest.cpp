@@ -75,6 +75,8 @@ TEST_F(LinkTest, OpenShowsTheDirectoryWithItsRasterType) {
         {QStringLiteral("[OPEN · '#\\pages\\','TIF']"), QStringLiteral("TIF")},
         {QStringLiteral("[open · '#\\pages\\']"), QString()},
         {QStringLiteral("[open · '#\\pages\\',JPG]"), QString()},
+        // A folder written the Linux way.
+        {QStringLiteral("[open · '") + dir.file(QStringLiteral("pages")) + QStringLiteral("','JPG']"), QStringLiteral("JPG")},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.statement.toStdString());

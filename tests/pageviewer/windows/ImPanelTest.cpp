@@ -261,6 +261,17 @@ TEST_F(ViewerTest, OpeningADirectory) {
     EXPECT_TRUE(panel->ComboSize->isEnabled());
 }
 
+// Pages unpacked from a Windows archive as "x\\p2.jpg" are not listed: as
+// addresses they would show the page "x/p2.jpg" in their place.
+TEST_F(ViewerTest, PagesWhoseNamesAPathCannotCarryAreNotListed) {
+    Jpeg(QStringLiteral("p1.jpg"));
+    Jpeg(QStringLiteral("x\\p2.jpg"), 30, 30);
+    Jpeg(QStringLiteral("x/p2.jpg"), 50, 50);
+    Jpeg(QStringLiteral("10:30.jpg"));
+    OpenQuiet(QStringLiteral("JPG"));
+    EXPECT_EQ(Items(), L({"p1.jpg"}));
+}
+
 TEST_F(ViewerTest, DirectoryTitle) {
     const QString longDir = dir.winPath() + QStringLiteral("abcdefghijklmnop\\");
     dir.mkdir(QStringLiteral("abcdefghijklmnop"));

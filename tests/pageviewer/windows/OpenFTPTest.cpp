@@ -109,6 +109,17 @@ TEST_F(FtpSession, ConnectListsTakesTheTableAndLocksItUntilDisconnect) {
     EXPECT_TRUE(w->PanelList->isHidden());
 }
 
+// The local folder typed the Linux way: the mirror lies inside it.
+TEST_F(FtpSession, ALocalFolderTypedTheLinuxWayHoldsTheMirror) {
+    open();
+    w->EditDir->setText(local.path());
+    w->btnConnect->click();
+    ASSERT_TRUE(w->FTP->Connected());
+    EXPECT_EQ(filesIn(mirror()), (QStringList{"images.dbf", "images.dbt", "images.lck"}));
+    EXPECT_EQ(QDir(local.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"ftp"});
+    w->btnDisconnect->click();
+}
+
 TEST_F(FtpSession, AForeignLockTurnsSynchronisingOffAndIsLeftAlone) {
     remote.write("images.lck", "WinUser=someone else");
     open();
