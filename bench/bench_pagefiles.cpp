@@ -1,10 +1,11 @@
 // Copy and move of a document's pages by the main window beside the
-// shell's tools doing the same work: 1,000 pages (200 KB each, with a page
-// script and a page text) copied into a new directory beside cp and
-// sync -f of the target, and moved to another file system (/dev/shm when
-// it is one) beside mv and sync -f; and the import of a list of 10,000
-// files as documents beside plain inserts of the same rows in one
-// transaction.
+// shell's tools doing the same work: 500 and 2,000 pages (200 KB each, with
+// a page script and a page text) copied into a new directory beside cp -n
+// and sync -f of the target, moved within the file system beside mv -n and
+// sync -f, and 1,000 pages moved to another file system (/dev/shm when it
+// is one) beside mv and sync -f. The import of a list of 10,000 files as
+// documents beside plain inserts of the same rows in one transaction, and
+// of lists of 1,000 and 4,000 names written in capitals.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <map>
+#include <memory>
 #include <random>
 
 #include "CreateTab.h"
@@ -27,10 +30,10 @@ namespace {
 
 constexpr int kPages = 1000;
 
-void Fill(const QString& dir) {
+void Fill(const QString& dir, int pages = kPages) {
     std::mt19937 rnd(7);
     QByteArray page(200 * 1024, Qt::Uninitialized);
-    for (int i = 0; i < kPages; ++i) {
+    for (int i = 0; i < pages; ++i) {
         for (char& c : page) c = char(rnd());
         const QString base = dir + QStringLiteral("/p%1").arg(i, 4, 10, QLatin1Char('0'));
         for (const auto& [ext, bytes] : {std::pair{".jpg", page}, std::pair{".scr", QByteArray("Rotate=rtNone\r\n")},
@@ -59,9 +62,24 @@ bool OtherFileSystem(const QString& a, const QString& b) {
            sa.st_dev != sb.st_dev;
 }
 
+// The pages of a document of n pages, made once for every benchmark that
+// copies them.
+QString Pages(int n) {
+    static std::map<int, std::unique_ptr<QTemporaryDir>> made;
+    auto& dir = made[n];
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>();
+        Fill(dir->path(), n);
+        // On disk before any round, so that no round flushes them.
+        Shell(QStringLiteral("sync -f '%1'").arg(dir->path()));
+    }
+    return dir->path();
+}
+
 void BM_CopyFiles(benchmark::State& state) {
-    QTemporaryDir src, work;
-    Fill(src.path());
+    const int pages = static_cast<int>(state.range(0));
+    const QString src = Pages(pages);
+    QTemporaryDir work;
     TFormMain form;
     int round = 0;
     for (auto _ : state) {
@@ -69,25 +87,50 @@ void BM_CopyFiles(benchmark::State& state) {
         const QString dst = work.path() + QStringLiteral("/c%1").arg(round++);
         QDir().mkpath(dst);
         state.ResumeTiming();
-        if (CopyAll(form, src.path(), dst, false) != 3 * kPages) std::exit(1);
+        if (CopyAll(form, src, dst, false) != 3 * pages) std::exit(1);
         state.PauseTiming();
         QDir(dst).removeRecursively();
+        Shell(QStringLiteral("sync -f '%1'").arg(work.path()));
         state.ResumeTiming();
     }
 }
 
 void BM_CpAndSync(benchmark::State& state) {
-    QTemporaryDir src, work;
-    Fill(src.path());
+    const QString src = Pages(static_cast<int>(state.range(0)));
+    QTemporaryDir work;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString dst = work.path() + QStringLiteral("/c%1").arg(round++);
         QDir().mkpath(dst);
         state.ResumeTiming();
-        Shell(QStringLiteral("cp -n '%1'/* '%2'/ && sync -f '%2'").arg(src.path(), dst));
+        Shell(QStringLiteral("cp -n '%1'/* '%2'/ && sync -f '%2'").arg(src, dst));
         state.PauseTiming();
         QDir(dst).removeRecursively();
+        Shell(QStringLiteral("sync -f '%1'").arg(work.path()));
+        state.ResumeTiming();
+    }
+}
+
+// The pages move between two directories of one file system, and back
+// untimed.
+template <bool Ours>
+void MoveWithin(benchmark::State& state) {
+    const int pages = static_cast<int>(state.range(0));
+    QTemporaryDir work;
+    const QString a = work.path() + QStringLiteral("/a"), b = work.path() + QStringLiteral("/b");
+    QDir().mkpath(a);
+    QDir().mkpath(b);
+    Shell(QStringLiteral("cp '%1'/* '%2'/").arg(Pages(pages), a));
+    TFormMain form;
+    for (auto _ : state) {
+        if (Ours) {
+            if (CopyAll(form, a, b, true) != 3 * pages) std::exit(1);
+        } else {
+            Shell(QStringLiteral("mv -n '%1'/* '%2'/ && sync -f '%2'").arg(a, b));
+        }
+        state.PauseTiming();
+        Shell(QStringLiteral("mv '%1'/* '%2'/ && sync -f '%2'").arg(b, a));
         state.ResumeTiming();
     }
 }
@@ -138,9 +181,9 @@ QString NewCatalogue(QTemporaryDir& dir) {
 }
 
 // 10,000 files and the list naming them, one a line, as find writes it.
-QStringList ListedFiles(QTemporaryDir& dir) {
+QStringList ListedFiles(QTemporaryDir& dir, int listed = kListed) {
     QStringList names;
-    for (int i = 0; i < kListed; ++i) {
+    for (int i = 0; i < listed; ++i) {
         const QString name = dir.path() + QStringLiteral("/f%1.pdf").arg(i, 5, 10, QLatin1Char('0'));
         QFile f(name);
         if (!f.open(QIODevice::WriteOnly)) std::exit(1);
@@ -169,6 +212,35 @@ void BM_ImportFileList(benchmark::State& state) {
         sp.Message(Prompt::IdOK);
         state.ResumeTiming();
         if (form->ImportFileList(listFile) != kListed) std::exit(1);
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
+    }
+}
+
+// A list written on Windows names the files in capitals: each name is
+// found in its directory's listing.
+void BM_ImportFileListOtherCase(benchmark::State& state) {
+    QTemporaryDir files;
+    QStringList names = ListedFiles(files, static_cast<int>(state.range(0)));
+    for (QString& n : names) n = QFileInfo(n).path() + u'/' + QFileInfo(n).fileName().toUpper();
+    QFile list(files.path() + QStringLiteral("/list.txt"));
+    list.open(QIODevice::WriteOnly);
+    list.write(names.join(u'\n').toUtf8() + '\n');
+    list.close();
+    const QString listFile = PathUnit::fromNative(list.fileName());
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir tables;
+        auto form = std::make_unique<TFormMain>();
+        form->DatabaseWords->SetPath(NewCatalogue(tables));
+        if (!form->DatabaseWords->Open() || !form->OpenCatalogueTables()) std::exit(1);
+        form->Startup = TFormMain::StartupState::Completed;
+        form->I_newSetClick();
+        ScriptedPrompts sp;
+        sp.Message(Prompt::IdOK);
+        state.ResumeTiming();
+        if (form->ImportFileList(listFile) != names.size()) std::exit(1);
         state.PauseTiming();
         form.reset();
         state.ResumeTiming();
@@ -209,8 +281,13 @@ void BM_PlainInserts(benchmark::State& state) {
 
 BENCHMARK(BM_ImportFileList)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CopyFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CpAndSync)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportFileListOtherCase)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The machine is shared: the medians of five rounds are compared, at two
+// sizes so that growth shows.
+BENCHMARK(BM_CopyFiles)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CpAndSync)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_TEMPLATE(MoveWithin, true)->Name("BM_MoveWithinFileSystem")->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_TEMPLATE(MoveWithin, false)->Name("BM_MvWithinAndSync")->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_TEMPLATE(MoveAcross, true)->Name("BM_MoveAcrossFileSystems")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_TEMPLATE(MoveAcross, false)->Name("BM_MvAndSync")->Unit(benchmark::kMillisecond)->Iterations(3);
 
