@@ -175,12 +175,6 @@ public:
         if (it != batchState.listings.end() && (!StatDir(key_, &st) || !Unchanged(it->dir, st)))
             batchState.listings.erase(it);
     }
-    // The directory as this change left it, with no name added or removed.
-    void Done() {
-        if (batchState.depth == 0 || key_.isEmpty()) return;
-        auto it = batchState.listings.find(key_);
-        if (it != batchState.listings.end() && !StatDir(key_, &it->dir)) batchState.listings.erase(it);
-    }
     void Done(bool added) {
         if (batchState.depth == 0) return;
         // A directory the listings cannot name may be any of them.
@@ -599,17 +593,23 @@ namespace {
 
 const QString kExists = QStringLiteral("Cannot create a file when that file already exists");
 
-// Copies the rest of in to out: in the kernel where it can, else through a
-// buffer; 0 or the error number.
-int CopyData(int in, int out) {
+// Copies in (of size bytes) to out: in the kernel where it can, else
+// through a buffer; 0 or the error number.
+int CopyData(int in, int out, off_t size) {
     bool kernel = true;
+    off_t copied = 0;
     for (;;) {
         if (kernel) {
             const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
-            if (n > 0) continue;
-            if (n == 0) return 0;
-            if (errno == EINTR) continue;
-            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
+            if (n > 0) {
+                copied += n;
+                continue;
+            }
+            // Some file systems end early here, or tell no size (/proc):
+            // reading tells the true end.
+            if (n == 0 && copied >= size && copied > 0) return 0;
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
                 return errno;
             kernel = false;
         }
@@ -697,7 +697,7 @@ bool copyFileNoReplace(const QString& from, const QString& to, QString* error) {
     }
     // Held until the copy has its name: a sweep of the directory leaves it.
     ::flock(out, LOCK_EX | LOCK_NB);
-    int err = CopyData(in, out);
+    int err = CopyData(in, out, st.st_size);
     ::close(in);
     // A batch flushes all its copies at once.
     if (!err && batchState.depth == 0 && ::fsync(out) != 0) err = errno;
@@ -834,6 +834,7 @@ bool Batch::Sync(QString* error) {
         }
     }
     batchState.unsynced.clear();
+    batchState.lastUnsynced.clear();
     return ok;
 }
 

@@ -269,3 +269,23 @@ TEST(PathUnit, LinksGiveASecondNameAndNeverReplace) {
                   PathUnit::RenameResult::OtherFileSystem);
     }
 }
+
+// A copy holds what reading the source gives: a file of several megabytes,
+// an empty one, and one whose file system tells no size (/proc).
+TEST(PathUnit, ACopyHoldsWhatTheSourceReads) {
+    TestDir dir;
+    QByteArray big(5 << 20, Qt::Uninitialized);
+    for (int i = 0; i < big.size(); ++i) big[i] = char(i * 31 + i / 977);
+    for (const QString& source : {dir.write("big.tif", big), dir.write("empty.txt", {}), QStringLiteral("/proc/self/cmdline")}) {
+        SCOPED_TRACE(source.toStdString());
+        QFile in(source);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray expected = in.readAll();
+        const QString target = dir.file("copy");
+        QFile::remove(target);
+        ASSERT_TRUE(PathUnit::copyFileNoReplace(source, target));
+        QFile out(target);
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(out.readAll() == expected);
+    }
+}
