@@ -1,20 +1,26 @@
 // Copy and move of a document's pages by the main window beside the
-// shell's tools doing the same work: 500 and 2,000 pages (200 KB each, with
-// a page script and a page text) copied into a new directory beside cp -n
-// and sync -f of the target, moved within the file system beside mv -n and
-// sync -f, and 1,000 pages moved to another file system (/dev/shm when it
-// is one) beside mv and sync -f. The import of a list of 10,000 files as
-// documents beside plain inserts of the same rows in one transaction, and
-// of lists of 1,000 and 4,000 names written in capitals.
+// shell's tools doing the same work, at 500 and 2,000 pages (200 KB each,
+// with a page script and a page text): the copy and move command as a user
+// runs it beside cp -n and sync -f, and a move within the file system beside
+// mv -n and sync -f, each pair in turns; the routine copying one mask at a
+// time beside the same cp; 1,000 pages moved to another file system
+// (/dev/shm when it is one) beside mv and sync -f. The import of a list of
+// 10,000 files as documents beside plain inserts of the same rows in one
+// transaction, and of lists of 1,000 and 4,000 names written in capitals.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
@@ -108,29 +114,6 @@ void BM_CpAndSync(benchmark::State& state) {
         state.PauseTiming();
         QDir(dst).removeRecursively();
         Shell(QStringLiteral("sync -f '%1'").arg(work.path()));
-        state.ResumeTiming();
-    }
-}
-
-// The pages move between two directories of one file system, and back
-// untimed.
-template <bool Ours>
-void MoveWithin(benchmark::State& state) {
-    const int pages = static_cast<int>(state.range(0));
-    QTemporaryDir work;
-    const QString a = work.path() + QStringLiteral("/a"), b = work.path() + QStringLiteral("/b");
-    QDir().mkpath(a);
-    QDir().mkpath(b);
-    Shell(QStringLiteral("cp '%1'/* '%2'/").arg(Pages(pages), a));
-    TFormMain form;
-    for (auto _ : state) {
-        if (Ours) {
-            if (CopyAll(form, a, b, true) != 3 * pages) std::exit(1);
-        } else {
-            Shell(QStringLiteral("mv -n '%1'/* '%2'/ && sync -f '%2'").arg(a, b));
-        }
-        state.PauseTiming();
-        Shell(QStringLiteral("mv '%1'/* '%2'/ && sync -f '%2'").arg(b, a));
         state.ResumeTiming();
     }
 }
@@ -277,8 +260,106 @@ void BM_PlainInserts(benchmark::State& state) {
     }
 }
 
+// ------------------------------------------------------------------ the command
+
+// Copy and move with the bitmaps and the text files ticked, as a user runs
+// it on a document of n pages (the three masks in one batch, flushed once,
+// and the record stored), and cp -n with sync -f copying the same files,
+// in turns within each round: on a shared machine the ratio of a pair is
+// steadier than the times. The time shown is ours; the counters give the
+// plain tool's time and the ratio, as medians over the rounds.
+void BM_CopyCommandBesideCp(benchmark::State& state) {
+    const int pages = static_cast<int>(state.range(0));
+    const QString src = Pages(pages);
+    QTemporaryDir tables, work;
+    TFormMain form;
+    form.DatabaseWords->SetPath(NewCatalogue(tables));
+    if (!form.DatabaseWords->Open()) std::exit(1);
+    QSqlQuery q(form.DatabaseWords->Connection());
+    if (!q.exec(QStringLiteral("INSERT INTO t01_set (Id_01, SetName_01) VALUES (1, 'Pages')"))) std::exit(1);
+    q.prepare(QStringLiteral("INSERT INTO t03_files (Id_01, Directory_03, RastrType_03, FullName_03) VALUES (1, ?, 'JPG', ?)"));
+    q.addBindValue(Win(src));
+    q.addBindValue(Win(src) + QStringLiteral("p0000.jpg"));
+    if (!q.exec()) std::exit(1);
+    q.finish();
+    if (!form.OpenCatalogueTables()) std::exit(1);
+    form.Startup = TFormMain::StartupState::Completed;
+    static int round = 0;
+    const auto clear = [&work](const QString& dir) {
+        QDir(dir).removeRecursively();
+        Shell(QStringLiteral("sync -f '%1'").arg(work.path()));
+    };
+    for (auto _ : state) {
+        double ours = 0, plain = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const QString dst = work.path() + QStringLiteral("/c%1-%2").arg(round).arg(turn);
+            QDir().mkpath(dst);
+            if ((turn == 0) == (round % 2 == 0)) {
+                ScriptedPrompts sp;
+                sp.Modal([dst](QDialog* d) {
+                    for (const char* box : {"CB_Bitmaps", "CB_Text"})
+                        d->findChild<QCheckBox*>(QLatin1String(box))->setChecked(true);
+                    d->findChild<QComboBox*>(QStringLiteral("CB_destination"))->setEditText(Win(dst));
+                    return int(Prompt::IdOK);
+                });
+                sp.Message(Prompt::IdOK).Message(Prompt::IdOK);
+                QElapsedTimer t;
+                t.start();
+                form.I_CopymoveClick();
+                ours = t.nsecsElapsed() / 1e9;
+                if (sp.Pending() != 0) std::exit(1);
+            } else {
+                QElapsedTimer t;
+                t.start();
+                Shell(QStringLiteral("cp -n '%1'/* '%2'/ && sync -f '%2'").arg(src, dst));
+                plain = t.nsecsElapsed() / 1e9;
+            }
+            if (QDir(dst).entryList(QDir::Files).size() != 3 * pages) std::exit(1);
+            clear(dst);
+        }
+        ++round;
+        state.SetIterationTime(ours);
+        state.counters["cp_ms"] = plain * 1000;
+        state.counters["ratio"] = ours / plain;
+    }
+}
+
+// The pages moved by the command's routine between two directories of one
+// file system, and mv -n with sync -f moving them, in turns as above.
+void BM_MoveWithinBesideMv(benchmark::State& state) {
+    const int pages = static_cast<int>(state.range(0));
+    QTemporaryDir work;
+    const QString a = work.path() + QStringLiteral("/a"), b = work.path() + QStringLiteral("/b");
+    QDir().mkpath(a);
+    QDir().mkpath(b);
+    Shell(QStringLiteral("cp '%1'/* '%2'/ && sync -f '%2'").arg(Pages(pages), a));
+    TFormMain form;
+    static int round = 0;
+    for (auto _ : state) {
+        double ours = 0, plain = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            QElapsedTimer t;
+            t.start();
+            if ((turn == 0) == (round % 2 == 0)) {
+                if (CopyAll(form, a, b, true) != 3 * pages) std::exit(1);
+                ours = t.nsecsElapsed() / 1e9;
+            } else {
+                Shell(QStringLiteral("mv -n '%1'/* '%2'/ && sync -f '%2'").arg(a, b));
+                plain = t.nsecsElapsed() / 1e9;
+            }
+            Shell(QStringLiteral("mv '%1'/* '%2'/ && sync -f '%2'").arg(b, a));
+        }
+        ++round;
+        state.SetIterationTime(ours);
+        state.counters["mv_ms"] = plain * 1000;
+        state.counters["ratio"] = ours / plain;
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_CopyCommandBesideCp)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MoveWithinBesideMv)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ImportFileList)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportFileListOtherCase)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -286,8 +367,6 @@ BENCHMARK(BM_ImportFileListOtherCase)->Arg(1000)->Arg(4000)->Unit(benchmark::kMi
 // sizes so that growth shows.
 BENCHMARK(BM_CopyFiles)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CpAndSync)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_TEMPLATE(MoveWithin, true)->Name("BM_MoveWithinFileSystem")->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_TEMPLATE(MoveWithin, false)->Name("BM_MvWithinAndSync")->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_TEMPLATE(MoveAcross, true)->Name("BM_MoveAcrossFileSystems")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_TEMPLATE(MoveAcross, false)->Name("BM_MvAndSync")->Unit(benchmark::kMillisecond)->Iterations(3);
 
