@@ -273,8 +273,14 @@ Place PlaceOfDocument(DocCatalogue& c, const QString& destination) {
 // and the hidden copy a killed copy leaves goes.
 TEST(CopyMove, AMoveKilledAtAnyPointLeavesTheRecordAndTheFilesAgreeing) {
     QTemporaryDir shm(QStringLiteral("/dev/shm/lv-sweep-XXXXXX"));
+    TestDir probe;
+    struct stat a {}, b {};
+    const bool otherFileSystem = shm.isValid() && ::stat(QFile::encodeName(probe.path()).constData(), &a) == 0 &&
+                                 ::stat(QFile::encodeName(shm.path()).constData(), &b) == 0 && a.st_dev != b.st_dev;
     for (const bool across : {false, true}) {
         SCOPED_TRACE(across ? "across file systems" : "within one file system");
+        // Where /dev/shm is not another file system, within one only.
+        if (across && !otherFileSystem) continue;
         int old = 0, moved = 0, leftovers = 0, point = 1;
         bool completed = false;
         for (; point < 120 && !completed; ++point) {
@@ -284,10 +290,6 @@ TEST(CopyMove, AMoveKilledAtAnyPointLeavesTheRecordAndTheFilesAgreeing) {
             TestDir links;
             QString shmDir;
             if (across) {
-                struct stat a {}, b {};
-                if (!shm.isValid() || ::stat(QFile::encodeName(c.disk.path()).constData(), &a) != 0 ||
-                    ::stat(QFile::encodeName(shm.path()).constData(), &b) != 0 || a.st_dev == b.st_dev)
-                    GTEST_SKIP() << "/dev/shm is not another file system here";
                 shmDir = shm.path() + QStringLiteral("/%1").arg(point);
                 ASSERT_TRUE(QDir().mkpath(shmDir));
                 ASSERT_TRUE(QFile::link(shmDir, links.file(QStringLiteral("shm"))));
@@ -321,6 +323,7 @@ TEST(CopyMove, AMoveKilledAtAnyPointLeavesTheRecordAndTheFilesAgreeing) {
             if (completed || left.dir == destination) {
                 ++moved;
                 if (completed) {
+                    EXPECT_EQ(left.dir, destination);
                     EXPECT_EQ(c.In(QStringLiteral("scan")), QStringList{});
                 }
                 continue;
