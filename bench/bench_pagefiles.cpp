@@ -1,20 +1,29 @@
 // Copy and move of a document's pages by the main window beside the
-// shell's tools doing the same work: 1,000 pages (200 KB each, with a page
-// script and a page text) copied into a new directory beside cp and
-// sync -f of the target, and moved to another file system (/dev/shm when
-// it is one) beside mv and sync -f; and the import of a list of 10,000
-// files as documents beside plain inserts of the same rows in one
-// transaction.
+// shell's tools doing the same work, at 500 and 2,000 pages (200 KB each,
+// with a page script and a page text): the copy and move command as a user
+// runs it beside cp -n and sync -f, and a move within the file system beside
+// mv -n and sync -f, each pair in turns; the routine copying one mask at a
+// time beside the same cp; 1,000 pages moved to another file system
+// (/dev/shm when it is one) beside mv and sync -f. The import of a list of
+// 10,000 files as documents beside plain inserts of the same rows in one
+// transaction, and of lists of 1,000 and 4,000 names written in capitals.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <map>
+#include <memory>
 #include <random>
 
 #include "CreateTab.h"
@@ -27,10 +36,10 @@ namespace {
 
 constexpr int kPages = 1000;
 
-void Fill(const QString& dir) {
+void Fill(const QString& dir, int pages = kPages) {
     std::mt19937 rnd(7);
     QByteArray page(200 * 1024, Qt::Uninitialized);
-    for (int i = 0; i < kPages; ++i) {
+    for (int i = 0; i < pages; ++i) {
         for (char& c : page) c = char(rnd());
         const QString base = dir + QStringLiteral("/p%1").arg(i, 4, 10, QLatin1Char('0'));
         for (const auto& [ext, bytes] : {std::pair{".jpg", page}, std::pair{".scr", QByteArray("Rotate=rtNone\r\n")},
@@ -59,9 +68,24 @@ bool OtherFileSystem(const QString& a, const QString& b) {
            sa.st_dev != sb.st_dev;
 }
 
+// The pages of a document of n pages, made once for every benchmark that
+// copies them.
+QString Pages(int n) {
+    static std::map<int, std::unique_ptr<QTemporaryDir>> made;
+    auto& dir = made[n];
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>();
+        Fill(dir->path(), n);
+        // On disk before any round, so that no round flushes them.
+        Shell(QStringLiteral("sync -f '%1'").arg(dir->path()));
+    }
+    return dir->path();
+}
+
 void BM_CopyFiles(benchmark::State& state) {
-    QTemporaryDir src, work;
-    Fill(src.path());
+    const int pages = static_cast<int>(state.range(0));
+    const QString src = Pages(pages);
+    QTemporaryDir work;
     TFormMain form;
     int round = 0;
     for (auto _ : state) {
@@ -69,25 +93,27 @@ void BM_CopyFiles(benchmark::State& state) {
         const QString dst = work.path() + QStringLiteral("/c%1").arg(round++);
         QDir().mkpath(dst);
         state.ResumeTiming();
-        if (CopyAll(form, src.path(), dst, false) != 3 * kPages) std::exit(1);
+        if (CopyAll(form, src, dst, false) != 3 * pages) std::exit(1);
         state.PauseTiming();
         QDir(dst).removeRecursively();
+        Shell(QStringLiteral("sync -f '%1'").arg(work.path()));
         state.ResumeTiming();
     }
 }
 
 void BM_CpAndSync(benchmark::State& state) {
-    QTemporaryDir src, work;
-    Fill(src.path());
+    const QString src = Pages(static_cast<int>(state.range(0)));
+    QTemporaryDir work;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString dst = work.path() + QStringLiteral("/c%1").arg(round++);
         QDir().mkpath(dst);
         state.ResumeTiming();
-        Shell(QStringLiteral("cp -n '%1'/* '%2'/ && sync -f '%2'").arg(src.path(), dst));
+        Shell(QStringLiteral("cp -n '%1'/* '%2'/ && sync -f '%2'").arg(src, dst));
         state.PauseTiming();
         QDir(dst).removeRecursively();
+        Shell(QStringLiteral("sync -f '%1'").arg(work.path()));
         state.ResumeTiming();
     }
 }
@@ -138,9 +164,9 @@ QString NewCatalogue(QTemporaryDir& dir) {
 }
 
 // 10,000 files and the list naming them, one a line, as find writes it.
-QStringList ListedFiles(QTemporaryDir& dir) {
+QStringList ListedFiles(QTemporaryDir& dir, int listed = kListed) {
     QStringList names;
-    for (int i = 0; i < kListed; ++i) {
+    for (int i = 0; i < listed; ++i) {
         const QString name = dir.path() + QStringLiteral("/f%1.pdf").arg(i, 5, 10, QLatin1Char('0'));
         QFile f(name);
         if (!f.open(QIODevice::WriteOnly)) std::exit(1);
@@ -169,6 +195,35 @@ void BM_ImportFileList(benchmark::State& state) {
         sp.Message(Prompt::IdOK);
         state.ResumeTiming();
         if (form->ImportFileList(listFile) != kListed) std::exit(1);
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
+    }
+}
+
+// A list written on Windows names the files in capitals: each name is
+// found in its directory's listing.
+void BM_ImportFileListOtherCase(benchmark::State& state) {
+    QTemporaryDir files;
+    QStringList names = ListedFiles(files, static_cast<int>(state.range(0)));
+    for (QString& n : names) n = QFileInfo(n).path() + u'/' + QFileInfo(n).fileName().toUpper();
+    QFile list(files.path() + QStringLiteral("/list.txt"));
+    list.open(QIODevice::WriteOnly);
+    list.write(names.join(u'\n').toUtf8() + '\n');
+    list.close();
+    const QString listFile = PathUnit::fromNative(list.fileName());
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir tables;
+        auto form = std::make_unique<TFormMain>();
+        form->DatabaseWords->SetPath(NewCatalogue(tables));
+        if (!form->DatabaseWords->Open() || !form->OpenCatalogueTables()) std::exit(1);
+        form->Startup = TFormMain::StartupState::Completed;
+        form->I_newSetClick();
+        ScriptedPrompts sp;
+        sp.Message(Prompt::IdOK);
+        state.ResumeTiming();
+        if (form->ImportFileList(listFile) != names.size()) std::exit(1);
         state.PauseTiming();
         form.reset();
         state.ResumeTiming();
@@ -205,12 +260,113 @@ void BM_PlainInserts(benchmark::State& state) {
     }
 }
 
+// ------------------------------------------------------------------ the command
+
+// Copy and move with the bitmaps and the text files ticked, as a user runs
+// it on a document of n pages (the three masks in one batch, flushed once,
+// and the record stored), and cp -n with sync -f copying the same files,
+// in turns within each round: on a shared machine the ratio of a pair is
+// steadier than the times. The time shown is ours; the counters give the
+// plain tool's time and the ratio, as medians over the rounds.
+void BM_CopyCommandBesideCp(benchmark::State& state) {
+    const int pages = static_cast<int>(state.range(0));
+    const QString src = Pages(pages);
+    QTemporaryDir tables, work;
+    TFormMain form;
+    form.DatabaseWords->SetPath(NewCatalogue(tables));
+    if (!form.DatabaseWords->Open()) std::exit(1);
+    QSqlQuery q(form.DatabaseWords->Connection());
+    if (!q.exec(QStringLiteral("INSERT INTO t01_set (Id_01, SetName_01) VALUES (1, 'Pages')"))) std::exit(1);
+    q.prepare(QStringLiteral("INSERT INTO t03_files (Id_01, Directory_03, RastrType_03, FullName_03) VALUES (1, ?, 'JPG', ?)"));
+    q.addBindValue(Win(src));
+    q.addBindValue(Win(src) + QStringLiteral("p0000.jpg"));
+    if (!q.exec()) std::exit(1);
+    q.finish();
+    if (!form.OpenCatalogueTables()) std::exit(1);
+    form.Startup = TFormMain::StartupState::Completed;
+    static int round = 0;
+    const auto clear = [&work](const QString& dir) {
+        QDir(dir).removeRecursively();
+        Shell(QStringLiteral("sync -f '%1'").arg(work.path()));
+    };
+    for (auto _ : state) {
+        double ours = 0, plain = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const QString dst = work.path() + QStringLiteral("/c%1-%2").arg(round).arg(turn);
+            QDir().mkpath(dst);
+            if ((turn == 0) == (round % 2 == 0)) {
+                ScriptedPrompts sp;
+                sp.Modal([dst](QDialog* d) {
+                    for (const char* box : {"CB_Bitmaps", "CB_Text"})
+                        d->findChild<QCheckBox*>(QLatin1String(box))->setChecked(true);
+                    d->findChild<QComboBox*>(QStringLiteral("CB_destination"))->setEditText(Win(dst));
+                    return int(Prompt::IdOK);
+                });
+                sp.Message(Prompt::IdOK).Message(Prompt::IdOK);
+                QElapsedTimer t;
+                t.start();
+                form.I_CopymoveClick();
+                ours = t.nsecsElapsed() / 1e9;
+                if (sp.Pending() != 0) std::exit(1);
+            } else {
+                QElapsedTimer t;
+                t.start();
+                Shell(QStringLiteral("cp -n '%1'/* '%2'/ && sync -f '%2'").arg(src, dst));
+                plain = t.nsecsElapsed() / 1e9;
+            }
+            if (QDir(dst).entryList(QDir::Files).size() != 3 * pages) std::exit(1);
+            clear(dst);
+        }
+        ++round;
+        state.SetIterationTime(ours);
+        state.counters["cp_ms"] = plain * 1000;
+        state.counters["ratio"] = ours / plain;
+    }
+}
+
+// The pages moved by the command's routine between two directories of one
+// file system, and mv -n with sync -f moving them, in turns as above.
+void BM_MoveWithinBesideMv(benchmark::State& state) {
+    const int pages = static_cast<int>(state.range(0));
+    QTemporaryDir work;
+    const QString a = work.path() + QStringLiteral("/a"), b = work.path() + QStringLiteral("/b");
+    QDir().mkpath(a);
+    QDir().mkpath(b);
+    Shell(QStringLiteral("cp '%1'/* '%2'/ && sync -f '%2'").arg(Pages(pages), a));
+    TFormMain form;
+    static int round = 0;
+    for (auto _ : state) {
+        double ours = 0, plain = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            QElapsedTimer t;
+            t.start();
+            if ((turn == 0) == (round % 2 == 0)) {
+                if (CopyAll(form, a, b, true) != 3 * pages) std::exit(1);
+                ours = t.nsecsElapsed() / 1e9;
+            } else {
+                Shell(QStringLiteral("mv -n '%1'/* '%2'/ && sync -f '%2'").arg(a, b));
+                plain = t.nsecsElapsed() / 1e9;
+            }
+            Shell(QStringLiteral("mv '%1'/* '%2'/ && sync -f '%2'").arg(b, a));
+        }
+        ++round;
+        state.SetIterationTime(ours);
+        state.counters["mv_ms"] = plain * 1000;
+        state.counters["ratio"] = ours / plain;
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_CopyCommandBesideCp)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MoveWithinBesideMv)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ImportFileList)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CopyFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CpAndSync)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportFileListOtherCase)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The machine is shared: the medians of five rounds are compared, at two
+// sizes so that growth shows.
+BENCHMARK(BM_CopyFiles)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CpAndSync)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_TEMPLATE(MoveAcross, true)->Name("BM_MoveAcrossFileSystems")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_TEMPLATE(MoveAcross, false)->Name("BM_MvAndSync")->Unit(benchmark::kMillisecond)->Iterations(3);
 

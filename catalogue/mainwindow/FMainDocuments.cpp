@@ -4,8 +4,10 @@
 //
 // Copy and move never replaces a file; every file it takes is remembered,
 // so that Cancel, or a record that cannot be stored, puts everything back.
-// A source copied across file systems is deleted only once the record
-// names the copy.
+// A moved file keeps its old name until the record names the new one, and
+// the new names are flushed to disk (once for the whole command) before
+// the record is stored: a program killed at any moment leaves the record
+// naming a place that holds the files.
 #include <algorithm>
 
 #include <QApplication>
@@ -160,6 +162,7 @@ int TFormMain::CopyFiles(const QString& Source, const QString& Dest, const QStri
                          TCopyBatch* Batch) {
     TCopyBatch own;
     TCopyBatch* batch = Batch ? Batch : &own;
+    PathUnit::Batch files;
     const QString source = AddBackslash(Source), dest = AddBackslash(Dest);
     int count = 0;
     int leftOut = 0;
@@ -181,6 +184,11 @@ int TFormMain::CopyFiles(const QString& Source, const QString& Dest, const QStri
                                                          : QStringLiteral("their names hold")));
     if (!Batch) {
         QString kept;
+        if (!files.Sync(&kept)) {
+            own.Undo(&kept);
+            Prompt::MessageBox(kept, Prompt::DlgType::Error, Prompt::Buttons::OK);
+            return 0;
+        }
         if (!own.Finish(&kept)) Prompt::MessageBox(kept, Prompt::DlgType::Warning, Prompt::Buttons::OK);
     }
     return count;
@@ -225,6 +233,7 @@ void TFormMain::I_CopymoveClick() {
     }
 
     StartingCursor cursor;
+    PathUnit::Batch files;
     QProgressDialog progress(LangMessage(265, lfUpperFirst), QStringLiteral("Cancel"), 0, 0, this);
     progress.setObjectName(QStringLiteral("CopyMoveProgress"));
     progress.setWindowTitle(LangMessage(265, lfUpperFirst));
@@ -290,6 +299,11 @@ void TFormMain::I_CopymoveClick() {
     };
     if (batch.WasCancelled()) {
         undo(QStringLiteral("Copy and move was cancelled: the files are where they were, and the record is unchanged."));
+        return;
+    }
+    QString unflushed;
+    if (!files.Sync(&unflushed)) {
+        undo(unflushed + QStringLiteral("\nThe files were put back where they were, and the record is unchanged."));
         return;
     }
 

@@ -97,6 +97,9 @@ int TFormMain::ImportFileList(const QString& fileName) {
 
     int count = 0;
     QString failure;
+    // A listed file missing or spelled in another case is looked up in its
+    // directory's listing, read once for the whole list.
+    PathUnit::Batch batch;
     for (int n = 0; n < in.lines.size() && failure.isEmpty(); ++n) {
         if (n % 256 == 0) {
             progress.setValue(n);

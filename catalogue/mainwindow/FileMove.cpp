@@ -30,9 +30,9 @@ bool TMove::Run(bool replace, QString& error) {
             return false;
         }
     }
-    switch (PathUnit::renameNoCopy(src, dst, &error)) {
+    switch (PathUnit::linkNoReplace(src, dst, &error)) {
         case PathUnit::RenameResult::Done:
-            renamed = true;
+            linked = true;
             return true;
         case PathUnit::RenameResult::OtherFileSystem:
             if (PathUnit::copyFileNoReplace(src, dst, &error)) {
@@ -41,6 +41,12 @@ bool TMove::Run(bool replace, QString& error) {
             }
             break;
         case PathUnit::RenameResult::Failed:
+            // The new name a killed move gave the file is taken as given.
+            if (!replace && PathUnit::twoNamesOfOneFile(src, dst)) {
+                error.clear();
+                linked = true;
+                return true;
+            }
             break;
     }
     QString kept;
@@ -52,19 +58,28 @@ bool TMove::Run(bool replace, QString& error) {
 bool TMove::Undo(QString* error) {
     QString reason;
     bool ok = true;
-    if (renamed) ok = PathUnit::renameNoCopy(dst, src, &reason) == PathUnit::RenameResult::Done;
+    // The new name goes only while the old one still holds the file.
+    if (linked) ok = PathUnit::twoNamesOfOneFile(src, dst) && PathUnit::deleteFile(dst);
     if (copied) ok = PathUnit::deleteFile(dst);
     if (!ok) {
         Append(error, QStringLiteral("The file %1 could not be moved back to %2. %3").arg(dst, src, reason));
         return false;
     }
-    renamed = copied = false;
+    linked = copied = false;
     return RestoreBackup(error);
 }
 
 bool TMove::Finish(QString* error) {
     if (!backup.isEmpty()) PathUnit::deleteFile(backup);
     backup.clear();
+    if (linked) {
+        linked = false;
+        if (!PathUnit::fileExists(src)) return true;
+        // The old name goes only while the new one holds the same file.
+        if (PathUnit::twoNamesOfOneFile(src, dst) && PathUnit::deleteFile(src)) return true;
+        Append(error, QStringLiteral("The original %1 was not deleted.").arg(src));
+        return false;
+    }
     if (!copied) return true;
     // A copy cut short (a full disk, a medium removed) keeps its source.
     if (SizeOf(dst) != SizeOf(src)) {
@@ -108,18 +123,20 @@ bool TCopyBatch::Copy(const QString& src, const QString& dst, bool move, QString
         }
         step.move.copied = true;
     }
+    const QString key = src.toCaseFolded();
+    if (!bySource_.contains(key)) bySource_.insert(key, done_.size());
     done_.append(step);
     return true;
 }
 
 QString TCopyBatch::DestinationOf(const QString& src) const {
-    for (const Step& step : done_)
-        if (step.move.src.compare(src, Qt::CaseInsensitive) == 0) return step.move.dst;
-    return {};
+    const qsizetype at = bySource_.value(src.toCaseFolded(), -1);
+    return at < 0 ? QString() : done_[at].move.dst;
 }
 
 bool TCopyBatch::Undo(QString* error) {
     bool ok = true;
+    bySource_.clear();
     while (!done_.isEmpty()) {
         Step step = done_.takeLast();
         if (!step.isMove) {
@@ -139,5 +156,6 @@ bool TCopyBatch::Finish(QString* error) {
     for (Step& step : done_)
         if (step.isMove && !step.move.Finish(error)) ok = false;
     done_.clear();
+    bySource_.clear();
     return ok;
 }

@@ -1,9 +1,12 @@
-// Moving and copying a document's files without losing one: a move within
-// a file system is a rename; across file systems the file is copied
-// (flushed, under a temporary name until whole) and its source deleted
-// only once the copy's size is checked and the catalogue stores the new
-// place. Everything done can be taken back while the record is not stored.
+// Moving and copying a document's files without losing one. A moved file
+// gets its new name beside its old one (a second link within a file
+// system; across file systems, or where links are not made, a copy under
+// a temporary name until whole), and the old name goes only once the
+// catalogue stores the new place: a program killed at any moment leaves
+// the file under the name the record gives. Everything done can be taken
+// back while the record is not stored.
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,16 +16,17 @@
 struct TMove {
     QString src, dst;
     QString backup;  // the file that was at dst, set aside until the link is stored
-    bool renamed = false, copied = false;
+    bool linked = false, copied = false;
 
-    // Moves src to dst (dst set aside first when it is to be replaced);
-    // false with the reason when nothing was moved.
+    // Gives src its new name dst (dst set aside first when it is to be
+    // replaced); false with the reason when nothing was done. A dst that is
+    // already another name of src (a move cut short) counts as done.
     bool Run(bool replace, QString& error);
     // The link could not be stored: everything as before; false with the
     // reason when a file could not be put back.
     bool Undo(QString* error);
-    // The link is stored: the replaced file goes, and a source that was
-    // copied goes once its copy is whole; false when the source is kept.
+    // The link is stored: the replaced file goes, and the source goes once
+    // its new name holds the whole file; false when the source is kept.
     bool Finish(QString* error);
 
 private:
@@ -30,7 +34,9 @@ private:
 };
 
 // The files one command copies or moves: each one done at once, every one
-// remembered so that all can be undone until the command finishes.
+// remembered so that all can be undone until the command finishes. The
+// command runs it inside a PathUnit::Batch and flushes that before the
+// record names the new places.
 class TCopyBatch {
 public:
     // Copies (or moves) src to dst; a file at dst is never replaced. False
@@ -64,5 +70,6 @@ private:
         bool isMove = false;
     };
     QList<Step> done_;
+    QHash<QString, qsizetype> bySource_;  // case-folded source to its step
     bool cancelled_ = false;
 };

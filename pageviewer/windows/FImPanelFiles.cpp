@@ -155,6 +155,9 @@ void TFormImPanel::RenameSeries1Click() {
     if (copy.size() <= 1) return;
     const int n = int(copy.size()) - 1;
     const int digits = PageFileOps::SeriesDigits(n);
+    // Each rename looks up names that do not exist yet: the directory is
+    // listed once for the series, not once for each page.
+    PathUnit::Batch batch;
     for (int i = 1; i <= n; ++i) {
         const QString& name = copy[i];
         if (PageFileOps::Protected(PageDirectory + name)) continue;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -12,9 +13,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Log.h"
 #include "ProcessState.h"
 #include "TextFile.h"
 
@@ -80,6 +83,126 @@ Table& loaded() {
     return t;
 }
 
+// ---- batches
+
+QByteArray Encoded(const QString& native) { return QFile::encodeName(native); }
+
+bool StatDir(const QString& dir, struct stat* st) {
+    return ::stat(Encoded(dir).constData(), st) == 0 && S_ISDIR(st->st_mode);
+}
+
+bool Unchanged(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+struct Listing {
+    QHash<QString, QStringList> spellings;  // the names of the directory by their case-folded form
+    struct stat dir {};                     // the directory as listed, or as our last change left it
+    bool swept = false;                     // the hidden copies of killed copies are gone
+};
+
+struct BatchState {
+    int depth = 0;
+    QHash<QString, Listing> listings;  // by absolute directory without a trailing "/"
+    QHash<dev_t, QString> unsynced;    // one directory on each file system written since the last sync
+    QString lastUnsynced;              // the directory noted last
+};
+
+thread_local BatchState batchState;
+
+const QLatin1String kCopyPrefix(".lv-copy-");
+
+// The key of an absolute directory; empty for one that the listings do not
+// keep (relative, or with "." or ".." in it).
+QString DirKey(const QString& dir) {
+    if (!dir.startsWith(u'/')) return {};
+    const QStringList parts = dir.split(u'/', Qt::SkipEmptyParts);
+    for (const QString& p : parts)
+        if (p == QLatin1String(".") || p == QLatin1String("..")) return {};
+    return u'/' + parts.join(u'/');
+}
+
+// The directory and the name of a native path, without a trailing "/".
+std::pair<QString, QString> SplitPath(QString native) {
+    while (native.size() > 1 && native.endsWith(u'/')) native.chop(1);
+    const qsizetype slash = native.lastIndexOf(u'/');
+    if (slash < 0) return {QString(), native};
+    return {slash == 0 ? QStringLiteral("/") : native.left(slash), native.mid(slash + 1)};
+}
+
+// The batch's listing of a directory, read again when the directory
+// changed since it was read; null for a directory that is not there.
+Listing* ListingOf(const QString& key) {
+    struct stat st {};
+    if (key.isEmpty()) return nullptr;
+    if (!StatDir(key, &st)) {
+        batchState.listings.remove(key);
+        return nullptr;
+    }
+    auto it = batchState.listings.find(key);
+    if (it != batchState.listings.end() && Unchanged(it->dir, st)) return &*it;
+    Listing fresh;
+    fresh.dir = st;
+    const QStringList entries =
+        QDir(key).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString& e : entries) fresh.spellings[e.toCaseFolded()].append(e);
+    return &(batchState.listings[key] = std::move(fresh));
+}
+
+// Of several spellings the first by name is taken.
+QString FirstSpelling(const QStringList& names) {
+    QString match;
+    for (const QString& e : names)
+        if (match.isEmpty() || e < match) match = e;
+    return match;
+}
+
+// A name this unit adds to or removes from a directory: the batch's listing
+// of it is checked before the change and follows it after, so that a
+// change by another program in between is not taken for ours.
+class DirChange {
+public:
+    explicit DirChange(const QString& native) {
+        if (batchState.depth == 0) return;
+        const auto [dir, name] = SplitPath(native);
+        key_ = DirKey(dir);
+        name_ = name;
+        if (key_.isEmpty()) return;
+        auto it = batchState.listings.find(key_);
+        struct stat st {};
+        if (it != batchState.listings.end() && (!StatDir(key_, &st) || !Unchanged(it->dir, st)))
+            batchState.listings.erase(it);
+    }
+    void Done(bool added) {
+        if (batchState.depth == 0) return;
+        // A directory the listings cannot name may be any of them.
+        if (key_.isEmpty()) {
+            batchState.listings.clear();
+            return;
+        }
+        auto it = batchState.listings.find(key_);
+        if (it == batchState.listings.end()) return;
+        QStringList& names = it->spellings[name_.toCaseFolded()];
+        if (added && !names.contains(name_)) names.append(name_);
+        if (!added) names.removeAll(name_);
+        if (!StatDir(key_, &it->dir)) batchState.listings.erase(it);
+    }
+
+private:
+    QString key_, name_;
+};
+
+// A file written into dir that is flushed with the batch.
+void Unsynced(const QString& dir) {
+    // Files of a batch mostly go into one directory.
+    if (batchState.lastUnsynced == dir) return;
+    struct stat st {};
+    if (StatDir(dir, &st) && !batchState.unsynced.contains(st.st_dev)) batchState.unsynced.insert(st.st_dev, dir);
+    batchState.lastUnsynced = dir;
+}
+
 // Walks an absolute or relative native path from its start and replaces each
 // component that does not exist by an entry of its directory that matches it
 // without regard to case. The first component with no match ends the walk.
@@ -89,21 +212,43 @@ QString resolveCase(const QString& native) {
     const bool trailing = native.endsWith(u'/');
     const QStringList parts = native.split(u'/', Qt::SkipEmptyParts);
     QString cur = absolute ? QStringLiteral("/") : QString();
-    for (qsizetype i = 0; i < parts.size(); ++i) {
+    qsizetype i = 0;
+    // Most names looked up are new names in a directory spelled as it is
+    // (each file of a copy): the walk starts there, at the name not found.
+    const qsizetype last = parts.size() - 1;
+    bool parentFound = false;
+    Listing* parentListing = nullptr;
+    if (last > 0 && parts[last] != QLatin1String(".") && parts[last] != QLatin1String("..")) {
+        const QString parent = cur + parts.mid(0, last).join(u'/');
+        if (batchState.depth > 0) parentListing = ListingOf(DirKey(parent));
+        parentFound = parentListing || (batchState.depth == 0 && QFileInfo(parent).isDir());
+        if (parentFound) {
+            cur = parent;
+            i = last;
+        }
+    }
+    for (; i < parts.size(); ++i) {
         const QString& part = parts[i];
         const QString base = cur.isEmpty() ? QStringLiteral(".") : cur;
         const QString joined = (cur.isEmpty() || cur.endsWith(u'/')) ? cur + part : cur + u'/' + part;
-        if (part == QLatin1String(".") || part == QLatin1String("..") || QFileInfo::exists(joined)) {
+        if (part == QLatin1String(".") || part == QLatin1String("..") ||
+            (!(parentFound && i == last) && QFileInfo::exists(joined))) {
             cur = joined;
             continue;
         }
-        // Of several spellings the first by name is taken; the listing is
-        // not sorted for that, as a name is looked up once per new file.
         QString match;
-        const QStringList entries = QDir(base).entryList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-        for (const QString& e : entries) {
-            if (e.compare(part, Qt::CaseInsensitive) == 0 && (match.isEmpty() || e < match)) match = e;
+        Listing* listing = parentFound && i == last ? parentListing
+                                                    : batchState.depth > 0 ? ListingOf(DirKey(base)) : nullptr;
+        if (listing) {
+            match = FirstSpelling(listing->spellings.value(part.toCaseFolded()));
+        } else {
+            // Outside a batch the listing is not sorted for that, as a name
+            // is looked up once.
+            const QStringList entries = QDir(base).entryList(
+                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+            for (const QString& e : entries) {
+                if (e.compare(part, Qt::CaseInsensitive) == 0 && (match.isEmpty() || e < match)) match = e;
+            }
         }
         if (match.isEmpty()) {
             QString rest = parts.mid(i).join(u'/');
@@ -359,17 +504,28 @@ QStringList listDirectory(const QString& dir, const QString& mask, ListKind kind
 
 bool createDir(const QString& path) {
     const QString n = toNative(path);
-    return !n.isEmpty() && QDir().mkdir(n);
+    if (n.isEmpty()) return false;
+    DirChange change(n);
+    if (!QDir().mkdir(n)) return false;
+    change.Done(true);
+    return true;
 }
 
 bool forceDirectories(const QString& path) {
     const QString n = toNative(path);
-    return !n.isEmpty() && QDir().mkpath(n);
+    if (n.isEmpty() || !QDir().mkpath(n)) return false;
+    // Any level may be new.
+    batchState.listings.clear();
+    return true;
 }
 
 bool deleteFile(const QString& path) {
     const QString n = toNative(path);
-    return !n.isEmpty() && QFileInfo(n).isFile() && QFile::remove(n);
+    if (n.isEmpty() || !QFileInfo(n).isFile()) return false;
+    DirChange change(n);
+    if (!QFile::remove(n)) return false;
+    change.Done(false);
+    return true;
 }
 
 bool renameFile(const QString& from, const QString& to, QString* error) {
@@ -395,11 +551,14 @@ bool renameFile(const QString& from, const QString& to, QString* error) {
         while (existing.size() > 1 && existing.endsWith(u'/')) existing.chop(1);
         target = QFileInfo(existing).path() + u'/' + name.section(u'/', -1);
     }
+    DirChange gone(src), made(target);
     QFile f(src);
     if (!f.rename(target)) {
         if (error) *error = f.errorString();
         return false;
     }
+    gone.Done(false);
+    made.Done(true);
     return true;
 }
 
@@ -426,12 +585,97 @@ RenameResult renameNoCopy(const QString& from, const QString& to, QString* error
         if (error) *error = QStringLiteral("The drive is not available");
         return RenameResult::Failed;
     }
+    DirChange gone(src), made(dst);
     const int err = RenameNoReplace(QFile::encodeName(src), QFile::encodeName(dst));
-    if (err == 0) return RenameResult::Done;
+    if (err == 0) {
+        gone.Done(false);
+        made.Done(true);
+        return RenameResult::Done;
+    }
     if (err == EXDEV) return RenameResult::OtherFileSystem;
     if (error) *error = err == EEXIST ? QStringLiteral("Cannot create a file when that file already exists") : SysError(err);
     return RenameResult::Failed;
 }
+
+namespace {
+
+const QString kExists = QStringLiteral("Cannot create a file when that file already exists");
+
+// Copies in (of size bytes) to out: in the kernel where it can, else
+// through a buffer; 0 or the error number.
+int CopyData(int in, int out, off_t size) {
+    bool kernel = true;
+    off_t copied = 0;
+    for (;;) {
+        if (kernel) {
+            const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+            if (n > 0) {
+                copied += n;
+                continue;
+            }
+            // Some file systems end early here, or tell no size (/proc):
+            // reading tells the true end.
+            if (n == 0 && copied >= size && copied > 0) return 0;
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
+                return errno;
+            kernel = false;
+        }
+        thread_local QByteArray buffer(1 << 20, Qt::Uninitialized);
+        const ssize_t n = ::read(in, buffer.data(), static_cast<size_t>(buffer.size()));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return 0;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer.constData() + done, static_cast<size_t>(n - done));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            done += w;
+        }
+    }
+}
+
+// Removes the hidden copies that killed copies left in dir, keeping those
+// that a copy under way holds locked. In a batch a directory is swept once.
+void SweepCopies(const QString& dir) {
+    QStringList names;
+    if (batchState.depth > 0) {
+        const QString key = DirKey(dir);
+        if (auto known = batchState.listings.constFind(key); known != batchState.listings.cend() && known->swept) return;
+        Listing* listing = ListingOf(key);
+        if (!listing || listing->swept) return;
+        listing->swept = true;
+        for (const QStringList& spellings : std::as_const(listing->spellings))
+            for (const QString& name : spellings)
+                if (name.startsWith(kCopyPrefix)) names << name;
+    } else {
+        names = QDir(dir).entryList({QString(kCopyPrefix) + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+    }
+    for (const QString& name : std::as_const(names)) {
+        if (!name.startsWith(kCopyPrefix)) continue;
+        const QString path = dir + u'/' + name;
+        const QByteArray encoded = Encoded(path);
+        const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held {}, named {};
+        // Still the file that was locked, under that name.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+            ::lstat(encoded.constData(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            DirChange change(path);
+            if (::unlink(encoded.constData()) == 0) {
+                change.Done(false);
+                qCInfo(lcFiles) << "removed the copy a killed copy left:" << path;
+            }
+        }
+        ::close(fd);
+    }
+}
+
+}  // namespace
 
 bool copyFileNoReplace(const QString& from, const QString& to, QString* error) {
     const QString src = toNative(from);
@@ -441,50 +685,99 @@ bool copyFileNoReplace(const QString& from, const QString& to, QString* error) {
         return false;
     };
     if (src.isEmpty() || dst.isEmpty()) return fail(QStringLiteral("The drive is not available"));
-    if (QFileInfo::exists(dst)) return fail(QStringLiteral("Cannot create a file when that file already exists"));
-    const QString temp = unusedName(QFileInfo(dst).path(), QStringLiteral(".lv-copy-"));
-    const int in = ::open(QFile::encodeName(src).constData(), O_RDONLY | O_CLOEXEC);
+    if (QFileInfo::exists(dst)) return fail(kExists);
+    const QString dir = SplitPath(dst).first;
+    SweepCopies(dir);
+    const QString temp = unusedName(dir, kCopyPrefix);
+    const QByteArray tempName = Encoded(temp), dstName = Encoded(dst);
+    const int in = ::open(Encoded(src).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return fail(SysError(errno));
     struct stat st {};
     ::fstat(in, &st);
-    const int out = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+    // One change of the directory for the whole copy: the temporary file
+    // comes and goes, the target's name stays.
+    DirChange change(dst);
+    const int out = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
     if (out < 0) {
         const int err = errno;
         ::close(in);
         return fail(SysError(err));
     }
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    int err = 0;
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), static_cast<size_t>(buffer.size()));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            break;
-        }
-        if (n == 0) break;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out, buffer.constData() + done, static_cast<size_t>(n - done));
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                err = errno;
-                break;
-            }
-            done += w;
-        }
-        if (err) break;
-    }
-    if (!err && ::fsync(out) != 0) err = errno;
-    if (::close(out) != 0 && !err) err = errno;
+    // Held until the copy has its name: a sweep of the directory leaves it.
+    ::flock(out, LOCK_EX | LOCK_NB);
+    int err = CopyData(in, out, st.st_size);
     ::close(in);
+    // A batch flushes all its copies at once.
+    if (!err && batchState.depth == 0 && ::fsync(out) != 0) err = errno;
+    bool named = false;
     if (!err) {
         // The copy is whole: it takes the target's name, unless a file
         // appeared there meanwhile.
-        err = RenameNoReplace(QFile::encodeName(temp), QFile::encodeName(dst));
-        if (err == 0) return true;
+        err = RenameNoReplace(tempName, dstName);
+        named = err == 0;
     }
-    ::unlink(QFile::encodeName(temp).constData());
-    return fail(err == EEXIST ? QStringLiteral("Cannot create a file when that file already exists") : SysError(err));
+    const bool tempLeft = !named;
+    if (::close(out) != 0 && !err) {
+        // The file system says now that the data did not all arrive.
+        err = errno;
+        if (::unlink(dstName.constData()) == 0) named = false;
+    }
+    if (named && !err) {
+        change.Done(true);
+        if (batchState.depth > 0) Unsynced(dir);
+        return true;
+    }
+    if (tempLeft) ::unlink(tempName.constData());
+    change.Done(named);
+    return fail(err == EEXIST ? kExists : SysError(err));
+}
+
+RenameResult linkNoReplace(const QString& from, const QString& to, QString* error) {
+    const QString src = toNative(from);
+    const QString dst = toNative(to);
+    if (src.isEmpty() || dst.isEmpty()) {
+        if (error) *error = QStringLiteral("The drive is not available");
+        return RenameResult::Failed;
+    }
+    const QString dir = SplitPath(dst).first;
+    DirChange change(dst);
+    if (::link(Encoded(src).constData(), Encoded(dst).constData()) == 0) {
+        change.Done(true);
+        if (batchState.depth > 0) {
+            Unsynced(dir);
+        } else {
+            const int fd = ::open(Encoded(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0) {
+                ::fsync(fd);
+                ::close(fd);
+            }
+        }
+        return RenameResult::Done;
+    }
+    const int err = errno;
+    // No link here: another file system (or mount), a file system without
+    // links, or a file the kernel does not let us link.
+    if (err == EXDEV || err == EPERM || err == EOPNOTSUPP || err == EMLINK || err == ENOSYS)
+        return RenameResult::OtherFileSystem;
+    if (error) *error = err == EEXIST ? kExists : SysError(err);
+    return RenameResult::Failed;
+}
+
+bool twoNamesOfOneFile(const QString& a, const QString& b) {
+    const QString na = toNative(a), nb = toNative(b);
+    if (na.isEmpty() || nb.isEmpty()) return false;
+    struct stat sa {}, sb {}, da {}, db {};
+    if (::lstat(Encoded(na).constData(), &sa) != 0 || ::lstat(Encoded(nb).constData(), &sb) != 0 ||
+        sa.st_dev != sb.st_dev || sa.st_ino != sb.st_ino)
+        return false;
+    const auto [dirA, nameA] = SplitPath(na);
+    const auto [dirB, nameB] = SplitPath(nb);
+    if (nameA != nameB) return true;
+    // One name in one directory reached by two paths is one entry.
+    if (::stat(Encoded(dirA.isEmpty() ? QStringLiteral(".") : dirA).constData(), &da) != 0 ||
+        ::stat(Encoded(dirB.isEmpty() ? QStringLiteral(".") : dirB).constData(), &db) != 0)
+        return false;
+    return da.st_dev != db.st_dev || da.st_ino != db.st_ino;
 }
 
 bool replaceFile(const QString& from, const QString& to, QString* error) {
@@ -494,7 +787,12 @@ bool replaceFile(const QString& from, const QString& to, QString* error) {
         if (error) *error = QStringLiteral("The drive is not available");
         return false;
     }
-    if (::rename(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData()) == 0) return true;
+    DirChange gone(src), made(dst);
+    if (::rename(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData()) == 0) {
+        gone.Done(false);
+        made.Done(true);
+        return true;
+    }
     if (error) *error = SysError(errno);
     return false;
 }
@@ -513,8 +811,39 @@ QString unusedName(const QString& dir, const QString& prefix) {
     while (base.size() > 1 && base.endsWith(u'/')) base.chop(1);
     for (quint32 n = static_cast<quint32>(::getpid()) * 7919u;; ++n) {
         const QString name = base + u'/' + prefix + QString::number(n, 36);
-        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink()) return name;
+        struct stat st {};
+        // Not even a link that leads nowhere.
+        if (::lstat(QFile::encodeName(name).constData(), &st) != 0 && errno == ENOENT) return name;
     }
+}
+
+Batch::Batch() { ++batchState.depth; }
+
+Batch::~Batch() {
+    if (batchState.depth == 1) {
+        QString error;
+        if (!batchState.unsynced.isEmpty() && !Sync(&error)) qCWarning(lcFiles) << error;
+        batchState.listings.clear();
+    }
+    --batchState.depth;
+}
+
+bool Batch::Sync(QString* error) {
+    bool ok = true;
+    for (const QString& dir : std::as_const(batchState.unsynced)) {
+        const int fd = ::open(Encoded(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int err = fd < 0 ? errno : 0;
+        if (fd >= 0 && ::syncfs(fd) != 0) err = errno;
+        if (fd >= 0) ::close(fd);
+        if (err) {
+            ok = false;
+            if (error) *error += (error->isEmpty() ? QString() : QStringLiteral("\n")) +
+                                 QStringLiteral("The files written to %1 could not be flushed to disk: %2").arg(dir, SysError(err));
+        }
+    }
+    batchState.unsynced.clear();
+    batchState.lastUnsynced.clear();
+    return ok;
 }
 
 }  // namespace PathUnit

@@ -84,10 +84,19 @@ bool renameFile(const QString& from, const QString& to, QString* error = nullptr
 // file system is tried first; it never copies. Across file systems the
 // file is copied into a temporary file beside the target, flushed to disk
 // and only then given the target's name, so that a failure leaves no half
-// file under that name.
+// file under that name. The hidden copies (".lv-copy-...") that a killed
+// copy leaves in the target directory are removed by the next copy into
+// it; a copy under way holds a lock on its own, which keeps it.
 enum class RenameResult { Done, OtherFileSystem, Failed };
 RenameResult renameNoCopy(const QString& from, const QString& to, QString* error = nullptr);
 bool copyFileNoReplace(const QString& from, const QString& to, QString* error = nullptr);
+// Gives the file `from` the second name `to` (a hard link), never replacing
+// a file; the source keeps its name, so that a move can be finished or
+// taken back at any moment. OtherFileSystem when no link can be made there
+// (another file system, or one without links): the caller copies instead.
+RenameResult linkNoReplace(const QString& from, const QString& to, QString* error = nullptr);
+// Whether a and b are two names (two directory entries) of one file.
+bool twoNamesOfOneFile(const QString& a, const QString& b);
 // Gives file `from` the name `to`, replacing a file there (both in one
 // directory).
 bool replaceFile(const QString& from, const QString& to, QString* error = nullptr);
@@ -97,5 +106,25 @@ bool sameFile(const QString& a, const QString& b);
 // A name for a new file in dir (with a trailing separator or not) that no
 // file has, starting with prefix.
 QString unusedName(const QString& dir, const QString& prefix);
+
+// A batch of file operations of this thread: a copy or move of many files,
+// a series of renames, an import of a list of files. While one is open, a
+// directory is listed once for the look-ups that ignore case; the listing
+// follows the files this unit creates, renames and deletes, and is read
+// again when something else changed the directory (as the directory's
+// time tells, to the tick of the system's clock). Copies and links are
+// not flushed to disk one by one: Sync() flushes them all at once, before
+// anything that relies on them (a record naming them) is stored. Batches
+// may nest; the outermost one holds the listings.
+class Batch {
+public:
+    Batch();
+    ~Batch();  // flushes what was not flushed yet
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    // Flushes the file systems written since the last Sync(); false with
+    // the reason when one could not be.
+    bool Sync(QString* error = nullptr);
+};
 
 }  // namespace PathUnit

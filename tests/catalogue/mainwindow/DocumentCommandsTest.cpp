@@ -2,7 +2,8 @@
 // a new disk edition (all boxes, the destination's questions, an existing
 // target, a refused record, another file system, Cancel part-way), change
 // of set for one or all selected documents, delete, and the import from a
-// list of files.
+// list of files. A move killed at any point leaves the record and the files
+// agreeing.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +27,7 @@
 #include "FCopyMove.h"
 #include "FileMove.h"
 #include "FSKey.h"
+#include "KillPoints.h"
 #include "MainWindowFixture.h"
 #include "StringGrid.h"
 #include "Wdir.h"
@@ -292,6 +294,135 @@ TEST(CopyMove, AMoveToAnotherFileSystemDeletesTheSourceOnlyOnceStored) {
     EXPECT_EQ(c.In(QStringLiteral("scan")), QStringList{});
     EXPECT_EQ(QDir(shm.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), Everything);
     EXPECT_EQ(c.guard.Pending(), 0);
+}
+
+// The whole place of document 1 as a killed program left it: the record's
+// directory holds every page and every listed file names a file, each with
+// its content. Files of the document left elsewhere are counted.
+struct Place {
+    QString dir;
+    bool whole = true;
+    int hidden = 0;  // hidden copies in the destination
+};
+
+Place PlaceOfDocument(DocCatalogue& c, const QString& destination) {
+    Place p;
+    p.dir = c.Stored("Directory_03");
+    const QList<std::pair<QString, QByteArray>> pages{
+        {"p1.jpg", QByteArray(100, 'j')}, {"p2.jpg", QByteArray(200, 'j')}, {"p3.jpg", QByteArray(300, 'j')},
+        {"p4.jpg", QByteArray(400, 'j')}, {"p5.jpg", QByteArray(500, 'j')}, {"p1.scr", "Rotate=rtNone\r\n"},
+        {"p1.txt", "text"}};
+    const auto holds = [&p](const QString& file, const QByteArray& content) {
+        QFile f(PathUnit::toNative(file));
+        const bool ok = f.open(QIODevice::ReadOnly) && f.readAll() == content;
+        EXPECT_TRUE(ok) << file.toStdString() << " in the record of " << p.dir.toStdString();
+        p.whole = p.whole && ok;
+    };
+    for (const auto& [name, content] : pages) holds(p.dir + name, content);
+    const QStringList listed = c.Stored("FullName_03").split(QStringLiteral("\r\n"));
+    EXPECT_EQ(listed.size(), 2);
+    for (QString item : listed) {
+        if (item.startsWith(QLatin1String(".\\"))) item = p.dir + item.mid(2);
+        holds(item, item.endsWith(QLatin1String(".pdf")) ? QByteArray("pdf") : QByteArray("rtf"));
+    }
+    const QString there = PathUnit::toNative(destination);
+    if (!there.isEmpty())
+        p.hidden = int(QDir(there).entryList({QStringLiteral(".lv-*")}, QDir::Files | QDir::Hidden).size());
+    return p;
+}
+
+// A move killed (kill -9) at any change it makes on disk leaves the record
+// naming the place that holds the pages and the listed files, whole; the
+// command run again after a kill that left the record as it was finishes
+// the move. Within one file system, where the files get their new names
+// first, and across two (/dev/shm, where it is one), where they are copied
+// and the hidden copy a killed copy leaves goes.
+TEST(CopyMove, AMoveKilledAtAnyPointLeavesTheRecordAndTheFilesAgreeing) {
+    QTemporaryDir shm(QStringLiteral("/dev/shm/lv-sweep-XXXXXX"));
+    TestDir probe;
+    struct stat a {}, b {};
+    const bool otherFileSystem = shm.isValid() && ::stat(QFile::encodeName(probe.path()).constData(), &a) == 0 &&
+                                 ::stat(QFile::encodeName(shm.path()).constData(), &b) == 0 && a.st_dev != b.st_dev;
+    for (const bool across : {false, true}) {
+        SCOPED_TRACE(across ? "across file systems" : "within one file system");
+        // Where /dev/shm is not another file system, within one only.
+        if (across && !otherFileSystem) continue;
+        int old = 0, moved = 0, leftovers = 0, point = 1;
+        bool completed = false;
+        for (; point < 120 && !completed; ++point) {
+            SCOPED_TRACE(point);
+            DocCatalogue c;
+            QString destination = QStringLiteral("Q:\\cd\\");
+            TestDir links;
+            QString shmDir;
+            if (across) {
+                shmDir = shm.path() + QStringLiteral("/%1").arg(point);
+                ASSERT_TRUE(QDir().mkpath(shmDir));
+                ASSERT_TRUE(QFile::link(shmDir, links.file(QStringLiteral("shm"))));
+                PathUnit::setDrive(u'R', links.file(QStringLiteral("shm")));
+                destination = QStringLiteral("R:\\cd\\");
+            }
+            ASSERT_TRUE(c.form.PostAndCloseTables());
+            c.form.DatabaseWords->Close();
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                if (!c.form.DatabaseWords->Open() || !c.form.OpenCatalogueTables()) ::_exit(2);
+                c.CopyMove(destination, AllBoxes);
+                c.guard.Message(Prompt::IdYes).Message(Prompt::IdOK).Message(Prompt::IdOK);
+                KillPoints::KillAt(point);
+                c.Run("I_Copymove");
+                ::_exit(c.guard.Pending() == 0 ? 0 : 3);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(c.form.DatabaseWords->Open());
+            if (WIFEXITED(status)) {
+                // No point left before the end: the move ran whole.
+                EXPECT_EQ(WEXITSTATUS(status), 0);
+                completed = true;
+            } else {
+                ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+            }
+            const Place left = PlaceOfDocument(c, destination);
+            ASSERT_TRUE(left.dir == QLatin1String("Q:\\scan\\") || left.dir == destination) << left.dir.toStdString();
+            if (completed || left.dir == destination) {
+                ++moved;
+                if (completed) {
+                    EXPECT_EQ(left.dir, destination);
+                    EXPECT_EQ(c.In(QStringLiteral("scan")), QStringList{});
+                }
+                continue;
+            }
+            ++old;
+            leftovers += left.hidden;
+            // Again, to the end.
+            ASSERT_TRUE(c.form.OpenCatalogueTables());
+            c.CopyMove(destination, AllBoxes);
+            if (!PathUnit::directoryExists(destination)) c.guard.Message(Prompt::IdYes);
+            c.guard.Message(Prompt::IdOK).Message(Prompt::IdOK);
+            c.Run("I_Copymove");
+            EXPECT_EQ(c.guard.Pending(), 0);
+            const Place again = PlaceOfDocument(c, destination);
+            EXPECT_EQ(again.dir, destination);
+            EXPECT_EQ(again.hidden, 0);
+            // Within one file system nothing stays behind; a copy made before
+            // the kill is not replaced, and its source stays.
+            if (!across) {
+                EXPECT_EQ(c.In(QStringLiteral("scan")), QStringList{});
+                EXPECT_EQ(c.In(QStringLiteral("cd")), Everything);
+            }
+        }
+        EXPECT_TRUE(completed);
+        // The kills fell before and after the record was stored, and a
+        // killed copy left its hidden copy for the next run to clear.
+        EXPECT_GE(old, 3);
+        EXPECT_GE(moved, 3);
+        if (across) {
+            EXPECT_GT(leftovers, 0);
+        }
+    }
+    PathUnit::removeDrive(u'R');
 }
 
 TEST(CopyMove, DirectoryButtonStartsAtTheMacrosDirectory) {

@@ -3,6 +3,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
 
 #include "PathUnit.h"
 #include "TestSupport.h"
@@ -145,4 +154,138 @@ TEST(VolumeInfo, LabelOfAMappedDirectoryAndAnUnknownDrive) {
     EXPECT_FALSE(VolumeInfo::GetVolumeInformation("Q:\\", v));
     PathUnit::setDrive(u'G', dir.file("missing"));
     EXPECT_FALSE(VolumeInfo::GetVolumeInformation("G:\\", v));
+}
+
+// A batch lists a directory once; its answers are those of the look-ups
+// outside a batch while the directory changes by this unit and by others.
+TEST(PathUnit, ABatchAnswersAsSingleLookUpsWhileTheDirectoryChanges) {
+    TestDir dir;
+    for (const char* n : {"P001.JPG", "b.txt", "B.TXT", "Sub/x.tif"}) dir.write(n, "x");
+    const QStringList asked{"p001.jpg", "B.Txt", "sub\\X.TIF", "OTHER.txt", "NEW.TXT", "missing.jpg", "SUB\\"};
+    const auto answers = [&] {
+        QStringList out;
+        for (const QString& a : asked) out << PathUnit::findExisting(dir.winFile(a));
+        return out;
+    };
+    // Another program's change is told by the directory's time, which moves
+    // on with the clock's tick: it comes a tick after the last look-up.
+    const auto byAnother = [](const std::function<void()>& change) {
+        return [change] {
+            QThread::msleep(20);
+            change();
+        };
+    };
+    // Changes made by this unit, and by another program, each between two
+    // rounds of look-ups.
+    const QList<std::function<void()>> changes{
+        [&] { EXPECT_TRUE(PathUnit::copyFileNoReplace(dir.winFile("b.txt"), dir.winFile("new.txt"))); },
+        byAnother([&] { dir.write("Other.TXT", "y"); }),
+        [&] { EXPECT_TRUE(PathUnit::renameFile(dir.winFile("NEW.TXT"), dir.winFile("New.Txt"))); },
+        byAnother([&] { QFile::remove(dir.file("B.TXT")); }),
+        [&] { EXPECT_TRUE(PathUnit::deleteFile(dir.winFile("p001.jpg"))); },
+        [&] { EXPECT_TRUE(PathUnit::renameNoCopy(dir.winFile("other.txt"), dir.winFile("sub\\other.txt")) ==
+                          PathUnit::RenameResult::Done); },
+    };
+    QList<QStringList> single, batched;
+    for (const auto& change : changes) {
+        single << answers();
+        change();
+    }
+    single << answers();
+    // The same again, in a batch, from the same start.
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(dir.path());
+    for (const char* n : {"P001.JPG", "b.txt", "B.TXT", "Sub/x.tif"}) dir.write(n, "x");
+    {
+        PathUnit::Batch batch;
+        for (const auto& change : changes) {
+            batched << answers();
+            change();
+        }
+        batched << answers();
+        EXPECT_TRUE(batch.Sync());
+    }
+    EXPECT_EQ(batched, single);
+    EXPECT_EQ(single.first().mid(0, 3), (QStringList{dir.winFile("P001.JPG"), dir.winFile("B.TXT"), dir.winFile("Sub\\x.tif")}));
+    EXPECT_EQ(single.last().at(4), dir.winFile("New.Txt"));
+    // A copy onto another spelling of a file there is refused in a batch too.
+    PathUnit::Batch batch;
+    QString error;
+    EXPECT_FALSE(PathUnit::copyFileNoReplace(dir.winFile("b.txt"), dir.winFile("NEW.txt"), &error));
+    EXPECT_EQ(error, QStringLiteral("Cannot create a file when that file already exists"));
+}
+
+// The hidden copy a killed copy left (a part of a file under ".lv-copy-...")
+// goes with the next copy into its directory; one that a copy under way
+// holds locked stays.
+TEST(PathUnit, ACopyClearsTheHiddenCopiesThatKilledCopiesLeft) {
+    for (const bool inBatch : {false, true}) {
+        SCOPED_TRACE(inBatch);
+        TestDir dir;
+        dir.write("a.jpg", QByteArray(70000, 'a'));
+        dir.write("to/.lv-copy-3kd9x1", QByteArray(4096, 'a'));
+        dir.write("to/.lv-copy-3kd9x2", QByteArray());
+        dir.write("to/.lv-keep", "not ours");
+        const QString live = dir.write("to/.lv-copy-live", "under way");
+        const int held = ::open(QFile::encodeName(live).constData(), O_RDONLY);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        std::optional<PathUnit::Batch> batch;
+        if (inBatch) batch.emplace();
+        ASSERT_TRUE(PathUnit::copyFileNoReplace(dir.winFile("a.jpg"), dir.winFile("to\\A copy.jpg")));
+        if (batch) {
+            EXPECT_TRUE(batch->Sync());
+        }
+        EXPECT_EQ(QDir(dir.file("to")).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{".lv-copy-live", ".lv-keep", "A copy.jpg"}));
+        EXPECT_EQ(dir.read("to/A copy.jpg"), QByteArray(70000, 'a'));
+        ::close(held);
+    }
+}
+
+// A second name for a file never replaces one; it is not made across file
+// systems, and one entry reached by two paths is not two names.
+TEST(PathUnit, LinksGiveASecondNameAndNeverReplace) {
+    DriveTableGuard guard;
+    TestDir dir;
+    dir.write("scan/p1.jpg", "page");
+    dir.write("cd/p2.jpg", "mine");
+    ASSERT_TRUE(QFile::link(dir.file("scan"), dir.file("alias")));
+    PathUnit::setDrive(u'Q', dir.path());
+    QString error;
+    EXPECT_EQ(PathUnit::linkNoReplace("Q:\\scan\\p1.jpg", "Q:\\cd\\P1.jpg"), PathUnit::RenameResult::Done);
+    EXPECT_TRUE(PathUnit::twoNamesOfOneFile("Q:\\scan\\p1.jpg", "Q:\\CD\\p1.JPG"));
+    EXPECT_EQ(dir.read("cd/P1.jpg"), "page");
+    EXPECT_EQ(PathUnit::linkNoReplace("Q:\\scan\\p1.jpg", "Q:\\cd\\P2.JPG", &error), PathUnit::RenameResult::Failed);
+    EXPECT_EQ(error, QStringLiteral("Cannot create a file when that file already exists"));
+    EXPECT_EQ(dir.read("cd/p2.jpg"), "mine");
+    EXPECT_FALSE(PathUnit::twoNamesOfOneFile("Q:\\scan\\p1.jpg", "Q:\\alias\\p1.jpg"));
+    EXPECT_FALSE(PathUnit::twoNamesOfOneFile("Q:\\scan\\p1.jpg", "Q:\\cd\\p2.jpg"));
+    QTemporaryDir shm(QStringLiteral("/dev/shm/lv-link-XXXXXX"));
+    struct stat a {}, b {};
+    if (shm.isValid() && ::stat(QFile::encodeName(dir.path()).constData(), &a) == 0 &&
+        ::stat(QFile::encodeName(shm.path()).constData(), &b) == 0 && a.st_dev != b.st_dev) {
+        EXPECT_EQ(PathUnit::linkNoReplace("Q:\\scan\\p1.jpg", shm.path() + QStringLiteral("/p1.jpg")),
+                  PathUnit::RenameResult::OtherFileSystem);
+    }
+}
+
+// A copy holds what reading the source gives: a file of several megabytes,
+// an empty one, and one whose file system tells no size (/proc).
+TEST(PathUnit, ACopyHoldsWhatTheSourceReads) {
+    TestDir dir;
+    QByteArray big(5 << 20, Qt::Uninitialized);
+    for (int i = 0; i < big.size(); ++i) big[i] = char(i * 31 + i / 977);
+    for (const QString& source : {dir.write("big.tif", big), dir.write("empty.txt", {}), QStringLiteral("/proc/self/cmdline")}) {
+        SCOPED_TRACE(source.toStdString());
+        QFile in(source);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray expected = in.readAll();
+        const QString target = dir.file("copy");
+        QFile::remove(target);
+        ASSERT_TRUE(PathUnit::copyFileNoReplace(source, target));
+        QFile out(target);
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(out.readAll() == expected);
+    }
 }
