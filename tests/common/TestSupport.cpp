@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -82,11 +83,17 @@ QByteArray RtfWithProtectedStatements(const QString& text) {
     return Rtf::Write(&doc);
 }
 
-void Settle(int ms) {
-    for (int i = 0; i < ms / 20; ++i) {
+void Settle(int ms) { SettleUntil(ms, [] { return false; }); }
+
+bool SettleUntil(int timeoutMs, const std::function<bool()>& condition) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
         QApplication::processEvents();
+        if (condition()) return true;
         QThread::msleep(20);
     }
+    return condition();
 }
 
 QStringList Utf8List(std::initializer_list<const char*> items) {

@@ -3,6 +3,7 @@
 // store in a temporary directory of its own (see TestMain.cpp).
 #pragma once
 #include <QByteArray>
+#include <functional>
 #include <initializer_list>
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,9 @@ private:
 // Lets the event loop run for about ms milliseconds, so that a window is
 // laid out and painted before it is looked at.
 void Settle(int ms = 300);
+// Lets the event loop run until the condition holds or timeoutMs have
+// passed; whether it holds.
+bool SettleUntil(int timeoutMs, const std::function<bool()>& condition);
 
 // An RTF document of the text with every "[...]" statement protected, as the
 // programs write them.

@@ -200,3 +200,16 @@ bool XSession::RunTests(const QString& filter, QString* output) const {
     return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
            out.contains(QLatin1String("[       OK ]")) && !out.contains(QLatin1String("[  SKIPPED ]"));
 }
+
+QList<WId> XSession::StackingOrder() {
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    p.waitForFinished(5000);
+    QList<WId> ids;
+    for (const QString& part : QString::fromLocal8Bit(p.readAllStandardOutput()).section(u'#', 1).split(u',')) {
+        bool ok = false;
+        const WId id = part.trimmed().toULongLong(&ok, 16);
+        if (ok) ids << id;
+    }
+    return ids;
+}

@@ -2,7 +2,9 @@
 // window manager when asked, and programs started with Environment() draw
 // on it. Tests that need one skip, saying why, when a tool is missing.
 #pragma once
+#include <QList>
 #include <QProcess>
+#include <qwindowdefs.h>
 #include <QProcessEnvironment>
 #include <QSize>
 #include <QString>
@@ -37,6 +39,10 @@ public:
     static constexpr const char* ChildVariable = "LV_XSESSION_CHILD";
     // True in the program that RunTests started.
     static bool InChild();
+
+    // The client windows from bottom to top, as the window manager stacks
+    // them (on the display of DISPLAY).
+    static QList<WId> StackingOrder();
 
     // The program missing for a session of this kind, or empty.
     static QString MissingTool(bool windowManager);

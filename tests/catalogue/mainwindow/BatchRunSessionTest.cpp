@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "TestSupport.h"
 #include "FAuthorMod.h"
 #include "FPerExplore.h"
 #include "FSKey.h"
@@ -20,15 +21,6 @@
 #include "XSession.h"
 
 namespace {
-
-void BatchSettle(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-}
 
 bool Xdotool(const QStringList& args) {
     QProcess p;
@@ -125,14 +117,14 @@ TEST(BatchRunSession, EveryStepDialogTakesTheUsersAnswer) {
     c.form.move(40, 40);
     c.form.show();
     c.form.activateWindow();
-    BatchSettle(1500);
+    Settle(1500);
 
     for (const char* step : {"Standardizename2", "Exploreperiodical2"}) c.form.MenuItem(QLatin1String(step))->setChecked(true);
     c.form.I_EditClick();
     ASSERT_TRUE(c.form.I_Runforselected->isEnabled());
     StepAnswers answers;
     c.form.MenuItem(QStringLiteral("I_Run1"))->trigger();
-    BatchSettle(500);  // the last dialog seen closed
+    Settle(500);  // the last dialog seen closed
 
     EXPECT_TRUE(answers.stuck.isEmpty()) << answers.stuck.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(answers.answered, 6);

@@ -18,6 +18,7 @@
 #include "LangVer.h"
 #include "MainWindowFixture.h"
 #include "StringGrid.h"
+#include "TestSupport.h"
 #include "XSession.h"
 
 namespace {
@@ -302,10 +303,7 @@ TEST(FindDialogSession, PickersGoToTheEntryThatBeginsWithTheTypedLetters) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
     const auto xdotool = [](const QStringList& args) { QProcess::execute(QStringLiteral("xdotool"), args); };
     // Real events arrive when the X server and the window manager are done.
-    const auto waitFor = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 100 && !done(); ++i) QTest::qWait(50);
-        return done();
-    };
+    const auto waitFor = [](const std::function<bool()>& done) { return SettleUntil(5000, done); };
     const struct {
         int field;
         QListView* list;

@@ -30,15 +30,6 @@ namespace {
 constexpr const char* kShotVariable = "LV_PROMPT_PLACES_SHOT";
 constexpr const char* kShotName = "prompt-over-asker-1600x1000.png";
 
-void PlacesSettle(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-}
-
 // A window's frame as the X server has it: Qt now and then learns a
 // frame's margins late, or not at all.
 QRect XFrame(const QWidget* w) {
@@ -104,7 +95,6 @@ private:
     int steady_ = 0;
 };
 
-
 // The prompt's frame is centred over the frame of over, give or take the
 // odd pixel of halving.
 void ExpectCentredOver(const QRect& prompt, const QRect& over, const char* what) {
@@ -159,7 +149,7 @@ TEST(PromptPlacesSession, PromptsOpenOverTheWindowThatAsked) {
     main.setGeometry(80, 90, 640, 460);
     main.show();
     main.activateWindow();
-    PlacesSettle(1500);
+    Settle(1500);
     ASSERT_FALSE(XFrame(&main).isNull());
     const QList<QWidget*> known{&main, &reference};
 
@@ -214,7 +204,7 @@ TEST(PromptPlacesSession, PromptsOpenOverTheWindowThatAsked) {
     builder.setGeometry(area.width() - 560, area.height() - 420, 420, 300);
     builder.setModal(true);
     builder.show();
-    PlacesSettle(1500);
+    Settle(1500);
     ASSERT_FALSE(XFrame(&builder).isNull());
     ExpectCentredOver(Asked({&main, &reference, &builder}, [] { Prompt::MessageBox(QStringLiteral("Syntax error")); }),
                       XFrame(&builder), "a message box of the window's dialog");

@@ -15,33 +15,6 @@
 #include "WDBFfile.h"
 #include "XSession.h"
 
-namespace {
-
-void DefinitionSettle(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-}
-
-// The client windows from bottom to top, as the window manager stacks them.
-QList<WId> DefinitionStacking() {
-    QProcess p;
-    p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-    p.waitForFinished(5000);
-    QList<WId> ids;
-    for (const QString& part : QString::fromLocal8Bit(p.readAllStandardOutput()).section(u'#', 1).split(u',')) {
-        bool ok = false;
-        const WId id = part.trimmed().toULongLong(&ok, 16);
-        if (ok) ids << id;
-    }
-    return ids;
-}
-
-}  // namespace
-
 // Runs only on the display that the test below starts.
 TEST(DefinitionAboveTextSession, TheDefinitionIsAboveThePageText) {
     if (!XSession::InChild()) GTEST_SKIP() << "a session of DefinitionAboveText.UnderAWindowManager";
@@ -55,7 +28,7 @@ TEST(DefinitionAboveTextSession, TheDefinitionIsAboveThePageText) {
     viewer.activateWindow();
     TFormTextView text;
     text.ShowPageText(200, 160, dir.winFile(QStringLiteral("p001.txt")));
-    DefinitionSettle(1500);
+    Settle(1500);
     ASSERT_TRUE(text.isVisible());
 
     // As "Modify page table" makes it: without a parent, run by the prompt
@@ -67,7 +40,7 @@ TEST(DefinitionAboveTextSession, TheDefinitionIsAboveThePageText) {
         if (QApplication::activeModalWidget() != &definition) {
             seen = QStringLiteral("not shown");
         } else {
-            const QList<WId> stack = DefinitionStacking();
+            const QList<WId> stack = XSession::StackingOrder();
             const qsizetype t = stack.indexOf(text.winId()), d = stack.indexOf(definition.winId());
             seen = t < 0 || d < 0 ? QStringLiteral("not stacked") : d > t ? QStringLiteral("above") : QStringLiteral("below");
         }

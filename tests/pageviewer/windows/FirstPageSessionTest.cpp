@@ -21,18 +21,6 @@
 
 namespace {
 
-template <class Condition>
-bool FirstPageSettleUntil(int timeoutMs, Condition condition) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        QApplication::processEvents();
-        if (condition()) return true;
-        QThread::msleep(20);
-    }
-    return condition();
-}
-
 QImage FirstPageSolid(const QColor& colour) {
     QImage page(320, 240, QImage::Format_RGB888);
     page.fill(colour);
@@ -98,7 +86,7 @@ TEST(FirstPageSession, TheFirstOpenOfARunShowsTheFirstPageAndItsRecord) {
     // What the user sees once the window manager has framed the window: the
     // page, not the black page area.
     QColor seen;
-    EXPECT_TRUE(FirstPageSettleUntil(15000, [&] {
+    EXPECT_TRUE(SettleUntil(15000, [&] {
         seen = FirstPageOnScreen(window);
         return window.frameGeometry() != window.geometry() && FirstPageNear(seen, red);
     })) << "the page area shows " << seen.name().toStdString();

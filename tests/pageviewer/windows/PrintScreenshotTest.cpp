@@ -23,15 +23,6 @@ namespace {
 
 constexpr const char* PrintShotVariable = "LV_PRINT_SHOT";
 
-void PrintShotSettle(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-}
-
 }  // namespace
 
 // Runs only on the display that the test below starts.
@@ -42,7 +33,7 @@ TEST(PrintDialogSession, ShownAndPhotographed) {
     auto* dialog = new TFormPrint;
     dialog->CBpagenumbers->setChecked(true);
     dialog->show();
-    PrintShotSettle(1500);
+    Settle(1500);
     ASSERT_TRUE(dialog->isVisible());
     QScreen* screen = dialog->screen();
     ASSERT_NE(screen, nullptr);

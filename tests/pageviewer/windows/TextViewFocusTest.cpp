@@ -10,22 +10,6 @@
 #include "TestSupport.h"
 #include "XSession.h"
 
-namespace {
-
-template <class Condition>
-bool SettleUntil(int timeoutMs, Condition condition) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        QApplication::processEvents();
-        if (condition()) return true;
-        QThread::msleep(20);
-    }
-    return condition();
-}
-
-}  // namespace
-
 // Runs only on the display that the test below starts.
 TEST(TextViewFocusSession, ShownTextLeavesTheKeyboardWithTheViewer) {
     if (!XSession::InChild()) GTEST_SKIP() << "a session of TextViewFocus.StaysInactiveUnderAWindowManager";

@@ -19,23 +19,11 @@
 
 namespace {
 
-template <class Condition>
-bool ViewerSettleUntil(int timeoutMs, Condition condition) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        QApplication::processEvents();
-        if (condition()) return true;
-        QThread::msleep(20);
-    }
-    return condition();
-}
-
 // Waits until the window has a frame and has stayed in one place a while.
 bool ViewerFramedAndSteady(QWidget* w) {
     QRect last;
     int steady = 0;
-    return ViewerSettleUntil(15000, [&] {
+    return SettleUntil(15000, [&] {
         const QRect now = w->frameGeometry();
         steady = now != w->geometry() && now == last ? steady + 1 : 0;
         last = now;
@@ -95,7 +83,7 @@ TEST(ViewerSession, PanelOnTheWindowsCornerAndEachDocumentsOwnPage) {
     // Any key brings the panel: on the window's corner, not the screen's.
     int key = Qt::Key_X;
     window.FormKeyDown(key, Qt::NoModifier);
-    ViewerSettleUntil(1000, [] { return false; });
+    SettleUntil(1000, [] { return false; });
     ASSERT_TRUE(panel->isVisible());
     const QPoint corner(std::max(frame.left(), 1), std::max(frame.top(), 1));
     EXPECT_EQ(ViewerPointText(panel->frameGeometry().topLeft()), ViewerPointText(corner));
@@ -107,7 +95,7 @@ TEST(ViewerSession, PanelOnTheWindowsCornerAndEachDocumentsOwnPage) {
 
     // A second document: its first page, in the list and on the screen.
     window.ShowPagesQuiet(second.winPath(), QStringLiteral("JPG"), &main);
-    ViewerSettleUntil(500, [] { return false; });
+    SettleUntil(500, [] { return false; });
     EXPECT_EQ(window.CurrentPageName(), QStringLiteral("b1.jpg"));
     EXPECT_TRUE(ViewerNear(ViewerShownColour(window), QColor(30, 30, 200)));
     EXPECT_TRUE(window.windowTitle().contains(QStringLiteral("[b1.jpg]"))) << window.windowTitle().toStdString();

@@ -10,36 +10,9 @@
 #include <QTimer>
 #include <functional>
 
+#include "TestSupport.h"
 #include "Prompt.h"
 #include "XSession.h"
-
-namespace {
-
-void SettleFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-}
-
-// The client windows from bottom to top, as the window manager stacks them.
-QList<WId> Stacking() {
-    QProcess p;
-    p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-    p.waitForFinished(5000);
-    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    QList<WId> ids;
-    for (QString part : out.section(u'#', 1).split(u',')) {
-        bool ok = false;
-        const WId id = part.trimmed().toULongLong(&ok, 16);
-        if (ok) ids << id;
-    }
-    return ids;
-}
-
-}  // namespace
 
 // Runs only on the display that the test below starts.
 TEST(PromptStackingSession, PromptsOfAWindowOnTopOpenAboveIt) {
@@ -56,7 +29,7 @@ TEST(PromptStackingSession, PromptsOfAWindowOnTopOpenAboveIt) {
     asker.setModal(true);
     asker.show();
     asker.activateWindow();
-    SettleFor(1000);
+    Settle(1000);
 
     const std::vector<std::pair<const char*, std::function<void()>>> prompts{
         {"message box", [] { Prompt::MessageBox(QStringLiteral("No file is opened"), Prompt::DlgType::Warning); }},
@@ -78,7 +51,7 @@ TEST(PromptStackingSession, PromptsOfAWindowOnTopOpenAboveIt) {
                 seen = QStringLiteral("no prompt");
                 return;
             }
-            const QList<WId> stack = Stacking();
+            const QList<WId> stack = XSession::StackingOrder();
             const qsizetype a = stack.indexOf(asker.winId()), p = stack.indexOf(prompt->winId());
             seen = a < 0 || p < 0 ? QStringLiteral("not stacked") : p > a ? QStringLiteral("above") : QStringLiteral("below");
             prompt->close();
