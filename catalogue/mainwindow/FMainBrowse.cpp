@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "CatalogueDB.h"
+#include "Catalogue.h"
 #include "CatalogueFields.h"
 #include "FBrowse.h"
 #include "FItemList.h"

@@ -7,6 +7,7 @@
 
 #include "CatalogueDB.h"
 #include "DBControls.h"
+#include "Catalogue.h"
 #include "CatalogueFields.h"
 #include "FMain.h"
 #include "FSKey.h"

@@ -5,6 +5,7 @@
 // each screen is kept in LV_SCREENSHOT_DIR when that is set.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>

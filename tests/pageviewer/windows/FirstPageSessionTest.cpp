@@ -3,6 +3,7 @@
 // screen and in the page table's record form, as every later open does.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScreen>
