@@ -21,4 +21,10 @@ void Check(int rc, sqlite3* db, const char* what);
 void BuildCatalogue();
 void RemoveCatalogue();
 
+// The tables of the two sizes the row benchmarks run at: t03_files itself
+// and its first 10,000 rows in a table made by the same statement, which
+// MakeFilesTables makes (again).
+QString FilesTable(int rows);
+void MakeFilesTables();
+
 }  // namespace BenchData

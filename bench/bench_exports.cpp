@@ -123,21 +123,25 @@ void BM_HtmlContents_Plain(benchmark::State& state) {
 
 constexpr int kSelected = 10000;
 
-// Every tenth document of the catalogue.
-QList<std::array<int, 3>> SelectedKeys() {
+// The keys of the documents the statement gives; count of them or the
+// benchmark ends.
+QList<std::array<int, 3>> DocumentKeys(const char* sql, qsizetype count) {
     sqlite3* db = nullptr;
     BenchData::Check(sqlite3_open(BenchData::g_file.c_str(), &db), db, "open");
     sqlite3_stmt* s = nullptr;
-    BenchData::Check(sqlite3_prepare_v2(db, "SELECT Id_01, Id_02, Id_03 FROM t03_files WHERE Id_03 % 10 = 0", -1, &s,
-                                        nullptr),
-                     db, "keys");
+    BenchData::Check(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), db, "keys");
     QList<std::array<int, 3>> keys;
     while (sqlite3_step(s) == SQLITE_ROW)
         keys.append({sqlite3_column_int(s, 0), sqlite3_column_int(s, 1), sqlite3_column_int(s, 2)});
     sqlite3_finalize(s);
     sqlite3_close(db);
-    if (keys.size() != kSelected) std::exit(1);
+    if (keys.size() != count) std::exit(1);
     return keys;
+}
+
+// Every tenth document of the catalogue.
+QList<std::array<int, 3>> SelectedKeys() {
+    return DocumentKeys("SELECT Id_01, Id_02, Id_03 FROM t03_files WHERE Id_03 % 10 = 0", kSelected);
 }
 
 void BM_XML_Selected(benchmark::State& state) {
@@ -233,19 +237,7 @@ void BM_XML_Plain(benchmark::State& state) {
 
 // The keys of n documents: every tenth for 10,000, all of them for 100,000.
 QList<std::array<int, 3>> KeysOf(int n) {
-    const QList<std::array<int, 3>> tenth = SelectedKeys();
-    if (n <= kSelected) return tenth;
-    sqlite3* db = nullptr;
-    BenchData::Check(sqlite3_open(BenchData::g_file.c_str(), &db), db, "open");
-    sqlite3_stmt* s = nullptr;
-    BenchData::Check(sqlite3_prepare_v2(db, "SELECT Id_01, Id_02, Id_03 FROM t03_files ORDER BY Id_03", -1, &s, nullptr), db, "keys");
-    QList<std::array<int, 3>> keys;
-    while (sqlite3_step(s) == SQLITE_ROW)
-        keys.append({sqlite3_column_int(s, 0), sqlite3_column_int(s, 1), sqlite3_column_int(s, 2)});
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    if (keys.size() != n) std::exit(1);
-    return keys;
+    return n <= kSelected ? SelectedKeys() : DocumentKeys("SELECT Id_01, Id_02, Id_03 FROM t03_files ORDER BY Id_03", n);
 }
 
 // The export of the selection as the main window runs it: the writer, a

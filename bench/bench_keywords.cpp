@@ -19,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 #include <sqlite3.h>
 #include <vector>
 
@@ -42,6 +43,24 @@ QString RandomWord(QRandomGenerator& rng) {
     return w;
 }
 
+// Lines of about 80 characters with capitals and stops, megabytes of them,
+// of the vocabulary's words as draw picks them.
+QStringList TextLines(int megabytes, QRandomGenerator& rng, const std::function<int()>& draw) {
+    QStringList lines;
+    qsizetype size = 0;
+    while (size < qsizetype(megabytes) * 1024 * 1024) {
+        QString line;
+        while (line.size() < 80) {
+            QString w = g_vocabulary[draw()];
+            if (rng.bounded(10) == 0) w[0] = w[0].toUpper();
+            line += w + (rng.bounded(12) == 0 ? QStringLiteral(". ") : QStringLiteral(" "));
+        }
+        size += line.size() + 1;
+        lines << line;
+    }
+    return lines;
+}
+
 void BuildText() {
     QRandomGenerator rng(42);
     QSet<QString> seen;
@@ -52,18 +71,8 @@ void BuildText() {
             g_vocabulary << w;
         }
     }
-    // 2 MB of text: lines of about 80 characters with capitals and stops.
-    qsizetype size = 0;
-    while (size < 2 * 1024 * 1024) {
-        QString line;
-        while (line.size() < 80) {
-            QString w = g_vocabulary[static_cast<int>(rng.bounded(g_vocabulary.size()))];
-            if (rng.bounded(10) == 0) w[0] = w[0].toUpper();
-            line += w + (rng.bounded(12) == 0 ? QStringLiteral(". ") : QStringLiteral(" "));
-        }
-        size += line.size() + 1;
-        g_lines << line;
-    }
+    // 2 MB of text, every word as likely as any other.
+    g_lines = TextLines(2, rng, [&] { return static_cast<int>(rng.bounded(g_vocabulary.size())); });
     QStringList keywords = g_vocabulary.mid(0, 50000);
     keywords.sort();
     for (const QString& k : keywords) g_dict.AddKeyword(k);
@@ -158,17 +167,7 @@ QStringList NaturalLines(int megabytes) {
 void BuildNatural() {
     QRandomGenerator rng(7);
     const TZipf zipf(static_cast<int>(g_vocabulary.size()));
-    qsizetype size = 0;
-    while (size < 20 * 1024 * 1024) {
-        QString line;
-        while (line.size() < 80) {
-            QString w = g_vocabulary[zipf.Draw(rng)];
-            if (rng.bounded(10) == 0) w[0] = w[0].toUpper();
-            line += w + (rng.bounded(12) == 0 ? QStringLiteral(". ") : QStringLiteral(" "));
-        }
-        size += line.size() + 1;
-        g_natural << line;
-    }
+    g_natural = TextLines(20, rng, [&] { return zipf.Draw(rng); });
     QStringList keywords = g_vocabulary.mid(0, 50000);
     keywords.sort();
     for (const QString& k : keywords) g_naturalDict.AddKeyword(k);

@@ -175,38 +175,8 @@ QStringList ListedFiles(QTemporaryDir& dir, int listed = kListed) {
     return names;
 }
 
-void BM_ImportFileList(benchmark::State& state) {
-    QTemporaryDir files;
-    const QStringList names = ListedFiles(files);
-    QFile list(files.path() + QStringLiteral("/list.txt"));
-    list.open(QIODevice::WriteOnly);
-    list.write(names.join(u'\n').toUtf8() + '\n');
-    list.close();
-    const QString listFile = PathUnit::fromNative(list.fileName());
-    for (auto _ : state) {
-        state.PauseTiming();
-        QTemporaryDir tables;
-        auto form = std::make_unique<TFormMain>();
-        form->DatabaseWords->SetPath(NewCatalogue(tables));
-        if (!form->DatabaseWords->Open() || !form->OpenCatalogueTables()) std::exit(1);
-        form->Startup = TFormMain::StartupState::Completed;
-        form->I_newSetClick();
-        ScriptedPrompts sp;
-        sp.Message(Prompt::IdOK);
-        state.ResumeTiming();
-        if (form->ImportFileList(listFile) != kListed) std::exit(1);
-        state.PauseTiming();
-        form.reset();
-        state.ResumeTiming();
-    }
-}
-
-// A list written on Windows names the files in capitals: each name is
-// found in its directory's listing.
-void BM_ImportFileListOtherCase(benchmark::State& state) {
-    QTemporaryDir files;
-    QStringList names = ListedFiles(files, static_cast<int>(state.range(0)));
-    for (QString& n : names) n = QFileInfo(n).path() + u'/' + QFileInfo(n).fileName().toUpper();
+// Rounds of the file-list import of the names, each into a new catalogue.
+void ImportRounds(benchmark::State& state, const QTemporaryDir& files, const QStringList& names) {
     QFile list(files.path() + QStringLiteral("/list.txt"));
     list.open(QIODevice::WriteOnly);
     list.write(names.join(u'\n').toUtf8() + '\n');
@@ -228,6 +198,20 @@ void BM_ImportFileListOtherCase(benchmark::State& state) {
         form.reset();
         state.ResumeTiming();
     }
+}
+
+void BM_ImportFileList(benchmark::State& state) {
+    QTemporaryDir files;
+    ImportRounds(state, files, ListedFiles(files));
+}
+
+// A list written on Windows names the files in capitals: each name is
+// found in its directory's listing.
+void BM_ImportFileListOtherCase(benchmark::State& state) {
+    QTemporaryDir files;
+    QStringList names = ListedFiles(files, static_cast<int>(state.range(0)));
+    for (QString& n : names) n = QFileInfo(n).path() + u'/' + QFileInfo(n).fileName().toUpper();
+    ImportRounds(state, files, names);
 }
 
 void BM_PlainInserts(benchmark::State& state) {

@@ -298,7 +298,7 @@ void BM_Export_Plain(benchmark::State& state) {
             for (int i = 0; i < 9; ++i) {
                 std::string v = col(doc, i);
                 if (i == 8) {  // a memo as one line
-                    for (size_t p; (p = v.find("\r\n")) != std::string::npos;) v.replace(p, 2, " ");
+                    for (size_t p; (p = v.find("\r\n")) != std::string::npos;) v.erase(p, 1)[p] = ' ';
                 }
                 if (!v.empty()) s += std::string("\r\n") + tags[i] + "  - " + v;
             }

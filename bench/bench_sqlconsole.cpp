@@ -120,6 +120,20 @@ void BM_ExecuteUpdate_Plain(benchmark::State& state) {
 
 // ---- Fill
 
+
+// The value writer's dialog answered: Volume_03 of every record, from the
+// first, gets the constant.
+std::function<int(QDialog*)> FillVolumeWith(const QString& value) {
+    return [value](QDialog* d) {
+        auto& w = *static_cast<TFormReplaceField*>(d);
+        w.CBfields->setCurrentIndex(w.CBfields->findText(QStringLiteral("Volume_03")));
+        w.RG_start0->setChecked(true);
+        w.RadioButton2->setChecked(true);
+        w.EditConst->setText(value);
+        return int(QDialog::Accepted);
+    };
+}
+
 void BM_FillConstant_Writer(benchmark::State& state) {
     Answers answers;
     Prompt::SetResponder(&answers);
@@ -130,14 +144,7 @@ void BM_FillConstant_Writer(benchmark::State& state) {
         f->DatabaseName = g_db->DatabaseName();
         f->ShowTable(QStringLiteral("t03_files.db"));
         const QString value = QStringLiteral("w%1").arg(++k);
-        answers.script = [&](QDialog* d) {
-            auto& w = *static_cast<TFormReplaceField*>(d);
-            w.CBfields->setCurrentIndex(w.CBfields->findText(QStringLiteral("Volume_03")));
-            w.RG_start0->setChecked(true);
-            w.RadioButton2->setChecked(true);
-            w.EditConst->setText(value);
-            return int(QDialog::Accepted);
-        };
+        answers.script = FillVolumeWith(value);
         TFormReplaceField writer;
         state.ResumeTiming();
         writer.Execute(f->DataSet(), 0, f->DataSource(), 0);
@@ -169,26 +176,6 @@ void BM_FillConstant_Plain(benchmark::State& state) {
     }
 }
 
-// The tables of the two sizes: t03_files and its first 10,000 rows in a
-// table made by the same statement.
-QString FilesTable(int rows) { return rows >= kDocs ? QStringLiteral("t03_files") : QStringLiteral("t03_files%1").arg(rows); }
-
-void MakeFilesTables() {
-    sqlite3* db = nullptr;
-    Check(sqlite3_open(g_file.c_str(), &db), db, "open");
-    sqlite3_stmt* s = nullptr;
-    Check(sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name = 't03_files'", -1, &s, nullptr), db, "ddl");
-    std::string ddl = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
-    sqlite3_finalize(s);
-    const std::string name = FilesTable(10000).toStdString();
-    const size_t at = ddl.find("t03_files");
-    ddl = ddl.substr(0, at) + name + ddl.substr(at + 9);
-    const std::string sql = "DROP TABLE IF EXISTS " + name + "; " + ddl + "; INSERT INTO " + name +
-                            " SELECT * FROM t03_files WHERE Id_03 <= 10000;";
-    Check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "small table");
-    sqlite3_close(db);
-}
-
 // From the browser's "Fill" with the constant chosen to the grid painted
 // with what the table holds then; the browser is opened on the table just
 // before, as a user opens it to fill a column.
@@ -204,14 +191,7 @@ void BM_FillConstant_Command(benchmark::State& state) {
         f->ShowTable(FilesTable(static_cast<int>(state.range(0))) + QStringLiteral(".db"));
         QApplication::processEvents();
         const QString value = QStringLiteral("c%1").arg(++k);
-        answers.script = [&](QDialog* d) {
-            auto& w = *static_cast<TFormReplaceField*>(d);
-            w.CBfields->setCurrentIndex(w.CBfields->findText(QStringLiteral("Volume_03")));
-            w.RG_start0->setChecked(true);
-            w.RadioButton2->setChecked(true);
-            w.EditConst->setText(value);
-            return int(QDialog::Accepted);
-        };
+        answers.script = FillVolumeWith(value);
         state.ResumeTiming();
         f->BtnFill->click();
         QApplication::processEvents();

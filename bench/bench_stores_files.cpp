@@ -216,26 +216,6 @@ void BM_Xlsx_Libxlsxwriter(benchmark::State& state) {
     }
 }
 
-// The tables of the two sizes: t03_files itself and the first 10,000 of
-// its rows in a table made by the same statement.
-QString FilesTable(int rows) { return rows >= kDocs ? QStringLiteral("t03_files") : QStringLiteral("t03_files%1").arg(rows); }
-
-void MakeFilesTables() {
-    sqlite3* db = nullptr;
-    Check(sqlite3_open(g_file.c_str(), &db), db, "open");
-    sqlite3_stmt* s = nullptr;
-    Check(sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name = 't03_files'", -1, &s, nullptr), db, "ddl");
-    std::string ddl = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
-    sqlite3_finalize(s);
-    const std::string name = FilesTable(10000).toStdString();
-    const size_t at = ddl.find("t03_files");
-    ddl = ddl.substr(0, at) + name + ddl.substr(at + 9);
-    const std::string sql = "DROP TABLE IF EXISTS " + name + "; " + ddl + "; INSERT INTO " + name +
-                            " SELECT * FROM t03_files WHERE Id_03 <= 10000;";
-    Check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "small table");
-    sqlite3_close(db);
-}
-
 void BM_Sqlite_BatchMove(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/files.sqlite");
