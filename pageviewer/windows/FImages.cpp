@@ -133,6 +133,9 @@ void TFormImages::followPanel() {
 void TFormImages::showPages(const QString& Dir, const QString& RasterType, QWidget* Caller, bool Quiet) {
     PrepareViewer();
     if (!Panel) return;
+    // A session lists and fetches only the pages that it shows itself: any
+    // other view lists its own directory.
+    if (dynamic_cast<TPageSession*>(Caller) != LinkedSession) UnlinkSession(LinkedSession);
     Panel->RasterType = RasterType;
     Panel->CallerForm = Caller;
     Panel->SetPageDirectory(Dir, Quiet);
@@ -168,6 +171,12 @@ void TFormImages::SetCaller(QWidget* Caller) {
     if (!Panel) return;
     Panel->CallerForm = Caller;
     Panel->FTPSession = LinkedSession;
+}
+
+void TFormImages::UnlinkSession(const TPageSession* Session) {
+    if (!Session) return;
+    if (LinkedSession == Session) LinkedSession = nullptr;
+    if (Panel && Panel->FTPSession == Session) Panel->FTPSession = nullptr;
 }
 
 QString TFormImages::CallerClassName() const {
