@@ -14,6 +14,7 @@
 
 #include "FImPanel.h"
 #include "FInfo.h"
+#include "FirstUse.h"
 #include "LangVer.h"
 #include "PageList.h"
 #include "PageWidgets.h"
@@ -105,7 +106,11 @@ void TFormImages::makePanel() {
 
 void TFormImages::PrepareViewer() {
     if (!Panel) makePanel();
-    if (isVisible()) return;
+    // Chosen again, the viewer comes back to the front, minimised or not.
+    if (isVisible()) {
+        BringToFront(this);
+        return;
+    }
     Panel->setWindowTitle(QString());
     Panel->MainForm = MainForm;
     Panel->Image = Image1;

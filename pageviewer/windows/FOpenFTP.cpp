@@ -19,6 +19,7 @@
 #include "AppDirs.h"
 #include "FImages.h"
 #include "FInfo.h"
+#include "FirstUse.h"
 #include "NetTransfer.h"
 #include "PathUnit.h"
 #include "ProcessState.h"
@@ -635,8 +636,6 @@ void TFormOpenFTP::btnShowClick() {
 
 void ShowOpenFTP() {
     if (!FormOpenFTP) new TFormOpenFTP(Prompt::ParentWindow());
-    FormOpenFTP->show();
+    BringToFront(FormOpenFTP);
     FormOpenFTP->FormActivate();
-    FormOpenFTP->raise();
-    FormOpenFTP->activateWindow();
 }
