@@ -1,0 +1,179 @@
+// Windows that stay on top, under a window manager, on a small and on a
+// larger screen: the Reference window opens clear of the main window's
+// menu bar, and the box that a Bitmap view shows opens above every window
+// of ours, the page text window that stays on top and the "Text file edit"
+// window among them. The window manager's stacking order judges; a
+// screenshot of the Reference window and of each box is kept in
+// LV_SCREENSHOT_DIR when that is set.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTextCursor>
+#include <QThread>
+#include <QTimer>
+
+#include "FImages.h"
+#include "FReference.h"
+#include "FTextView.h"
+#include "MainWindowFixture.h"
+#include "RichEdit.h"
+#include "XSession.h"
+#include "kwsearch_v2.h"
+
+namespace {
+
+constexpr const char* kOnTopShotVariable = "LV_ONTOP_SHOT";
+
+// Until every window is framed and its frame has stood still for a while.
+void SettleOnTopFrames(const QList<QWidget*>& windows) {
+    QElapsedTimer t;
+    t.start();
+    QList<QRect> last;
+    int steady = 0;
+    while (t.elapsed() < 15000 && steady < 20) {
+        QApplication::processEvents();
+        QThread::msleep(50);
+        QList<QRect> now;
+        bool framed = true;
+        for (QWidget* w : windows) {
+            now << w->frameGeometry();
+            framed = framed && w->frameGeometry() != w->geometry();
+        }
+        steady = framed && now == last ? steady + 1 : 0;
+        last = now;
+    }
+}
+
+QString OnTopRect(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
+}
+
+// Where the box that waits for an answer stands: "above" when the window
+// manager stacks it over every other shown window of ours, else the
+// windows over it.
+QString PlaceOfTheBox(const QString& shotName) {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box) return QStringLiteral("no box");
+    const QString shot = qEnvironmentVariable(kOnTopShotVariable);
+    if (!shot.isEmpty()) QGuiApplication::primaryScreen()->grabWindow(0).save(shot + shotName, "PNG");
+    const QList<WId> stack = XSession::StackingOrder();
+    const qsizetype at = stack.indexOf(box->internalWinId());
+    if (at < 0) return QStringLiteral("the box is not stacked");
+    QStringList over;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w != box && w->isVisible() && w->internalWinId() && stack.indexOf(w->internalWinId()) > at)
+            over << w->windowTitle();
+    return over.isEmpty() ? QStringLiteral("above") : QStringLiteral("below ") + over.join(QStringLiteral(", "));
+}
+
+// Runs command, which shows a box and waits for it; the box is looked at
+// once it has been up a while and then answered.
+QString PlaceOfTheBoxOf(const std::function<void()>& command, const QString& shotName,
+                        const std::function<void()>& whileUp = {}) {
+    QString seen = QStringLiteral("no box");
+    QTimer::singleShot(2500, [&] {
+        if (whileUp) whileUp();
+        seen = PlaceOfTheBox(shotName);
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    });
+    command();
+    return seen;
+}
+
+}  // namespace
+
+// Runs only on the displays that the test below starts.
+TEST(WindowsOnTopSession, BoxesAboveThemAndMenuBarsUncovered) {
+    if (!XSession::InChild()) GTEST_SKIP() << "a session of WindowsOnTop.UnderAWindowManager";
+    MainCatalogue m;
+    TestDir disk;
+    PathUnit::setDrive(u'Q', disk.path(), QStringLiteral("SCANS1"));
+    QImage page(400, 560, QImage::Format_RGB32);
+    page.fill(QColor(250, 248, 240));
+    disk.mkdir(QStringLiteral("doc1"));
+    ASSERT_TRUE(page.save(disk.file(QStringLiteral("doc1/p001.jpg")), "JPG"));
+    disk.write(QStringLiteral("doc1/p001.txt"), "Text of the first page\r\n");
+    disk.write(QStringLiteral("notes.txt"), "[open \xc2\xb7 'Q:\\doc1\\','JPG']\r\n");
+    m.Insert(QStringLiteral("INSERT INTO t01_set (SetName_01) VALUES ('s')"));
+    m.Insert(QStringLiteral("INSERT INTO t02_disk (Driver_02, Label_02) VALUES ('Q:', 'SCANS1')"));
+    m.Insert(QStringLiteral("INSERT INTO t03_files (Id_01, Id_02, Name_03, Directory_03, RastrType_03) "
+                            "VALUES (1, 1, 'Doc', 'Q:\\doc1\\', 'JPG')"));
+    m.Reload();
+    // The user answers.
+    Prompt::SetResponder(nullptr);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+
+    // A fresh start: the window manager places the main window.
+    m.form.show();
+    m.form.activateWindow();
+    SettleOnTopFrames({&m.form});
+    const QRect bar(m.form.menuBar()->mapToGlobal(QPoint(0, 0)), m.form.menuBar()->size());
+
+    m.form.MenuItem(QStringLiteral("I_RefView"))->trigger();
+    ASSERT_TRUE(FormReference);
+    SettleOnTopFrames({&m.form, FormReference});
+    if (const QString shot = qEnvironmentVariable(kOnTopShotVariable); !shot.isEmpty())
+        QGuiApplication::primaryScreen()->grabWindow(0).save(shot + QStringLiteral("reference.png"), "PNG");
+    EXPECT_FALSE(FormReference->frameGeometry().intersects(bar))
+        << "Reference " << OnTopRect(FormReference->frameGeometry()).toStdString() << " over the menu bar "
+        << OnTopRect(bar).toStdString();
+    EXPECT_TRUE(area.contains(FormReference->frameGeometry())) << OnTopRect(FormReference->frameGeometry()).toStdString();
+
+    // Bitmap view: the first page's text shows, staying on top, and then
+    // the box on the directory.
+    // As the start-up makes the image window.
+    new TFormImages(&m.form);
+    MainHooks::ShowPages = [](const QString& dir, const QString& type, QWidget* caller) {
+        FormImages->ShowPages(dir, type, caller);
+    };
+    bool textShown = false;
+    EXPECT_EQ(PlaceOfTheBoxOf([&] { m.form.MenuItem(QStringLiteral("I_BView"))->trigger(); }, QStringLiteral("view.png"),
+                              [&] { textShown = FormTextView && FormTextView->isVisible(); }),
+              QStringLiteral("above"));
+    EXPECT_TRUE(textShown) << "the page text window did not show";
+
+    // "Text file edit" with an open statement, run by Ctrl+R.
+    MainHooks::EditTextFile(QStringLiteral("Q:\\notes.txt"), QStringLiteral("Q:\\"), {}, m.form.IniList);
+    ASSERT_NE(KW_search, nullptr);
+    KW_search->activateWindow();
+    SettleOnTopFrames({KW_search});
+    QTextCursor at = KW_search->RichEdit->textCursor();
+    at.setPosition(2);
+    KW_search->RichEdit->setTextCursor(at);
+    EXPECT_EQ(PlaceOfTheBoxOf([] { KW_search->I_Run->trigger(); }, QStringLiteral("editor.png")),
+              QStringLiteral("above"));
+
+    delete KW_search;
+    MainHooks::FreeReference();
+    delete FormImages.data();
+    PathUnit::removeDrive(u'Q');
+}
+
+TEST(WindowsOnTop, UnderAWindowManager) {
+    if (XSession::InChild()) GTEST_SKIP() << "the session itself";
+    for (const QSize screen : {QSize(1024, 768), QSize(1600, 1000)}) {
+        SCOPED_TRACE(screen.width());
+        XSession x(true, screen);
+        if (!x.Failure().isEmpty()) GTEST_SKIP() << x.Failure().toStdString();
+        TestDir dir;
+        const QString prefix = QStringLiteral("windows-on-top-%1x%2-").arg(screen.width()).arg(screen.height());
+        qputenv(kOnTopShotVariable, dir.file(prefix).toLocal8Bit());
+        QString out;
+        EXPECT_TRUE(x.RunTests(QStringLiteral("WindowsOnTopSession.*"), &out)) << out.toStdString();
+        qunsetenv(kOnTopShotVariable);
+        const QString keep = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+        for (const char* name : {"reference.png", "view.png", "editor.png"}) {
+            const QString shot = dir.file(prefix + QLatin1String(name));
+            EXPECT_EQ(QImage(shot).size(), screen) << name;
+            if (!keep.isEmpty()) {
+                QFile::remove(keep + u'/' + prefix + QLatin1String(name));
+                QFile::copy(shot, keep + u'/' + prefix + QLatin1String(name));
+            }
+        }
+    }
+}
