@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QImage>
 #include <QProcess>
 #include <functional>
 
@@ -14,12 +13,12 @@
 #include "FCharMap.h"
 #include "FHTMLdownload.h"
 #include "FImPanel.h"
-#include "FImages.h"
 #include "FOpenFTP.h"
 #include "FRISMain.h"
 #include "FReference.h"
 #include "FSQLcommand.h"
 #include "MainWindowFixture.h"
+#include "PagedDocument.h"
 #include "XSession.h"
 #include "kwsearch_v2.h"
 
@@ -54,26 +53,11 @@ QString StateOf(const QWidget* w) {
 TEST(WindowsBroughtBackSession, EachComesBackRestoredAndActive) {
     if (!XSession::InChild()) GTEST_SKIP() << "a session of WindowsBroughtBack.UnderAWindowManager";
     MainCatalogue m;
-    TestDir disk;
-    PathUnit::setDrive(u'Q', disk.path(), QStringLiteral("SCANS1"));
-    disk.mkdir(QStringLiteral("doc1"));
-    QImage page(300, 400, QImage::Format_RGB32);
-    page.fill(QColor(250, 248, 240));
-    ASSERT_TRUE(page.save(disk.file(QStringLiteral("doc1/p001.jpg")), "JPG"));
-    disk.write(QStringLiteral("doc1/notes.txt"), "Notes on the document\r\n");
-    m.Insert(QStringLiteral("INSERT INTO t01_set (SetName_01) VALUES ('s')"));
-    m.Insert(QStringLiteral("INSERT INTO t02_disk (Driver_02, Label_02) VALUES ('Q:', 'SCANS1')"));
-    m.Insert(QStringLiteral("INSERT INTO t03_files (Id_01, Id_02, Name_03, Directory_03, RastrType_03, FullName_03) "
-                            "VALUES (1, 1, 'Doc', 'Q:\\doc1\\', 'JPG', 'Q:\\doc1\\notes.txt')"));
-    m.Reload();
+    PagedDocument document(m, QStringLiteral("Q:\\doc1\\notes.txt"));
+    document.disk.write(QStringLiteral("doc1/notes.txt"), "Notes on the document\r\n");
     for (const char* value : {"KWsearchTop", "KWsearchLeft"}) m.form.SetIniValue(QLatin1String(value), QStringLiteral("80"));
     m.form.SetIniValue(QStringLiteral("KWsearchHeight"), QStringLiteral("400"));
     m.form.SetIniValue(QStringLiteral("KWsearchWidth"), QStringLiteral("600"));
-    // As the start-up makes the image window.
-    new TFormImages(&m.form);
-    MainHooks::ShowPages = [](const QString& dir, const QString& type, QWidget* caller) {
-        FormImages->ShowPages(dir, type, caller);
-    };
     m.form.show();
     m.form.activateWindow();
     Settle(1000);
@@ -122,13 +106,11 @@ TEST(WindowsBroughtBackSession, EachComesBackRestoredAndActive) {
     delete FormOpenFTP.data();
     delete KW_search;
     MainHooks::FreeReference();
-    delete FormImages.data();
     delete FormSQLcommand.data();
     delete FormBrowse.data();
     delete FormHTMLdownload.data();
     delete FormCharMap.data();
     delete FormRISMain.data();
-    PathUnit::removeDrive(u'Q');
 }
 
 TEST(WindowsBroughtBack, UnderAWindowManager) {

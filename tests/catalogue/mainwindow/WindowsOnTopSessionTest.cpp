@@ -8,19 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTextCursor>
-#include <QThread>
 #include <QTimer>
 
-#include "FImages.h"
 #include "FReference.h"
 #include "FTextView.h"
 #include "MainWindowFixture.h"
+#include "PagedDocument.h"
 #include "RichEdit.h"
 #include "XSession.h"
 #include "kwsearch_v2.h"
@@ -28,26 +26,6 @@
 namespace {
 
 constexpr const char* kOnTopShotVariable = "LV_ONTOP_SHOT";
-
-// Until every window is framed and its frame has stood still for a while.
-void SettleOnTopFrames(const QList<QWidget*>& windows) {
-    QElapsedTimer t;
-    t.start();
-    QList<QRect> last;
-    int steady = 0;
-    while (t.elapsed() < 15000 && steady < 20) {
-        QApplication::processEvents();
-        QThread::msleep(50);
-        QList<QRect> now;
-        bool framed = true;
-        for (QWidget* w : windows) {
-            now << w->frameGeometry();
-            framed = framed && w->frameGeometry() != w->geometry();
-        }
-        steady = framed && now == last ? steady + 1 : 0;
-        last = now;
-    }
-}
 
 QString OnTopRect(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
@@ -91,19 +69,9 @@ QString PlaceOfTheBoxOf(const std::function<void()>& command, const QString& sho
 TEST(WindowsOnTopSession, BoxesAboveThemAndMenuBarsUncovered) {
     if (!XSession::InChild()) GTEST_SKIP() << "a session of WindowsOnTop.UnderAWindowManager";
     MainCatalogue m;
-    TestDir disk;
-    PathUnit::setDrive(u'Q', disk.path(), QStringLiteral("SCANS1"));
-    QImage page(400, 560, QImage::Format_RGB32);
-    page.fill(QColor(250, 248, 240));
-    disk.mkdir(QStringLiteral("doc1"));
-    ASSERT_TRUE(page.save(disk.file(QStringLiteral("doc1/p001.jpg")), "JPG"));
-    disk.write(QStringLiteral("doc1/p001.txt"), "Text of the first page\r\n");
-    disk.write(QStringLiteral("notes.txt"), "[open \xc2\xb7 'Q:\\doc1\\','JPG']\r\n");
-    m.Insert(QStringLiteral("INSERT INTO t01_set (SetName_01) VALUES ('s')"));
-    m.Insert(QStringLiteral("INSERT INTO t02_disk (Driver_02, Label_02) VALUES ('Q:', 'SCANS1')"));
-    m.Insert(QStringLiteral("INSERT INTO t03_files (Id_01, Id_02, Name_03, Directory_03, RastrType_03) "
-                            "VALUES (1, 1, 'Doc', 'Q:\\doc1\\', 'JPG')"));
-    m.Reload();
+    PagedDocument document(m);
+    document.disk.write(QStringLiteral("doc1/p001.txt"), "Text of the first page\r\n");
+    document.disk.write(QStringLiteral("notes.txt"), "[open \xc2\xb7 'Q:\\doc1\\','JPG']\r\n");
     // The user answers.
     Prompt::SetResponder(nullptr);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -111,12 +79,12 @@ TEST(WindowsOnTopSession, BoxesAboveThemAndMenuBarsUncovered) {
     // A fresh start: the window manager places the main window.
     m.form.show();
     m.form.activateWindow();
-    SettleOnTopFrames({&m.form});
+    SettleFrames({&m.form});
     const QRect bar(m.form.menuBar()->mapToGlobal(QPoint(0, 0)), m.form.menuBar()->size());
 
     m.form.MenuItem(QStringLiteral("I_RefView"))->trigger();
     ASSERT_TRUE(FormReference);
-    SettleOnTopFrames({&m.form, FormReference});
+    SettleFrames({&m.form, FormReference});
     if (const QString shot = qEnvironmentVariable(kOnTopShotVariable); !shot.isEmpty())
         QGuiApplication::primaryScreen()->grabWindow(0).save(shot + QStringLiteral("reference.png"), "PNG");
     EXPECT_FALSE(FormReference->frameGeometry().intersects(bar))
@@ -126,11 +94,6 @@ TEST(WindowsOnTopSession, BoxesAboveThemAndMenuBarsUncovered) {
 
     // Bitmap view: the first page's text shows, staying on top, and then
     // the box on the directory.
-    // As the start-up makes the image window.
-    new TFormImages(&m.form);
-    MainHooks::ShowPages = [](const QString& dir, const QString& type, QWidget* caller) {
-        FormImages->ShowPages(dir, type, caller);
-    };
     bool textShown = false;
     EXPECT_EQ(PlaceOfTheBoxOf([&] { m.form.MenuItem(QStringLiteral("I_BView"))->trigger(); }, QStringLiteral("view.png"),
                               [&] { textShown = FormTextView && FormTextView->isVisible(); }),
@@ -141,7 +104,7 @@ TEST(WindowsOnTopSession, BoxesAboveThemAndMenuBarsUncovered) {
     MainHooks::EditTextFile(QStringLiteral("Q:\\notes.txt"), QStringLiteral("Q:\\"), {}, m.form.IniList);
     ASSERT_NE(KW_search, nullptr);
     KW_search->activateWindow();
-    SettleOnTopFrames({KW_search});
+    SettleFrames({KW_search});
     QTextCursor at = KW_search->RichEdit->textCursor();
     at.setPosition(2);
     KW_search->RichEdit->setTextCursor(at);
@@ -150,8 +113,6 @@ TEST(WindowsOnTopSession, BoxesAboveThemAndMenuBarsUncovered) {
 
     delete KW_search;
     MainHooks::FreeReference();
-    delete FormImages.data();
-    PathUnit::removeDrive(u'Q');
 }
 
 TEST(WindowsOnTop, UnderAWindowManager) {
