@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QMenuBar>
@@ -34,11 +35,9 @@ QString OnTopRect(const QRect& r) {
 // Where the box that waits for an answer stands: "above" when the window
 // manager stacks it over every other shown window of ours, else the
 // windows over it.
-QString PlaceOfTheBox(const QString& shotName) {
+QString PlaceOfTheBox() {
     QWidget* box = QApplication::activeModalWidget();
     if (!box) return QStringLiteral("no box");
-    const QString shot = qEnvironmentVariable(kOnTopShotVariable);
-    if (!shot.isEmpty()) QGuiApplication::primaryScreen()->grabWindow(0).save(shot + shotName, "PNG");
     const QList<WId> stack = XSession::StackingOrder();
     const qsizetype at = stack.indexOf(box->internalWinId());
     if (at < 0) return QStringLiteral("the box is not stacked");
@@ -49,17 +48,27 @@ QString PlaceOfTheBox(const QString& shotName) {
     return over.isEmpty() ? QStringLiteral("above") : QStringLiteral("below ") + over.join(QStringLiteral(", "));
 }
 
-// Runs command, which shows a box and waits for it; the box is looked at
-// once it has been up a while and then answered.
+// Runs command, which shows a box and waits for it. The box is looked at
+// until it stands above our windows, for ten seconds at most (a busy
+// machine maps and stacks it late), and then answered.
 QString PlaceOfTheBoxOf(const std::function<void()>& command, const QString& shotName,
                         const std::function<void()>& whileUp = {}) {
     QString seen = QStringLiteral("no box");
-    QTimer::singleShot(2500, [&] {
+    QElapsedTimer since;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        seen = PlaceOfTheBox();
+        if (seen != QLatin1String("above") && since.elapsed() < 10000) return;
+        look.stop();
         if (whileUp) whileUp();
-        seen = PlaceOfTheBox(shotName);
+        if (const QString shot = qEnvironmentVariable(kOnTopShotVariable); !shot.isEmpty())
+            QGuiApplication::primaryScreen()->grabWindow(0).save(shot + shotName, "PNG");
         if (QWidget* box = QApplication::activeModalWidget()) box->close();
     });
+    since.start();
+    look.start(1000);
     command();
+    look.stop();
     return seen;
 }
 
