@@ -311,8 +311,7 @@ void TFormLVmain::Find1Click() {
         connect(dlg, &TFindDialog::FindNext, this, &TFormLVmain::FindDlgFind);
         FindDlg = dlg;
     }
-    FindDlg->show();
-    FindDlg->raise();
+    BringToFront(FindDlg);
 }
 
 void TFormLVmain::FindDlgFind() {

@@ -99,6 +99,5 @@ void TFormRISMain::ListBoxDblClick() {
 
 void ShowRISTagWindow(QWidget* owner) {
     MadeOnFirstUse(FormRISMain, owner);
-    FormRISMain->show();
-    FormRISMain->raise();
+    BringToFront(FormRISMain);
 }

@@ -77,8 +77,9 @@ void TFormTableEdit::showEvent(QShowEvent* event) {
 }
 
 // However a row is posted (Return in the grid, another row, New, Close), a
-// key the dictionary holds already is named once in plain words and the row
-// is dropped, so that the user is never held by the engine's refusal.
+// row without its word is dropped as a new row left untouched is, and a key
+// the dictionary holds already is named once in plain words and the row is
+// dropped, so that the user is never held by the engine's refusal.
 void TFormTableEdit::RefuseDuplicate() {
     if (!TableRef || !TableRef->IsEditing()) return;
     TDatabase* db = TableRef->Database();
@@ -96,18 +97,35 @@ void TFormTableEdit::RefuseDuplicate() {
         values << f->Value();
         named = f->AsString().trimmed();
     }
-    if (!changed || named.isEmpty()) return;
+    if (!changed) return;
+    const QString word = TableRef->FindField(keys.constFirst())->AsString().trimmed();
+    if (word.isEmpty()) {
+        dropPostedRow(QString());
+        return;
+    }
     QSqlQuery q(db->Connection());
     q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
                   .arg(TDatabase::QuoteName(TableRef->SqlName()), where.join(QStringLiteral(" AND "))));
     for (const QVariant& v : values) q.addBindValue(v);
     if (!q.exec() || !q.next()) return;
+    dropPostedRow(QStringLiteral("\"%1\" is already in the list; it was not added again.")
+                      .arg(named.isEmpty() ? word : named));
+}
+
+// Stops the post under way and drops the row once the post has returned
+// (a post from the grid returns to the grid); the reason, when there is
+// one, is named. A post of PostOrDrop drops the row itself, and the row
+// made next (New) is not dropped in its place.
+void TFormTableEdit::dropPostedRow(const QString& reason) {
     TableRef->AbortPost();
     refused_ = true;
-    Prompt::MessageBox(QStringLiteral("\"%1\" is already in the list; it was not added again.").arg(named),
-                       Prompt::DlgType::Error);
-    // A post from the grid returns to the grid; the row goes once it has.
-    QMetaObject::invokeMethod(this, [this] { PostOrDrop(); }, Qt::QueuedConnection);
+    if (!reason.isEmpty()) Prompt::MessageBox(reason, Prompt::DlgType::Error);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (refused_) PostOrDrop();
+        },
+        Qt::QueuedConnection);
 }
 
 // Posts the row being edited; a refused duplicate and a new row left
@@ -145,17 +163,15 @@ void TFormTableEdit::BtnNewClick() {
 // dropped; the other rows are kept either way.
 void TFormTableEdit::SettleEditedRow() {
     if (!TableRef) return;
-    // What is typed in an open cell counts as typed; an empty cell writes
-    // nothing.
-    {
+    // What is typed in the grid's open cell counts as typed; an empty cell
+    // writes nothing. Only the grid's own editor is settled: a widget left
+    // in the view by an edit that ended is none of its editors.
+    if (QWidget* editor = DBGrid->indexWidget(DBGrid->currentIndex())) {
         TDataSet::QuietErrors quiet(TableRef);
         QAbstractItemDelegate* delegate = DBGrid->itemDelegate();
-        for (QWidget* editor : DBGrid->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (!editor->isVisible()) continue;
-            const auto* line = qobject_cast<QLineEdit*>(editor);
-            if (!line || !line->text().trimmed().isEmpty()) emit delegate->commitData(editor);
-            emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
+        const auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line || !line->text().trimmed().isEmpty()) emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
     if (!TableRef->IsEditing()) return;
     const QString key = TableRef->IndexFieldNames().section(u';', 0, 0);

@@ -43,6 +43,7 @@ private:
     void SetCaptions();
     void SettleEditedRow();
     void RefuseDuplicate();
+    void dropPostedRow(const QString& reason);
     bool PostOrDrop();
     quint16 captionLanguage_ = 409;
     // A row refused as a duplicate waits to be dropped once its post returns.

@@ -44,6 +44,7 @@
 #include "UAddress.h"
 #include "UCommon.h"
 #include "FirstUse.h"
+#include "kwsearch_v2.h"
 
 namespace {
 
@@ -582,7 +583,12 @@ void TFormMain::I_BViewClick() {
 }
 
 void TFormMain::I_FileViewClick() {
-    if (KWSearchActive || ListFiles->count() == 0) return;
+    // The text open already is brought back, minimised or not.
+    if (KWSearchActive) {
+        BringToFront(KW_search);
+        return;
+    }
+    if (ListFiles->count() == 0) return;
     const QList<QListWidgetItem*> selected = ListFiles->selectedItems();
     const QString entry = selected.isEmpty() ? ListFiles->item(0)->text() : selected.constFirst()->text();
     // The stored directory is the base: expanding it first would map its

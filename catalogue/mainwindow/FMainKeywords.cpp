@@ -13,6 +13,7 @@
 #include "DBControls.h"
 #include "FMain.h"
 #include "FWords_v2.h"
+#include "FirstUse.h"
 #include "KeywordStore.h"
 #include "LangVer.h"
 #include "MainHooks.h"
@@ -45,7 +46,14 @@ QString TitleForSearch(const QString& title, const QString& language) {
     return title.mid(open + 1, close - open - 1);
 }
 
-void TFormMain::I_kwSearchClick() { I_kwSearchClick(sender() == I_kwSearchInternal); }
+void TFormMain::I_kwSearchClick() {
+    // The keyword window open already is brought back, minimised or not.
+    if (KWSearchActive) {
+        BringToFront(KW_search);
+        return;
+    }
+    I_kwSearchClick(sender() == I_kwSearchInternal);
+}
 
 bool TFormMain::I_kwSearchClick(bool textFields, QPointer<TKW_search>* runWindow) {
     if (KWSearchActive) return false;

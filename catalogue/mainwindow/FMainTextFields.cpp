@@ -19,6 +19,7 @@
 #include "DBdelimEdit.h"
 #include "FAuthorMod.h"
 #include "FCharMap.h"
+#include "FirstUse.h"
 #include "FMain.h"
 #include "FNameEdit.h"
 #include "FPerExplore.h"
@@ -341,8 +342,7 @@ void TFormMain::FindInMemo(TDBMemo* memo) {
         FindDlg = new TFindDialog(this, false);
         connect(FindDlg, &TFindDialog::FindNext, this, &TFormMain::FindDlgFind);
     }
-    FindDlg->show();
-    FindDlg->raise();
+    BringToFront(FindDlg);
 }
 
 void TFormMain::FindDlgFind() {

@@ -11,6 +11,7 @@
 
 #include "DataSet.h"
 #include "FInfo.h"
+#include "FirstUse.h"
 #include "FMain.h"
 #include "MainHooks.h"
 #include "Named.h"
@@ -220,8 +221,7 @@ void TFormMain::I_RefViewClick() {
         FormReference->ProgramFolder = ProgramFolder;
     }
     FormReference->UpdateReference();
-    FormReference->show();
-    FormReference->raise();
+    BringToFront(FormReference);
 }
 
 void InstallReferenceHooks(TFormMain* main) {

@@ -256,8 +256,5 @@ void TFormBrowse::btnSaveTxtClick() {
 
 void ShowBrowse(bool show) {
     MadeOnFirstUse(FormBrowse, BrowseDoors.Owner);
-    if (show) {
-        FormBrowse->show();
-        FormBrowse->raise();
-    }
+    if (show) BringToFront(FormBrowse);
 }

@@ -140,6 +140,5 @@ void ShowItemList(const QString& caption, const TItemList& items, bool showCheck
     FormItemList->setWindowTitle(caption);
     FormItemList->SetItems(items.Items, items.Sets);
     FormItemList->BtnCheck->setVisible(showCheck);
-    FormItemList->show();
-    FormItemList->raise();
+    BringToFront(FormItemList);
 }

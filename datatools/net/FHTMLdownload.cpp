@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "FInfo.h"
+#include "FirstUse.h"
 #include "HtmlDownload.h"
 #include "NetTransfer.h"
 #include "PathUnit.h"
@@ -453,6 +454,5 @@ void ShowHtmlDownload(const QString& Dir) {
     if (FormHTMLdownload) FormHTMLdownload->Reset();
     else new TFormHTMLdownload(Prompt::ParentWindow());
     FormHTMLdownload->EditDir->setText(Dir);
-    FormHTMLdownload->show();
-    FormHTMLdownload->raise();
+    BringToFront(FormHTMLdownload);
 }

@@ -10,6 +10,7 @@
 
 #include "Cp1250.h"
 #include "DBControls.h"
+#include "FirstUse.h"
 #include "Prompt.h"
 
 QPointer<TFormMemoField> FormMemoField;
@@ -80,8 +81,7 @@ void ShowMemoField(TDataSource* source, TField* field) {
         FormMemoField = w;
         list.append(pair);
     }
-    pair->Window->show();
-    pair->Window->raise();
+    BringToFront(pair->Window);
 }
 
 void CloseMemoWindows(TDataSource* source) {

@@ -447,6 +447,5 @@ void ShowSQLCommand(TDatabase* database) {
     }
     MadeOnFirstUse(FormSQLcommand);
     FormSQLcommand->SetDatabase(database);
-    FormSQLcommand->show();
-    FormSQLcommand->raise();
+    BringToFront(FormSQLcommand);
 }

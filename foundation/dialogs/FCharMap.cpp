@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "Cp1250.h"
+#include "FirstUse.h"
 #include "StringGrid.h"
 
 QPointer<TFormCharMap> FormCharMap;
@@ -145,7 +146,5 @@ void TFormCharMap::CharGridDblClick() {
 
 void ShowCharMap() {
     if (!FormCharMap) new TFormCharMap;
-    FormCharMap->show();
-    FormCharMap->raise();
-    FormCharMap->activateWindow();
+    BringToFront(FormCharMap);
 }

@@ -1,6 +1,7 @@
 #include "SettingsStore.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QTimerEvent>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QMenuBar>
 #include <QScreen>
 #include <QWidget>
 
@@ -16,14 +18,14 @@
 namespace {
 
 // The frame's margins around the inner area: the window's own once it is
-// shown, else those of a shown window of the program.
+// framed, else those of a framed window of the program.
 QMargins FrameMargins(const QWidget* form) {
     auto margins = [](const QWidget* w) {
         const QRect f = w->frameGeometry();
         const QRect g = w->geometry();
         return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
     };
-    if (form->isVisible()) return margins(form);
+    if (form->isVisible() && !margins(form).isNull()) return margins(form);
     for (const QWidget* w : QApplication::topLevelWidgets()) {
         if (w == form || !w->isVisible() || w->windowType() != Qt::Window) continue;
         const QMargins m = margins(w);
@@ -40,6 +42,25 @@ QRect AvailableArea(const QWidget* form) {
 }
 
 bool IsFramed(const QWidget* form) { return form->isVisible() && form->frameGeometry() != form->geometry(); }
+
+// The menu bars of the program's other shown windows, on the screen.
+QList<QRect> MenuBarsBesides(const QWidget* form) {
+    QList<QRect> bars;
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == form || !w->isVisible() || w->isMinimized()) continue;
+        for (const QMenuBar* bar : w->findChildren<QMenuBar*>())
+            if (bar->isVisible() && bar->window() == w) bars << QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    }
+    return bars;
+}
+
+// Where a window is let stand: within the area and, when it stays on top,
+// off the other windows' menu bars.
+QRect AllowedFrame(const QWidget* form, const QRect& frame, const QRect& area) {
+    const QRect within = FrameWithin(frame, area);
+    return form->windowFlags().testFlag(Qt::WindowStaysOnTopHint) ? FrameClearOf(within, MenuBarsBesides(form), area)
+                                                                   : within;
+}
 
 // The smallest frame the window takes: its layout will not let it be
 // narrower or lower, whatever it is given.
@@ -131,7 +152,7 @@ private:
         const QMargins m(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
         QRect target = wanted_.isNull() || asked_ ? f : wanted_;
         target.setSize(target.size().expandedTo(MinimumFrame(form_, m)));
-        target = FrameWithin(target, AvailableArea(form_));
+        target = AllowedFrame(form_, target, AvailableArea(form_));
         // The window's own area, not its frame: a framed window moved by its
         // frame's corner is moved by the window manager's reckoning of
         // the frame, which is not always the one the program knows.
@@ -154,7 +175,7 @@ private:
 }  // namespace
 
 QRect WindowFrame(const QWidget* form) {
-    if (form->isVisible()) return form->frameGeometry();
+    if (IsFramed(form)) return form->frameGeometry();
     return form->geometry().marginsAdded(FrameMargins(form));
 }
 
@@ -176,21 +197,40 @@ QRect FrameWithin(const QRect& frame, const QRect& area) {
     return r;
 }
 
+QRect FrameClearOf(const QRect& frame, const QList<QRect>& bars, const QRect& area) {
+    const auto clear = [&bars](const QRect& r) {
+        return std::none_of(bars.begin(), bars.end(), [&r](const QRect& bar) { return r.intersects(bar); });
+    };
+    if (clear(frame)) return frame;
+    std::optional<QRect> best;
+    for (const QRect& bar : bars) {
+        for (const int top : {bar.bottom() + 1, bar.top() - frame.height()}) {
+            const QRect r = frame.translated(0, top - frame.top());
+            if ((!area.isEmpty() && !area.contains(r)) || !clear(r)) continue;
+            if (!best || std::abs(r.top() - frame.top()) < std::abs(best->top() - frame.top())) best = r;
+        }
+    }
+    return best.value_or(frame);
+}
+
 void KeepWithinScreen(QWidget* form) {
     if (!form || form->isMaximized() || form->isFullScreen()) return;
     const QRect frame = WindowFrame(form);
-    const QRect within = FrameWithin(frame, AvailableArea(form));
+    const QRect area = AvailableArea(form);
     if (IsFramed(form)) {
-        if (within != frame) PlaceWindowFrame(form, within);
+        const QRect allowed = AllowedFrame(form, frame, area);
+        if (allowed != frame) PlaceWindowFrame(form, allowed);
         return;
     }
     // The frame known now is a guess: the window is brought within as far
     // as the guess goes, and checked again on the frame the window manager
     // gives (a guess is never kept as the frame the window is meant to have).
-    if (within != frame) {
-        form->resize(within.marginsRemoved(FrameMargins(form)).size());
-        form->move(within.topLeft());
-    }
+    // A window that stays on top and would open over a menu bar is placed
+    // off it here, before the window manager puts it anywhere.
+    const QRect within = AllowedFrame(form, frame, area);
+    // The window's own area, whose place every window manager keeps: a
+    // window not framed yet may be taken for its frame's corner or not.
+    if (within != frame) form->setGeometry(within.marginsRemoved(FrameMargins(form)));
     FrameKeeper::Watch(form, QRect());
 }
 

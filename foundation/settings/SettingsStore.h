@@ -6,6 +6,7 @@
 // the first time only.
 // The program information window holds one for the program's lifetime.
 #pragma once
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <memory>
@@ -23,16 +24,22 @@ struct FormPlace {
     bool maximized = false;
 };
 
-// A window's outer frame, shown or not: a window that has not been shown
-// yet has no frame of its own, so the frame that the window manager gives
-// the program's shown windows stands for it.
+// A window's outer frame, shown or not: a window that the window manager
+// has not framed yet has no frame of its own, so the frame that it gives
+// the program's framed windows stands for it.
 QRect WindowFrame(const QWidget* form);
 // Places a window so that its outer frame is frame, shown or not.
 void PlaceWindowFrame(QWidget* form, const QRect& frame);
 // The frame moved, and shrunk where it is larger, to lie within area.
 QRect FrameWithin(const QRect& frame, const QRect& area);
+// The frame moved up or down as little as it takes to cover none of the
+// bars and stay within area; unchanged when it covers none, or when no such
+// place exists.
+QRect FrameClearOf(const QRect& frame, const QList<QRect>& bars, const QRect& area);
 // Keeps a window's frame within the available area of its screen (the
-// primary screen before the window is shown): no edge out of reach.
+// primary screen before the window is shown): no edge out of reach. A
+// window that stays on top is kept off the menu bars of the program's
+// other windows too, whose clicks it would take.
 void KeepWithinScreen(QWidget* form);
 
 class TSettingsStore {

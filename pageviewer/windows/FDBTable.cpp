@@ -7,6 +7,7 @@
 
 #include "DBControls.h"
 #include "FInfo.h"
+#include "FirstUse.h"
 
 QPointer<TFormDBTable> FormDBTable;
 
@@ -44,8 +45,7 @@ void ShowPageTableGrid(TDataSource* DataSource, const QString& Caption) {
     }
     if (!Caption.isEmpty()) FormDBTable->setWindowTitle(Caption);
     FormDBTable->DBGrid->SetDataSource(DataSource);
-    FormDBTable->show();
-    FormDBTable->raise();
+    BringToFront(FormDBTable);
 }
 
 void ClosePageTableGrid() {

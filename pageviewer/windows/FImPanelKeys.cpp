@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "FImPanel.h"
+#include "FirstUse.h"
 #include "LangVer.h"
 #include "PageDecoder.h"
 #include "PageList.h"
@@ -128,10 +129,7 @@ namespace {
 
 void bringForward(QWidget* w) {
     if (!w) return;
-    if (w->isMinimized()) w->showNormal();
-    if (w->isHidden()) w->show();
-    w->raise();
-    w->activateWindow();
+    BringToFront(w);
     w->setFocus();
 }
 

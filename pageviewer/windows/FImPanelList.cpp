@@ -292,7 +292,12 @@ void TFormImPanel::Directory1Click() {
     SetPageDirectory(QString(), true);
     RasterType.clear();
     const QString chosen = Prompt::SelectFolder(LangMessage(480, lfUpperFirst), kept);
-    if (!chosen.isEmpty()) SetPageDirectory(chosen, true);
+    if (!chosen.isEmpty()) {
+        // A directory picked here is listed from the disk, not by the FTP
+        // session that opened the viewer on its mirror.
+        FTPSession = nullptr;
+        SetPageDirectory(chosen, true);
+    }
     focusPageList();
 }
 

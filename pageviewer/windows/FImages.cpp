@@ -14,6 +14,7 @@
 
 #include "FImPanel.h"
 #include "FInfo.h"
+#include "FirstUse.h"
 #include "LangVer.h"
 #include "PageList.h"
 #include "PageWidgets.h"
@@ -105,7 +106,11 @@ void TFormImages::makePanel() {
 
 void TFormImages::PrepareViewer() {
     if (!Panel) makePanel();
-    if (isVisible()) return;
+    // Chosen again, the viewer comes back to the front, minimised or not.
+    if (isVisible()) {
+        BringToFront(this);
+        return;
+    }
     Panel->setWindowTitle(QString());
     Panel->MainForm = MainForm;
     Panel->Image = Image1;
@@ -133,6 +138,9 @@ void TFormImages::followPanel() {
 void TFormImages::showPages(const QString& Dir, const QString& RasterType, QWidget* Caller, bool Quiet) {
     PrepareViewer();
     if (!Panel) return;
+    // A session lists and fetches only the pages that it shows itself: any
+    // other view lists its own directory.
+    if (dynamic_cast<TPageSession*>(Caller) != LinkedSession) UnlinkSession(LinkedSession);
     Panel->RasterType = RasterType;
     Panel->CallerForm = Caller;
     Panel->SetPageDirectory(Dir, Quiet);
@@ -168,6 +176,12 @@ void TFormImages::SetCaller(QWidget* Caller) {
     if (!Panel) return;
     Panel->CallerForm = Caller;
     Panel->FTPSession = LinkedSession;
+}
+
+void TFormImages::UnlinkSession(const TPageSession* Session) {
+    if (!Session) return;
+    if (LinkedSession == Session) LinkedSession = nullptr;
+    if (Panel && Panel->FTPSession == Session) Panel->FTPSession = nullptr;
 }
 
 QString TFormImages::CallerClassName() const {

@@ -48,6 +48,9 @@ public:
     void GoToPage(const QString& PageName);
     QString CurrentPageName() const;
     void SetCaller(QWidget* Caller);
+    // The FTP session lets go of this window and its panel: they list and
+    // fetch pages through it no more.
+    void UnlinkSession(const TPageSession* Session);
     QString CallerClassName() const;
     bool GetEditable() const { return Editable; }
     void SetEditable(bool Value);

@@ -19,6 +19,7 @@
 #include "AppDirs.h"
 #include "FImages.h"
 #include "FInfo.h"
+#include "FirstUse.h"
 #include "NetTransfer.h"
 #include "PathUnit.h"
 #include "ProcessState.h"
@@ -104,12 +105,14 @@ TFormOpenFTP::TFormOpenFTP(QWidget* parent)
 }
 
 TFormOpenFTP::~TFormOpenFTP() {
-    // The image window must not call a session that is gone.
-    if (FormImages) {
-        if (FormImages->LinkedSession == this) FormImages->LinkedSession = nullptr;
-        if (FormImages->Panel && FormImages->Panel->FTPSession == this) FormImages->Panel->FTPSession = nullptr;
-    }
+    letGoOfViewer();
     if (FormOpenFTP == this) FormOpenFTP = nullptr;
+}
+
+// The image window must not list or fetch through a session that is gone,
+// closed or disconnected: its later views list their own directories.
+void TFormOpenFTP::letGoOfViewer() {
+    if (FormImages) FormImages->UnlinkSession(this);
 }
 
 void TFormOpenFTP::buildComponents() {
@@ -475,11 +478,17 @@ bool TFormOpenFTP::FormCloseQuery() {
 }
 
 void TFormOpenFTP::closeEvent(QCloseEvent* event) {
-    if (FormCloseQuery()) event->accept();
-    else event->ignore();
+    if (FormCloseQuery()) {
+        // Closed, the window is only hidden; the viewer goes its own way.
+        letGoOfViewer();
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 void TFormOpenFTP::SetConnected(bool Connected) {
+    if (!Connected) letGoOfViewer();
     for (QWidget* w : std::initializer_list<QWidget*>{cbFTPSessionName, EditHost, EditUser, EditPsw, EditDir})
         setInfoColour(w, Connected);
     for (QWidget* w : std::initializer_list<QWidget*>{cbFTPSessionName, EditHost, EditUser, EditPsw, cbPassive, EditDir,
@@ -627,8 +636,6 @@ void TFormOpenFTP::btnShowClick() {
 
 void ShowOpenFTP() {
     if (!FormOpenFTP) new TFormOpenFTP(Prompt::ParentWindow());
-    FormOpenFTP->show();
+    BringToFront(FormOpenFTP);
     FormOpenFTP->FormActivate();
-    FormOpenFTP->raise();
-    FormOpenFTP->activateWindow();
 }

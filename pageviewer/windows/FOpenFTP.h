@@ -115,6 +115,7 @@ private:
     // Shows the client's message; a lost connection leaves the window disconnected.
     void transferFailed(const NetTransfer::Result& r);
     bool fetch(const QString& name, bool overwrite, int& count);
+    void letGoOfViewer();
     bool hadLock_ = false;  // held the lock when the connection was lost
 };
 

@@ -453,11 +453,12 @@ bool TDataSetModel::Link::DataEvent(TDataEvent event, TField* field) {
 class TDBGridRows : public QAbstractTableModel {
 public:
     TDBGridRows(TDataSetModel* all, QObject* parent) : QAbstractTableModel(parent), all_(all) {
-        connect(all, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+        connect(all, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+            if (!holding_) beginResetModel();
+        });
         connect(all, &QAbstractItemModel::modelReset, this, [this] {
-            top_ = Clamp(top_);
-            shown_ = qMin(capacity_, Total() - top_);
-            endResetModel();
+            if (holding_) resetHeld_ = true;
+            else Reset();
         });
         connect(all, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
@@ -471,6 +472,14 @@ public:
     }
     int Top() const { return top_; }
     int Capacity() const { return capacity_; }
+    // While held, the lines are read again only when the hold ends.
+    void Hold(bool hold) {
+        holding_ = hold;
+        if (hold || !resetHeld_) return;
+        resetHeld_ = false;
+        beginResetModel();
+        Reset();
+    }
     int Total() const { return all_->rowCount(); }
     // The first line's record nearest top that keeps the lines full.
     int Clamp(int top) const { return qBound(0, top, qMax(0, Total() - capacity_)); }
@@ -512,8 +521,15 @@ public:
     }
 
 private:
+    // Ends a reset of the lines begun before.
+    void Reset() {
+        top_ = Clamp(top_);
+        shown_ = qMin(capacity_, Total() - top_);
+        endResetModel();
+    }
     TDataSetModel* all_;
     int top_ = 0, shown_ = 0, capacity_ = 1;
+    bool holding_ = false, resetHeld_ = false;
 };
 
 namespace {
@@ -650,6 +666,22 @@ bool TDBGrid::SetCurrentCell(int row, int column) {
     ScrollToRow(row);
     setCurrentIndex(rows_->index(row - rows_->Top(), column));
     return CurrentRow() == row;
+}
+
+// A cell's commit posts its record and the data set is read again while
+// the view still commits: the lines are read again once the editor is
+// closed (or, when nothing closes it, on the next turn of the event loop),
+// so that the editor committed stays the grid's own until the grid closes
+// it.
+void TDBGrid::commitData(QWidget* editor) {
+    rows_->Hold(true);
+    QTableView::commitData(editor);
+    QMetaObject::invokeMethod(this, [this] { rows_->Hold(false); }, Qt::QueuedConnection);
+}
+
+void TDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTableView::closeEditor(editor, hint);
+    rows_->Hold(false);
 }
 
 void TDBGrid::EditCell(int row, int column) {

@@ -247,6 +247,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void verticalScrollbarValueChanged(int value) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void FollowCursor(int row);

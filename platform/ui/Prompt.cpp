@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 #include <algorithm>
 #include <utility>
 
@@ -65,7 +66,14 @@ void keepAbove(QWidget* dialog, const QWidget* parent) {
     bool above = parent && staysOnTop(parent->window());
     for (const QWidget* w : QApplication::topLevelWidgets())
         above = above || (w != dialog && w->isVisible() && w->windowType() != Qt::ToolTip && staysOnTop(w));
-    if (above) dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (!above) return;
+    dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // A window manager opens a prompt that belongs to one window just over
+    // that window's kin, under any other window of ours that stays on top
+    // (the page text beside the viewer, the editor over the main window):
+    // belonging to the program as a whole, it opens above them all.
+    dialog->winId();
+    if (QWindow* handle = dialog->windowHandle()) handle->setTransientParent(nullptr);
 }
 
 // The window a prompt opens over: the window it belongs to when that is

@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
+#include <QWidget>
 
 #include <sys/resource.h>
 
@@ -94,6 +95,23 @@ bool SettleUntil(int timeoutMs, const std::function<bool()>& condition) {
         QThread::msleep(20);
     }
     return condition();
+}
+
+void SettleFrames(const QList<QWidget*>& windows) {
+    QList<QRect> last;
+    int steady = 0;
+    SettleUntil(15000, [&] {
+        QList<QRect> now;
+        bool framed = true;
+        for (const QWidget* w : windows) {
+            now << w->frameGeometry();
+            framed = framed && w->frameGeometry() != w->geometry();
+        }
+        steady = framed && now == last ? steady + 1 : 0;
+        last = now;
+        QThread::msleep(30);
+        return steady >= 20;
+    });
 }
 
 QStringList Utf8List(std::initializer_list<const char*> items) {

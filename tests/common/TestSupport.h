@@ -3,6 +3,7 @@
 // store in a temporary directory of its own (see TestMain.cpp).
 #pragma once
 #include <QByteArray>
+#include <QList>
 #include <functional>
 #include <initializer_list>
 #include <QString>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include "QtPrinters.h"
+
+class QWidget;
 
 class TestDir {
 public:
@@ -51,6 +54,10 @@ void Settle(int ms = 300);
 // Lets the event loop run until the condition holds or timeoutMs have
 // passed; whether it holds.
 bool SettleUntil(int timeoutMs, const std::function<bool()>& condition);
+// Lets the event loop run until every window is framed by the window
+// manager and its frame has stood still for a second (a window manager
+// frames a window some time after it is shown), at most 15 seconds.
+void SettleFrames(const QList<QWidget*>& windows);
 
 // An RTF document of the text with every "[...]" statement protected, as the
 // programs write them.

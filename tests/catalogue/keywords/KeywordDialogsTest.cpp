@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
 
 #include "DBControls.h"
 #include "FEdit.h"
@@ -214,6 +215,90 @@ TEST_F(KeywordDialogs, OmittedWordsEditorKeepsRowsAndSettlesTheLastOne) {
     // Closed, the table is in its order again.
     kw->TableOmmit->First();
     EXPECT_EQ(kw->TableOmmit->FieldByName(QStringLiteral("Word"))->AsString(), QStringLiteral("alpha"));
+}
+
+namespace {
+
+QStringList& EditorWarnings() {
+    static QStringList warnings;
+    return warnings;
+}
+
+void KeepEditorWarnings(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (message.contains(QLatin1String("editor"))) EditorWarnings() << message;
+}
+
+}  // namespace
+
+// A row whose word stays empty or blank is dropped however it is posted
+// (New again with the mouse, Return, another row, Close), a word cleared
+// in a stored row keeps the stored word, and nothing reaches the engine's
+// refusal of a second empty word.
+TEST_F(KeywordDialogs, OmittedWordsEditorNeverStoresAnEmptyWord) {
+    c.Insert(QStringLiteral("INSERT INTO ommit (Word) VALUES ('beta'), ('delta')"));
+    if (kw->TableOmmit->Active()) kw->TableOmmit->Refresh();
+    const auto openCell = [](TFormTableEdit* t) -> QLineEdit* {
+        for (QLineEdit* e : t->DBGrid->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) return e;
+        return nullptr;
+    };
+    // New as a user clicks it: the open cell loses the focus and commits its text.
+    const auto clickNew = [&](TFormTableEdit* t) {
+        QTest::mouseClick(t->BtnNew, Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    const auto enter = [&](TFormTableEdit* t, const QString& typed) {
+        QLineEdit* e = openCell(t);
+        if (!e) return;
+        QTest::keyClicks(e, typed);
+        QTest::keyClick(e, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    const std::pair<const char*, std::function<void(TFormTableEdit*)>> ways[] = {
+        {"New twice, then Close", [&](TFormTableEdit* t) { clickNew(t); clickNew(t); }},
+        {"New three times", [&](TFormTableEdit* t) { clickNew(t); clickNew(t); clickNew(t); }},
+        {"an empty word entered", [&](TFormTableEdit* t) { clickNew(t); enter(t, QString()); clickNew(t); }},
+        {"a blank word entered", [&](TFormTableEdit* t) { clickNew(t); enter(t, QStringLiteral("   ")); clickNew(t); }},
+        {"an empty row left for a word typed next",
+         [&](TFormTableEdit* t) {
+             clickNew(t);
+             clickNew(t);
+             enter(t, QStringLiteral("gamma"));
+         }},
+        {"a stored word cleared",
+         [&](TFormTableEdit* t) {
+             t->DBGrid->setFocus();
+             t->DBGrid->EditCell(0, 0);
+             QLineEdit* e = openCell(t);
+             if (!e) return;
+             e->selectAll();
+             QTest::keyClick(e, Qt::Key_Delete);
+             QTest::keyClick(e, Qt::Key_Return);
+             QApplication::processEvents();
+         }},
+    };
+    const QtMessageHandler previous = qInstallMessageHandler(KeepEditorWarnings);
+    for (const auto& [way, act] : ways) {
+        SCOPED_TRACE(way);
+        EditorWarnings().clear();
+        c.guard.Modal([&](QDialog* d) {
+            auto* t = qobject_cast<TFormTableEdit*>(d);
+            EXPECT_NE(t, nullptr);
+            if (!t) return 0;
+            act(t);
+            QTest::mouseClick(t->BtnClose, Qt::LeftButton);
+            QApplication::processEvents();
+            return t->result();
+        });
+        kw->I_ommitClick();
+        QApplication::processEvents();
+        EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM ommit WHERE trim(Word) = ''")).toInt(), 0);
+        EXPECT_TRUE(c.Column(QStringLiteral("SELECT Word FROM ommit")).contains(QStringLiteral("beta")));
+        EXPECT_TRUE(EditorWarnings().isEmpty()) << EditorWarnings().join(u'|').toStdString();
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(c.Column(QStringLiteral("SELECT Word FROM ommit ORDER BY Word")),
+              (QStringList{"beta", "delta", "gamma"}));
 }
 
 // A duplicate typed and entered, then New and Close as a user goes on: the

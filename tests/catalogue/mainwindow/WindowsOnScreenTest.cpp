@@ -7,13 +7,11 @@
 
 #include <QPushButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
-#include <QThread>
 
 #include "FBrowse.h"
 #include "FImages.h"
@@ -30,27 +28,6 @@ constexpr const char* kShotVariable = "LV_ONSCREEN_SHOT";
 
 QString RectText(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
-}
-
-// Until every window is framed and its frame has stood still for a while
-// (the window manager frames a window some time after it is shown).
-void SettleFrames(const QList<QWidget*>& windows) {
-    QElapsedTimer t;
-    t.start();
-    QList<QRect> last;
-    int steady = 0;
-    while (t.elapsed() < 15000 && steady < 20) {
-        QApplication::processEvents();
-        QThread::msleep(50);
-        QList<QRect> now;
-        bool framed = true;
-        for (QWidget* w : windows) {
-            now << w->frameGeometry();
-            framed = framed && w->frameGeometry() != w->geometry();
-        }
-        steady = framed && now == last ? steady + 1 : 0;
-        last = now;
-    }
 }
 
 }  // namespace

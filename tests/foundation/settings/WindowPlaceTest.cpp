@@ -105,3 +105,22 @@ TEST(WindowPlace, FramesAreBroughtWithinTheAvailableArea) {
     };
     for (const Case& c : cases) EXPECT_EQ(FrameWithin(c.frame, area), c.expected) << c.name;
 }
+
+// A window staying on top moves off the menu bars, as little as it takes.
+TEST(WindowPlace, FramesOnTopAreMovedOffMenuBars) {
+    const QRect area(0, 0, 1024, 768);
+    const QRect mainBar(4, 26, 660, 22);     // the main window's, at the top
+    const QRect editorBar(300, 500, 500, 22);  // a window's lower on the screen
+    struct Case {
+        const char* name;
+        QRect frame, expected;
+    } cases[] = {
+        {"off every bar stays", QRect(700, 60, 300, 200), QRect(700, 60, 300, 200)},
+        {"at the corner goes just below the bar", QRect(0, 0, 520, 230), QRect(0, 48, 520, 230)},
+        {"reaching down onto a bar rises just above it", QRect(200, 300, 300, 210), QRect(200, 290, 300, 210)},
+        {"with no room below goes above", QRect(300, 400, 400, 300), QRect(300, 200, 400, 300)},
+        {"with no room anywhere stays", QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FrameClearOf(c.frame, {mainBar, editorBar}, area), c.expected) << c.name;
+}

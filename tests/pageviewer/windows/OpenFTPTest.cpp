@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <functional>
 
 #include "FImPanel.h"
 #include "FImages.h"
@@ -247,6 +248,71 @@ TEST_F(FtpSession, PagesNamedWithAColonAreListedFetchedAndSentBack) {
     local.write("ftp/s1/pages/10:30.txt", "changed here");
     EXPECT_EQ(w->UploadMatching("10:30.*"), 2);
     EXPECT_EQ(remote.read("pages/10:30.txt"), "changed here");
+}
+
+// Once the session lets go of the viewer (Disconnect, its window closed, or
+// a Bitmap view opened from another window while it stays connected), each
+// later view lists the pages of its own directory: a TIFF document its TIFF
+// page, a folder of three pages all three, not the FTP folder's two names.
+TEST_F(FtpSession, AViewerTheSessionLetGoListsItsOwnDirectory) {
+    TestDir docs;
+    docs.mkdir("docs");
+    docs.mkdir("scan");
+    for (const char* page : {"docs/p001.jpg", "docs/p002.jpg", "docs/p003.jpg"})
+        PageFiles::WriteJpeg(docs.file(page), PageFiles::Quadrants(40, 30));
+    PageFiles::WriteTiff(docs.file("scan/scan.tif"), PageFiles::Quadrants(40, 30), PageFiles::TiffKind::Rgb8);
+    QWidget mainWindow;  // the caller of a Bitmap view from the main window
+    const auto pagesListed = [] {
+        QStringList pages;
+        for (int i = 0; i < FormImages->Panel->PageList->count(); ++i) pages << FormImages->Panel->PageList->itemText(i);
+        return pages;
+    };
+    const std::pair<const char*, std::function<void()>> lettingGo[] = {
+        {"Disconnect", [this] { w->btnDisconnect->click(); }},
+        {"the session window closed", [this] { w->close(); }},
+        {"a view from another window", [] {}},
+    };
+    // A folder with no page table: no lock is taken, and Disconnect ends
+    // the session in whatever folder it stands.
+    for (const char* table : {"images.dbf", "images.dbt"}) QFile::remove(remote.file(table));
+    open();
+    w->cbImageType->setCurrentText("JPG");
+    for (const auto& [how, letGo] : lettingGo) {
+        SCOPED_TRACE(how);
+        w->show();
+        w->btnConnect->click();
+        ASSERT_TRUE(w->FTP->Connected());
+        w->FTPdirList->setCurrentRow(0);
+        w->FTPdirListDblClick();
+        w->btnShowClick();
+        ASSERT_EQ(pagesListed(), (QStringList{"", "p001.jpg", "p002.jpg"}));
+        letGo();
+
+        ScriptedPrompts prompts;
+        prompts.Message(Prompt::IdOK).Message(Prompt::IdOK);  // each view's information box
+        FormImages->ShowPages(docs.winFile("scan"), "TIF", &mainWindow);
+        EXPECT_EQ(pagesListed(), (QStringList{"", "scan.tif"}));
+        EXPECT_EQ(FormImages->CurrentPageName(), "scan.tif");
+        FormImages->ShowPages(docs.winFile("docs"), "JPG", &mainWindow);
+        EXPECT_EQ(pagesListed(), (QStringList{"", "p001.jpg", "p002.jpg", "p003.jpg"}));
+        EXPECT_EQ(FormImages->Panel->FTPSession, nullptr);
+        EXPECT_EQ(FormImages->LinkedSession, nullptr);
+        EXPECT_EQ(prompts.Pending(), 0);
+        if (w->FTP->Connected()) w->btnDisconnect->click();
+    }
+    // The session links the viewer again when it shows its pages anew.
+    w->btnConnect->click();
+    w->FTPdirList->setCurrentRow(0);
+    w->FTPdirListDblClick();
+    w->btnShowClick();
+    EXPECT_EQ(FormImages->Panel->FTPSession, static_cast<TPageSession*>(w.data()));
+    EXPECT_EQ(pagesListed(), (QStringList{"", "p001.jpg", "p002.jpg"}));
+    // A directory picked in the panel is listed from the disk.
+    ScriptedPrompts picked;
+    picked.Folder(docs.winFile("docs")).ModalClick("RB_JPG");  // the directory, then its raster type
+    FormImages->Panel->Directory1Click();
+    EXPECT_EQ(pagesListed(), (QStringList{"", "p001.jpg", "p002.jpg", "p003.jpg"}));
+    w->btnDisconnect->click();
 }
 
 TEST_F(FtpSession, PageTextsGoBackOnlyWhileSynchronising) {

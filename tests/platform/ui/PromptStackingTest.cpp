@@ -60,6 +60,70 @@ SESSION_TEST(PromptStackingSession, PromptsOfAWindowOnTopOpenAboveIt) {
     }
 }
 
+// A box about a window that does not stay on top, while windows that do
+// are shown: a text beside the viewer shown without activating it, a
+// panel of the viewer, an editor over the main window that has the
+// keyboard. The box opens above every one of them.
+SESSION_TEST(PromptStackingSession, PromptsOpenAboveWindowsOnTopThatDidNotAsk) {
+    Prompt::SetResponder(nullptr);
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("Main"));
+    main.setGeometry(0, 0, 700, 500);
+    main.show();
+    QWidget viewer(&main, Qt::Window);
+    viewer.setWindowTitle(QStringLiteral("Viewer"));
+    viewer.setGeometry(40, 40, 600, 420);
+    viewer.show();
+    QDialog panel(&viewer, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    panel.setGeometry(50, 50, 290, 85);
+    panel.show();
+    QWidget text(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    text.setWindowTitle(QStringLiteral("Text"));
+    text.setAttribute(Qt::WA_ShowWithoutActivating);
+    text.setGeometry(150, 150, 460, 260);
+    QDialog editor(&main, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    editor.setWindowTitle(QStringLiteral("Editor"));
+    editor.setGeometry(200, 100, 460, 300);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> scenes{
+        {"the text beside the active viewer",
+         [&] {
+             viewer.activateWindow();
+             text.show();
+         }},
+        {"the editor active over the main window",
+         [&] {
+             editor.show();
+             editor.activateWindow();
+         }},
+    };
+    for (const auto& [name, scene] : scenes) {
+        SCOPED_TRACE(name);
+        scene();
+        Settle(1000);
+        QString seen;
+        QTimer::singleShot(1500, [&] {
+            QWidget* prompt = QApplication::activeModalWidget();
+            if (!prompt) {
+                seen = QStringLiteral("no prompt");
+                return;
+            }
+            const QList<WId> stack = XSession::StackingOrder();
+            const qsizetype p = stack.indexOf(prompt->winId());
+            QStringList over;
+            for (const QWidget* w : {static_cast<QWidget*>(&main), &viewer, static_cast<QWidget*>(&panel), &text,
+                                     static_cast<QWidget*>(&editor)})
+                if (w->isVisible() && stack.indexOf(w->winId()) > p) over << w->windowTitle();
+            seen = p < 0 ? QStringLiteral("not stacked") : over.isEmpty() ? QStringLiteral("above")
+                                                                          : QStringLiteral("below ") + over.join(u',');
+            prompt->close();
+        });
+        const Prompt::ParentScope overViewer(&viewer);
+        Prompt::MessageBox(QStringLiteral("Directory: /scans/doc1/"), Prompt::DlgType::Information);
+        EXPECT_EQ(seen, QStringLiteral("above"));
+    }
+}
+
 TEST(PromptStacking, PromptsOpenAboveTheAskingWindow) {
     if (XSession::InChild()) GTEST_SKIP() << "the session itself";
     XSession x(true);
