@@ -408,6 +408,7 @@ void TFormOpenFTP::btnConnectClick() {
         // A lock this window held when the connection dropped is still its own.
         if (ownLock && !FTPfileList->findItems(LockName, Qt::MatchFixedString).isEmpty()) {
             LockFileName = LockName;
+            LockDir = RemoteDir;
         } else {
             lockRemoteTable();
         }
@@ -441,20 +442,27 @@ void TFormOpenFTP::lockRemoteTable() {
     if (TextFile::writeLines(mirror + LockName, lock, &error)) sent = UploadMatching(LockName);
     if (sent == 0) Prompt::MessageBox(QStringLiteral("Cannot lock remote database!"), Prompt::DlgType::Warning);
     LockFileName = LockName;
+    LockDir = RemoteDir;
     TableChanged = false;
 }
 
 void TFormOpenFTP::btnDisconnectClick() {
     bool tableSent = false;
     if (!LockFileName.isEmpty() && FTP->Connected()) {
+        // The table goes back, and the lock goes, in the folder where the
+        // session locked it, whichever folder the lists show now.
+        const QString shown = RemoteDir;
+        RemoteDir = LockDir;
         if (TableChanged && cbSynchronize->isChecked()) tableSent = UploadMatching(QStringLiteral("images.*")) > 0;
         const NetTransfer::Result r = FTP->DeleteFile(remotePath(), LockFileName);
         if (!r.ok()) {
+            RemoteDir = shown;
             transferFailed(r);
             return;
         }
         PathUnit::deleteFile(LocalMirror() + LockFileName);
         LockFileName.clear();
+        RemoteDir = shown;
     }
     if (cbClear->isChecked()) {
         // Page-table changes that never reached the server are not thrown

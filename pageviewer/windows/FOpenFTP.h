@@ -71,6 +71,7 @@ public:
     std::unique_ptr<TSectionStrings> SessionStore;
     QString RemoteDir = QStringLiteral("\\");  // "\" then each folder name and "\"
     QString LockFileName;  // "images.lck" while this window holds the remote lock
+    QString LockDir = QStringLiteral("\\");  // the remote folder of the lock and the table it guards
     bool TableChanged = false;
 
     // What the control panel uses.

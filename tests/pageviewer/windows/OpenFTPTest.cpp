@@ -375,6 +375,36 @@ TEST_F(FtpSession, DisconnectSendsAChangedTableOrAsksBeforeDroppingIt) {
     EXPECT_FALSE(QFile::exists(remote.file("images.lck")));
 }
 
+// The lock and the table lie in the folder the session connected to; a
+// folder entered since does not take them.
+TEST_F(FtpSession, DisconnectFromAnEnteredFolderSendsTheTableAndLiftsTheLockWhereTheyAre) {
+    open();
+    w->cbClear->setChecked(false);
+    w->cbSynchronize->setChecked(true);
+    w->btnConnect->click();
+    ASSERT_EQ(w->LockFileName, "images.lck");
+    w->FTPdirList->setCurrentRow(0);
+    w->FTPdirListDblClick();
+    ASSERT_EQ(w->RemoteDir, "\\pages\\");
+    local.write("ftp/s1/images.dbf", "table v2");
+    w->SetTableChanged(true);
+
+    ScriptedPrompts prompts;
+    w->btnDisconnect->click();
+    EXPECT_TRUE(prompts.Records().isEmpty()) << prompts.Texts().join('\n').toStdString();
+    EXPECT_FALSE(w->FTP->Connected());
+    EXPECT_FALSE(QFile::exists(remote.file("images.lck")));
+    EXPECT_FALSE(QFile::exists(local.file("ftp/s1/images.lck")));
+    EXPECT_EQ(remote.read("images.dbf"), "table v2");
+    EXPECT_EQ(filesIn(remote.file("pages")), (QStringList{"p001.jpg", "p001.txt", "p0011.txt", "p002.jpg"}));
+
+    // The next session finds the table free and locks it as its own.
+    w->btnConnect->click();
+    EXPECT_EQ(w->LockFileName, "images.lck");
+    w->btnDisconnect->click();
+    EXPECT_FALSE(QFile::exists(remote.file("images.lck")));
+}
+
 TEST_F(FtpSession, NamesThatWouldLeaveTheMirrorAreNeitherListedNorFetched) {
     open({"--odd-names"});
     w->btnConnect->click();
