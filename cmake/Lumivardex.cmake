@@ -110,15 +110,23 @@ function(lv_test_suite folder)
       target_compile_options(test_${folder} PRIVATE -Wno-subobject-linkage)
     endif()
   endif()
+  # A sanitized build runs several times slower: its tests get longer.
+  if(LV_SANITIZE)
+    set(case_timeout 1200)
+    set(whole_timeout 3600)
+  else()
+    set(case_timeout 300)
+    set(whole_timeout 900)
+  endif()
   gtest_discover_tests(test_${folder}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${case_timeout})
   # The whole program in one process as well: a test that leans on what
   # another left behind fails here. Its sessions under a window manager
   # alone take minutes on a loaded machine.
   add_test(NAME test_${folder}_whole COMMAND test_${folder})
-  set_tests_properties(test_${folder}_whole PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
+  set_tests_properties(test_${folder}_whole PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${whole_timeout})
 endfunction()
 
 # lv_unity(<targets...>): with LV_UNITY_BUILD the targets (and the shared
