@@ -3,6 +3,7 @@
 #include <QSet>
 #include <algorithm>
 
+#include "PathUnit.h"
 #include "TextFile.h"
 
 namespace HtmlDownload {
@@ -15,7 +16,7 @@ QString TargetName(const QString& dir, const QString& address, QString* refused)
     };
     if (tail.isEmpty() || tail == u'.' || tail == QLatin1String("..")) return refuse(QStringLiteral("The address names no file"));
     // "C:x" is a path on drive C: wherever the name is used alone.
-    if (tail.size() >= 2 && tail[1] == u':' && tail[0].isLetter())
+    if (PathUnit::hasDrivePrefix(tail))
         return refuse(QStringLiteral("A name beginning with a drive (\"%1\") would lead out of the folder").arg(tail.left(2)));
     for (const QChar c : tail) {
         if (c == u'\\') return refuse(QStringLiteral("A name holding \"\\\" would lead out of the folder"));

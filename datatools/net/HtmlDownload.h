@@ -16,8 +16,8 @@ namespace HtmlDownload {
 QString TargetName(const QString& dir, const QString& address, QString* refused = nullptr);
 
 // Writes a list of entries (the download list, the error and missing
-// lists) in code page 1250 while that holds every entry, else in UTF-8
-// with a byte-order mark, so that an entry in any script reads back whole.
+// lists) as TextFile::writeLinesReadable does, so that an entry in any
+// script reads back whole.
 bool WriteList(const QString& path, const QStringList& lines, QString* error);
 
 // No server takes an address longer than this (Apache's and nginx's request

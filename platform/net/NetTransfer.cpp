@@ -235,16 +235,22 @@ bool isListCopy(const QString& name, const QString& list) {
                        [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); });
 }
 
+// Whether the open file fd is a plain file still under name: between its
+// opening and its locking, another run may have removed it or put another
+// file in its place.
+bool stillNamed(int fd, const QByteArray& name) {
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::lstat(name.constData(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 // Removes a file that no one holds locked, and only the file that was
 // locked under that name.
 void removeUnheld(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
-    struct stat held {}, named {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
-        ::lstat(name.constData(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
-        ::unlink(name.constData());
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, name)) ::unlink(name.constData());
     ::close(fd);
 }
 
@@ -270,11 +276,8 @@ bool openSink(const QString& target, const QString& native, FileSink& sink, QStr
         // Another run's sweep may have taken the file between its making
         // and the lock: then it is no longer under its name. A file system
         // without locks keeps it from every sweep (theirs fail too).
-        const QByteArray encoded = QFile::encodeName(sink.file.fileName());
-        struct stat held {}, named {};
         if (::flock(sink.file.handle(), LOCK_EX) != 0 || attempt == 3 ||
-            (::fstat(sink.file.handle(), &held) == 0 && ::lstat(encoded.constData(), &named) == 0 &&
-             held.st_dev == named.st_dev && held.st_ino == named.st_ino))
+            stillNamed(sink.file.handle(), QFile::encodeName(sink.file.fileName())))
             return true;
         sink.file.close();
     }
