@@ -708,9 +708,7 @@ public:
             Rollback();
             return Fail(QStringLiteral("The table %1 has no columns").arg(table_));
         }
-        QStringList names;
-        for (const Column& c : columns_) names << c.def.name;
-        rowid_ = Sqlite::RowIdName(names);
+        rowid_ = Sqlite::RowIdName(db_, table_);
         inserts_.clear();
         insert_ = nullptr;
         return true;

@@ -195,9 +195,7 @@ bool TSqlTable::InternalOpen(QList<TFieldDef>& defs) {
         SetError(QStringLiteral("no such table: %1").arg(table));
         return false;
     }
-    QStringList names;
-    for (const auto& c : cols) names << c.name;
-    rowid_ = Sqlite::RowIdName(names);
+    rowid_ = Sqlite::RowIdName(database_->Handle(), table);
     if (rowid_.isEmpty()) {
         // Its rows could not be told apart: reads and writes would take one
         // row for another.

@@ -40,7 +40,17 @@ bool ControlsTransaction(sqlite3_stmt* stmt) {
     return false;
 }
 
-QString RowIdName(const QStringList& columns) {
+QString RowIdName(sqlite3* db, const QString& table) {
+    // table_info leaves generated and hidden columns out, and such a column
+    // hides the row id as well as any other.
+    QStringList columns;
+    TSqliteStatement info;
+    QString quoted = table;
+    quoted.replace(u'"', QLatin1String("\"\""));
+    if (!db || !info.Prepare(db, QStringLiteral("PRAGMA table_xinfo(\"%1\")").arg(quoted)) || !info.exec()) return QString();
+    while (info.next()) columns << info.value(1).toString();
+    info.finish();
+    if (info.failed() || columns.isEmpty()) return QString();
     for (const char* name : {"rowid", "_rowid_", "oid"})
         if (!columns.contains(QLatin1String(name), Qt::CaseInsensitive)) return QString::fromLatin1(name);
     return QString();

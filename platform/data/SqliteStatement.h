@@ -18,9 +18,10 @@ QVariant BindForm(const QVariant& v);
 // only, yet they change the state of the whole connection.
 bool ControlsTransaction(sqlite3_stmt* stmt);
 // The name that addresses a table's rows by their row ids: the first of
-// rowid, _rowid_ and oid that names none of its columns (a column of that
-// name hides the row id); empty when all three do.
-QString RowIdName(const QStringList& columns);
+// rowid, _rowid_ and oid that names none of its columns, generated and
+// hidden ones included (a column of that name hides the row id); empty
+// when all three do or the table cannot be read.
+QString RowIdName(sqlite3* db, const QString& table);
 // Why a table whose columns hide every name of the row id is refused.
 QString RowIdHidden(const QString& table);
 

@@ -204,15 +204,19 @@ TEST_F(ValueWriter, ATableWithoutADeclaredKeyIsWrittenByItsRowIds) {
               QStringLiteral("7,8,9"));
 }
 
-// A column that takes the name "rowid" hides the row id behind it: the
-// writer reads and writes each row by a name no column takes.
+// A column that takes the name "rowid" hides the row id behind it, a
+// generated one (virtual or stored) as well: the writer reads and writes
+// each row by a name no column takes.
 TEST_F(ValueWriter, AColumnNamedRowidDoesNotHideTheRowIds) {
-    for (const char* columns : {"rowid INTEGER, n INTEGER", "rowid INTEGER, _ROWID_ TEXT, n INTEGER"}) {
+    for (const char* columns :
+         {"rowid INTEGER, n INTEGER", "rowid INTEGER, _ROWID_ TEXT, n INTEGER",
+          "n INTEGER, rowid INTEGER GENERATED ALWAYS AS (5) VIRTUAL", "n INTEGER, ROWID INTEGER GENERATED ALWAYS AS (5) STORED",
+          "n INTEGER, RowId INTEGER, _rowid_ AS (5) STORED"}) {
         SCOPED_TRACE(columns);
         base.Exec("DROP TABLE IF EXISTS hid");
         base.Exec(QStringLiteral("CREATE TABLE hid (%1)").arg(QLatin1String(columns)));
         base.Exec("INSERT INTO hid (n) VALUES (0), (7), (0)");
-        base.Exec("UPDATE hid SET rowid = 5");
+        if (!QByteArray(columns).contains("GENERATED")) base.Exec("UPDATE hid SET rowid = 5");
         TSqlTable hid;
         hid.SetDatabase(&base.db);
         hid.SetTableName(QStringLiteral("hid"));

@@ -253,19 +253,34 @@ TEST(BatchMove, SqliteStoreRewritesInOneTransactionAndDefinesAnIndex) {
     EXPECT_EQ(RunTool(QStringLiteral("sqlite3"), {path, QStringLiteral("SELECT count(*) FROM store")}), QStringLiteral("3"));
 }
 
-// An SQLite table whose column takes the name "rowid": each row found by
-// the key is updated or deleted alone.
+// An SQLite table whose column takes the name "rowid", a generated column
+// (virtual or stored) as well as a stored one: each row found by the key is
+// updated or deleted alone.
 TEST(BatchMove, SqliteStoreFindsRowsByKeyWhereAColumnIsNamedRowid) {
-    MoveSource src;
-    const QString path = src.dir.file("keyed.sqlite");
-    RunTool(QStringLiteral("sqlite3"), {path, QStringLiteral("CREATE TABLE keyed (rowid INTEGER, Code INTEGER, Name TEXT); "
-                                                             "INSERT INTO keyed VALUES (5, 1, 'x'), (5, 2, 'y'), (5, 9, 'z')")});
-    QString error;
-    ASSERT_TRUE(Move(&src.table, path, TBatchMode::batUpdate, QStringLiteral("Code"), &error)) << error.toStdString();
-    const QString rows = QStringLiteral("SELECT group_concat(Code || ':' || Name) FROM (SELECT * FROM keyed ORDER BY oid)");
-    EXPECT_EQ(RunTool(QStringLiteral("sqlite3"), {path, rows}), QStringLiteral("1:žluťoučký,2:two,9:z"));
-    ASSERT_TRUE(Move(&src.table, path, TBatchMode::batDelete, QStringLiteral("Code"), &error)) << error.toStdString();
-    EXPECT_EQ(RunTool(QStringLiteral("sqlite3"), {path, rows}), QStringLiteral("9:z"));
+    struct Case {
+        const char* table;
+        const char* rows;
+    } cases[] = {
+        {"CREATE TABLE keyed (rowid INTEGER, Code INTEGER, Name TEXT)", "INSERT INTO keyed VALUES (5, 1, 'x'), (5, 2, 'y'), (5, 9, 'z')"},
+        {"CREATE TABLE keyed (Code INTEGER, Name TEXT, rowid INTEGER GENERATED ALWAYS AS (5) VIRTUAL)",
+         "INSERT INTO keyed VALUES (1, 'x'), (2, 'y'), (9, 'z')"},
+        {"CREATE TABLE keyed (Code INTEGER, Name TEXT, ROWID INTEGER GENERATED ALWAYS AS (5) STORED)",
+         "INSERT INTO keyed VALUES (1, 'x'), (2, 'y'), (9, 'z')"},
+        {"CREATE TABLE keyed (Code INTEGER, Name TEXT, Oid AS (5) STORED, _Rowid_ AS (Code * 0 + 5))",
+         "INSERT INTO keyed VALUES (1, 'x'), (2, 'y'), (9, 'z')"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        MoveSource src;
+        const QString path = src.dir.file("keyed.sqlite");
+        RunTool(QStringLiteral("sqlite3"), {path, QString::fromLatin1(c.table) + u';' + QString::fromLatin1(c.rows)});
+        QString error;
+        ASSERT_TRUE(Move(&src.table, path, TBatchMode::batUpdate, QStringLiteral("Code"), &error)) << error.toStdString();
+        const QString rows = QStringLiteral("SELECT group_concat(Code || ':' || Name) FROM (SELECT * FROM keyed ORDER BY Code)");
+        EXPECT_EQ(RunTool(QStringLiteral("sqlite3"), {path, rows}), QStringLiteral("1:žluťoučký,2:two,9:z"));
+        ASSERT_TRUE(Move(&src.table, path, TBatchMode::batDelete, QStringLiteral("Code"), &error)) << error.toStdString();
+        EXPECT_EQ(RunTool(QStringLiteral("sqlite3"), {path, rows}), QStringLiteral("9:z"));
+    }
 }
 
 TEST(BatchMove, ProblemsAreCountedWhenTheMoveGoesOn) {

@@ -320,10 +320,11 @@ TEST(DataSet, LocateFindsByIndexAndOtherFieldsAndStaysWhenNothingMatches) {
 }
 
 // A column may take the name "rowid" (or "_rowid_", "oid") and hide the row
-// id behind it. The rows are still told apart, in the table's own order and
-// in an index's: each read once, found, edited, deleted and appended on its
-// own, as another process reads the file afterwards. A table whose columns
-// take all three names is refused rather than one row taken for another.
+// id behind it, a generated column (virtual or stored) as well as a stored
+// one. The rows are still told apart, in the table's own order and in an
+// index's: each read once, found, edited, deleted and appended on its own,
+// as another process reads the file afterwards. A table whose columns take
+// all three names is refused rather than one row taken for another.
 TEST(DataSet, AColumnNamedRowidDoesNotHideTheRowIds) {
     struct Case {
         const char* columns;
@@ -336,6 +337,10 @@ TEST(DataSet, AColumnNamedRowidDoesNotHideTheRowIds) {
         {"ROWID TEXT, _Rowid_ INTEGER, n INTEGER", "ROWID _Rowid_", "", "0 7 3"},
         {"n INTEGER, oid INTEGER", "oid", "n", "0 3 7"},
         {"n INTEGER", "", "", "0 7 3"},
+        {"n INTEGER, rowid INTEGER GENERATED ALWAYS AS (5) VIRTUAL", "", "", "0 7 3"},
+        {"n INTEGER, RowId INTEGER GENERATED ALWAYS AS (5) STORED", "", "n", "0 3 7"},
+        {"n INTEGER, ROWID AS (5), _rowid_ INTEGER AS (n * 0 + 5) STORED", "", "", "0 7 3"},
+        {"n INTEGER, oid INTEGER AS (5) VIRTUAL, rowid INTEGER", "rowid", "n", "0 3 7"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.columns);
@@ -375,14 +380,18 @@ TEST(DataSet, AColumnNamedRowidDoesNotHideTheRowIds) {
         now.sort();
         EXPECT_EQ(now, (QStringList{"3", "8", "9"}));
     }
-    SmallCatalogue c;
-    c.Exec("CREATE TABLE t (rowid INTEGER, _rowid_ INTEGER, OID INTEGER, n INTEGER)");
-    TSqlTable t;
-    t.SetReportErrors(false);
-    t.SetDatabase(&c.db);
-    t.SetTableName(QStringLiteral("t"));
-    EXPECT_FALSE(t.Open());
-    EXPECT_TRUE(t.LastError().contains(QStringLiteral("rowid, _rowid_ and oid"))) << t.LastError().toStdString();
+    for (const char* columns : {"rowid INTEGER, _rowid_ INTEGER, OID INTEGER, n INTEGER",
+                                "rowid INTEGER, _rowid_ AS (5) VIRTUAL, OID AS (6) STORED, n INTEGER"}) {
+        SCOPED_TRACE(columns);
+        SmallCatalogue c;
+        c.Exec(QStringLiteral("CREATE TABLE t (%1)").arg(QLatin1String(columns)).toUtf8());
+        TSqlTable t;
+        t.SetReportErrors(false);
+        t.SetDatabase(&c.db);
+        t.SetTableName(QStringLiteral("t"));
+        EXPECT_FALSE(t.Open());
+        EXPECT_TRUE(t.LastError().contains(QStringLiteral("rowid, _rowid_ and oid"))) << t.LastError().toStdString();
+    }
 }
 
 TEST(DataSet, AnEmptyTextFindsRowsStoredWithEmptyOrNullText) {
