@@ -359,7 +359,10 @@ void TFormSQLcommand::I_LoadClick() {
 // ---------------------------------------------------------------- running
 
 bool TFormSQLcommand::btnExecuteClick() {
+    // Why the statement did not run: the engine's own text is only logged,
+    // the console's refusals are also shown, as the user can act on them.
     QString reason;
+    bool refused = true;
     sqlite3* h = database_ ? database_->Handle() : nullptr;
     if (!h) {
         reason = QStringLiteral("the database is not connected");
@@ -369,11 +372,12 @@ bool TFormSQLcommand::btnExecuteClick() {
         // Every statement of the text is prepared (those after the first
         // only to tell that there are some), and preparing a PRAGMA can be
         // enough to set the shared connection.
-        const Sqlite::StatePragmaGuard pragmas(h, text);
+        const Sqlite::ConnectionStateGuard guard(h, text);
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
         if (sqlite3_prepare_v2(h, text.constData(), static_cast<int>(text.size()) + 1, &stmt, &tail) != SQLITE_OK) {
-            reason = pragmas.Refused().isEmpty() ? QString::fromUtf8(sqlite3_errmsg(h)) : pragmas.Reason();
+            refused = guard.Refused();
+            reason = refused ? guard.Reason() : QString::fromUtf8(sqlite3_errmsg(h));
         } else if (!stmt) {
             reason = QStringLiteral("no statement");
         } else if (!OnlyBlanks(h, tail)) {
@@ -389,19 +393,27 @@ bool TFormSQLcommand::btnExecuteClick() {
             int rc;
             while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             }
-            if (rc != SQLITE_DONE) reason = QString::fromUtf8(sqlite3_errmsg(h));
+            if (rc != SQLITE_DONE) {
+                // A statement prepared again on the way (the schema moved)
+                // meets the guard once more.
+                refused = guard.Refused();
+                reason = refused ? guard.Reason() : QString::fromUtf8(sqlite3_errmsg(h));
+            }
             if (outside && !sqlite3_get_autocommit(h)) {
                 sqlite3_finalize(stmt);
                 stmt = nullptr;
                 sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
                 reason = QStringLiteral("the statement left a transaction open; it was rolled back");
+                refused = true;
             }
         }
         sqlite3_finalize(stmt);
     }
     if (!reason.isEmpty()) {
         qCWarning(lcDatabase).noquote() << "SQL command failed:" << reason;
-        Prompt::MessageBox(QStringLiteral("Error in the SQL command."), Prompt::DlgType::Warning, Prompt::Buttons::OK);
+        QString text = QStringLiteral("Error in the SQL command.");
+        if (refused) text += u'\n' + reason.left(1).toUpper() + reason.mid(1);
+        Prompt::MessageBox(text, Prompt::DlgType::Warning, Prompt::Buttons::OK);
         return false;
     }
     Prompt::MessageBox(QStringLiteral("Executed successfully."), Prompt::DlgType::Information, Prompt::Buttons::OK);

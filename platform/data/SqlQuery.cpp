@@ -131,14 +131,16 @@ bool TSqlQuery::WritesData() {
 bool TSqlQuery::InternalOpen(QList<TFieldDef>& defs) {
     if (!ConnectDatabase()) return false;
     RefreshViews();
-    // A PRAGMA that sets the connection would set it for the whole program,
-    // and many take effect as the statement is prepared: refused then.
-    const Sqlite::StatePragmaGuard pragmas(database_->Handle(), Statement().toUtf8());
+    // A PRAGMA that sets the connection, or a temporary table, would stay
+    // on it for the whole program, and many settings take effect as the
+    // statement is prepared: refused then.
+    const Sqlite::ConnectionStateGuard guard(database_->Handle(), Statement().toUtf8());
     // Opening runs the statement before it can tell that no rows come back:
-    // a statement that changes data is refused before it runs.
-    const bool writes = WritesData();
-    if (!pragmas.Refused().isEmpty()) {
-        SetError(objectName() + QStringLiteral(": ") + pragmas.Reason());
+    // a statement that changes data is refused before it runs. The engine
+    // counts reading the journal mode as a write; it only reads.
+    const bool writes = WritesData() && !guard.ReadsSetting();
+    if (guard.Refused()) {
+        SetError(objectName() + QStringLiteral(": ") + guard.Reason());
         return false;
     }
     if (writes) {

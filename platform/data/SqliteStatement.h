@@ -25,30 +25,43 @@ QString RowIdName(sqlite3* db, const QString& table);
 // Why a table whose columns hide every name of the row id is refused.
 QString RowIdHidden(const QString& table);
 
-// While it lives, the connection refuses the PRAGMAs that would set its
-// own state for the rest of the run (locking_mode, journal_mode,
-// query_only, synchronous, foreign_keys, ... given a value); reading them
-// and the PRAGMAs that read or check stay allowed. The engine applies many
-// settings as it prepares the statement, before anything runs, so the
-// refusal comes from the engine's authorizer, which sees the PRAGMA however
-// it is written. A text that names no PRAGMA leaves the connection alone.
-class StatePragmaGuard {
+// While it lives, the connection refuses what the user's statements would
+// leave on it for the rest of the run: the PRAGMAs that set its own state
+// (locking_mode, journal_mode, query_only, synchronous, foreign_keys,
+// auto_vacuum, ... given a value), temporary tables, views, triggers and
+// indexes, which stand before the database's own tables for every later
+// statement, the dropping of the temporary views the connection keeps, and
+// ATTACH. Reading the settings and the PRAGMAs that read or check stay
+// allowed. The engine applies many settings as it prepares the statement,
+// before anything runs, so the refusal comes from the engine's authorizer,
+// which sees the statement however it is written. A text that can hold
+// none of these leaves the connection alone.
+class ConnectionStateGuard {
 public:
-    StatePragmaGuard(sqlite3* db, QByteArrayView text);
-    ~StatePragmaGuard();
-    StatePragmaGuard(const StatePragmaGuard&) = delete;
-    StatePragmaGuard& operator=(const StatePragmaGuard&) = delete;
+    ConnectionStateGuard(sqlite3* db, QByteArrayView text);
+    ~ConnectionStateGuard();
+    ConnectionStateGuard(const ConnectionStateGuard&) = delete;
+    ConnectionStateGuard& operator=(const ConnectionStateGuard&) = delete;
 
-    // The PRAGMA refused so far, empty when none was.
-    QString Refused() const { return refused_; }
+    // Whether a statement was refused so far.
+    bool Refused() const { return !reason_.isEmpty(); }
     // Why it was refused, for the user.
-    QString Reason() const;
+    QString Reason() const { return reason_; }
+    // Whether a statement prepared under the guard reads one of the
+    // connection's settings (PRAGMA journal_mode): the engine counts some
+    // of these as writing, yet they change nothing.
+    bool ReadsSetting() const { return readsSetting_; }
 
 private:
     static int Authorize(void* self, int action, const char* name, const char* value, const char* schema,
                          const char* trigger);
+    int Refuse(QString reason);
+    QString TemporaryReason(bool create) const;
     sqlite3* db_ = nullptr;
-    QString refused_;
+    QString reason_;
+    // The object the statement makes or drops, as the engine named it last.
+    QString kind_, object_;
+    bool readsSetting_ = false;
 };
 }  // namespace Sqlite
 

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QFocusEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -129,6 +131,75 @@ TEST_F(SqlConsoleMain, QueryFillAndImportFromTheSystemMenu) {
     ShowResult(c, QStringLiteral("delete from t03_files"), false);
     EXPECT_EQ(guard.Texts().last(), QStringLiteral("Use Execute for statements that change data."));
     EXPECT_EQ(Value(QStringLiteral("SELECT count(*) FROM t03_files")).toInt(), 4);
+}
+
+// What sqlite3, another process, reads from the catalogue file.
+QString Sqlite3(const QString& tablesDir, const QString& sql) {
+    QProcess reader;
+    reader.start(QStringLiteral("sqlite3"), {PathUnit::toNative(tablesDir) + u'/' + TDatabase::DatabaseFileName, sql});
+    if (!reader.waitForFinished(20000)) return QStringLiteral("(no answer)");
+    return QString::fromUtf8(reader.readAllStandardOutput() + reader.readAllStandardError()).trimmed();
+}
+
+// A temporary table, view or trigger made from the console would stay on
+// the connection the program writes through and take the place of a
+// catalogue table of its name: none is made, Execute says why, and the set
+// and the authors the program stores afterwards are in the catalogue file,
+// as sqlite3 reads it while the program runs and after it closed the
+// catalogue. The statements in the saved-file form still read the tables.
+TEST_F(SqlConsoleMain, NoTemporaryTableViewOrTriggerTakesTheCatalogueTablesPlace) {
+    TFormSQLcommand* c = Open();
+    ASSERT_TRUE(c);
+    const QStringList tables =
+        Column(QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name"));
+    ASSERT_GE(tables.size(), 10);
+    const char* forms[] = {
+        "CREATE TEMP TABLE %1 AS SELECT * FROM main.%1",
+        "CREATE TEMP VIEW %1 AS SELECT * FROM main.%1",
+        "CREATE TEMP TRIGGER %1 AFTER INSERT ON main.%1 BEGIN DELETE FROM %1 WHERE rowid = new.rowid; END",
+    };
+    for (const QString& table : tables) {
+        for (const char* form : forms) {
+            const QString sql = QString::fromLatin1(form).arg(table);
+            SCOPED_TRACE(sql.toStdString());
+            c->MemoSQL->setPlainText(sql);
+            guard.Message(Prompt::IdOK);
+            c->btnExecute->click();
+            const QString shown = guard.Texts().last();
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("Error in the SQL command.\nThe temporary "))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(u' ' + table + QStringLiteral(" is not made"))) << shown.toStdString();
+        }
+    }
+    EXPECT_EQ(Column(QStringLiteral("SELECT name FROM sqlite_temp_master WHERE name NOT LIKE '%.db'")), QStringList());
+
+    // A new set, and authors typed for the current document.
+    const int sets = Value(QStringLiteral("SELECT count(*) FROM main.t01_set")).toInt();
+    form.I_newSetClick();
+    const int made = form.TableSet->FieldByName(QStringLiteral("Id_01"))->AsInteger();
+    EXPECT_GT(made, set_);
+    ASSERT_TRUE(form.TableSet->Locate(QStringLiteral("Id_01"), set_));
+    const int doc = form.TableFile->FieldByName(QStringLiteral("Id_03"))->AsInteger();
+    ASSERT_GT(doc, 0);
+    form.DBEditFileName_->setText(QStringLiteral("Novak J.; Svoboda K."));
+    form.DBEditFileName_->SetModifiedState(true);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(form.DBEditFileName_, &out);
+    EXPECT_FALSE(form.DBEditFileName_->IsModifiedState());
+
+    const QString stored = QStringLiteral("SELECT count(*), max(Id_01) FROM t01_set; "
+                                          "SELECT group_concat(Author_06, '; ') FROM (SELECT Author_06 FROM t06_author "
+                                          "WHERE Id_03 = %1 ORDER BY Id_06)")
+                               .arg(doc);
+    const QString expected = QStringLiteral("%1|%2\nNovak J.; Svoboda K.").arg(sets + 1).arg(made);
+    EXPECT_EQ(Sqlite3(TablesDir, stored), expected);
+    TFormTable* t = ShowResult(c, QStringLiteral("select a.Id_01 from 't01_set.db' a"), false);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->LblCount->text(), QString::number(sets + 1));
+    t->close();
+
+    ASSERT_TRUE(form.PostAndCloseTables());
+    form.DatabaseWords->Close();
+    EXPECT_EQ(Sqlite3(TablesDir, stored), expected);
 }
 
 void ShootConsole(QWidget* w, const QString& target, const QString& name) {

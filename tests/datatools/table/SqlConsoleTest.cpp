@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -77,19 +78,24 @@ struct SqlConsole : ::testing::Test {
         return v;
     }
     int Docs() { return base.Scalar(QStringLiteral("SELECT count(*) FROM docs")).toInt(); }
-    // Execute refuses the statement with the console's error, logging why
-    // (a reason that holds the word), and "Show result" opens nothing.
-    void RefusedByBoth(const char* sql, const QString& word) {
+    // Execute refuses the statement with the console's error and, on the
+    // next line, why (a reason that holds the word), which is logged too;
+    // "Show result" opens nothing (and says that reason when asked to).
+    void RefusedByBoth(const char* sql, const QString& word, bool showSays = false) {
         g_logged.clear();
         form.MemoSQL->setPlainText(QString::fromUtf8(sql));
         base.guard.Message(Prompt::IdOK);
         EXPECT_FALSE(form.btnExecuteClick());
-        EXPECT_EQ(base.guard.Texts().last(), QStringLiteral("Error in the SQL command."));
+        const QString shown = base.guard.Texts().last();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Error in the SQL command.\n"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(word, Qt::CaseInsensitive)) << shown.toStdString();
         ASSERT_EQ(g_logged.size(), 1);
-        EXPECT_TRUE(g_logged[0].contains(word)) << g_logged[0].toStdString();
+        EXPECT_TRUE(g_logged[0].contains(word, Qt::CaseInsensitive)) << g_logged[0].toStdString();
         base.guard.Message(Prompt::IdOK);
         form.btnShowClick();
         EXPECT_TRUE(OpenTableForms().isEmpty());
+        if (showSays)
+            EXPECT_TRUE(base.guard.Texts().last().contains(word, Qt::CaseInsensitive)) << base.guard.Texts().last().toStdString();
     }
 
     BrowserDb base;
@@ -202,19 +208,23 @@ TEST_F(SqlConsole, BuiltStatementsAndInsertionKeys) {
     EXPECT_EQ(form.MemoSQL->toPlainText(), QStringLiteral("docsName_03'O''Brien'"));
 }
 
+// The engine's text of a failed statement is only logged; the console's
+// own refusals are shown after the console's error as well.
 TEST_F(SqlConsole, ExecuteRunsOneStatementAndHidesTheEngineText) {
     const LogCapture log;
     struct Case {
         const char* sql;
         bool ok;
         const char* logged;  // a part of the logged reason
+        const char* shown;   // the message when it fails
     } cases[] = {
-        {"delete from docs where Name_03 = 'Brno'", true, nullptr},
-        {"delete from docs where Nme = 1", false, "no such column: Nme"},
-        {"delete from docs; delete from sets", false, "more than one statement"},
-        {"delete from docs;\n  -- done\n", true, nullptr},  // a comment after it is no statement
-        {"insert into docs (Id_03) values (1)", false, "UNIQUE constraint failed"},
-        {"   ", false, "no statement"},
+        {"delete from docs where Name_03 = 'Brno'", true, nullptr, nullptr},
+        {"delete from docs where Nme = 1", false, "no such column: Nme", "Error in the SQL command."},
+        {"delete from docs; delete from sets", false, "more than one statement",
+         "Error in the SQL command.\nMore than one statement: delete from sets"},
+        {"delete from docs;\n  -- done\n", true, nullptr, nullptr},  // a comment after it is no statement
+        {"insert into docs (Id_03) values (1)", false, "UNIQUE constraint failed", "Error in the SQL command."},
+        {"   ", false, "no statement", "Error in the SQL command.\nNo statement"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -224,8 +234,7 @@ TEST_F(SqlConsole, ExecuteRunsOneStatementAndHidesTheEngineText) {
         form.MemoSQL->setPlainText(QString::fromUtf8(c.sql));
         base.guard.Message(Prompt::IdOK);
         EXPECT_EQ(form.btnExecuteClick(), c.ok);
-        EXPECT_EQ(base.guard.Texts().last(), c.ok ? QStringLiteral("Executed successfully.")
-                                                  : QStringLiteral("Error in the SQL command."));
+        EXPECT_EQ(base.guard.Texts().last(), c.ok ? QStringLiteral("Executed successfully.") : QString::fromUtf8(c.shown));
         if (c.ok) {
             EXPECT_LT(Docs(), before);
         } else {
@@ -291,7 +300,9 @@ TEST_F(SqlConsole, PragmasThatSetTheConnectionAreRefusedAndReadingOnesRun) {
         "PRAGMA recursive_triggers=1", "PRAGMA temp_store=MEMORY", "PRAGMA temp.cache_size=10", "PRAGMA cache_size=-100",
         "PRAGMA busy_timeout=0", "PRAGMA writable_schema=ON", "PRAGMA ignore_check_constraints=1",
         "PRAGMA defer_foreign_keys=1", "PRAGMA case_sensitive_like=1", "PRAGMA count_changes=1",
-        "PRAGMA schema_version=99", "PRAGMA automatic_index=0", "PRAGMA read_uncommitted=1"};
+        "PRAGMA schema_version=99", "PRAGMA automatic_index=0", "PRAGMA read_uncommitted=1",
+        "PRAGMA auto_vacuum=FULL", "pragma Auto_Vacuum = 1", "PRAGMA main.auto_vacuum(2)", "PRAGMA auto_vacuum='incremental'",
+        "PRAGMA auto_vacuum=0"};
     int n = 0;
     for (const char* sql : refused) {
         SCOPED_TRACE(sql);
@@ -307,7 +318,9 @@ TEST_F(SqlConsole, PragmasThatSetTheConnectionAreRefusedAndReadingOnesRun) {
         const char* sql;
         int rows;
         const char* first;
-    } shown[] = {{"pragma main.table_info('docs')", 8, "0"}, {"PRAGMA integrity_check", 1, "ok"}};
+    } shown[] = {{"pragma main.table_info('docs')", 8, "0"}, {"PRAGMA integrity_check", 1, "ok"},
+                 {"PRAGMA journal_mode", 1, "delete"},           {"pragma main.Journal_Mode;", 1, "delete"},
+                 {"PRAGMA auto_vacuum", 1, "0"},                 {"PRAGMA locking_mode", 1, "normal"}};
     for (const Shown& c : shown) {
         SCOPED_TRACE(c.sql);
         form.MemoSQL->setPlainText(QString::fromUtf8(c.sql));
@@ -328,6 +341,77 @@ TEST_F(SqlConsole, PragmasThatSetTheConnectionAreRefusedAndReadingOnesRun) {
     }
     EXPECT_EQ(base.Sqlite3(QStringLiteral("PRAGMA user_version")), QStringLiteral("5"));
     EXPECT_EQ(ConnectionState(base.db.Handle()), before);
+    // A VACUUM the user runs keeps the file's own way of freeing pages.
+    form.MemoSQL->setPlainText(QStringLiteral("VACUUM"));
+    base.guard.Message(Prompt::IdOK);
+    EXPECT_TRUE(form.btnExecuteClick());
+    EXPECT_EQ(base.Sqlite3(QStringLiteral("PRAGMA auto_vacuum")), QStringLiteral("0"));
+}
+
+// A temporary table, view or trigger stays on the connection the console
+// shares with the program and stands before the database's own tables in
+// every later statement of the program's: none is made or dropped from the
+// console, whatever it is named and however the statement is written, and
+// nothing is attached. The tables, views and triggers of the database
+// file itself are the user's to make, and the file-name views keep
+// serving the user's statements.
+TEST_F(SqlConsole, TemporaryObjectsAndAttachedDatabasesAreRefused) {
+    const LogCapture log;
+    FileNameViews::Install();
+    const QString attached = base.dir.file(QStringLiteral("other.sqlite"));
+    const std::string attach = "ATTACH DATABASE '" + attached.toStdString() + "' AS other";
+    const char* refused[] = {
+        "CREATE TEMP TABLE docs AS SELECT * FROM main.docs",
+        "create temporary table \"my.parts\" (Id INTEGER PRIMARY KEY, \"a.b\" TEXT)",
+        "CREATE TABLE temp.docs (Id_03 INTEGER)",
+        "CREATE TABLE \"TEMP\".scratch AS SELECT 1 AS a",
+        "CREATE TEMP TABLE IF NOT EXISTS scratch (a)",
+        "CREATE TEMP VIEW docs AS SELECT * FROM main.docs WHERE 0",
+        "create temp view \"docs.db2\" as select 1",
+        "CREATE VIEW temp.docs AS SELECT 1",
+        "CREATE TEMP TRIGGER docs AFTER INSERT ON main.docs BEGIN DELETE FROM docs WHERE Id_03 = new.Id_03; END",
+        "CREATE TRIGGER temp.t AFTER UPDATE ON docs BEGIN SELECT 1; END",
+        // A trigger on a temporary view is temporary without saying so.
+        "CREATE TRIGGER t INSTEAD OF INSERT ON \"docs.db\" BEGIN SELECT 1; END",
+        "CREATE VIRTUAL TABLE temp.docs USING fts5(Name_03)",
+        "DROP VIEW \"docs.db\"",
+        "drop view temp.\"my.parts.db\"",
+        "DROP VIEW IF EXISTS \"docs.db\"",
+        "ATTACH ':memory:' AS aux",
+        attach.c_str(),
+    };
+    int n = 0;
+    for (const char* sql : refused) {
+        SCOPED_TRACE(sql);
+        const bool attaching = QByteArray(sql).startsWith("ATTACH");
+        RefusedByBoth(sql, attaching ? QStringLiteral("ATTACH") : QStringLiteral("temporary"), true);
+        EXPECT_EQ(base.Scalar(QStringLiteral("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_temp_master "
+                                             "ORDER BY name)")).toString(),
+                  QStringLiteral("docs.db my.parts.db"));
+        EXPECT_EQ(base.Scalar(QStringLiteral("SELECT count(*) FROM pragma_database_list")).toInt(), 2);  // main, temp
+        // The program's own write lands in the table of the file.
+        base.Exec(QStringLiteral("INSERT INTO docs (Name_03) VALUES ('after %1')").arg(++n));
+        EXPECT_EQ(base.Sqlite3(QStringLiteral("SELECT count(*) FROM docs WHERE Name_03 LIKE 'after %'")), QString::number(n));
+    }
+    EXPECT_FALSE(QFileInfo::exists(attached));
+
+    // The file's own schema is the user's: made and dropped as before, and
+    // the file-name view follows the table it stands for.
+    for (const char* sql : {"CREATE TABLE scratch AS SELECT Name_03 FROM docs", "CREATE VIEW names AS SELECT Name_03 FROM docs",
+                            "CREATE TRIGGER keep AFTER DELETE ON scratch BEGIN SELECT 1; END",
+                            "CREATE INDEX scratch_name ON scratch (Name_03)", "DROP VIEW names",
+                            "DELETE FROM scratch WHERE Name_03 = 'after 1'"}) {
+        SCOPED_TRACE(sql);
+        form.MemoSQL->setPlainText(QString::fromUtf8(sql));
+        base.guard.Message(Prompt::IdOK);
+        EXPECT_TRUE(form.btnExecuteClick());
+    }
+    EXPECT_EQ(base.Sqlite3(QStringLiteral("SELECT count(*) FROM scratch; SELECT name FROM sqlite_master WHERE type='trigger'")),
+              QStringLiteral("%1\nkeep").arg(Docs() - 1));
+    form.MemoSQL->setPlainText(QStringLiteral("select Name_03 from 'scratch.db' where Name_03 like 'after %'"));
+    form.btnShowClick();
+    ASSERT_TRUE(FormTable);
+    EXPECT_EQ(FormTable->DataSet()->RecordCount(), n - 1);
 }
 
 TEST_F(SqlConsole, ShowResultOpensABrowserAndRefusesWrites) {
