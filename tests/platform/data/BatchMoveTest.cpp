@@ -356,6 +356,14 @@ std::unique_ptr<TSqlTable> SourceOf(MoveSource& src, const QString& name, const 
     return t;
 }
 
+// The groups of fields whose names cannot say which is whose: the source
+// fields, ">", the table's fields they could be; groups joined by ";".
+QString UnclearText(const TUnmatchedFields& fields) {
+    QStringList groups;
+    for (const TUnmatchedFields::Unclear& u : fields.unclear) groups << u.fields.join(u',') + u'>' + u.candidates.join(u',');
+    return groups.join(u';');
+}
+
 // A table file as an independent reader sees it: the field names joined
 // by "|" (in capitals: both stores ignore their case), then each record's
 // values (dbfread for dBase, pxlib for Paradox).
@@ -389,6 +397,7 @@ TEST(BatchMove, AnExistingTableTakesValuesByNameWhateverTheSourceOrder) {
         // one fitting alone), and the name of the numbered field in other case.
         const char *l1, *l2, *l0, *title, *numbered;
         const char* header;
+        const char *c0, *c1;  // the table's fields made from l1 and l2
     };
     struct Case {
         const char* what;
@@ -397,35 +406,37 @@ TEST(BatchMove, AnExistingTableTakesValuesByNameWhateverTheSourceOrder) {
         TBatchMode mode;
         bool answer;
         QStringList asked;
+        QString unclear;   // the source fields, then the table's fields they could be
         QStringList rows;  // the table afterwards
     };
     const QStringList before{"1|one-1|one-2|t1", "2|two-1|two-2|t2"};
     const QList<Case> cases{
         {"the source it was made from", {"Id", "L1", "L2", "Title"}, {"3", "a", "b", "t3"}, TBatchMode::batAppend, true,
-         {"L1", "L2"}, before + QStringList{"3|||t3"}},
+         {"L1", "L2"}, "L1,L2>C0,C1", before + QStringList{"3|||t3"}},
         {"reordered", {"Title", "L2", "Id", "L1"}, {"t3", "b", "3", "a"}, TBatchMode::batAppend, true, {"L2", "L1"},
-         before + QStringList{"3|||t3"}},
+         "L2,L1>C0,C1", before + QStringList{"3|||t3"}},
         {"reordered, by key", {"Id", "L2", "L1", "Title"}, {"2", "new-2", "new-1", "T2"}, TBatchMode::batUpdate, true,
-         {"L2", "L1"}, {"1|one-1|one-2|t1", "2|two-1|two-2|T2"}},
-        {"fewer, declined", {"Id", "L2"}, {"3", "b"}, TBatchMode::batAppend, false, {"L2"}, before},
+         {"L2", "L1"}, "L2,L1>C0,C1", {"1|one-1|one-2|t1", "2|two-1|two-2|T2"}},
+        {"fewer, declined", {"Id", "L2"}, {"3", "b"}, TBatchMode::batAppend, false, {"L2"}, "L2>C0,C1", before},
         {"an extra field first, declined", {"L0", "Id", "L1", "L2", "Title"}, {"z", "3", "a", "b", "t3"},
-         TBatchMode::batAppend, false, {"L0", "L1", "L2"}, before},
+         TBatchMode::batAppend, false, {"L0", "L1", "L2"}, "L0,L1,L2>C0,C1", before},
         {"an extra field first, by key", {"L0", "Id", "Title"}, {"z", "1", "T1"}, TBatchMode::batAppendUpdate, true,
-         {"L0"}, {"1|one-1|one-2|T1", "2|two-1|two-2|t2"}},
-        {"an exact name first", {"N1", "Id", "L1"}, {"a", "4", "b"}, TBatchMode::batAppend, true, {},
+         {"L0"}, "L0>C0,C1", {"1|one-1|one-2|T1", "2|two-1|two-2|t2"}},
+        {"an exact name first", {"N1", "Id", "L1"}, {"a", "4", "b"}, TBatchMode::batAppend, true, {}, "",
          before + QStringList{"4|b|a|"}},
-        {"a name fitted alone, in small letters", {"Id", "title"}, {"5", "t5"}, TBatchMode::batAppend, true, {},
+        {"a name fitted alone, in small letters", {"Id", "title"}, {"5", "t5"}, TBatchMode::batAppend, true, {}, "",
          before + QStringList{"5|||t5"}},
         // Without key fields a delete matches on every field it moves.
         {"deleting by every field, declined", {"Id", "L1", "L2", "Title"}, {"1", "one-1", "one-2", "t1"},
-         TBatchMode::batDelete, false, {"L1", "L2"}, before},
+         TBatchMode::batDelete, false, {"L1", "L2"}, "L1,L2>C0,C1", before},
     };
     for (const Store& st : {Store{"fit.dbf", "LongFieldName1", "LongFieldName2", "LongFieldName0", "DocumentTitle",
-                                  "longfield1", "ID|LONGFIELDN|LONGFIELD1|DOCUMENTTI"},
+                                  "longfield1", "ID|LONGFIELDN|LONGFIELD1|DOCUMENTTI", "LONGFIELDN", "LONGFIELD1"},
                             Store{"fit.db", "LongFieldNameThatIsLonger_1", "LongFieldNameThatIsLonger_2",
                                   "LongFieldNameThatIsLonger_0", "DocumentTitleOfTheScannedPage",
                                   "longfieldnamethatislonge1",
-                                  "ID|LONGFIELDNAMETHATISLONGER|LONGFIELDNAMETHATISLONGE1|DOCUMENTTITLEOFTHESCANNED"}}) {
+                                  "ID|LONGFIELDNAMETHATISLONGER|LONGFIELDNAMETHATISLONGE1|DOCUMENTTITLEOFTHESCANNED",
+                                  "LONGFIELDNAMETHATISLONGER", "LONGFIELDNAMETHATISLONGE1"}}) {
         SCOPED_TRACE(st.file);
         MoveSource src;
         auto name = [&](const QString& logical) -> QString {
@@ -435,6 +446,8 @@ TEST(BatchMove, AnExistingTableTakesValuesByNameWhateverTheSourceOrder) {
             if (logical == QLatin1String("Title")) return QString::fromLatin1(st.title);
             if (logical == QLatin1String("title")) return QString::fromLatin1(st.title).toLower();
             if (logical == QLatin1String("N1")) return QString::fromLatin1(st.numbered);
+            if (logical == QLatin1String("C0")) return QString::fromLatin1(st.c0);
+            if (logical == QLatin1String("C1")) return QString::fromLatin1(st.c1);
             return logical;
         };
         auto names = [&](const QStringList& logical) {
@@ -462,12 +475,19 @@ TEST(BatchMove, AnExistingTableTakesValuesByNameWhateverTheSourceOrder) {
             move.Destination = dest.get();
             move.Mode = c.mode;
             QStringList asked;
-            move.OnUnmatchedFields = [&](const QStringList& fields) {
-                asked = fields;
+            QString unclear;
+            move.OnUnmatchedFields = [&](const TUnmatchedFields& fields) {
+                asked = fields.fields;
+                unclear = UnclearText(fields);
+                EXPECT_TRUE(fields.missing.isEmpty());
                 return c.answer;
             };
             EXPECT_EQ(move.Execute(), c.answer) << move.Error().toStdString();
             EXPECT_EQ(asked, names(c.asked));
+            QStringList expectedUnclear;
+            for (const QString& side : c.unclear.split(u'>', Qt::SkipEmptyParts))
+                expectedUnclear << names(side.split(u',')).join(u',');
+            EXPECT_EQ(unclear, expectedUnclear.join(u'>'));
             EXPECT_EQ(TableAsRead(path), QStringList{st.header} + c.rows);
             if (!c.answer) {
                 EXPECT_EQ(src.dir.read(st.file), original);
@@ -488,11 +508,14 @@ TEST(BatchMove, AnExistingTableTakesValuesByNameWhateverTheSourceOrder) {
             move.Source = source.get();
             move.Destination = dest.get();
             QStringList asked;
-            move.OnUnmatchedFields = [&](const QStringList& fields) {
-                asked = fields;
+            QString unclear;
+            move.OnUnmatchedFields = [&](const TUnmatchedFields& fields) {
+                asked = fields.fields;
+                unclear = UnclearText(fields);
                 return true;
             };
             ASSERT_TRUE(move.Execute()) << move.Error().toStdString();
+            EXPECT_EQ(unclear, asked.join(u',') + u'>' + names({"C0", "C1"}).join(u','));
             asked.sort();
             EXPECT_EQ(asked, names({"L1", "L2"}));
             expected << QStringLiteral("%1|||title").arg(id++);
@@ -518,14 +541,17 @@ TEST(BatchMove, SourceFieldsWithoutADestinationFieldAreToldFirst) {
         move.Source = &src.table;
         move.Destination = dest.get();
         move.Mode = mode;
-        QStringList told;
-        move.OnUnmatchedFields = [&told](const QStringList& fields) {
+        TUnmatchedFields told;
+        move.OnUnmatchedFields = [&told](const TUnmatchedFields& fields) {
             told = fields;
             return false;
         };
         EXPECT_FALSE(move.Execute());
         EXPECT_TRUE(move.Cancelled());
-        EXPECT_EQ(told, QStringList{QStringLiteral("Note")});
+        EXPECT_EQ(told.fields, QStringList{QStringLiteral("Note")});
+        EXPECT_EQ(told.missing, QStringList{QStringLiteral("Note")});
+        EXPECT_TRUE(told.unclear.isEmpty());
         EXPECT_EQ(src.dir.read("other.dbf"), before);
     }
 }
+
