@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <algorithm>
@@ -555,3 +558,115 @@ TEST(BatchMove, SourceFieldsWithoutADestinationFieldAreToldFirst) {
     }
 }
 
+namespace {
+
+// The rows of a text table as another program reads them by its schema:
+// the CHARSET says how its bytes are decoded (UTF8, else code page 1250),
+// SEPARATOR and DELIMITER how they are split. Each row's values joined by "|".
+QString ReadBySchema(const QString& txt, const QString& sch) {
+    const char* script =
+        "import sys, csv, io\n"
+        "raw = open(sys.argv[2], 'rb').read()\n"
+        "sch = raw[3:].decode('utf-8') if raw.startswith(b'\\xef\\xbb\\xbf') else raw.decode('cp1250')\n"
+        "keys = {}\n"
+        "for line in sch.splitlines():\n"
+        "    k, eq, v = line.partition('=')\n"
+        "    if eq: keys[k.strip().upper()] = v\n"
+        "charset = keys.get('CHARSET', 'ANSIINTL').strip().upper()\n"
+        "text = open(sys.argv[1], 'rb').read().decode('utf-8-sig' if charset == 'UTF8' else 'cp1250', 'replace')\n"
+        "for row in csv.reader(io.StringIO(text, newline=''), delimiter=keys.get('SEPARATOR', ','),\n"
+        "                      quotechar=keys.get('DELIMITER', '\"')):\n"
+        "    print('|'.join(row))\n";
+    return RunTool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), txt, sch});
+}
+
+}  // namespace
+
+// A row that code page 1250 cannot hold turns a text table into UTF-8, and
+// deleting it turns the table back: the schema's CHARSET says so each time,
+// so that a reader that goes by the schema reads what was written. The
+// schema's other lines stay as they stand, and the one found under another
+// spelling of its name is the one changed.
+TEST(BatchMove, TextTableSchemaSaysTheEncodingOfItsBytes) {
+    MoveSource src;
+    auto made = SourceOf(src, QStringLiteral("made"), {"Id", "Name"}, {"1", "žluť"});
+    auto japanese = SourceOf(src, QStringLiteral("jp"), {"Id", "Name"}, {"2", "日本語"});
+    QString error;
+    const QString path = src.dir.file("t.txt");
+    ASSERT_TRUE(Move(made.get(), path, TBatchMode::batCopy, {}, &error)) << error.toStdString();
+    EXPECT_TRUE(src.dir.read("t.sch").contains("\r\nCHARSET=ANSIINTL\r\n"));
+    ASSERT_TRUE(Move(japanese.get(), path, TBatchMode::batAppend, {}, &error)) << error.toStdString();
+    EXPECT_TRUE(src.dir.read("t.txt").startsWith("\xef\xbb\xbf"));
+    EXPECT_TRUE(src.dir.read("t.sch").contains("\r\nCHARSET=UTF8\r\n")) << src.dir.read("t.sch").toStdString();
+    EXPECT_EQ(ReadBySchema(path, src.dir.file("t.sch")), QStringLiteral("1|žluť\n2|日本語"));
+    ASSERT_TRUE(Move(japanese.get(), path, TBatchMode::batDelete, QStringLiteral("Id"), &error)) << error.toStdString();
+    EXPECT_EQ(src.dir.read("t.txt"), Cp1250::encode(QStringLiteral("1,\"žluť\"\r\n")));
+    EXPECT_TRUE(src.dir.read("t.sch").contains("\r\nCHARSET=ANSIINTL\r\n")) << src.dir.read("t.sch").toStdString();
+    EXPECT_EQ(ReadBySchema(path, src.dir.file("t.sch")), QStringLiteral("1|žluť"));
+
+    // A table of another program: a schema in capitals, with line feeds,
+    // no CHARSET (code page 1250 then) and lines of its own.
+    const QByteArray schema = "[OTHER]\nFILETYPE=VARYING\nSEPARATOR=;\nDELIMITER='\nField1=Id,LONGINT,11,00,00\n"
+                              "Field2=Name,CHAR,20,00,00\nDATEFORMAT=dd.mm.yyyy\n";
+    src.dir.write("OTHER.SCH", schema);
+    src.dir.write("other.txt", Cp1250::encode(QStringLiteral("1;'žluť'\r\n")));
+    const QString other = src.dir.file("other.txt");
+    ASSERT_TRUE(Move(japanese.get(), other, TBatchMode::batAppend, {}, &error)) << error.toStdString();
+    EXPECT_EQ(QString::fromUtf8(src.dir.read("OTHER.SCH")),
+              QStringLiteral("[OTHER]\r\nFILETYPE=VARYING\r\nCHARSET=UTF8\r\nSEPARATOR=;\r\nDELIMITER='\r\n"
+                             "Field1=Id,LONGINT,11,00,00\r\nField2=Name,CHAR,20,00,00\r\nDATEFORMAT=dd.mm.yyyy\r\n"));
+    EXPECT_FALSE(QFile::exists(src.dir.file("other.sch")));
+    EXPECT_EQ(ReadBySchema(other, src.dir.file("OTHER.SCH")), QStringLiteral("1|žluť\n2|日本語"));
+    EXPECT_EQ(QDir(src.dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"catalogue.sqlite", "OTHER.SCH", "other.txt", "t.sch", "t.txt"}));
+}
+
+// The table and its schema are written as a pair: when either cannot be
+// written the old pair stays as it was, and only the files the move made
+// go. A user's files under the names the move would take, a link and a
+// FIFO among them, are left alone, and a table that is a link stays one.
+TEST(BatchMove, TextTableAndSchemaStayAPairWhenAWriteFails) {
+    MoveSource src;
+    auto made = SourceOf(src, QStringLiteral("made"), {"Id", "Name"}, {"1", "žluť"});
+    auto japanese = SourceOf(src, QStringLiteral("jp"), {"Id", "Name"}, {"2", "日本語"});
+    QString error;
+    src.dir.mkdir("real");
+    const QString real = src.dir.file("real/t.txt");
+    ASSERT_TRUE(Move(made.get(), real, TBatchMode::batCopy, {}, &error)) << error.toStdString();
+    ASSERT_TRUE(QFile::link(real, src.dir.file("t.txt")));
+    ASSERT_TRUE(QFile::rename(src.dir.file("real/t.sch"), src.dir.file("t.sch")));
+    const QString path = src.dir.file("t.txt");
+    // The names the move's own files would take first.
+    const QString n = QString::number(static_cast<quint32>(::getpid()) * 7919u, 36);
+    for (const QString& dir : {QString(), QStringLiteral("real/")}) {
+        src.dir.write(dir + ".lv-txt-" + n, "a user's file");
+        ASSERT_TRUE(QFile::link(path, src.dir.file(dir + ".lv-sch-" + n)));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(src.dir.file(dir + ".lv-old-" + n)).constData(), 0600), 0);
+    }
+    const auto files = [&] {
+        return QDir(src.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) +
+               QDir(src.dir.file("real")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const QStringList filesBefore = files();
+    const QByteArray txtBefore = src.dir.read("real/t.txt"), schBefore = src.dir.read("t.sch");
+    // No room at all, then room for the table but not for its schema.
+    for (const long room : {0L, 40L}) {
+        SCOPED_TRACE(room);
+        bool ok = true;
+        {
+            DiskFull full(room);
+            ok = Move(japanese.get(), path, TBatchMode::batAppend, {}, &error);
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(src.dir.read("real/t.txt"), txtBefore);
+        EXPECT_EQ(src.dir.read("t.sch"), schBefore);
+        EXPECT_EQ(files(), filesBefore);
+    }
+    ASSERT_TRUE(Move(japanese.get(), path, TBatchMode::batAppend, {}, &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(ReadBySchema(path, src.dir.file("t.sch")), QStringLiteral("1|žluť\n2|日本語"));
+    EXPECT_EQ(files(), filesBefore);
+    EXPECT_EQ(src.dir.read(".lv-txt-" + n), "a user's file");
+    EXPECT_EQ(src.dir.read("real/.lv-txt-" + n), "a user's file");
+}
