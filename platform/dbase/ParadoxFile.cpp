@@ -33,11 +33,13 @@ struct Doc {
     }
 };
 
-// A growing image of a file in memory behind a stdio stream. pxlib seeks,
-// reads back and rewrites a block's head and the file's header for every
-// record it puts: on a file that is a few hundred system calls a record.
-// In memory they cost next to nothing, and the image is written to the disk
-// once, every byte checked.
+// A growing image of a file in memory. pxlib seeks, reads back and
+// rewrites a block's head and the file's header, field by field, for every
+// record it puts: on a file that is hundreds of system calls a record, and
+// through stdio still a slow path each. The table is made on a stdio stream
+// over the image (pxlib creates only on a FILE) and its records then go
+// through the document's stream functions straight to the image; the image
+// is written to the disk once, every byte checked.
 struct ParadoxImage {
     QByteArray bytes;
     qint64 at = 0;
@@ -81,6 +83,23 @@ struct ParadoxImage {
         m->at = to;
         *offset = to;
         return 0;
+    }
+
+    // The same for the document's stream; the image is the document's
+    // opaque data.
+    static ParadoxImage* Of(pxdoc_t* p) { return static_cast<ParadoxImage*>(PX_get_opaque(p)); }
+    static size_t DocRead(pxdoc_t* p, pxstream_t*, size_t size, void* buffer) {
+        const ssize_t n = Read(Of(p), static_cast<char*>(buffer), size);
+        return n < 0 ? 0 : static_cast<size_t>(n);
+    }
+    static int DocSeek(pxdoc_t* p, pxstream_t*, long offset, int whence) {
+        off64_t at = offset;
+        return Seek(Of(p), &at, whence);
+    }
+    static long DocTell(pxdoc_t* p, pxstream_t*) { return static_cast<long>(Of(p)->at); }
+    static size_t DocWrite(pxdoc_t* p, pxstream_t*, size_t size, void* buffer) {
+        const ssize_t n = Write(Of(p), static_cast<const char*>(buffer), size);
+        return n < 0 ? 0 : static_cast<size_t>(n);
     }
 };
 
@@ -139,7 +158,7 @@ bool ParadoxWriteNew(const QString& tablePath, const QString& blobPath, const QS
         }
     } guard{fp};
     Doc d;
-    d.doc = PX_new2(Quiet, nullptr, nullptr, nullptr);
+    d.doc = PX_new3(Quiet, nullptr, nullptr, nullptr, &image);
     if (!d.doc) return fail(QStringLiteral("%1 cannot be written").arg(tablePath));
     auto* pf = static_cast<pxfield_t*>(calloc(static_cast<size_t>(qMax(n, 1)), sizeof(pxfield_t)));
     for (int i = 0; i < n; ++i) {
@@ -154,8 +173,15 @@ bool ParadoxWriteNew(const QString& tablePath, const QString& blobPath, const QS
             default: pf[i].px_ftype = pxfAlpha, pf[i].px_flen = qBound(1, f.length, 255); break;
         }
     }
-    if (PX_create_fp(d.doc, pf, n, fp, pxfFileTypNonIndexDB) < 0)
+    if (PX_create_fp(d.doc, pf, n, fp, pxfFileTypNonIndexDB) < 0 || !d.doc->px_stream || image.failed)
         return fail(QStringLiteral("The Paradox table %1 cannot be created").arg(tablePath));
+    // The stream stands where the header ended: the image's place is the
+    // stream's from here on.
+    pxstream_t* stream = d.doc->px_stream;
+    stream->read = ParadoxImage::DocRead;
+    stream->seek = ParadoxImage::DocSeek;
+    stream->tell = ParadoxImage::DocTell;
+    stream->write = ParadoxImage::DocWrite;
     PX_set_tablename(d.doc, Cp1250::encode(tableName.isEmpty() ? QStringLiteral("TABLE") : tableName).constData());
     QByteArray data(d.doc->px_head->px_recordsize, '\0');
     for (int r = 0; r < records.size(); ++r) {
@@ -243,7 +269,7 @@ int ParadoxFieldLength(int type, int size) {
 // stack, and a chain of data blocks that comes back to itself is walked
 // for ever as the file is opened. An encrypted table's blocks cannot be
 // checked before they are decrypted, and a wrong key makes any chain.
-QString ParadoxFault(const QString& path, bool& encrypted) {
+QString ParadoxFault(const QString& path, bool& encrypted, qint64* count = nullptr) {
     encrypted = false;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -340,6 +366,7 @@ QString ParadoxFault(const QString& path, bool& encrypted) {
     }
     if (records != recordCount)
         return QStringLiteral("its header counts %1 records, its data blocks hold %2").arg(recordCount).arg(records);
+    if (count) *count = records;
     return QString();
 }
 
@@ -410,11 +437,17 @@ bool ReplaceTable(const QString& path, const QList<Dbf::FieldDef>& fields, const
         cleanup();
         return false;
     }
-    // Read back what reached the disk before the old table goes.
-    QList<Dbf::FieldDef> back;
-    QVector<QVector<QVariant>> rows;
-    if (!ReadTable(newTable, back, rows, error) || rows.size() != records.size()) {
-        if (error && error->isEmpty()) *error = QStringLiteral("The new table %1 does not read back").arg(path);
+    // Every byte was checked as it was written and synced: what reached the
+    // disk is read back as far as its header, its chain of blocks and its
+    // count of records before the old table goes, so that a copy is not
+    // read twice.
+    bool encrypted = false;
+    qint64 count = -1;
+    const QString fault = ParadoxFault(newTable, encrypted, &count);
+    if (!fault.isEmpty() || count != records.size()) {
+        if (error)
+            *error = QStringLiteral("The new table %1 does not read back: %2")
+                         .arg(path, fault.isEmpty() ? QStringLiteral("its records are not all there") : fault);
         cleanup();
         return false;
     }
