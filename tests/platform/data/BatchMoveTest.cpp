@@ -617,6 +617,10 @@ TEST(BatchMove, TextTableSchemaSaysTheEncodingOfItsBytes) {
                              "Field1=Id,LONGINT,11,00,00\r\nField2=Name,CHAR,20,00,00\r\nDATEFORMAT=dd.mm.yyyy\r\n"));
     EXPECT_FALSE(QFile::exists(src.dir.file("other.sch")));
     EXPECT_EQ(ReadBySchema(other, src.dir.file("OTHER.SCH")), QStringLiteral("1|žluť\n2|日本語"));
+    // Made anew, the table's schema is still the one under that spelling.
+    ASSERT_TRUE(Move(japanese.get(), other, TBatchMode::batCopy, {}, &error)) << error.toStdString();
+    EXPECT_TRUE(src.dir.read("OTHER.SCH").startsWith("[OTHER]\r\nFILETYPE=VARYING\r\nCHARSET=UTF8\r\n"));
+    EXPECT_EQ(ReadBySchema(other, src.dir.file("OTHER.SCH")), QStringLiteral("2|日本語"));
     EXPECT_EQ(QDir(src.dir.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{"catalogue.sqlite", "OTHER.SCH", "other.txt", "t.sch", "t.txt"}));
 }
