@@ -3,6 +3,7 @@
 // memo pointers that lead nowhere, named rather than read or crashed on;
 // tables the copies write, what their writing costs and a full disk.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDate>
 #include <QDir>
@@ -259,7 +260,8 @@ TEST(ParadoxTable, AWrittenTableCostsNoSystemCallsPerRecord) {
 }
 
 // Every byte of the new table is checked as it is written: a disk that
-// fills up keeps the old table whole and leaves no file of the copy.
+// fills up keeps the old table whole and leaves no file of the copy, and a
+// user's file under the name the copy would take first is left alone.
 TEST(ParadoxTable, AFullDiskKeepsTheOldTable) {
     TestDir dir;
     const QString table = dir.file(QStringLiteral("copy.db"));
@@ -267,6 +269,8 @@ TEST(ParadoxTable, AFullDiskKeepsTheOldTable) {
     QString error;
     ASSERT_TRUE(Paradox::ReplaceTable(table, fields, {{qint64(1), QStringLiteral("old")}}, &error)) << error.toStdString();
     const QByteArray before = dir.read(QStringLiteral("copy.db"));
+    const QString lookAlike = QStringLiteral(".lv-px-") + QString::number(static_cast<quint32>(::getpid()) * 7919u, 36);
+    dir.write(lookAlike, "a user's file");
     QVector<QVector<QVariant>> records;
     for (int r = 0; r < 500; ++r) records << QVector<QVariant>{qint64(r), QString(150, u'x')};
     for (const long room : {0L, 4096L, 50000L}) {
@@ -279,6 +283,7 @@ TEST(ParadoxTable, AFullDiskKeepsTheOldTable) {
         EXPECT_FALSE(ok);
         EXPECT_TRUE(error.contains(QLatin1String("cannot be written"))) << error.toStdString();
         EXPECT_EQ(dir.read(QStringLiteral("copy.db")), before);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("copy.db")});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{lookAlike, QStringLiteral("copy.db")}));
+        EXPECT_EQ(dir.read(lookAlike), "a user's file");
     }
 }
