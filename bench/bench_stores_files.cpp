@@ -1,6 +1,7 @@
 // Copies of the 100,000 documents of t03_files to table files: the batch
 // move into a dBase table beside shapelib alone (rows read with sqlite3,
-// memo texts appended to a .dbt in blocks), the Excel export beside
+// memo texts appended to a .dbt in blocks), 10,000 of them copied and
+// appended into Paradox beside dBase, the Excel export beside
 // libxlsxwriter alone (rows read with sqlite3, the same typed cells), and
 // the batch move into a ".sqlite" file beside Python's sqlite3 module
 // (executemany of the rows of one SELECT) at 10,000 and 100,000 rows.
@@ -267,6 +268,37 @@ void BM_Sqlite_PythonExecutemany(benchmark::State& state) {
     }
 }
 
+// 10,000 rows of t03_files by the batch move into a table file: copied into
+// a new table, and appended to a table of the same 10,000 rows, made
+// beforehand and not timed. Paradox (arg 1) beside dBase (arg 0), the
+// whole table written anew in both.
+void BM_Store_BatchMove10k(benchmark::State& state) {
+    QTemporaryDir dir;
+    const bool paradox = state.range(0) == 1;
+    const bool append = state.range(1) == 1;
+    const QString path = dir.path() + (paradox ? QStringLiteral("/files.db") : QStringLiteral("/files.dbf"));
+    const auto move = [&](TBatchMode mode) {
+        TSqlTable table;
+        table.SetDatabase(g_db);
+        table.SetTableName(FilesTable(10000));
+        table.Open();
+        auto dest = BatchStores::Open(path, nullptr);
+        TBatchMove m;
+        m.Source = &table;
+        m.Destination = dest.get();
+        m.Mode = mode;
+        if (!m.Execute() || m.ChangedCount() != 10000) state.SkipWithError(m.Error().toUtf8().constData());
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char* n : {"/files.db", "/files.dbf", "/files.dbt"}) QFile::remove(dir.path() + QLatin1String(n));
+        if (append) move(TBatchMode::batCopy);
+        state.ResumeTiming();
+        move(append ? TBatchMode::batAppend : TBatchMode::batCopy);
+    }
+    state.SetLabel(std::string(paradox ? "Paradox" : "dBase") + (append ? " append" : " copy"));
+}
+
 // What both copies pay before they write: every value of the rows read
 // through the source data set.
 void BM_Source_DataSetRead(benchmark::State& state) {
@@ -289,6 +321,12 @@ void BM_Source_DataSetRead(benchmark::State& state) {
 BENCHMARK(BM_Source_DataSetRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Dbf_BatchMove)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Dbf_Shapelib)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Store_BatchMove10k)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->Iterations(1)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_Xlsx_Export)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Xlsx_Libxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Sqlite_BatchMove)->Arg(10000)->Arg(kDocs)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1)

@@ -35,13 +35,31 @@ void DBCopyError(const QString& message) {
     Prompt::MessageBox(message, Prompt::DlgType::Error, Prompt::Buttons::OK);
 }
 
-// Source fields that an existing table has no field for are named before
+// Source fields that an existing table has no field for, or several fields
+// whose shortened names cannot say which is whose, are named before
 // anything is written; the user copies the others or nothing.
-bool DBCopyUnmatchedFields(const QStringList& fields) {
-    return Prompt::MessageBox(QStringLiteral("The destination table has no field for %1: %2. Copy the other fields?")
-                                  .arg(fields.size() == 1 ? QStringLiteral("this field") : QStringLiteral("these fields"),
-                                       fields.join(QStringLiteral(", "))),
-                              Prompt::DlgType::Warning, Prompt::Buttons::OKCancel) == Prompt::IdOK;
+bool DBCopyUnmatchedFields(const TUnmatchedFields& unmatched) {
+    const QString comma = QStringLiteral(", ");
+    QStringList text;
+    if (!unmatched.missing.isEmpty())
+        text << QStringLiteral("The destination table has no field for %1: %2.")
+                    .arg(unmatched.missing.size() == 1 ? QStringLiteral("this field") : QStringLiteral("these fields"),
+                         unmatched.missing.join(comma));
+    for (const TUnmatchedFields::Unclear& u : unmatched.unclear) {
+        const QString fields = u.fields.join(comma), candidates = u.candidates.join(comma);
+        if (u.candidates.size() == 1)
+            text << QStringLiteral("It cannot be told which of these fields the destination table's field %1 belongs to: %2.")
+                        .arg(candidates, fields);
+        else if (u.fields.size() == 1)
+            text << QStringLiteral("It cannot be told which of the destination table's fields %1 belongs to the field %2.")
+                        .arg(candidates, fields);
+        else
+            text << QStringLiteral("It cannot be told which of the destination table's fields %1 belongs to which of "
+                                   "these fields: %2.")
+                        .arg(candidates, fields);
+    }
+    text << QStringLiteral("Copy the other fields?");
+    return Prompt::MessageBox(text.join(u' '), Prompt::DlgType::Warning, Prompt::Buttons::OKCancel) == Prompt::IdOK;
 }
 
 // Whether the last SelectCase was closed with OK: its Cancel gives the

@@ -440,11 +440,13 @@ QStringList TBatchDestination::FieldNamesFor(const QList<TFieldDef>& sourceField
     return names;
 }
 
-QStringList TBatchMove::MapFields(const QList<TFieldDef>& source, const QList<TFieldDef>& dest, bool created) {
+TUnmatchedFields TBatchMove::MapFields(const QList<TFieldDef>& source, const QList<TFieldDef>& dest, bool created) {
     sourceFields_.clear();
     destFields_.clear();
     const QStringList made = Destination->FieldNamesFor(source);
     QVector<int> to(source.size(), -1);
+    // The destination fields a source field left without one could be.
+    QVector<QVector<int>> candidates(source.size());
     if (created) {
         // The table was made from these names, in this order.
         QVector<bool> taken(dest.size(), false);
@@ -477,17 +479,52 @@ QStringList TBatchMove::MapFields(const QList<TFieldDef>& source, const QList<TF
         for (int s = 0; s < source.size(); ++s) {
             if (exact[s].size() == 1 && exactOf[exact[s][0]] == 1) to[s] = exact[s][0];
             else if (exact[s].isEmpty() && fits[s].size() == 1 && fitOf[fits[s][0]] == 1) to[s] = fits[s][0];
+            else if (!made.value(s).isEmpty()) candidates[s] = exact[s].isEmpty() ? fits[s] : exact[s];
         }
     }
-    QStringList unmatched;
+    // Source fields left over that share a candidate form one group: the
+    // user is told which names could be which, not that they are missing.
+    QVector<int> root(source.size());
+    for (int s = 0; s < source.size(); ++s) root[s] = s;
+    const auto top = [&root](int s) {
+        while (root[s] != s) s = root[s] = root[root[s]];
+        return s;
+    };
+    for (int d = 0; d < dest.size(); ++d) {
+        int first = -1;
+        for (int s = 0; s < source.size(); ++s)
+            if (candidates[s].contains(d)) {
+                if (first < 0) first = s;
+                else root[top(s)] = top(first);
+            }
+    }
+    TUnmatchedFields unmatched;
+    QHash<int, int> groupOf;  // a group's top field, its place in unclear
+    QVector<QVector<bool>> isCandidate;
     for (int s = 0; s < source.size(); ++s) {
         if (to[s] >= 0) {
             sourceFields_ << s;
             destFields_ << to[s];
-        } else if (!made.value(s).isEmpty()) {
-            unmatched << source[s].name;
+            continue;
         }
+        if (made.value(s).isEmpty()) continue;
+        unmatched.fields << source[s].name;
+        if (candidates[s].isEmpty()) {
+            unmatched.missing << source[s].name;
+            continue;
+        }
+        const int g = groupOf.value(top(s), static_cast<int>(unmatched.unclear.size()));
+        if (g == unmatched.unclear.size()) {
+            groupOf.insert(top(s), g);
+            unmatched.unclear.append(TUnmatchedFields::Unclear());
+            isCandidate.append(QVector<bool>(dest.size(), false));
+        }
+        unmatched.unclear[g].fields << source[s].name;
+        for (int d : candidates[s]) isCandidate[g][d] = true;
     }
+    for (int g = 0; g < unmatched.unclear.size(); ++g)
+        for (int d = 0; d < dest.size(); ++d)
+            if (isCandidate[g][d]) unmatched.unclear[g].candidates << dest[d].name;
     return unmatched;
 }
 
@@ -514,7 +551,7 @@ bool TBatchMove::Execute() {
     const bool create = Mode == TBatchMode::batCopy || !exists;
     if (!Destination->Begin(create, source)) return Fail(Destination->Error());
     const QList<TFieldDef> dest = Destination->FieldDefs();
-    const QStringList unmatched = MapFields(source, dest, create);
+    const TUnmatchedFields unmatched = MapFields(source, dest, create);
 
     auto abort = [this](const QString& message) {
         Destination->Rollback();
@@ -523,7 +560,7 @@ bool TBatchMove::Execute() {
     // Delete by key fields reads no other field; without them it matches on
     // every field moved, and a field left out would match more rows.
     const bool matchesAll = Mode == TBatchMode::batDelete && Destination->IndexFieldNames().split(u';', Qt::SkipEmptyParts).isEmpty();
-    if (!create && (Mode != TBatchMode::batDelete || matchesAll) && !unmatched.isEmpty() && OnUnmatchedFields &&
+    if (!create && (Mode != TBatchMode::batDelete || matchesAll) && !unmatched.fields.isEmpty() && OnUnmatchedFields &&
         !OnUnmatchedFields(unmatched)) {
         cancelled_ = true;
         return abort(QStringLiteral("The copy was cancelled"));

@@ -33,6 +33,21 @@ class TDatabase;
 
 enum class TBatchMode { batAppend, batUpdate, batAppendUpdate, batCopy, batDelete };
 
+// Source fields that an existing table gives no one field.
+struct TUnmatchedFields {
+    // Source fields whose names several fields of the table can have been
+    // made from (cut to the store's length, numbered against a clash), or
+    // that share one such field: which field holds which cannot be told.
+    // The source fields in their order, the table's fields in its order.
+    struct Unclear {
+        QStringList fields;
+        QStringList candidates;
+    };
+    QStringList fields;       // every such source field, in the source's order
+    QStringList missing;      // those the table has no field for at all
+    QList<Unclear> unclear;   // the others, in groups that share fields
+};
+
 // A value in the form of a field's type (text, qint64, double, bool, QDate,
 // QDateTime); null with the reason in *problem when it does not convert or
 // is longer than a sized text field.
@@ -203,10 +218,9 @@ public:
     std::function<bool(int done, int total)> OnProgress;
     // Called before anything is written when source fields that the store
     // would keep find no field, or no one field, in an existing destination
-    // (append and update modes, and delete that matches on every field),
-    // with their names; returning false cancels the move. Unset, such
-    // fields are left out.
-    std::function<bool(const QStringList& fields)> OnUnmatchedFields;
+    // (append and update modes, and delete that matches on every field);
+    // returning false cancels the move. Unset, such fields are left out.
+    std::function<bool(const TUnmatchedFields& fields)> OnUnmatchedFields;
 
     // Runs the move; false with Error() when it failed or was cancelled.
     bool Execute();
@@ -227,7 +241,7 @@ private:
     // Maps the fields (created: the destination was just made for the
     // source); gives the source fields the store would keep that found no
     // destination field, or no one field.
-    QStringList MapFields(const QList<TFieldDef>& source, const QList<TFieldDef>& dest, bool created);
+    TUnmatchedFields MapFields(const QList<TFieldDef>& source, const QList<TFieldDef>& dest, bool created);
 
     int moved_ = 0;
     int changed_ = 0;

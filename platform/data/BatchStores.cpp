@@ -1,6 +1,8 @@
 #include "BatchStores.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDate>
 #include <QDateTime>
@@ -383,7 +385,45 @@ struct TextSchema {
     bool fixed = false;
     QList<TFieldDef> defs;
     QVector<int> widths, offsets, decimals;
+    QString path;       // the schema file as found
+    QStringList lines;  // its lines as they stand
+    QString charset;    // its CHARSET value, empty when it names none
 };
+
+// Whether a schema's CHARSET value says UTF-8 (else the table is 8-bit).
+bool TextCharsetIsUtf8(const QString& charset) {
+    return QString(charset).remove(u'-').trimmed().compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
+}
+
+// The schema's lines with its CHARSET saying utf8 or code page 1250; a
+// schema without one gets it after its file type (or its title).
+QStringList TextSchemaWithCharset(QStringList lines, bool utf8) {
+    const QString line = utf8 ? QStringLiteral("CHARSET=UTF8") : QStringLiteral("CHARSET=ANSIINTL");
+    auto key = [](const QString& l) { return l.section(u'=', 0, 0).trimmed().toUpper(); };
+    bool found = false;
+    for (QString& l : lines)
+        if (l.contains(u'=') && key(l) == QLatin1String("CHARSET")) l = line, found = true;
+    if (found) return lines;
+    int at = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains(u'=') && key(lines[i]) == QLatin1String("FILETYPE")) {
+            at = i + 1;
+            break;
+        }
+        if (at == 0 && lines[i].trimmed().startsWith(u'[')) at = i + 1;
+    }
+    lines.insert(at, line);
+    return lines;
+}
+
+// Removes a file of the program's own: a regular file (not a link, FIFO or
+// device) whose name bears the marker of the program's files.
+void RemoveOwnFile(const QString& path) {
+    struct stat st {};
+    if (!QFileInfo(path).fileName().startsWith(QLatin1String(".lv-"))) return;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    ::unlink(QFile::encodeName(path).constData());
+}
 
 QString TextSchemaPath(const QString& path) {
     const QFileInfo fi(path);
@@ -400,6 +440,8 @@ protected:
         if (sch.isEmpty()) return Fail(QStringLiteral("The schema file %1 does not exist").arg(TextSchemaPath(Path())));
         const TextFile::ReadResult rr = TextFile::read(sch);
         if (!rr.ok) return Fail(rr.error);
+        schema.path = sch;
+        schema.lines = rr.lines;
         QMap<int, QString> fieldLines;
         for (const QString& line : rr.lines) {
             const int eq = static_cast<int>(line.indexOf(u'='));
@@ -409,6 +451,7 @@ protected:
             if (key == QLatin1String("SEPARATOR")) schema.separator = value.left(1);
             else if (key == QLatin1String("DELIMITER")) schema.delimiter = value.left(1);
             else if (key == QLatin1String("FILETYPE")) schema.fixed = value.trimmed().compare(QLatin1String("FIXED"), Qt::CaseInsensitive) == 0;
+            else if (key == QLatin1String("CHARSET")) schema.charset = value.trimmed();
             else if (key.startsWith(QLatin1String("FIELD"))) {
                 bool ok = false;
                 const int n = key.mid(5).toInt(&ok);
@@ -567,16 +610,22 @@ protected:
         // character needs more or the bytes would read back as other text:
         // then UTF-8 with its mark, so nothing is lost.
         const TextFile::Encoded encoded = TextFile::encodeReadable(body);
-        const bool cp = encoded.encoding == TextFile::Encoding::Cp1250;
+        const bool utf8 = encoded.encoding != TextFile::Encoding::Cp1250;
         const QByteArray& bytes = encoded.bytes;
         QString error;
         if (!created && loaded_) {
-            if (!TextFile::writeBytes(Path(), bytes, &error)) return Fail(error);
-            return true;
+            // The table keeps its schema as it stands; its CHARSET follows
+            // the bytes when they change between code page 1250 and UTF-8,
+            // so that a reader going by the schema reads what was written.
+            if (TextCharsetIsUtf8(schema.charset) == utf8) {
+                if (!TextFile::writeBytes(Path(), bytes, &error)) return Fail(error);
+                return true;
+            }
+            return WritePair(bytes, TextSchemaWithCharset(schema.lines, utf8), schema.path);
         }
         QStringList sch;
         sch << u'[' + fi.completeBaseName().toUpper() + u']' << QStringLiteral("FILETYPE=VARYING")
-            << (cp ? QStringLiteral("CHARSET=ANSIINTL") : QStringLiteral("CHARSET=UTF8"))
+            << (utf8 ? QStringLiteral("CHARSET=UTF8") : QStringLiteral("CHARSET=ANSIINTL"))
             << QStringLiteral("DELIMITER=\"") << QStringLiteral("SEPARATOR=,");
         for (int i = 0; i < schema.defs.size(); ++i) {
             QString type;
@@ -594,31 +643,60 @@ protected:
                        .arg(schema.widths[i], 2, 10, QChar(u'0'))
                        .arg(schema.decimals[i], 2, 10, QChar(u'0'));
         }
-        // Both files are written under other names first; the table goes
-        // in place before its schema, and the old schema comes back if the
-        // new one cannot follow.
-        const QString schPath = TextSchemaPath(Path());
-        const QString tmpTxt = PathUnit::unusedName(fi.path(), QStringLiteral(".lv-txt-"));
-        const QString tmpSch = PathUnit::unusedName(fi.path(), QStringLiteral(".lv-sch-"));
-        if (!TextFile::writeBytes(tmpTxt, bytes, &error)) return Fail(error);
-        if (!TextFile::writeLinesReadable(tmpSch, sch, &error)) {
-            QFile::remove(tmpTxt);
+        // A schema there under another spelling of its name is the one replaced.
+        const QString existing = PathUnit::findExisting(TextSchemaPath(Path()));
+        return WritePair(bytes, sch, existing.isEmpty() ? TextSchemaPath(Path()) : existing);
+    }
+
+    // Puts the table's bytes and its schema in place as one pair. Both are
+    // written whole under other names beside them first, with a copy of the
+    // old schema, then renamed, the schema first: when the table cannot
+    // follow, the copy goes back in the schema's place, so a failure leaves
+    // the old pair. A table or schema that is a link is written where the
+    // link leads, as every text file is.
+    bool WritePair(const QByteArray& bytes, const QStringList& sch, const QString& schPath) {
+        const auto target = [](const QString& path) {
+            const QString real = QFileInfo(path).canonicalFilePath();
+            return real.isEmpty() ? path : real;
+        };
+        const QString txt = target(Path()), schema = target(schPath);
+        QStringList made;  // the program's own files written on the way
+        const auto fail = [&](const QString& error) {
+            for (const QString& f : made) RemoveOwnFile(f);
             return Fail(error);
+        };
+        // Each new file keeps the permissions of the one it replaces.
+        const auto write = [&](const QString& beside, const char* marker, const QByteArray& data, QString& name) {
+            QString error;
+            name = PathUnit::unusedName(QFileInfo(beside).path(), QString::fromLatin1(marker));
+            if (!TextFile::writeBytes(name, data, &error)) return fail(error);
+            made << name;
+            if (QFileInfo::exists(beside)) QFile::setPermissions(name, QFile::permissions(beside));
+            return true;
+        };
+        QString newTxt, newSch, oldSch, error;
+        if (!write(txt, ".lv-txt-", bytes, newTxt)) return false;
+        const TextFile::Encoded schBytes = TextFile::encodeReadable(TextFile::joinLines(sch));
+        if (!write(schema, ".lv-sch-", schBytes.bytes, newSch)) return false;
+        if (QFileInfo::exists(schema)) {
+            QFile old(schema);
+            if (!old.open(QIODevice::ReadOnly)) return fail(old.errorString());
+            const QByteArray oldBytes = old.readAll();
+            if (old.error() != QFileDevice::NoError) return fail(old.errorString());
+            if (!write(schema, ".lv-old-", oldBytes, oldSch)) return false;
         }
-        const QString keepSch = QFileInfo::exists(schPath) ? PathUnit::unusedName(fi.path(), QStringLiteral(".lv-old-")) : QString();
-        if (!keepSch.isEmpty() && !PathUnit::replaceFile(schPath, keepSch, &error)) {
-            QFile::remove(tmpTxt);
-            QFile::remove(tmpSch);
-            return Fail(error);
+        if (!PathUnit::replaceFile(newSch, schema, &error)) return fail(error);
+        made.removeOne(newSch);
+        if (!PathUnit::replaceFile(newTxt, txt, &error)) {
+            // The old schema back, or the new one out of the way when there was none.
+            if (oldSch.isEmpty()) {
+                if (PathUnit::replaceFile(schema, newSch)) made << newSch;
+            } else if (PathUnit::replaceFile(oldSch, schema)) {
+                made.removeOne(oldSch);
+            }
+            return fail(error);
         }
-        if (!PathUnit::replaceFile(tmpSch, schPath, &error) || !PathUnit::replaceFile(tmpTxt, Path(), &error)) {
-            if (!keepSch.isEmpty()) PathUnit::replaceFile(keepSch, schPath);
-            else QFile::remove(schPath);
-            QFile::remove(tmpTxt);
-            QFile::remove(tmpSch);
-            return Fail(error);
-        }
-        if (!keepSch.isEmpty()) QFile::remove(keepSch);
+        if (!oldSch.isEmpty()) RemoveOwnFile(oldSch);
         return true;
     }
 

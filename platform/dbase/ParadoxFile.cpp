@@ -4,6 +4,7 @@ extern "C" {
 #include <paradox.h>
 }
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QDate>
@@ -32,19 +33,124 @@ struct Doc {
     }
 };
 
-// Writes a new Paradox file at tablePath; false with the reason. The file
-// is flushed to the disk. No memo file is written: pxlib cannot read back
-// the memo files it makes, so memo texts go into alpha fields.
+// A growing image of a file in memory. pxlib seeks, reads back and
+// rewrites a block's head and the file's header, field by field, for every
+// record it puts: on a file that is hundreds of system calls a record, and
+// through stdio still a slow path each. The table is made on a stdio stream
+// over the image (pxlib creates only on a FILE) and its records then go
+// through the document's stream functions straight to the image; the image
+// is written to the disk once, every byte checked.
+struct ParadoxImage {
+    QByteArray bytes;
+    qint64 at = 0;
+    bool failed = false;
+
+    static ssize_t Read(void* cookie, char* buffer, size_t size) {
+        auto* m = static_cast<ParadoxImage*>(cookie);
+        const qint64 left = qMax<qint64>(0, m->bytes.size() - m->at);
+        const qint64 n = qMin<qint64>(left, static_cast<qint64>(size));
+        if (n > 0) std::memcpy(buffer, m->bytes.constData() + m->at, static_cast<size_t>(n));
+        m->at += n;
+        return static_cast<ssize_t>(n);
+    }
+    static ssize_t Write(void* cookie, const char* buffer, size_t size) {
+        auto* m = static_cast<ParadoxImage*>(cookie);
+        const qint64 end = m->at + static_cast<qint64>(size);
+        if (end > (qint64(1) << 31)) {  // beyond what a Paradox table can be
+            m->failed = true;
+            errno = EFBIG;
+            return -1;
+        }
+        // A write past the end leaves zeros between, as a file does.
+        if (end > m->bytes.size()) {
+            const qsizetype old = m->bytes.size();
+            if (end > m->bytes.capacity()) m->bytes.reserve(qMax<qsizetype>(end, 2 * m->bytes.capacity()));
+            m->bytes.resize(end);
+            std::memset(m->bytes.data() + old, 0, static_cast<size_t>(end - old));
+        }
+        std::memcpy(m->bytes.data() + m->at, buffer, size);
+        m->at = end;
+        return static_cast<ssize_t>(size);
+    }
+    static int Seek(void* cookie, off64_t* offset, int whence) {
+        auto* m = static_cast<ParadoxImage*>(cookie);
+        const qint64 base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->at : m->bytes.size();
+        const qint64 to = base + *offset;
+        if (to < 0) {
+            errno = EINVAL;
+            return -1;
+        }
+        m->at = to;
+        *offset = to;
+        return 0;
+    }
+
+    // The same for the document's stream; the image is the document's
+    // opaque data.
+    static ParadoxImage* Of(pxdoc_t* p) { return static_cast<ParadoxImage*>(PX_get_opaque(p)); }
+    static size_t DocRead(pxdoc_t* p, pxstream_t*, size_t size, void* buffer) {
+        const ssize_t n = Read(Of(p), static_cast<char*>(buffer), size);
+        return n < 0 ? 0 : static_cast<size_t>(n);
+    }
+    static int DocSeek(pxdoc_t* p, pxstream_t*, long offset, int whence) {
+        off64_t at = offset;
+        return Seek(Of(p), &at, whence);
+    }
+    static long DocTell(pxdoc_t* p, pxstream_t*) { return static_cast<long>(Of(p)->at); }
+    static size_t DocWrite(pxdoc_t* p, pxstream_t*, size_t size, void* buffer) {
+        const ssize_t n = Write(Of(p), static_cast<const char*>(buffer), size);
+        return n < 0 ? 0 : static_cast<size_t>(n);
+    }
+};
+
+// Writes every byte into a new file (made here, created set) and flushes
+// it to the disk; false with the reason.
+bool ParadoxWriteFile(const QString& path, const QByteArray& bytes, bool& created, QString* error) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    created = fd >= 0;
+    int err = fd < 0 ? errno : 0;
+    const char* data = bytes.constData();
+    size_t left = static_cast<size_t>(bytes.size());
+    while (!err && left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : EIO;
+            break;
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (!err && ::fsync(fd) != 0) err = errno;
+    if (fd >= 0 && ::close(fd) != 0 && !err) err = errno;
+    if (err && error) *error = QStringLiteral("%1 cannot be written: %2").arg(path, QString::fromLocal8Bit(strerror(err)));
+    return !err;
+}
+
+// Writes a new Paradox file at tablePath (a name no file has yet; created
+// says whether the file was made); false with the reason. The file is
+// flushed to the disk. No memo file is written: pxlib cannot read back the
+// memo files it makes, so memo texts go into alpha fields.
 bool ParadoxWriteNew(const QString& tablePath, const QString& blobPath, const QString& tableName, const QList<Dbf::FieldDef>& fields,
-                     const QVector<QVector<QVariant>>& records, bool& wroteBlob, QString* error) {
+                     const QVector<QVector<QVariant>>& records, bool& created, bool& wroteBlob, QString* error) {
     auto fail = [&](const QString& m) {
         if (error) *error = m;
         return false;
     };
-    wroteBlob = false;
-    FILE* fp = fopen(QFile::encodeName(tablePath).constData(), "w+");
-    if (!fp) return fail(QStringLiteral("%1 cannot be created: %2").arg(tablePath, QString::fromLocal8Bit(strerror(errno))));
-    // The document is closed before its file.
+    created = wroteBlob = false;
+    ParadoxImage image;
+    const int n = static_cast<int>(fields.size());
+    // The record length bounds the image: pxlib adds a block of 2 kB at
+    // most per record, after a header of a few.
+    int recordLength = 0;
+    for (const Dbf::FieldDef& f : fields) recordLength += qBound(1, f.length, 255);
+    image.bytes.reserve(static_cast<qsizetype>(qMin<qint64>(64 << 20, 8192 + qint64(records.size()) * (recordLength + 16))));
+    FILE* fp = fopencookie(&image, "w+", {ParadoxImage::Read, ParadoxImage::Write, ParadoxImage::Seek, nullptr});
+    if (!fp) return fail(QStringLiteral("%1 cannot be written: %2").arg(tablePath, QString::fromLocal8Bit(strerror(errno))));
+    // pxlib reads a few bytes after each seek: a stdio buffer would copy
+    // a whole one for each.
+    setvbuf(fp, nullptr, _IONBF, 0);
+    // The document is closed before its stream.
     struct FileGuard {
         FILE* fp;
         ~FileGuard() {
@@ -52,9 +158,8 @@ bool ParadoxWriteNew(const QString& tablePath, const QString& blobPath, const QS
         }
     } guard{fp};
     Doc d;
-    d.doc = PX_new2(Quiet, nullptr, nullptr, nullptr);
+    d.doc = PX_new3(Quiet, nullptr, nullptr, nullptr, &image);
     if (!d.doc) return fail(QStringLiteral("%1 cannot be written").arg(tablePath));
-    const int n = static_cast<int>(fields.size());
     auto* pf = static_cast<pxfield_t*>(calloc(static_cast<size_t>(qMax(n, 1)), sizeof(pxfield_t)));
     for (int i = 0; i < n; ++i) {
         const Dbf::FieldDef& f = fields[i];
@@ -68,8 +173,15 @@ bool ParadoxWriteNew(const QString& tablePath, const QString& blobPath, const QS
             default: pf[i].px_ftype = pxfAlpha, pf[i].px_flen = qBound(1, f.length, 255); break;
         }
     }
-    if (PX_create_fp(d.doc, pf, n, fp, pxfFileTypNonIndexDB) < 0)
+    if (PX_create_fp(d.doc, pf, n, fp, pxfFileTypNonIndexDB) < 0 || !d.doc->px_stream || image.failed)
         return fail(QStringLiteral("The Paradox table %1 cannot be created").arg(tablePath));
+    // The stream stands where the header ended: the image's place is the
+    // stream's from here on.
+    pxstream_t* stream = d.doc->px_stream;
+    stream->read = ParadoxImage::DocRead;
+    stream->seek = ParadoxImage::DocSeek;
+    stream->tell = ParadoxImage::DocTell;
+    stream->write = ParadoxImage::DocWrite;
     PX_set_tablename(d.doc, Cp1250::encode(tableName.isEmpty() ? QStringLiteral("TABLE") : tableName).constData());
     QByteArray data(d.doc->px_head->px_recordsize, '\0');
     for (int r = 0; r < records.size(); ++r) {
@@ -99,16 +211,16 @@ bool ParadoxWriteNew(const QString& tablePath, const QString& blobPath, const QS
                 default: break;
             }
         }
-        if (PX_put_record(d.doc, data.data()) < 0)
+        if (PX_put_record(d.doc, data.data()) < 0 || image.failed)
             return fail(QStringLiteral("Record %1 cannot be written to %2").arg(r + 1).arg(tablePath));
     }
     PX_close(d.doc);
     PX_delete(d.doc);
     d.doc = nullptr;
-    if (fflush(fp) != 0 || fsync(fileno(fp)) != 0)
+    if (fflush(fp) != 0 || image.failed)
         return fail(QStringLiteral("%1 cannot be written: %2").arg(tablePath, QString::fromLocal8Bit(strerror(errno))));
     Q_UNUSED(blobPath);
-    return true;
+    return ParadoxWriteFile(tablePath, image.bytes, created, error);
 }
 
 quint32 ParadoxLe32(const char* at) {
@@ -157,7 +269,7 @@ int ParadoxFieldLength(int type, int size) {
 // stack, and a chain of data blocks that comes back to itself is walked
 // for ever as the file is opened. An encrypted table's blocks cannot be
 // checked before they are decrypted, and a wrong key makes any chain.
-QString ParadoxFault(const QString& path, bool& encrypted) {
+QString ParadoxFault(const QString& path, bool& encrypted, qint64* count = nullptr) {
     encrypted = false;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -254,6 +366,7 @@ QString ParadoxFault(const QString& path, bool& encrypted) {
     }
     if (records != recordCount)
         return QStringLiteral("its header counts %1 records, its data blocks hold %2").arg(recordCount).arg(records);
+    if (count) *count = records;
     return QString();
 }
 
@@ -314,20 +427,27 @@ bool ReplaceTable(const QString& path, const QList<Dbf::FieldDef>& fields, const
     const QString blobPath = dir + u'/' + fi.completeBaseName() + QStringLiteral(".mb");
     const QString newTable = PathUnit::unusedName(dir, QStringLiteral(".lv-px-"));
     const QString newBlob = newTable + QStringLiteral(".mb");
-    bool wroteBlob = false;
+    bool madeTable = false, wroteBlob = false;
+    // Only the files made here go: a name taken meanwhile is not ours.
     auto cleanup = [&] {
-        QFile::remove(newTable);
-        QFile::remove(newBlob);
+        if (madeTable) QFile::remove(newTable);
+        if (wroteBlob) QFile::remove(newBlob);
     };
-    if (!ParadoxWriteNew(newTable, newBlob, fi.completeBaseName(), fields, records, wroteBlob, error)) {
+    if (!ParadoxWriteNew(newTable, newBlob, fi.completeBaseName(), fields, records, madeTable, wroteBlob, error)) {
         cleanup();
         return false;
     }
-    // Read back what reached the disk before the old table goes.
-    QList<Dbf::FieldDef> back;
-    QVector<QVector<QVariant>> rows;
-    if (!ReadTable(newTable, back, rows, error) || rows.size() != records.size()) {
-        if (error && error->isEmpty()) *error = QStringLiteral("The new table %1 does not read back").arg(path);
+    // Every byte was checked as it was written and synced: what reached the
+    // disk is read back as far as its header, its chain of blocks and its
+    // count of records before the old table goes, so that a copy is not
+    // read twice.
+    bool encrypted = false;
+    qint64 count = -1;
+    const QString fault = ParadoxFault(newTable, encrypted, &count);
+    if (!fault.isEmpty() || count != records.size()) {
+        if (error)
+            *error = QStringLiteral("The new table %1 does not read back: %2")
+                         .arg(path, fault.isEmpty() ? QStringLiteral("its records are not all there") : fault);
         cleanup();
         return false;
     }

@@ -16,6 +16,7 @@
 #include "DbfFile.h"
 #include "FTable.h"
 #include "LngModule.h"
+#include "ParadoxFile.h"
 #include "PathUnit.h"
 #include "UDBCopy.h"
 
@@ -149,6 +150,123 @@ TEST_F(DBCopy, FieldsTheTableLacksAreNamedBeforeTheAppend) {
         }
     }
     EXPECT_EQ(DbfNames(path), (QStringList{"a\tb", "žluť", "c"}));
+}
+
+// A table the copy made from long names that the store cuts (dBase to ten
+// letters, Paradox to 25) holds a field for each of them, but which is
+// whose cannot be told from the cut names: Append and Update say so, naming
+// the source's fields and the table's fields they could be, and copy the
+// other fields on OK or nothing on Cancel.
+TEST_F(DBCopy, FieldsWhoseCutNamesCannotBeToldApartAreNamedWithTheirCandidates) {
+    struct Case {
+        const char* what;
+        const char* file;
+        QString made;     // the columns of the table the file was made from; empty: made by another program
+        QString columns;  // the columns of the source appended or updated
+        int mode;         // 0 Append, 1 Update
+        QString text;     // the question; empty: none is asked
+    };
+    const QString a1 = QStringLiteral("Address_Line1"), a2 = QStringLiteral("Address_Line2");
+    const QString l1 = QStringLiteral("Address_Line_Of_The_Customer_1"), l2 = QStringLiteral("Address_Line_Of_The_Customer_2");
+    const QList<Case> cases{
+        {"dBase, the source it was made from", "addr.dbf", "Id," + a1 + ',' + a2, "Id," + a1 + ',' + a2, 0,
+         "It cannot be told which of the destination table's fields ADDRESS_LI, ADDRESS_L1 belongs to which of these "
+         "fields: Address_Line1, Address_Line2. Copy the other fields?"},
+        {"dBase, reordered, Update", "addr.dbf", "Id," + a1 + ',' + a2, a2 + ",Id," + a1, 1,
+         "It cannot be told which of the destination table's fields ADDRESS_LI, ADDRESS_L1 belongs to which of these "
+         "fields: Address_Line2, Address_Line1. Copy the other fields?"},
+        {"dBase, one of the two", "addr.dbf", "Id," + a1 + ',' + a2, a2 + ",Id", 0,
+         "It cannot be told which of the destination table's fields ADDRESS_LI, ADDRESS_L1 belongs to the field "
+         "Address_Line2. Copy the other fields?"},
+        {"dBase of another program, one short field and a field it lacks", "other.dbf", QString(),
+         "Id," + a1 + ",Note," + a2, 0,
+         "The destination table has no field for this field: Note. It cannot be told which of these fields the "
+         "destination table's field ADDRESS_LI belongs to: Address_Line1, Address_Line2. Copy the other fields?"},
+        {"Paradox keeps these names whole", "addr.db", "Id," + a1 + ',' + a2, a2 + ",Id," + a1, 0, QString()},
+        {"Paradox, longer names", "long.db", "Id," + l1 + ',' + l2, l2 + ",Id," + l1, 1,
+         "It cannot be told which of the destination table's fields ADDRESS_LINE_OF_THE_CUSTO, "
+         "ADDRESS_LINE_OF_THE_CUST1 belongs to which of these fields: Address_Line_Of_The_Customer_2, "
+         "Address_Line_Of_The_Customer_1. Copy the other fields?"},
+    };
+    // Each record's values joined by "|", as the table file holds them.
+    const auto rows = [](const QString& path) {
+        QStringList out;
+        QList<Dbf::FieldDef> fields;
+        QVector<QVector<QVariant>> records;
+        QString error;
+        if (path.endsWith(QLatin1String(".db"))) {
+            if (!Paradox::ReadTable(path, fields, records, &error)) return QStringList{error};
+        } else {
+            Dbf::Table t;
+            if (!t.Open(path, false)) return QStringList{t.Error()};
+            QVector<QVariant> v;
+            for (int r = 0; r < t.RecordCount(); ++r) t.Read(r, v), records << v;
+        }
+        for (const auto& r : records) {
+            QStringList values;
+            for (const QVariant& v : r) values << v.toString();
+            out << values.join(u'|');
+        }
+        return out;
+    };
+    const auto show = [&](const QString& table, const QString& columns, const QString& values) {
+        QStringList defs;
+        for (const QString& c : columns.split(u',')) defs << c + (c == QLatin1String("Id") ? " INTEGER" : " VARCHAR(20)");
+        base.Exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(u',')));
+        base.Exec(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, values));
+        auto* f = new TFormTable;
+        f->SetLanguage(409);
+        f->DatabaseName = base.db.DatabaseName();
+        f->ShowTable(table);
+        return f;
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = base.dir.file(QString::fromLatin1(c.file));
+        QFile::remove(path);
+        if (c.made.isEmpty()) {
+            QString error;
+            ASSERT_TRUE(Dbf::Table::Create(path, {{"ID", 'N', 11, 0}, {"ADDRESS_LI", 'C', 20, 0}}, &error));
+            Dbf::Table t;
+            ASSERT_TRUE(t.Open(path, true));
+            t.Write(0, {qint64(1), QStringLiteral("x")});
+        } else {
+            QStringList values;
+            for (const QString& col : c.made.split(u',')) values << (col == QLatin1String("Id") ? "1" : "'x'");
+            base.guard.SaveFile(base.dir.winFile(QString::fromLatin1(c.file)));
+            show(QStringLiteral("m%1").arg(++n), c.made, values.join(u','))->BtnDBcopy->click();
+        }
+        const QByteArray before = base.dir.read(QString::fromLatin1(c.file));
+        const QStringList rowsBefore = rows(path);
+        ASSERT_EQ(rowsBefore.size(), 1) << rowsBefore.join(u'\n').toStdString();
+        QStringList values;
+        for (const QString& col : c.columns.split(u',')) values << (col == QLatin1String("Id") ? "2" : "'y'");
+        TFormTable* source = show(QStringLiteral("s%1").arg(++n), c.columns, values.join(u','));
+        const auto script = [&](int answer) {
+            base.guard.SaveFile(base.dir.winFile(QString::fromLatin1(c.file))).Modal(Choose(c.mode));
+            base.guard.Modal(c.mode == 1 ? Choose(0) : Choose(-1, true));  // the key ID, or no index to append
+            if (!c.text.isEmpty()) base.guard.Message(answer);
+        };
+        if (!c.text.isEmpty()) {
+            script(Prompt::IdCancel);
+            source->BtnDBcopy->click();
+            EXPECT_EQ(base.guard.Pending(), 0);
+            EXPECT_EQ(base.guard.Records().last().text, c.text);
+            EXPECT_EQ(base.dir.read(QString::fromLatin1(c.file)), before);
+        }
+        script(Prompt::IdOK);
+        source->BtnDBcopy->click();
+        EXPECT_EQ(base.guard.Pending(), 0);
+        if (c.text.isEmpty()) {
+            EXPECT_NE(base.guard.Records().last().kind, ScriptedPrompts::Kind::Message);
+        }
+        // The fields that could not be told apart stay empty; the others are copied.
+        QStringList expected = rowsBefore;
+        if (c.mode == 0) expected << (c.text.isEmpty() ? QStringLiteral("2|y|y") : QStringLiteral("2||"));
+        if (c.made.isEmpty()) expected.last() = QStringLiteral("2|");
+        EXPECT_EQ(rows(path), expected);
+    }
 }
 
 TEST_F(DBCopy, KeyedModesChooseOrDefineTheIndexOnAFileStore) {

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <algorithm>
@@ -371,6 +374,14 @@ std::unique_ptr<TSqlTable> SourceOf(MoveSource& src, const QString& name, const 
     return t;
 }
 
+// The groups of fields whose names cannot say which is whose: the source
+// fields, ">", the table's fields they could be; groups joined by ";".
+QString UnclearText(const TUnmatchedFields& fields) {
+    QStringList groups;
+    for (const TUnmatchedFields::Unclear& u : fields.unclear) groups << u.fields.join(u',') + u'>' + u.candidates.join(u',');
+    return groups.join(u';');
+}
+
 // A table file as an independent reader sees it: the field names joined
 // by "|" (in capitals: both stores ignore their case), then each record's
 // values (dbfread for dBase, pxlib for Paradox).
@@ -404,6 +415,7 @@ TEST(BatchMove, AnExistingTableTakesValuesByNameWhateverTheSourceOrder) {
         // one fitting alone), and the name of the numbered field in other case.
         const char *l1, *l2, *l0, *title, *numbered;
         const char* header;
+        const char *c0, *c1;  // the table's fields made from l1 and l2
     };
     struct Case {
         const char* what;
@@ -412,35 +424,37 @@ TEST(BatchMove, AnExistingTableTakesValuesByNameWhateverTheSourceOrder) {
         TBatchMode mode;
         bool answer;
         QStringList asked;
+        QString unclear;   // the source fields, then the table's fields they could be
         QStringList rows;  // the table afterwards
     };
     const QStringList before{"1|one-1|one-2|t1", "2|two-1|two-2|t2"};
     const QList<Case> cases{
         {"the source it was made from", {"Id", "L1", "L2", "Title"}, {"3", "a", "b", "t3"}, TBatchMode::batAppend, true,
-         {"L1", "L2"}, before + QStringList{"3|||t3"}},
+         {"L1", "L2"}, "L1,L2>C0,C1", before + QStringList{"3|||t3"}},
         {"reordered", {"Title", "L2", "Id", "L1"}, {"t3", "b", "3", "a"}, TBatchMode::batAppend, true, {"L2", "L1"},
-         before + QStringList{"3|||t3"}},
+         "L2,L1>C0,C1", before + QStringList{"3|||t3"}},
         {"reordered, by key", {"Id", "L2", "L1", "Title"}, {"2", "new-2", "new-1", "T2"}, TBatchMode::batUpdate, true,
-         {"L2", "L1"}, {"1|one-1|one-2|t1", "2|two-1|two-2|T2"}},
-        {"fewer, declined", {"Id", "L2"}, {"3", "b"}, TBatchMode::batAppend, false, {"L2"}, before},
+         {"L2", "L1"}, "L2,L1>C0,C1", {"1|one-1|one-2|t1", "2|two-1|two-2|T2"}},
+        {"fewer, declined", {"Id", "L2"}, {"3", "b"}, TBatchMode::batAppend, false, {"L2"}, "L2>C0,C1", before},
         {"an extra field first, declined", {"L0", "Id", "L1", "L2", "Title"}, {"z", "3", "a", "b", "t3"},
-         TBatchMode::batAppend, false, {"L0", "L1", "L2"}, before},
+         TBatchMode::batAppend, false, {"L0", "L1", "L2"}, "L0,L1,L2>C0,C1", before},
         {"an extra field first, by key", {"L0", "Id", "Title"}, {"z", "1", "T1"}, TBatchMode::batAppendUpdate, true,
-         {"L0"}, {"1|one-1|one-2|T1", "2|two-1|two-2|t2"}},
-        {"an exact name first", {"N1", "Id", "L1"}, {"a", "4", "b"}, TBatchMode::batAppend, true, {},
+         {"L0"}, "L0>C0,C1", {"1|one-1|one-2|T1", "2|two-1|two-2|t2"}},
+        {"an exact name first", {"N1", "Id", "L1"}, {"a", "4", "b"}, TBatchMode::batAppend, true, {}, "",
          before + QStringList{"4|b|a|"}},
-        {"a name fitted alone, in small letters", {"Id", "title"}, {"5", "t5"}, TBatchMode::batAppend, true, {},
+        {"a name fitted alone, in small letters", {"Id", "title"}, {"5", "t5"}, TBatchMode::batAppend, true, {}, "",
          before + QStringList{"5|||t5"}},
         // Without key fields a delete matches on every field it moves.
         {"deleting by every field, declined", {"Id", "L1", "L2", "Title"}, {"1", "one-1", "one-2", "t1"},
-         TBatchMode::batDelete, false, {"L1", "L2"}, before},
+         TBatchMode::batDelete, false, {"L1", "L2"}, "L1,L2>C0,C1", before},
     };
     for (const Store& st : {Store{"fit.dbf", "LongFieldName1", "LongFieldName2", "LongFieldName0", "DocumentTitle",
-                                  "longfield1", "ID|LONGFIELDN|LONGFIELD1|DOCUMENTTI"},
+                                  "longfield1", "ID|LONGFIELDN|LONGFIELD1|DOCUMENTTI", "LONGFIELDN", "LONGFIELD1"},
                             Store{"fit.db", "LongFieldNameThatIsLonger_1", "LongFieldNameThatIsLonger_2",
                                   "LongFieldNameThatIsLonger_0", "DocumentTitleOfTheScannedPage",
                                   "longfieldnamethatislonge1",
-                                  "ID|LONGFIELDNAMETHATISLONGER|LONGFIELDNAMETHATISLONGE1|DOCUMENTTITLEOFTHESCANNED"}}) {
+                                  "ID|LONGFIELDNAMETHATISLONGER|LONGFIELDNAMETHATISLONGE1|DOCUMENTTITLEOFTHESCANNED",
+                                  "LONGFIELDNAMETHATISLONGER", "LONGFIELDNAMETHATISLONGE1"}}) {
         SCOPED_TRACE(st.file);
         MoveSource src;
         auto name = [&](const QString& logical) -> QString {
@@ -450,6 +464,8 @@ TEST(BatchMove, AnExistingTableTakesValuesByNameWhateverTheSourceOrder) {
             if (logical == QLatin1String("Title")) return QString::fromLatin1(st.title);
             if (logical == QLatin1String("title")) return QString::fromLatin1(st.title).toLower();
             if (logical == QLatin1String("N1")) return QString::fromLatin1(st.numbered);
+            if (logical == QLatin1String("C0")) return QString::fromLatin1(st.c0);
+            if (logical == QLatin1String("C1")) return QString::fromLatin1(st.c1);
             return logical;
         };
         auto names = [&](const QStringList& logical) {
@@ -477,12 +493,19 @@ TEST(BatchMove, AnExistingTableTakesValuesByNameWhateverTheSourceOrder) {
             move.Destination = dest.get();
             move.Mode = c.mode;
             QStringList asked;
-            move.OnUnmatchedFields = [&](const QStringList& fields) {
-                asked = fields;
+            QString unclear;
+            move.OnUnmatchedFields = [&](const TUnmatchedFields& fields) {
+                asked = fields.fields;
+                unclear = UnclearText(fields);
+                EXPECT_TRUE(fields.missing.isEmpty());
                 return c.answer;
             };
             EXPECT_EQ(move.Execute(), c.answer) << move.Error().toStdString();
             EXPECT_EQ(asked, names(c.asked));
+            QStringList expectedUnclear;
+            for (const QString& side : c.unclear.split(u'>', Qt::SkipEmptyParts))
+                expectedUnclear << names(side.split(u',')).join(u',');
+            EXPECT_EQ(unclear, expectedUnclear.join(u'>'));
             EXPECT_EQ(TableAsRead(path), QStringList{st.header} + c.rows);
             if (!c.answer) {
                 EXPECT_EQ(src.dir.read(st.file), original);
@@ -503,11 +526,14 @@ TEST(BatchMove, AnExistingTableTakesValuesByNameWhateverTheSourceOrder) {
             move.Source = source.get();
             move.Destination = dest.get();
             QStringList asked;
-            move.OnUnmatchedFields = [&](const QStringList& fields) {
-                asked = fields;
+            QString unclear;
+            move.OnUnmatchedFields = [&](const TUnmatchedFields& fields) {
+                asked = fields.fields;
+                unclear = UnclearText(fields);
                 return true;
             };
             ASSERT_TRUE(move.Execute()) << move.Error().toStdString();
+            EXPECT_EQ(unclear, asked.join(u',') + u'>' + names({"C0", "C1"}).join(u','));
             asked.sort();
             EXPECT_EQ(asked, names({"L1", "L2"}));
             expected << QStringLiteral("%1|||title").arg(id++);
@@ -533,14 +559,133 @@ TEST(BatchMove, SourceFieldsWithoutADestinationFieldAreToldFirst) {
         move.Source = &src.table;
         move.Destination = dest.get();
         move.Mode = mode;
-        QStringList told;
-        move.OnUnmatchedFields = [&told](const QStringList& fields) {
+        TUnmatchedFields told;
+        move.OnUnmatchedFields = [&told](const TUnmatchedFields& fields) {
             told = fields;
             return false;
         };
         EXPECT_FALSE(move.Execute());
         EXPECT_TRUE(move.Cancelled());
-        EXPECT_EQ(told, QStringList{QStringLiteral("Note")});
+        EXPECT_EQ(told.fields, QStringList{QStringLiteral("Note")});
+        EXPECT_EQ(told.missing, QStringList{QStringLiteral("Note")});
+        EXPECT_TRUE(told.unclear.isEmpty());
         EXPECT_EQ(src.dir.read("other.dbf"), before);
     }
+}
+
+namespace {
+
+// The rows of a text table as another program reads them by its schema:
+// the CHARSET says how its bytes are decoded (UTF8, else code page 1250),
+// SEPARATOR and DELIMITER how they are split. Each row's values joined by "|".
+QString ReadBySchema(const QString& txt, const QString& sch) {
+    const char* script =
+        "import sys, csv, io\n"
+        "raw = open(sys.argv[2], 'rb').read()\n"
+        "sch = raw[3:].decode('utf-8') if raw.startswith(b'\\xef\\xbb\\xbf') else raw.decode('cp1250')\n"
+        "keys = {}\n"
+        "for line in sch.splitlines():\n"
+        "    k, eq, v = line.partition('=')\n"
+        "    if eq: keys[k.strip().upper()] = v\n"
+        "charset = keys.get('CHARSET', 'ANSIINTL').strip().upper()\n"
+        "text = open(sys.argv[1], 'rb').read().decode('utf-8-sig' if charset == 'UTF8' else 'cp1250', 'replace')\n"
+        "for row in csv.reader(io.StringIO(text, newline=''), delimiter=keys.get('SEPARATOR', ','),\n"
+        "                      quotechar=keys.get('DELIMITER', '\"')):\n"
+        "    print('|'.join(row))\n";
+    return RunTool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), txt, sch});
+}
+
+}  // namespace
+
+// A row that code page 1250 cannot hold turns a text table into UTF-8, and
+// deleting it turns the table back: the schema's CHARSET says so each time,
+// so that a reader that goes by the schema reads what was written. The
+// schema's other lines stay as they stand, and the one found under another
+// spelling of its name is the one changed.
+TEST(BatchMove, TextTableSchemaSaysTheEncodingOfItsBytes) {
+    MoveSource src;
+    auto made = SourceOf(src, QStringLiteral("made"), {"Id", "Name"}, {"1", "žluť"});
+    auto japanese = SourceOf(src, QStringLiteral("jp"), {"Id", "Name"}, {"2", "日本語"});
+    QString error;
+    const QString path = src.dir.file("t.txt");
+    ASSERT_TRUE(Move(made.get(), path, TBatchMode::batCopy, {}, &error)) << error.toStdString();
+    EXPECT_TRUE(src.dir.read("t.sch").contains("\r\nCHARSET=ANSIINTL\r\n"));
+    ASSERT_TRUE(Move(japanese.get(), path, TBatchMode::batAppend, {}, &error)) << error.toStdString();
+    EXPECT_TRUE(src.dir.read("t.txt").startsWith("\xef\xbb\xbf"));
+    EXPECT_TRUE(src.dir.read("t.sch").contains("\r\nCHARSET=UTF8\r\n")) << src.dir.read("t.sch").toStdString();
+    EXPECT_EQ(ReadBySchema(path, src.dir.file("t.sch")), QStringLiteral("1|žluť\n2|日本語"));
+    ASSERT_TRUE(Move(japanese.get(), path, TBatchMode::batDelete, QStringLiteral("Id"), &error)) << error.toStdString();
+    EXPECT_EQ(src.dir.read("t.txt"), Cp1250::encode(QStringLiteral("1,\"žluť\"\r\n")));
+    EXPECT_TRUE(src.dir.read("t.sch").contains("\r\nCHARSET=ANSIINTL\r\n")) << src.dir.read("t.sch").toStdString();
+    EXPECT_EQ(ReadBySchema(path, src.dir.file("t.sch")), QStringLiteral("1|žluť"));
+
+    // A table of another program: a schema in capitals, with line feeds,
+    // no CHARSET (code page 1250 then) and lines of its own.
+    const QByteArray schema = "[OTHER]\nFILETYPE=VARYING\nSEPARATOR=;\nDELIMITER='\nField1=Id,LONGINT,11,00,00\n"
+                              "Field2=Name,CHAR,20,00,00\nDATEFORMAT=dd.mm.yyyy\n";
+    src.dir.write("OTHER.SCH", schema);
+    src.dir.write("other.txt", Cp1250::encode(QStringLiteral("1;'žluť'\r\n")));
+    const QString other = src.dir.file("other.txt");
+    ASSERT_TRUE(Move(japanese.get(), other, TBatchMode::batAppend, {}, &error)) << error.toStdString();
+    EXPECT_EQ(QString::fromUtf8(src.dir.read("OTHER.SCH")),
+              QStringLiteral("[OTHER]\r\nFILETYPE=VARYING\r\nCHARSET=UTF8\r\nSEPARATOR=;\r\nDELIMITER='\r\n"
+                             "Field1=Id,LONGINT,11,00,00\r\nField2=Name,CHAR,20,00,00\r\nDATEFORMAT=dd.mm.yyyy\r\n"));
+    EXPECT_FALSE(QFile::exists(src.dir.file("other.sch")));
+    EXPECT_EQ(ReadBySchema(other, src.dir.file("OTHER.SCH")), QStringLiteral("1|žluť\n2|日本語"));
+    // Made anew, the table's schema is still the one under that spelling.
+    ASSERT_TRUE(Move(japanese.get(), other, TBatchMode::batCopy, {}, &error)) << error.toStdString();
+    EXPECT_TRUE(src.dir.read("OTHER.SCH").startsWith("[OTHER]\r\nFILETYPE=VARYING\r\nCHARSET=UTF8\r\n"));
+    EXPECT_EQ(ReadBySchema(other, src.dir.file("OTHER.SCH")), QStringLiteral("2|日本語"));
+    EXPECT_EQ(QDir(src.dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"catalogue.sqlite", "OTHER.SCH", "other.txt", "t.sch", "t.txt"}));
+}
+
+// The table and its schema are written as a pair: when either cannot be
+// written the old pair stays as it was, and only the files the move made
+// go. A user's files under the names the move would take, a link and a
+// FIFO among them, are left alone, and a table that is a link stays one.
+TEST(BatchMove, TextTableAndSchemaStayAPairWhenAWriteFails) {
+    MoveSource src;
+    auto made = SourceOf(src, QStringLiteral("made"), {"Id", "Name"}, {"1", "žluť"});
+    auto japanese = SourceOf(src, QStringLiteral("jp"), {"Id", "Name"}, {"2", "日本語"});
+    QString error;
+    src.dir.mkdir("real");
+    const QString real = src.dir.file("real/t.txt");
+    ASSERT_TRUE(Move(made.get(), real, TBatchMode::batCopy, {}, &error)) << error.toStdString();
+    ASSERT_TRUE(QFile::link(real, src.dir.file("t.txt")));
+    ASSERT_TRUE(QFile::rename(src.dir.file("real/t.sch"), src.dir.file("t.sch")));
+    const QString path = src.dir.file("t.txt");
+    // The names the move's own files would take first.
+    const QString n = QString::number(static_cast<quint32>(::getpid()) * 7919u, 36);
+    for (const QString& dir : {QString(), QStringLiteral("real/")}) {
+        src.dir.write(dir + ".lv-txt-" + n, "a user's file");
+        ASSERT_TRUE(QFile::link(path, src.dir.file(dir + ".lv-sch-" + n)));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(src.dir.file(dir + ".lv-old-" + n)).constData(), 0600), 0);
+    }
+    const auto files = [&] {
+        return QDir(src.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) +
+               QDir(src.dir.file("real")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const QStringList filesBefore = files();
+    const QByteArray txtBefore = src.dir.read("real/t.txt"), schBefore = src.dir.read("t.sch");
+    // No room at all, then room for the table but not for its schema.
+    for (const long room : {0L, 40L}) {
+        SCOPED_TRACE(room);
+        bool ok = true;
+        {
+            DiskFull full(room);
+            ok = Move(japanese.get(), path, TBatchMode::batAppend, {}, &error);
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(src.dir.read("real/t.txt"), txtBefore);
+        EXPECT_EQ(src.dir.read("t.sch"), schBefore);
+        EXPECT_EQ(files(), filesBefore);
+    }
+    ASSERT_TRUE(Move(japanese.get(), path, TBatchMode::batAppend, {}, &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(ReadBySchema(path, src.dir.file("t.sch")), QStringLiteral("1|žluť\n2|日本語"));
+    EXPECT_EQ(files(), filesBefore);
+    EXPECT_EQ(src.dir.read(".lv-txt-" + n), "a user's file");
+    EXPECT_EQ(src.dir.read("real/.lv-txt-" + n), "a user's file");
 }

@@ -1,9 +1,12 @@
 // Paradox page tables as other programs leave them: memos held in the
 // record, in a shared block and in blocks of their own of the ".mb", and
-// memo pointers that lead nowhere, named rather than read or crashed on.
+// memo pointers that lead nowhere, named rather than read or crashed on;
+// tables the copies write, what their writing costs and a full disk.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <functional>
 
@@ -201,5 +204,86 @@ TEST(ParadoxTable, AnEncryptedTableIsRefused) {
         QString error;
         EXPECT_FALSE(Paradox::ReadTable(table, fields, records, &error));
         EXPECT_EQ(error, QStringLiteral("The Paradox table %1 is protected by a password and cannot be read").arg(table)) << at;
+    }
+}
+
+namespace {
+
+// The read and write system calls this thread has made, as the kernel counts them.
+qint64 ThreadReadsAndWrites() {
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    qint64 calls = 0;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("syscr:") || line.startsWith("syscw:")) calls += line.mid(6).trimmed().toLongLong();
+    return calls;
+}
+
+}  // namespace
+
+// pxlib seeks, reads back and rewrites headers for every record it puts;
+// a table written by the copy goes to the disk whole, so its reads and
+// writes do not grow with its records beyond reading it back. pxlib and
+// the checks of the table's structure read the table written.
+TEST(ParadoxTable, AWrittenTableCostsNoSystemCallsPerRecord) {
+    TestDir dir;
+    const QString table = dir.file(QStringLiteral("copy.db"));
+    const QList<Dbf::FieldDef> fields{{QStringLiteral("ID"), 'I', 4, 0},
+                                      {QStringLiteral("NAME"), 'C', 40, 0},
+                                      {QStringLiteral("PRICE"), 'N', 20, 4},
+                                      {QStringLiteral("DAY"), 'D', 8, 0},
+                                      {QStringLiteral("DONE"), 'L', 1, 0}};
+    constexpr int kRecords = 3000;
+    QVector<QVector<QVariant>> records;
+    for (int r = 0; r < kRecords; ++r)
+        records << QVector<QVariant>{qint64(r + 1), QStringLiteral("Kůň č. %1").arg(r), r * 0.25, QDate(2020, 1, 1).addDays(r),
+                                     r % 2 == 0};
+    const qint64 before = ThreadReadsAndWrites();
+    ASSERT_GE(before, 0);
+    QString error;
+    ASSERT_TRUE(Paradox::ReplaceTable(table, fields, records, &error)) << error.toStdString();
+    const qint64 calls = ThreadReadsAndWrites() - before;
+    EXPECT_LT(calls, kRecords / 5) << calls << " reads and writes for " << kRecords << " records";
+
+    const QStringList read = ReadParadoxTable(table);
+    ASSERT_EQ(read.size(), kRecords + 1);
+    EXPECT_EQ(read[0], QStringLiteral("ID|NAME|PRICE|DAY|DONE"));
+    EXPECT_EQ(read[1].section(u'|', 0, 2), QStringLiteral("1|Kůň č. 0|0"));
+    EXPECT_EQ(read[kRecords].section(u'|', 0, 2), QStringLiteral("3000|Kůň č. 2999|749.75"));
+    QList<Dbf::FieldDef> back;
+    QVector<QVector<QVariant>> rows;
+    ASSERT_TRUE(Paradox::ReadTable(table, back, rows, &error)) << error.toStdString();
+    ASSERT_EQ(rows.size(), kRecords);
+    EXPECT_EQ(rows[kRecords - 1][3].toDate(), QDate(2020, 1, 1).addDays(kRecords - 1));
+    EXPECT_EQ(rows[kRecords - 2][4].toBool(), true);
+    EXPECT_EQ(rows[kRecords - 1][4].toBool(), false);
+}
+
+// Every byte of the new table is checked as it is written: a disk that
+// fills up keeps the old table whole and leaves no file of the copy, and a
+// user's file under the name the copy would take first is left alone.
+TEST(ParadoxTable, AFullDiskKeepsTheOldTable) {
+    TestDir dir;
+    const QString table = dir.file(QStringLiteral("copy.db"));
+    const QList<Dbf::FieldDef> fields{{QStringLiteral("ID"), 'I', 4, 0}, {QStringLiteral("NAME"), 'C', 200, 0}};
+    QString error;
+    ASSERT_TRUE(Paradox::ReplaceTable(table, fields, {{qint64(1), QStringLiteral("old")}}, &error)) << error.toStdString();
+    const QByteArray before = dir.read(QStringLiteral("copy.db"));
+    const QString lookAlike = QStringLiteral(".lv-px-") + QString::number(static_cast<quint32>(::getpid()) * 7919u, 36);
+    dir.write(lookAlike, "a user's file");
+    QVector<QVector<QVariant>> records;
+    for (int r = 0; r < 500; ++r) records << QVector<QVariant>{qint64(r), QString(150, u'x')};
+    for (const long room : {0L, 4096L, 50000L}) {
+        SCOPED_TRACE(room);
+        bool ok = false;
+        {
+            DiskFull full(room);
+            ok = Paradox::ReplaceTable(table, fields, records, &error);
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(error.contains(QLatin1String("cannot be written"))) << error.toStdString();
+        EXPECT_EQ(dir.read(QStringLiteral("copy.db")), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{lookAlike, QStringLiteral("copy.db")}));
+        EXPECT_EQ(dir.read(lookAlike), "a user's file");
     }
 }
