@@ -8,7 +8,10 @@
 // - RIS with one single-valued tag repeated (PB) and with continuation lines;
 // - a ".fps" pattern file whose count is 2147483647, padded with lines;
 // - a page script of many lines, its detail numbers out of range;
-// - a section file of many one-line sections, the last one looked up.
+// - a section file of many one-line sections, the last one looked up;
+// - text of one letter and a run of combining marks, and a run of joiners,
+//   through the rule that tells UTF-8 from code page 1250, from 1 KB to
+//   1 MB with the fitted complexity (linear reading fits O(N)).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -130,6 +133,24 @@ void BM_Sections(benchmark::State& state) {
     }
 }
 
+// Text of about `size` bytes: a letter and combining marks (two bytes
+// each), or joiners (three bytes each), decoded as a file's bytes are.
+void DecodeRun(benchmark::State& state, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    for (auto _ : state) {
+        TextFile::Encoding encoding;
+        benchmark::DoNotOptimize(TextFile::decode(bytes, &encoding).size());
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void BM_TextMarks(benchmark::State& state) {
+    DecodeRun(state, QStringLiteral("a") + QString(state.range(0) / 2, QChar(0x0300)));
+}
+
+void BM_TextJoiners(benchmark::State& state) { DecodeRun(state, QString(state.range(0) / 3, QChar(0x200D))); }
+
 // Collects the time per iteration of each run and prints the ratios of the
 // 1 MB run to the 100 KB run of each pattern after the usual table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -177,6 +198,11 @@ READER_BENCH(BM_RisContinuation);
 READER_BENCH(BM_Fps);
 READER_BENCH(BM_PageScript);
 READER_BENCH(BM_Sections);
+#define TEXT_BENCH(f)                                                                                       \
+    BENCHMARK(f)->RangeMultiplier(4)->Range(1024, RatioReporter::kLarge)->Arg(RatioReporter::kSmall)->Complexity( \
+        benchmark::oN)->Unit(benchmark::kMillisecond)
+TEXT_BENCH(BM_TextMarks);
+TEXT_BENCH(BM_TextJoiners);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

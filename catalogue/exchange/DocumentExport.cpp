@@ -127,7 +127,7 @@ int TCatalogue::ExportDocuments(const TExportRequest& request, const TExportHook
     QStringList failed, lossy;
     int files = 0;
     for (const TExportTarget& t : targets) {
-        const QByteArray bytes = t.Append ? Export::EncodeAppended(t.OldBytes, t.Text, t.Utf8) : Export::EncodeNew(t.Text);
+        const QByteArray bytes = t.Append ? Export::EncodeAppended(t.OldBytes, t.Text) : Export::EncodeNew(t.Text);
         QString error;
         if (!TextFile::writeBytes(t.Path, bytes, &error)) {
             failed << t.Path + QStringLiteral(": ") + error;

@@ -1,5 +1,7 @@
 #include "UExport.h"
 
+#include <QStringEncoder>
+
 #include "Cp1250.h"
 #include "TextFile.h"
 #include "UAddress.h"
@@ -86,13 +88,37 @@ QString FileOfDocument(const QString& setting, const QString& directory) {
 
 QByteArray EncodeNew(const QString& text) { return TextFile::encodeReadable(text).bytes; }
 
-QByteArray EncodeAppended(const QByteArray& old, const QString& text, bool utf8) {
-    const QByteArray bytes = old + (utf8 ? text.toUtf8() : Cp1250::encode(text));
-    const QString whole = TextFile::decode(old) + (utf8 ? text : Cp1250::decode(Cp1250::encode(text)));
-    // Records in code page 1250 after plain ASCII can make the file valid
-    // UTF-8 that reads as other text ("ZDROJŮ…"): then the whole file,
-    // the old records kept as they read, is written in UTF-8 with its mark.
+// The earlier records keep their bytes wherever that keeps what they say:
+// bytes that read either way ("PINů" in UTF-8 is "PINĹŻ" in code page
+// 1250) are never re-encoded into the reading this program happens to give
+// them. The records go on in the file's encoding; UTF-8 that the new
+// records would make read as code page 1250 gets a byte-order mark in
+// front, its bytes as they were. Only records in code page 1250 that would
+// make the file read as UTF-8 ("ZDROJŮ…" after plain ASCII) leave no such
+// way: then the whole file is written in UTF-8 with its mark, the old
+// records as they read before.
+QByteArray EncodeAppended(const QByteArray& old, const QString& text) {
+    TextFile::Encoding encoding = TextFile::Encoding::Cp1250;
+    bool bom = false;
+    const QString before = TextFile::decode(old, &encoding, &bom);
+    QString added = text;
+    QByteArray bytes = old;
+    switch (encoding) {
+        case TextFile::Encoding::Cp1250:
+            bytes += Cp1250::encode(text);
+            added = Cp1250::decode(Cp1250::encode(text));
+            break;
+        case TextFile::Encoding::Utf8: bytes += text.toUtf8(); break;
+        case TextFile::Encoding::Utf16LE:
+        case TextFile::Encoding::Utf16BE:
+            bytes += QStringEncoder(encoding == TextFile::Encoding::Utf16LE ? QStringEncoder::Utf16LE
+                                                                              : QStringEncoder::Utf16BE)
+                         .encode(text);
+            break;
+    }
+    const QString whole = before + added;
     if (TextFile::decode(bytes) == whole) return bytes;
+    if (encoding == TextFile::Encoding::Utf8 && !bom) return "\xEF\xBB\xBF" + bytes;
     return TextFile::encodeReadable(whole, TextFile::Encoding::Utf8, true).bytes;
 }
 

@@ -15,7 +15,7 @@ struct TExportTarget {
     QString Path;
     bool Append = false;  // the records continue the file as it is
     QByteArray OldBytes;  // the file's bytes when appending
-    bool Utf8 = false;    // the encoding of the file appended to
+    bool Utf8 = false;    // the file appended to is UTF-8 or UTF-16
     QString Text;         // this export's records
     QStringList Lossy;    // records that lose characters the file's code page lacks
     int Records = 0;
@@ -49,9 +49,10 @@ QString FileOfDocument(const QString& setting, const QString& directory);
 // The bytes of an export text for a file: a new file is code page 1250
 // when that holds every character and reads back as the same text, else
 // UTF-8 with a byte-order mark; text appended to an existing file (old)
-// takes that file's encoding (utf8), unless the whole would then read back
-// as other text: then the whole file becomes UTF-8 with a byte-order mark.
+// takes that file's encoding, and the earlier records never come to say
+// other text: UTF-8 that would read otherwise gets a byte-order mark, code
+// page 1250 that would becomes UTF-8 with one, its records as they read.
 QByteArray EncodeNew(const QString& text);
-QByteArray EncodeAppended(const QByteArray& old, const QString& text, bool utf8);
+QByteArray EncodeAppended(const QByteArray& old, const QString& text);
 
 }  // namespace Export

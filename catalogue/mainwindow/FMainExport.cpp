@@ -83,7 +83,7 @@ bool TFormMain::OpenExportFile(TExportTarget& target, const QString& directory) 
     }
     target.OldBytes = f.readAll();
     target.Append = true;
-    target.Utf8 = TextFile::read(target.Path).encoding == TextFile::Encoding::Utf8;
+    target.Utf8 = TextFile::read(target.Path).encoding != TextFile::Encoding::Cp1250;
     return true;
 }
 

@@ -100,6 +100,9 @@ int TFormMain::ImportFileList(const QString& fileName) {
     QString failure;
     // Linux names that no address can carry: each would register another file.
     QStringList refused;
+    // Names that lead to no file, shown as the list was read: a name that
+    // the list spells otherwise than the disk says why it was not taken.
+    QStringList missing;
     // A listed file missing or spelled in another case is looked up in its
     // directory's listing, read once for the whole list.
     PathUnit::Batch batch;
@@ -118,7 +121,11 @@ int TFormMain::ImportFileList(const QString& fileName) {
             }
             const QString name = TypedAddress(raw);
             files << name;
-            if (name.isEmpty() || !PathUnit::fileExists(name)) continue;
+            if (name.isEmpty()) continue;
+            if (!PathUnit::fileExists(name)) {
+                missing << QStringLiteral("File %1 does not exist.").arg(name);
+                continue;
+            }
             const QString key = NameKey(name);
             if (known.contains(key) || known.contains(NameKey(ExpandAddress(name)))) {
                 stopped = true;
@@ -174,8 +181,10 @@ int TFormMain::ImportFileList(const QString& fileName) {
     }
     constexpr int kNamed = 10;
     QString notTaken;
-    for (const QString& refusal : refused.mid(0, kNamed)) notTaken += QStringLiteral("\r\n") + refusal;
-    if (refused.size() > kNamed) notTaken += QStringLiteral("\r\n(and %1 more)").arg(refused.size() - kNamed);
+    for (const QStringList* list : {&refused, &missing}) {
+        for (const QString& reason : list->mid(0, kNamed)) notTaken += QStringLiteral("\r\n") + reason;
+        if (list->size() > kNamed) notTaken += QStringLiteral("\r\n(and %1 more)").arg(list->size() - kNamed);
+    }
     Prompt::MessageBox(LangMessage(1745, lfUpperFirst | lfBlankAfter) + QString::number(count) +
                            LangMessage(730, lfBlankBefore) + LangMessage(1839, lfBlankBefore | lfPeriod) + notTaken,
                        Prompt::DlgType::Information, Prompt::Buttons::OK);

@@ -130,6 +130,48 @@ bool strayMarkOnLatin(char32_t m) {
     return std::all_of(as1250.cbegin(), as1250.cend(), [](QChar l) { return l.isLetter(); });
 }
 
+// Two letters of the code page that stand side by side in words of its
+// languages (Czech, Slovak, Polish, Hungarian, Slovene, Croatian,
+// Romanian, German; found in their spelling dictionaries), in either case,
+// where the first is one whose byte begins a UTF-8 sequence and the second
+// one whose byte continues it. Other pairs of these letters ("ĹŻ", "ĂĽ",
+// "ÄŹ") are in no word.
+bool sideBySideInWords(QChar first, QChar second) {
+    static constexpr char16_t kPairs[] =
+        u"áš ół áž íš šť äť ęł íž ăş ęż óż łą ěž ěš ął ýš ąż šľ úž úš żą úť ýž ęś áľ âş ůž úľ óź řš ťš żł íť "
+        u"łż čš žš łł ąś źż ôž ęź ŕš šš ĺž čľ ůš áť ćż éš íľ ôľ žľ ńż żż łź ŕž ňš łś éž ýľ ľš śż čť ěť "
+        u"ýť óž óś éť ôť ôš óš ąź öš ŕľ žž óľ řť üš űš őš ůť čž ńš ľž ďž ňž śś îş źą ";
+    const char16_t a = first.toLower().unicode(), b = second.toLower().unicode();
+    for (std::size_t k = 0; k + 1 < std::size(kPairs); k += 3)
+        if (kPairs[k] == a && kPairs[k + 1] == b) return true;
+    return false;
+}
+
+// No word of the code page's languages ends in "Â", "Ĺ" or "Ô".
+bool endsWord(QChar letter) {
+    switch (letter.toUpper().unicode()) {
+        case u'\u00C2': case u'\u0139': case u'\u00D4': return false;
+        default: return true;
+    }
+}
+
+// A sign that closes a word ending in the letter: a closing quotation
+// mark, "…", a dash, a no-break space or "®". Romanian and Albanian quote
+// «so», so "«" never closes a word of their letters.
+bool closesWordAfter(QChar letter, QChar sign) {
+    switch (letter.toUpper().unicode()) {
+        case u'\u0102': case u'\u00CE': case u'\u015E': case u'\u0162': case u'\u00C7': case u'\u00CB':
+            if (sign == u'\u00AB') return false;
+            break;
+        default: break;
+    }
+    switch (sign.unicode()) {
+        case u'\u2026': case u'\u2018': case u'\u2019': case u'\u201C': case u'\u201D': case u'\u2013':
+        case u'\u2014': case u'\u00AB': case u'\u00BB': case u'\u2039': case u'\u00A0': case u'\u00AE': return true;
+        default: return false;
+    }
+}
+
 // Letters in the cases that one word holds them: all capitals, all small,
 // or a capital and small ones. Letters without case fit any word.
 bool oneWordCase(const QList<char32_t>& letters) {
@@ -226,23 +268,21 @@ private:
 
     // The bytes of the character at i, read in code page 1250, make a
     // piece of a word of two letters or more with the characters around
-    // (read so too): letters in the case of the word, a small letter never
-    // first, and signs only after the letters, at the word's end ("Ů…" in
-    // "ZDROJŮ…", "ß“" in "Fuß“"). Three bytes take only a sign that ends
-    // words: a Korean ending on a Latin word ("Stream을") reads as two
-    // letters and "„".
-    bool fitsAsCp1250(qsizetype i) const {
+    // (read so too): letters in the case of the word, side by side as the
+    // words of the code page's languages hold them ("ĹŽ" in "DĹŽKA", never
+    // "ĹŻ", which "PINů" gives), a small letter never first, and signs only
+    // after the letters, at the word's end ("Ů…" in "ZDROJŮ…", "ß“" in
+    // "Fuß“", "Č„" in a "RIJEČ„" typed so), after a letter that ends words
+    // (none ends in "Ĺ": "HDDő" gives "HDDĹ‘"). Where the character is an
+    // ordinary letter of UTF-8 (closing), and for three bytes, the signs
+    // must close the word as the letter's language closes one: "NJë" gives
+    // "NJĂ«", but Romanian closes with "»", and a Korean ending on a Latin
+    // word ("Stream을") reads as two letters and "„", which opens a quote.
+    bool fitsAsCp1250(qsizetype i, bool closing) const {
         const QString s = asCp1250(cps_[i]);
         // The micro sign is a letter to Unicode, and neither a letter nor
         // a sign that ends a word to the languages of the code page.
         auto isLetter = [](QChar c) { return c.isLetter() && c != u'\u00B5'; };
-        auto endsWord = [](QChar c) {
-            switch (c.unicode()) {
-                case u'\u2026': case u'\u2018': case u'\u2019': case u'\u201C': case u'\u201D': case u'\u2013':
-                case u'\u2014': case u'\u00AB': case u'\u00BB': case u'\u00A0': case u'\u00AE': return true;
-                default: return false;
-            }
-        };
         const char32_t before = asCp1250At(i - 1, true), after = asCp1250At(i + 1, false);
         QList<char32_t> letters;
         if (QChar::isLetter(before)) letters.append(before);
@@ -251,10 +291,13 @@ private:
         qsizetype k = 0;
         while (k < s.size() && isLetter(s[k])) letters.append(s[k++].unicode());
         if (k == 0) return false;
+        for (qsizetype m = 1; m < k; ++m)
+            if (!sideBySideInWords(s[m - 1], s[m])) return false;
         if (k < s.size()) {
-            const bool strict = s.size() > 2;
-            const bool signs =
-                std::all_of(s.cbegin() + k, s.cend(), [&](QChar c) { return strict ? endsWord(c) : !c.isLetter(); });
+            const bool strict = closing || s.size() > 2;
+            const bool signs = endsWord(s[k - 1]) && std::all_of(s.cbegin() + k, s.cend(), [&](QChar c) {
+                                   return strict ? closesWordAfter(s[k - 1], c) : !c.isLetter();
+                               });
             // A no-break space ends the word before the next one.
             if (!signs || (QChar::isLetterOrNumber(after) && s.back() != u'\u00A0')) return false;
         } else if (QChar::isLetter(after)) {
@@ -318,18 +361,38 @@ private:
         return Kind::Ordinary;
     }
 
+    // A run of combining marks and the character before it, looked at once
+    // for all its marks: the weighing walks the text forward, so a run of a
+    // million marks costs a million steps, not their square.
+    struct MarkRun {
+        qsizetype first = 0, end = 0;  // the marks
+        bool oneLetter = false;        // with the Latin letter before, a decomposed letter
+    };
+
+    const MarkRun& markRunAt(qsizetype i) const {
+        if (i >= run_.first && i < run_.end) return run_;
+        qsizetype first = i, end = i + 1;
+        while (first > 0 && isMark(cps_[first - 1])) --first;
+        while (end < cps_.size() && isMark(cps_[end])) ++end;
+        run_ = {first, end, false};
+        // No character decomposes into more than four, so a longer run is
+        // never one letter and is not normalised.
+        constexpr qsizetype kLongestDecomposition = 4;
+        if (first > 0 && end - first < kLongestDecomposition && isLatinLetter(cps_[first - 1])) {
+            const QString cluster = QString::fromUcs4(cps_.constData() + first - 1, end - first + 1);
+            run_.oneLetter = cluster.normalized(QString::NormalizationForm_C).size() == 1;
+        }
+        return run_;
+    }
+
     // A combining mark by the letter or sign it stands on.
     Kind kindOfMark(qsizetype i) const {
-        qsizetype b = i - 1;
-        while (b >= 0 && isMark(cps_[b])) --b;
+        const MarkRun& run = markRunAt(i);
+        const qsizetype b = run.first - 1;
         const char32_t base = at(b);
         if (isLatinLetter(base)) {
-            qsizetype end = i + 1;
-            while (end < cps_.size() && isMark(cps_[end])) ++end;
-            QString cluster;
-            for (qsizetype k = b; k < end; ++k) cluster += QString::fromUcs4(&cps_[k], 1);
             // A decomposed letter ("Cafe\u0301").
-            if (cluster.normalized(QString::NormalizationForm_C).size() == 1) return Kind::Ordinary;
+            if (run.oneLetter) return Kind::Ordinary;
             return strayMarkOnLatin(cps_[i]) ? Kind::Odd : Kind::Plain;
         }
         // A mark on a letter of another script is as ordinary as its letter
@@ -344,13 +407,14 @@ private:
         switch (kindOf(i)) {
             case Kind::Neutral: return Evidence::None;
             case Kind::Ordinary: return Evidence::Utf8;
-            case Kind::Plain: return fitsAsCp1250(i) ? Evidence::Cp1250 : Evidence::Utf8;
-            case Kind::Odd: return fitsAsCp1250(i) ? Evidence::Cp1250 : Evidence::None;
+            case Kind::Plain: return fitsAsCp1250(i, true) ? Evidence::Cp1250 : Evidence::Utf8;
+            case Kind::Odd: return fitsAsCp1250(i, false) ? Evidence::Cp1250 : Evidence::None;
         }
         return Evidence::None;
     }
 
     QList<char32_t> cps_;
+    mutable MarkRun run_;
 };
 
 // Bytes that a code page 1250 text could not hold inside a UTF-8 sequence:

@@ -7,9 +7,10 @@
 // of its characters show the marks of code page 1250 read as UTF-8 (a lone
 // letter of another script inside or as a short word, "ڞina" for "Úžina",
 // a stray mark on a Latin letter, "P͊E" for "PÍŠE", a small letter after
-// capitals, "SPč" for "SPÄŤ") than are ordinary letters and signs of UTF-8
-// text, and it holds nothing that such a text cannot; else it is code page
-// 1250. Characters that fit neither (private-use, controls, emoji, letters
+// capitals, "SPč" for "SPÄŤ", where the code page reads letters that its
+// languages' words hold side by side, not "PINů") than are ordinary
+// letters and signs of UTF-8 text, and it holds nothing that such a text
+// cannot; else it is code page 1250. Characters that fit neither (private-use, controls, emoji, letters
 // newer than the character tables, a look-alike letter) count for neither.
 // writeLinesReadable and writeLinesLossless write so that the rule reads
 // back the same text.

@@ -6,11 +6,14 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStringEncoder>
 
+#include "Cp1250.h"
 #include "FExportFile.h"
 #include "FSKey.h"
 #include "MainSettings.h"
 #include "MainWindowFixture.h"
+#include "TextFile.h"
 
 namespace {
 
@@ -166,6 +169,66 @@ TEST(Export, ATitleWhoseCodePageBytesReadAsOtherTextArrivesAsWritten) {
         EXPECT_EQ(m.Column(QStringLiteral("SELECT Title_03 FROM t03_files WHERE Id_03>%1 ORDER BY Id_03").arg(before)),
                   f.titles)
             << f.file;
+    }
+}
+
+// Export files that another program wrote without a byte-order mark, each
+// appended to with one record. The earlier record keeps its bytes and what
+// it says: UTF-8 whose only letter beyond ASCII ends an acronym ("Seznam
+// PINů", also code page 1250 "PINĹŻ") goes on in UTF-8; code page 1250
+// whose bytes are valid UTF-8 too ("SPÄŤ") goes on in 1250; UTF-8 that a
+// new record would tip to the code page reading ("SPč", "PAMč" read as the
+// Slovak "SPÄŤ", "PAMÄŤ") gets a mark in front of its bytes; and a file
+// that Notepad saved as "Unicode" goes on in UTF-16.
+TEST(Export, AppendedRecordsNeverChangeWhatTheEarlierOnesSay) {
+    using E = TextFile::Encoding;
+    auto encode = [](const QString& text, E e) -> QByteArray {
+        switch (e) {
+            case E::Cp1250: return Cp1250::encode(text);
+            case E::Utf8: return text.toUtf8();
+            default: return QStringEncoder(QStringEncoder::Utf16LE).encode(text);
+        }
+    };
+    const QString pin = QStringLiteral("Seznam PIN\u016F");
+    const QString pinRecord = QStringLiteral("\r\nTY  - GEN\r\nT1  - ") + pin + QStringLiteral("\r\nER  -\r\n");
+    const struct {
+        const char* name;
+        QByteArray old;
+        QString oldTitle, newTitle;
+        E encoding;  // of the file and the new record
+        bool mark;   // a byte-order mark in front of the old bytes
+    } cases[] = {
+        {"utf8.ris", pinRecord.toUtf8(), pin, QStringLiteral("P\u0159\u00EDli\u0161 \u017Elu\u0165ou\u010Dk\u00FD"),
+         E::Utf8, false},
+        {"cp1250.ris", "\r\nTY  - GEN\r\nT1  - SP\xC4\x8D\r\nER  -\r\n", QStringLiteral("SP\u00C4\u0164"),
+         QStringLiteral("\u017Dlu\u0165ou\u010Dk\u00FD k\u016F\u0148"), E::Cp1250, false},
+        {"tipped.ris", pinRecord.toUtf8(), pin, QStringLiteral("SP\u010D a PAM\u010D"), E::Utf8, true},
+        {"utf16.ris", "\xFF\xFE" + encode(pinRecord, E::Utf16LE), pin, QStringLiteral("\u03B1-Helix"), E::Utf16LE,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportCatalogue m;
+        m.Insert(QStringLiteral("UPDATE t03_files SET Title_03='%1', RastrType_03='' WHERE Id_03=3").arg(c.newTitle));
+        m.Reload();
+        m.form.GoToFileSystem(1, 0, 3);
+        m.disk.write(QLatin1String(c.name), c.old);
+        ExportFileName = QStringLiteral("Q:\\") + QLatin1String(c.name);
+        ScriptedPrompts sp;
+        sp.Message(Prompt::IdNo).Message(Prompt::IdOK).Message(Prompt::IdYes).Message(Prompt::IdOK);
+        m.form.I_Export->trigger();
+        const QByteArray bytes = m.Bytes(c.name);
+        EXPECT_TRUE(bytes.startsWith((c.mark ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + c.old))
+            << bytes.toStdString();
+        EXPECT_TRUE(bytes.contains(encode(QStringLiteral("\r\nT1  - ") + c.newTitle + QStringLiteral("\r\n"), c.encoding)))
+            << bytes.toStdString();
+        EXPECT_FALSE(sp.Texts().last().contains(QLatin1String("\"?\""))) << sp.Texts().last().toStdString();
+        EXPECT_EQ(sp.Pending(), 0);
+        const int before = m.Value(QStringLiteral("SELECT max(Id_03) FROM t03_files")).toInt();
+        sp.Folder(m.disk.winPath()).Folder(m.disk.winPath()).Message(Prompt::IdOK);
+        ASSERT_EQ(m.form.ImportRISFile(ExportFileName), 2);
+        EXPECT_EQ(m.Column(QStringLiteral("SELECT Title_03 FROM t03_files WHERE Id_03>%1 ORDER BY Id_03").arg(before)),
+                  (QStringList{c.oldTitle, c.newTitle}));
     }
 }
 

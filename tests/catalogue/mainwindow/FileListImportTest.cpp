@@ -46,22 +46,23 @@ TEST(FileListImport, LinesBecomeDocumentsOfTheirNewFiles) {
         QByteArray lines;
         int count;
         QStringList docs;
+        const char* missing;  // what the closing message says after the total
     };
     const Case cases[] = {
-        {"two new files, one document", "Q:\\A\\x.txt;Q:\\A\\y.rtf\r\n", 2, {"Q:\\A\\ | Q:\\A\\x.txt;Q:\\A\\y.rtf | "}},
+        {"two new files, one document", "Q:\\A\\x.txt;Q:\\A\\y.rtf\r\n", 2, {"Q:\\A\\ | Q:\\A\\x.txt;Q:\\A\\y.rtf | "}, ""},
         {"a known second file keeps the first only", "Q:\\A\\x.txt;q:\\k\\K.PDF;Q:\\A\\y.rtf\r\n", 1,
-         {"Q:\\A\\ | Q:\\A\\x.txt | "}},
+         {"Q:\\A\\ | Q:\\A\\x.txt | "}, ""},
         {"a missing name before a new one is kept", "Q:\\A\\gone.txt;Q:\\A\\z.pdf\r\n", 1,
-         {"Q:\\A\\ | Q:\\A\\gone.txt;Q:\\A\\z.pdf | PDF"}},
-        {"nothing existing, nothing made", "Q:\\A\\gone.txt\r\n\r\n", 0, {}},
-        {"a page type sets the raster type", "Q:\\B\\p1.jpg\r\n", 1, {"Q:\\B\\ | Q:\\B\\p1.jpg | JPG"}},
+         {"Q:\\A\\ | Q:\\A\\gone.txt;Q:\\A\\z.pdf | PDF"}, "\r\nFile Q:\\A\\gone.txt does not exist."},
+        {"nothing existing, nothing made", "Q:\\A\\gone.txt\r\n\r\n", 0, {}, "\r\nFile Q:\\A\\gone.txt does not exist."},
+        {"a page type sets the raster type", "Q:\\B\\p1.jpg\r\n", 1, {"Q:\\B\\ | Q:\\B\\p1.jpg | JPG"}, ""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         ListCatalogue c;
         EXPECT_EQ(c.Import(k.lines), k.count);
         EXPECT_EQ(c.guard.Texts().last(),
-                  QStringLiteral("Total %1 file system was created/imported.").arg(k.count));
+                  QStringLiteral("Total %1 file system was created/imported.").arg(k.count) + QLatin1String(k.missing));
         EXPECT_EQ(c.Docs(), k.docs);
     }
 }
@@ -152,5 +153,32 @@ TEST(FileListImport, NamesWithCharactersOfNoTextAreFound) {
         docs << QStringLiteral("Q:\\M\\ | %1 | %2").arg(stored, stored.endsWith(QLatin1String(".jpg")) ? "JPG" : "PDF");
     }
     EXPECT_EQ(c.Import(list), names.size());
+    EXPECT_EQ(c.Docs(), docs);
+}
+
+// A list that Notepad or a shell saved in UTF-8 without a mark, naming
+// files whose only letter beyond ASCII ends an acronym ("Seznam PINů.pdf",
+// which code page 1250 reads "Seznam PINĹŻ.pdf"): every file is found by
+// its name. A name that leads to no file is named after the total, as the
+// list was read, so that the user sees why nothing was made of it.
+TEST(FileListImport, AcronymNamesInUtf8AreFoundAndANameOfNoFileIsShown) {
+    ListCatalogue c;
+    const QStringList names = Utf8List({"N/Seznam PINů.pdf", "N/Oprava HDDů.txt", "N/NJë.pdf"});
+    QByteArray list;
+    QStringList docs;
+    for (const QString& name : names) {
+        c.disk.write(name, "x");
+        list += c.disk.file(name).toUtf8() + '\n';
+        const QString stored = QStringLiteral("Q:\\") + QString(name).replace(u'/', u'\\');
+        docs << QStringLiteral("Q:\\N\\ | %1 | %2").arg(stored, stored.endsWith(QLatin1String(".txt")) ? "" : "PDF");
+    }
+    EXPECT_EQ(c.Import(list), names.size());
+    EXPECT_EQ(c.guard.Texts().last(), QStringLiteral("Total 3 file system was created/imported."));
+    EXPECT_EQ(c.Docs(), docs);
+
+    const QString gone = QStringLiteral("Q:\\N\\Seznam PUK\u016F.pdf");
+    EXPECT_EQ(c.Import(gone.toUtf8() + "\n"), 0);
+    EXPECT_EQ(c.guard.Texts().last(),
+              QStringLiteral("Total 0 file system was created/imported.\r\nFile %1 does not exist.").arg(gone));
     EXPECT_EQ(c.Docs(), docs);
 }

@@ -1,6 +1,7 @@
 // Code page 1250 and the line-based text files.
 #include <QDateTime>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,7 +79,7 @@ TEST(TextFile, ShortTextsReadInTheEncodingTheyWereWrittenIn) {
         "Úžina u Gibraltaru", "Úškrn", "PÍŠE", "VĚŠTEC", "VÝŠKA", "Příliš žluťoučký kůň", "ZDROJŮ…", "SÚ…",
         "SEZNAM POHLEDŮ“", "TOTÉŽ", "BANGLADÉŠ", "NEJVÝŠE", "paměť…", "KEĎŽE", "TEĎ…", "UVNITŘ…", "ZÚŽÍ…",
         // Slovak
-        "MÔŽE", "Úľ", "Ďaleko na východe", "Ľúbostná báseň", "SPÄŤ", "DĹŽKA", "KEĎ…",
+        "MÔŽE", "Úľ", "Ďaleko na východe", "Ľúbostná báseň", "SPÄŤ", "DĹŽKA", "KEĎ…", "NAJMÄ…", "DEVÄŤ",
         // Polish
         "KÓŁKO", "DÓŻA", "Zażółć gęślą jaźń", "Łódź", "CZĘŚCI", "ZAMKNĘŁA", "PÓŹNIEJSZA", "KOŃ…",
         // German, Hungarian
@@ -108,6 +109,9 @@ TEST(TextFile, ShortTextsReadInTheEncodingTheyWereWrittenIn) {
         "北京大学", "基于CNN的图像分割", "ZnO纳米线", "A和B", "李", "Zhang Wei 张伟", "東京「こんにちは」",
         "محمد بن سلمان", "Ahmad أحمد", "שלום עולם", "नमस्ते दुनिया", "Příliš 中文",
         "C\xCC\x86vancara", "x\xCC\x84 = 5", "Nguye\xCC\x82\xCC\x83n", "Москва\xCC\x81", "\xE2\x9D\xA4\xEF\xB8\x8F",
+        // A small letter ending an acronym: no word holds "ĹŻ", nor "Ă«"
+        // where Albanian closes a quotation.
+        "Seznam PINů", "Oprava HDDů.txt", "NJë", "Grüße vom ADAC, GRüße",
     };
     for (const char* sample : utf8) {
         const QString path = dir.write(QString::number(i++) + QStringLiteral(".txt"), QByteArray(sample));
@@ -152,9 +156,10 @@ struct Translation {
     QString text;
 };
 
-// The fixture's texts: real messages of many languages.
-QList<Translation> Translations() {
-    QFile f(QStringLiteral(LV_FIXTURES_DIR "/text/translations.txt"));
+// A fixture's texts: real messages of many languages (translations.txt),
+// acronyms with their endings (acronyms.txt).
+QList<Translation> Translations(const char* fixture = "translations.txt") {
+    QFile f(QStringLiteral(LV_FIXTURES_DIR "/text/") + QLatin1String(fixture));
     if (!f.open(QIODevice::ReadOnly)) return {};
     QList<Translation> out;
     for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
@@ -210,26 +215,22 @@ QString WithSigns(const QString& text, int k) {
     return words.join(u' ');
 }
 
-}  // namespace
-
-// Real texts of many languages, written as other programs write them: in
-// UTF-8 without a mark and, where code page 1250 holds them, in 1250; as
-// they are, in capitals (where 1250 is most often valid UTF-8 too), with
-// the characters that fit neither reading added, with a look-alike letter,
-// and all texts of a language as one long file. Each reads back as written.
-TEST(TextFile, RealTextsOfManyLanguagesReadInTheEncodingTheyWereWrittenIn) {
+// Texts written as other programs write them: in UTF-8 without a mark
+// and, where code page 1250 holds them, in 1250; as they are, in capitals
+// (where 1250 is most often valid UTF-8 too), with the characters that fit
+// neither reading added, with a look-alike letter, and all texts of a
+// language as one long file. Gives those that read back otherwise, and
+// counts the 1250 texts whose bytes are valid UTF-8 too.
+QStringList MisreadForms(const QList<Translation>& texts, int* ambiguous) {
     using E = TextFile::Encoding;
-    const QList<Translation> texts = Translations();
-    ASSERT_GT(texts.size(), 1000) << "the fixture of translations is missing";
     QStringList wrong;
-    int ambiguous = 0;
     auto expect = [&](const QString& language, const QString& text, E e, const char* form) {
         const QByteArray bytes = e == E::Utf8 ? text.toUtf8() : Cp1250::encode(text);
         if (!std::any_of(bytes.cbegin(), bytes.cend(), [](char b) { return static_cast<unsigned char>(b) > 127; })) return;
         if (e == E::Cp1250) {
             QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             (void)utf8.decode(bytes);
-            if (!utf8.hasError()) ++ambiguous;
+            if (!utf8.hasError()) ++*ambiguous;
         }
         E got = E::Utf16LE;
         if (TextFile::decode(bytes, &got) != text || got != e)
@@ -255,10 +256,79 @@ TEST(TextFile, RealTextsOfManyLanguagesReadInTheEncodingTheyWereWrittenIn) {
         expect(it.key(), it->join(QStringLiteral("\r\n")), E::Utf8, "as one file");
     for (auto it = cp1250Long.cbegin(); it != cp1250Long.cend(); ++it)
         expect(it.key(), it->join(QStringLiteral("\r\n")), E::Cp1250, "as one file");
+    return wrong;
+}
+
+}  // namespace
+
+// Real texts of many languages, in every form above.
+TEST(TextFile, RealTextsOfManyLanguagesReadInTheEncodingTheyWereWrittenIn) {
+    const QList<Translation> texts = Translations();
+    ASSERT_GT(texts.size(), 1000) << "the fixture of translations is missing";
+    int ambiguous = 0;
+    const QStringList wrong = MisreadForms(texts, &ambiguous);
     // The fixture holds texts whose 1250 bytes are valid UTF-8 too.
     EXPECT_GT(ambiguous, 150);
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " read wrongly, e.g.\n"
                                  << wrong.mid(0, 25).join(u'\n').toStdString();
+}
+
+// Acronyms with endings in the languages of code page 1250, in every form
+// above: in UTF-8 a small letter after capitals ("PINů") reads in the code
+// page as two capitals that no word holds side by side ("PINĹŻ"), while
+// "SPÄŤ", "DĹŽKA" and "NAJMÄ" in 1250 stay so. Then the whole class: each
+// small letter of those languages ending a word after capitals, alone, in
+// a name, a list line and a path. Three read in the code page as a pair
+// that words hold and stay 1250 alone: "č" as the Slovak "ÄŤ" of "SPÄŤ",
+// "đ" as "Ä‘" after "NAJMÄ", "î" as a Romanian word and "®".
+TEST(TextFile, AcronymsWithEndingsReadInTheEncodingTheyWereWrittenIn) {
+    const QList<Translation> texts = Translations("acronyms.txt");
+    ASSERT_GT(texts.size(), 80) << "the fixture of acronyms is missing";
+    int ambiguous = 0;
+    QStringList wrong = MisreadForms(texts, &ambiguous);
+    EXPECT_GT(ambiguous, 10);
+
+    const char* acronyms[] = {"PIN", "HDD", "SMS", "ISBN", "PDF", "USB", "DVD", "IP", "NATO", "NJ"};
+    const char* frames[] = {"%1", "Seznam %1", "Oprava %1.txt", "%1 a PUK", "(%1)", "%1, %1", "Skeny/Seznam %1.pdf"};
+    const QString letters = QStringLiteral("áäăâćďéěëíĺľłńňóôöőŕřśšşșţțťúůüűýźżžßç");
+    for (const QChar letter : letters)
+        for (const char* acronym : acronyms)
+            for (const char* frame : frames) {
+                const QString text = QString::fromLatin1(frame).arg(QLatin1String(acronym) + letter);
+                if (TextFile::decode(text.toUtf8()) != text) wrong << QStringLiteral("class UTF-8: ") + text;
+            }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " read wrongly, e.g.\n"
+                                 << wrong.mid(0, 25).join(u'\n').toStdString();
+}
+
+// A text of combining marks or joiners, as a damaged or hostile file holds
+// them: a megabyte of marks on one letter, of marks of two classes that
+// normalising sorts, of joiners, of marks on no letter after a line, each
+// read in a child process whose CPU time is limited (a hang is killed
+// there and does not hold up the suite).
+TEST(TextFile, AMegabyteOfMarksOrJoinersIsReadWithoutHanging) {
+    TestDir dir;
+    QString alternating = QStringLiteral("a");
+    for (int k = 0; k < 1024 * 1024 / 2; ++k) alternating += QChar(k % 2 ? 0x0300 : 0x0316);
+    const QString texts[] = {QStringLiteral("a") + QString(1024 * 1024 / 2, QChar(0x0300)),
+                             QString(1024 * 1024 / 3, QChar(0x200D)), alternating,
+                             QStringLiteral("Seznam PINů ") + QString(1024 * 1024 / 2, QChar(0x0300))};
+    int n = 0;
+    for (const QString& text : texts) {
+        const QString path = dir.write(QStringLiteral("marks%1.txt").arg(n++), text.toUtf8());
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit cpu{20, 30};
+            setrlimit(RLIMIT_CPU, &cpu);
+            const TextFile::ReadResult r = TextFile::read(path);
+            _exit(r.ok && r.encoding == TextFile::Encoding::Utf8 && r.lines == QStringList{text} ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << "text " << n << " killed by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "text " << n << " read as other text";
+    }
 }
 
 TEST(TextFile, LosslessWritesKeepTheEncodingTheFileWasReadIn) {
