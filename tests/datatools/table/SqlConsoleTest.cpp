@@ -94,8 +94,9 @@ struct SqlConsole : ::testing::Test {
         base.guard.Message(Prompt::IdOK);
         form.btnShowClick();
         EXPECT_TRUE(OpenTableForms().isEmpty());
-        if (showSays)
+        if (showSays) {
             EXPECT_TRUE(base.guard.Texts().last().contains(word, Qt::CaseInsensitive)) << base.guard.Texts().last().toStdString();
+        }
     }
 
     BrowserDb base;
