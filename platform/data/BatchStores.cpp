@@ -598,15 +598,18 @@ protected:
         // in place before its schema, and the old schema comes back if the
         // new one cannot follow.
         const QString schPath = TextSchemaPath(Path());
-        const QString tmpTxt = PathUnit::unusedName(fi.path(), QStringLiteral(".lv-txt-"));
-        const QString tmpSch = PathUnit::unusedName(fi.path(), QStringLiteral(".lv-sch-"));
+        const QString tmpTxt = PathUnit::unusedName(fi.path(), QStringLiteral(".lv-txt-"), &error);
+        if (tmpTxt.isEmpty()) return Fail(error);
+        const QString tmpSch = PathUnit::unusedName(fi.path(), QStringLiteral(".lv-sch-"), &error);
+        if (tmpSch.isEmpty()) return Fail(error);
         if (!TextFile::writeBytes(tmpTxt, bytes, &error)) return Fail(error);
         if (!TextFile::writeLinesReadable(tmpSch, sch, &error)) {
             QFile::remove(tmpTxt);
             return Fail(error);
         }
-        const QString keepSch = QFileInfo::exists(schPath) ? PathUnit::unusedName(fi.path(), QStringLiteral(".lv-old-")) : QString();
-        if (!keepSch.isEmpty() && !PathUnit::replaceFile(schPath, keepSch, &error)) {
+        const QString keepSch = QFileInfo::exists(schPath) ? PathUnit::unusedName(fi.path(), QStringLiteral(".lv-old-"), &error) : QString();
+        if ((QFileInfo::exists(schPath) && keepSch.isEmpty()) ||
+            (!keepSch.isEmpty() && !PathUnit::replaceFile(schPath, keepSch, &error))) {
             QFile::remove(tmpTxt);
             QFile::remove(tmpSch);
             return Fail(error);

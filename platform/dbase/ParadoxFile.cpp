@@ -312,11 +312,20 @@ bool ReplaceTable(const QString& path, const QList<Dbf::FieldDef>& fields, const
     const QFileInfo fi(path);
     const QString dir = fi.path();
     const QString blobPath = dir + u'/' + fi.completeBaseName() + QStringLiteral(".mb");
-    const QString newTable = PathUnit::unusedName(dir, QStringLiteral(".lv-px-"));
+    // Held while it is written, so that no sweep takes it; what killed
+    // writes left goes.
+    PathUnit::sweepLeftovers(dir);
+    PathUnit::HeldFile held;
+    QString why;
+    if (!held.Create(dir, PathUnit::HeldFile::Kind::ParadoxTable, &why)) {
+        if (error) *error = QStringLiteral("%1 cannot be written: %2").arg(path, why);
+        return false;
+    }
+    const QString newTable = held.Path();
     const QString newBlob = newTable + QStringLiteral(".mb");
     bool wroteBlob = false;
     auto cleanup = [&] {
-        QFile::remove(newTable);
+        held.Remove();
         QFile::remove(newBlob);
     };
     if (!ParadoxWriteNew(newTable, newBlob, fi.completeBaseName(), fields, records, wroteBlob, error)) {
@@ -333,7 +342,12 @@ bool ReplaceTable(const QString& path, const QList<Dbf::FieldDef>& fields, const
     }
     // A memo file of the old table no longer belongs to the new one; it is
     // kept aside until the table is in place.
-    const QString keepBlob = QFileInfo::exists(blobPath) ? PathUnit::unusedName(dir, QStringLiteral(".lv-mb-")) : QString();
+    const QString keepBlob = QFileInfo::exists(blobPath) ? PathUnit::unusedName(dir, QStringLiteral(".lv-mb-"), &why) : QString();
+    if (QFileInfo::exists(blobPath) && keepBlob.isEmpty()) {
+        if (error) *error = QStringLiteral("%1 cannot be written: %2").arg(path, why);
+        cleanup();
+        return false;
+    }
     if (!keepBlob.isEmpty() && !PathUnit::replaceFile(blobPath, keepBlob, error)) {
         cleanup();
         return false;
