@@ -47,7 +47,8 @@ bool WriteDataSet(TDataSet* ds, const QString& nativePath, const std::function<b
     PathUnit::sweepLeftovers(fi.path());
     PathUnit::HeldFile held;
     QString why;
-    if (!held.Create(fi.path(), PathUnit::HeldFile::Kind::Workbook, &why)) return fail(QStringLiteral("%1 cannot be written: %2").arg(nativePath, why));
+    if (!held.Create(fi.path(), PathUnit::HeldFile::Kind::Workbook, &why))
+        return fail(QStringLiteral("%1 cannot be written: %2").arg(nativePath, why));
     const QString temp = held.Path();
     const QByteArray tempName = QFile::encodeName(temp);
     const QByteArray tmpDir = QFile::encodeName(fi.path());

@@ -754,7 +754,8 @@ bool HeldFile::Create(const QString& dir, Kind kind, QString* error, unsigned mo
         return false;
     };
     if (base.isEmpty()) return fail(QStringLiteral("The drive is not available"));
-    const QString prefix = (base == u'/' ? base : base + u'/') + kHeldMark + QLatin1String(kHeldKinds[int(kind)]) + u'-';
+    const QString prefix =
+        (base == u'/' ? base : base + u'/') + kHeldMark + QLatin1String(kHeldKinds[int(kind)]) + u'-';
     quint32 n = static_cast<quint32>(::getpid()) * 7919u;
     for (int taken = 0;; ++n) {
         const QString name = prefix + QString::number(n, 36);

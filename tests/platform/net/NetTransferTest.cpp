@@ -353,18 +353,23 @@ TEST(NetTransfer, SweepsRemoveOnlyWhatKilledRunsOfTheProgramLeft) {
              get.url = http.Base() + "/f.bin";
              return NetTransfer::Get(get, out.winFile("f.bin")).ok();
          }},
-        {"an FTP fetch", "f.bin", [&](const TestDir& out) { return client.GetFile({}, "f.bin", out.winFile("f.bin")).ok(); }},
+        {"an FTP fetch", "f.bin",
+         [&](const TestDir& out) { return client.GetFile({}, "f.bin", out.winFile("f.bin")).ok(); }},
         {"a settings write", "Lumivardex.ini",
          [](const TestDir& out) { return TextFile::writeLines(out.winFile("Lumivardex.ini"), {"[Main]", "Lang=1"}); }},
         {"a list write", "ErrorList.txt",
          [](const TestDir& out) { return TextFile::writeLinesReadable(out.winFile("ErrorList.txt"), {"f/1.bin"}); }},
-        {"a copy", "f.bin", [&](const TestDir& out) { return PathUnit::copyFileNoReplace(source, out.winFile("f.bin")); }},
+        {"a copy", "f.bin",
+         [&](const TestDir& out) { return PathUnit::copyFileNoReplace(source, out.winFile("f.bin")); }},
     };
-    const QStringList users{".notes.txt.part-1",   ".thesis.docx.part-2a", ".photo.jpg.part-1",    "ErrorList.txt.backup",
-                            "MissingList.txt.2024v1", "MissingList.txt.before", "errorlist.txt.OLDONE", "errorlist.txt.Copy01",
-                            "Lumivardex.ini.backup", "Lumivardex.ini.a1B2c3", ".f.bin.part-3kd9x", ".lv-tmp-",
-                            ".lv-tmp-2A",           ".LV-TMP-2a",           ".lv-temp-2a",          ".lv-keep",
-                            "linked.txt",           "hard.txt"};
+    // The user's files named like partial files and copies of lists and
+    // settings (some as earlier versions of the program named theirs), and
+    // near misses of the program's own names.
+    const QStringList users{".notes.txt.part-1", ".thesis.docx.part-2a", ".photo.jpg.part-1", ".f.bin.part-3kd9x",
+                            "ErrorList.txt.backup", "MissingList.txt.2024v1", "MissingList.txt.before",
+                            "errorlist.txt.OLDONE", "errorlist.txt.Copy01", "Lumivardex.ini.backup",
+                            "Lumivardex.ini.a1B2c3", ".lv-tmp-", ".lv-tmp-2A", ".LV-TMP-2a", ".lv-temp-2a", ".lv-keep",
+                            "linked.txt", "hard.txt"};
     for (const Sweeper& sweeper : sweepers) {
         SCOPED_TRACE(sweeper.what);
         TestDir out;
@@ -404,7 +409,8 @@ TEST(NetTransfer, SweepsRemoveOnlyWhatKilledRunsOfTheProgramLeft) {
         if (!left.contains(QLatin1String(sweeper.made))) left << QLatin1String(sweeper.made);
         left.sort();
         EXPECT_EQ(namesIn(out.path()), left);
-        for (const QString& name : users) EXPECT_EQ(out.read(name), "the user's " + name.toUtf8()) << name.toStdString();
+        for (const QString& name : users)
+            EXPECT_EQ(out.read(name), "the user's " + name.toUtf8()) << name.toStdString();
         EXPECT_EQ(out.read(".lv-tmp-1l"), "the user's linked.txt");
         EXPECT_EQ(out.read(".lv-copy-3h"), "the user's hard.txt");
         EXPECT_TRUE(writing.write(" and on") > 0 && writing.flush());

@@ -342,7 +342,8 @@ TEST(PathUnit, AFolderWhoseNamesCannotBeLookedAtEndsTheSearchWithItsReason) {
                 error.clear();
                 said << (PathUnit::copyFileNoReplace(source, c.folder + "/a.jpg", &error) ? "copied" : error);
                 error.clear();
-                said << (Paradox::ReplaceTable(table, {{"NAME", 'C', 10, 0}}, {{QVariant("x")}}, &error) ? "written" : error);
+                const bool written = Paradox::ReplaceTable(table, {{"NAME", 'C', 10, 0}}, {{QVariant("x")}}, &error);
+                said << (written ? "written" : error);
                 error.clear();
                 said << (TextFile::writeLines(c.folder + "/Lumivardex.ini", {"[Main]"}, &error) ? "written" : error);
                 error.clear();
