@@ -46,10 +46,6 @@ void reportWriteError(const QString& file, const QString& error) {
     Prompt::MessageBox(QStringLiteral("Cannot write file ") + file + QStringLiteral(". ") + error, Prompt::DlgType::Error);
 }
 
-// The lists a run writes into its folder; what a killed run left half
-// written of them goes when the next run takes the folder.
-const QStringList FolderLists{QStringLiteral("ErrorList.txt"), QStringLiteral("MissingList.txt")};
-
 }  // namespace
 
 TFormHTMLdownload::TFormHTMLdownload(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -272,7 +268,7 @@ bool TFormHTMLdownload::download() {
 
     const int count = ListHTML->count();
     const QString base = EditWEB->text();
-    const NetTransfer::FolderHold hold(dir, FolderLists);
+    const NetTransfer::FolderHold hold(dir);
     int last = -1;
     bool stopped = false;
     // The files fetched whole, by row, until the batch has them on the disk.
@@ -380,7 +376,7 @@ void TFormHTMLdownload::btnCheckFilesClick() {
     QStringList missing;
     const QString dir = Destination();
     if (dir.isEmpty()) return;
-    const NetTransfer::FolderHold hold(dir, FolderLists);
+    const NetTransfer::FolderHold hold(dir);
     for (int i = 0; i < ListHTML->count(); ++i) {
         const QString entry = ListHTML->item(i)->text();
         const QString target = HtmlDownload::TargetName(dir, EditWEB->text() + entry);

@@ -42,7 +42,14 @@ bool WriteDataSet(TDataSet* ds, const QString& nativePath, const std::function<b
     };
     if (!ds || !ds->Active()) return fail(QStringLiteral("The data set is not open"));
     const QFileInfo fi(nativePath);
-    const QString temp = PathUnit::unusedName(fi.path(), QStringLiteral(".lv-xlsx-"));
+    // Held while it is written, so that no sweep takes it; what killed
+    // writes left goes.
+    PathUnit::sweepLeftovers(fi.path());
+    PathUnit::HeldFile held;
+    QString why;
+    if (!held.Create(fi.path(), PathUnit::HeldFile::Kind::Workbook, &why))
+        return fail(QStringLiteral("%1 cannot be written: %2").arg(nativePath, why));
+    const QString temp = held.Path();
     const QByteArray tempName = QFile::encodeName(temp);
     const QByteArray tmpDir = QFile::encodeName(fi.path());
 
@@ -59,7 +66,7 @@ bool WriteDataSet(TDataSet* ds, const QString& nativePath, const std::function<b
     // An abandoned workbook still has to be closed to free it; its file goes.
     auto abandon = [&](const QString& m) {
         workbook_close(wb);
-        QFile::remove(temp);
+        held.Remove();
         return fail(m);
     };
 
@@ -130,19 +137,18 @@ bool WriteDataSet(TDataSet* ds, const QString& nativePath, const std::function<b
     ds->SetWindowRows(oldWindow);
     const lxw_error rc = workbook_close(wb);
     if (rc != LXW_NO_ERROR) {
-        QFile::remove(temp);
+        held.Remove();
         return fail(QStringLiteral("%1 cannot be written: %2").arg(nativePath, QString::fromUtf8(lxw_strerror(rc))));
     }
     {
         QFile f(temp);
         if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0) {
-            QFile::remove(temp);
+            held.Remove();
             return fail(QStringLiteral("%1 cannot be written").arg(nativePath));
         }
     }
-    QString why;
     if (!PathUnit::replaceFile(temp, nativePath, &why)) {
-        QFile::remove(temp);
+        held.Remove();
         return fail(QStringLiteral("%1 cannot be written: %2").arg(nativePath, why));
     }
     return true;

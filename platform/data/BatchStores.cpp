@@ -668,8 +668,8 @@ protected:
         // Each new file keeps the permissions of the one it replaces.
         const auto write = [&](const QString& beside, const char* marker, const QByteArray& data, QString& name) {
             QString error;
-            name = PathUnit::unusedName(QFileInfo(beside).path(), QString::fromLatin1(marker));
-            if (!TextFile::writeBytes(name, data, &error)) return fail(error);
+            name = PathUnit::unusedName(QFileInfo(beside).path(), QString::fromLatin1(marker), &error);
+            if (name.isEmpty() || !TextFile::writeBytes(name, data, &error)) return fail(error);
             made << name;
             if (QFileInfo::exists(beside)) QFile::setPermissions(name, QFile::permissions(beside));
             return true;

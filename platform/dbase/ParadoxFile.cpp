@@ -103,12 +103,10 @@ struct ParadoxImage {
     }
 };
 
-// Writes every byte into a new file (made here, created set) and flushes
-// it to the disk; false with the reason.
-bool ParadoxWriteFile(const QString& path, const QByteArray& bytes, bool& created, QString* error) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    created = fd >= 0;
-    int err = fd < 0 ? errno : 0;
+// Writes every byte into the new file open as fd (path its name) and
+// flushes it to the disk; false with the reason.
+bool ParadoxWriteFile(int fd, const QString& path, const QByteArray& bytes, QString* error) {
+    int err = fd < 0 ? EBADF : 0;
     const char* data = bytes.constData();
     size_t left = static_cast<size_t>(bytes.size());
     while (!err && left > 0) {
@@ -122,22 +120,21 @@ bool ParadoxWriteFile(const QString& path, const QByteArray& bytes, bool& create
         left -= static_cast<size_t>(n);
     }
     if (!err && ::fsync(fd) != 0) err = errno;
-    if (fd >= 0 && ::close(fd) != 0 && !err) err = errno;
     if (err && error) *error = QStringLiteral("%1 cannot be written: %2").arg(path, QString::fromLocal8Bit(strerror(err)));
     return !err;
 }
 
-// Writes a new Paradox file at tablePath (a name no file has yet; created
-// says whether the file was made); false with the reason. The file is
+// Writes a new Paradox file into the empty file tablePath, open as fd;
+// false with the reason. The file is
 // flushed to the disk. No memo file is written: pxlib cannot read back the
 // memo files it makes, so memo texts go into alpha fields.
 bool ParadoxWriteNew(const QString& tablePath, const QString& blobPath, const QString& tableName, const QList<Dbf::FieldDef>& fields,
-                     const QVector<QVector<QVariant>>& records, bool& created, bool& wroteBlob, QString* error) {
+                     const QVector<QVector<QVariant>>& records, int fd, bool& wroteBlob, QString* error) {
     auto fail = [&](const QString& m) {
         if (error) *error = m;
         return false;
     };
-    created = wroteBlob = false;
+    wroteBlob = false;
     ParadoxImage image;
     const int n = static_cast<int>(fields.size());
     // The record length bounds the image: pxlib adds a block of 2 kB at
@@ -220,7 +217,7 @@ bool ParadoxWriteNew(const QString& tablePath, const QString& blobPath, const QS
     if (fflush(fp) != 0 || image.failed)
         return fail(QStringLiteral("%1 cannot be written: %2").arg(tablePath, QString::fromLocal8Bit(strerror(errno))));
     Q_UNUSED(blobPath);
-    return ParadoxWriteFile(tablePath, image.bytes, created, error);
+    return ParadoxWriteFile(fd, tablePath, image.bytes, error);
 }
 
 quint32 ParadoxLe32(const char* at) {
@@ -425,15 +422,24 @@ bool ReplaceTable(const QString& path, const QList<Dbf::FieldDef>& fields, const
     const QFileInfo fi(path);
     const QString dir = fi.path();
     const QString blobPath = dir + u'/' + fi.completeBaseName() + QStringLiteral(".mb");
-    const QString newTable = PathUnit::unusedName(dir, QStringLiteral(".lv-px-"));
+    // Held while it is written, so that no sweep takes it; what killed
+    // writes left goes.
+    PathUnit::sweepLeftovers(dir);
+    PathUnit::HeldFile held;
+    QString why;
+    if (!held.Create(dir, PathUnit::HeldFile::Kind::ParadoxTable, &why)) {
+        if (error) *error = QStringLiteral("%1 cannot be written: %2").arg(path, why);
+        return false;
+    }
+    const QString newTable = held.Path();
     const QString newBlob = newTable + QStringLiteral(".mb");
-    bool madeTable = false, wroteBlob = false;
+    bool wroteBlob = false;
     // Only the files made here go: a name taken meanwhile is not ours.
     auto cleanup = [&] {
-        if (madeTable) QFile::remove(newTable);
+        held.Remove();
         if (wroteBlob) QFile::remove(newBlob);
     };
-    if (!ParadoxWriteNew(newTable, newBlob, fi.completeBaseName(), fields, records, madeTable, wroteBlob, error)) {
+    if (!ParadoxWriteNew(newTable, newBlob, fi.completeBaseName(), fields, records, held.Handle(), wroteBlob, error)) {
         cleanup();
         return false;
     }
@@ -453,7 +459,12 @@ bool ReplaceTable(const QString& path, const QList<Dbf::FieldDef>& fields, const
     }
     // A memo file of the old table no longer belongs to the new one; it is
     // kept aside until the table is in place.
-    const QString keepBlob = QFileInfo::exists(blobPath) ? PathUnit::unusedName(dir, QStringLiteral(".lv-mb-")) : QString();
+    const QString keepBlob = QFileInfo::exists(blobPath) ? PathUnit::unusedName(dir, QStringLiteral(".lv-mb-"), &why) : QString();
+    if (QFileInfo::exists(blobPath) && keepBlob.isEmpty()) {
+        if (error) *error = QStringLiteral("%1 cannot be written: %2").arg(path, why);
+        cleanup();
+        return false;
+    }
     if (!keepBlob.isEmpty() && !PathUnit::replaceFile(blobPath, keepBlob, error)) {
         cleanup();
         return false;

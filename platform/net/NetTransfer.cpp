@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,7 +60,8 @@ size_t writeToBytes(char* data, size_t size, size_t count, void* user) {
 }
 
 struct FileSink {
-    QFile file;  // held locked (flock) until it has the target's name
+    PathUnit::HeldFile part;  // held until it has the target's name
+    QFile file;               // writes into part
     bool failed = false;
     qint64 written = 0;
     qint64 flushedTo = 0;  // the bytes whose writing to the disk has begun
@@ -213,49 +213,10 @@ QString plainReason(CURLcode code, const QString& message, long status) {
     }
 }
 
-// The hidden partial file a fetch of name streams into: "." + name +
-// ".part-" + a number in base 36 (PathUnit::unusedName).
-const QLatin1String PartMark(".part-");
-
-bool isPartialName(const QString& name) {
-    const qsizetype at = name.lastIndexOf(PartMark);
-    if (!name.startsWith(u'.') || at < 2) return false;
-    const QStringView number = QStringView(name).mid(at + PartMark.size());
-    return !number.isEmpty() && std::all_of(number.begin(), number.end(), [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z');
-    });
-}
-
-// A copy that an atomic write of list leaves beside it: its name and six
-// letters or digits.
-bool isListCopy(const QString& name, const QString& list) {
-    if (name.size() != list.size() + 7 || name[list.size()] != u'.' || !name.startsWith(list, Qt::CaseInsensitive))
-        return false;
-    return std::all_of(name.begin() + list.size() + 1, name.end(),
-                       [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); });
-}
-
-// Whether the open file fd is a plain file still under name: between its
-// opening and its locking, another run may have removed it or put another
-// file in its place.
-bool stillNamed(int fd, const QByteArray& name) {
-    struct stat held {}, named {};
-    return ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::lstat(name.constData(), &named) == 0 &&
-           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-}
-
-// Removes a file that no one holds locked, and only the file that was
-// locked under that name.
-void removeUnheld(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, name)) ::unlink(name.constData());
-    ::close(fd);
-}
-
-// The temporary file beside a target (native the path it resolves to) that
-// a fetch streams into.
+// The partial file beside a target (native the path it resolves to) that
+// a fetch streams into. A target whose name the folder cannot take (too
+// long, a folder that cannot be searched) fails here, before any byte
+// comes, with the system's reason.
 bool openSink(const QString& target, const QString& native, FileSink& sink, QString& error) {
     if (native.isEmpty()) {
         error = QStringLiteral("The drive is not available");
@@ -267,20 +228,18 @@ bool openSink(const QString& target, const QString& native, FileSink& sink, QStr
         error = QStringLiteral("No file name in ") + target;
         return false;
     }
-    for (int attempt = 0;; ++attempt) {
-        sink.file.setFileName(PathUnit::unusedName(info.absolutePath(), u'.' + name + PartMark));
-        if (!sink.file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            error = sink.file.errorString();
-            return false;
-        }
-        // Another run's sweep may have taken the file between its making
-        // and the lock: then it is no longer under its name. A file system
-        // without locks keeps it from every sweep (theirs fail too).
-        if (::flock(sink.file.handle(), LOCK_EX) != 0 || attempt == 3 ||
-            stillNamed(sink.file.handle(), QFile::encodeName(sink.file.fileName())))
-            return true;
-        sink.file.close();
+    struct stat st {};
+    if (::lstat(QFile::encodeName(native).constData(), &st) != 0 && errno != ENOENT) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
     }
+    if (!sink.part.Create(info.absolutePath(), PathUnit::HeldFile::Kind::Fetch, &error)) return false;
+    if (!sink.file.open(sink.part.Handle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+        error = sink.file.errorString();
+        sink.part.Remove();
+        return false;
+    }
+    return true;
 }
 
 // Gives a whole file in a folder a new name there, never replacing a file
@@ -306,23 +265,24 @@ bool renameNew(const QString& from, const QString& to, QString* error) {
 // sync is deferred (a batch makes it durable later).
 Result finishSink(FileSink& sink, const QString& native, bool replace, Result r,
                   const std::function<bool(const QString&)>& mayReplace = {}, bool* deferredSync = nullptr) {
-    const QString tmp = sink.file.fileName();
+    const QString tmp = sink.part.Path();
     // A file the disk would not take ended the transfer: that is the reason.
     if (sink.failed && r.status != Status::Stopped) r = failed(sink.file.errorString());
     if (r.ok() && !sink.file.flush()) r = failed(sink.file.errorString());
     const bool exists = r.ok() && QFileInfo::exists(native);
     if (exists && !replace && mayReplace) replace = mayReplace(native);
     if (exists && !replace) r = failed(QStringLiteral("The file ") + native + QStringLiteral(" exists"));
-    if (r.ok() && (exists || !deferredSync) && ::fsync(sink.file.handle()) != 0) r = failed(sink.file.errorString());
-    // Still open, and so still locked, while it is renamed: a sweep of the
-    // folder leaves it.
+    if (r.ok() && (exists || !deferredSync) && ::fsync(sink.part.Handle()) != 0)
+        r = failed(QString::fromLocal8Bit(std::strerror(errno)));
+    // Still held while it is renamed: a sweep of the folder leaves it.
     if (r.ok()) {
         QString error;
         if (!(exists ? PathUnit::replaceFile(tmp, native, &error) : renameNew(tmp, native, &error))) r = failed(error);
     }
     sink.file.close();
     if (deferredSync) *deferredSync = r.ok() && !exists;
-    if (!r.ok()) QFile::remove(tmp);
+    if (!r.ok()) sink.part.Remove();
+    sink.part.Close();
     return r;
 }
 
@@ -330,20 +290,12 @@ Result finishSink(FileSink& sink, const QString& native, bool replace, Result r,
 
 // ---- What killed transfers leave behind
 
-FolderHold::FolderHold(const QString& dir, const QStringList& lists) {
+FolderHold::FolderHold(const QString& dir) {
     QString native = PathUnit::isNativePath(dir) ? dir : PathUnit::toNative(dir);
     while (native.size() > 1 && native.endsWith(u'/')) native.chop(1);
     if (native.isEmpty()) return;
     fd_ = ::open(QFile::encodeName(native).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return;
-    // Alone in the folder, no list there is being written.
-    const bool alone = ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
-    const QStringList names = QDir(native).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-    for (const QString& name : names)
-        if (isPartialName(name) ||
-            (alone && std::any_of(lists.begin(), lists.end(), [&name](const QString& l) { return isListCopy(name, l); })))
-            removeUnheld(native + u'/' + name);
-    ::flock(fd_, LOCK_SH | LOCK_NB);
+    if (fd_ >= 0) PathUnit::sweepLeftovers(native);
 }
 
 FolderHold::~FolderHold() {

@@ -51,18 +51,15 @@ struct Result {
 
 // ---- What killed transfers leave behind
 //
-// A fetch streams into a hidden partial file beside its target
-// (".name.part-1a2b") and holds it locked until the file has its name; a
-// run holds the folders it writes into, shared with other runs. Taking a
-// hold first removes what killed runs left in the folder: the partial
-// files that no transfer holds locked, and, when no other run holds the
-// folder, the half-written copies of the lists a run writes there (the
-// list's name and six characters, "ErrorList.txt.1a2B3c", as an atomic
-// write leaves them).
+// A fetch streams into a partial file beside its target (a
+// PathUnit::HeldFile, ".lv-part-1a2b") and holds it until the file has its
+// name. A run holds the folders it writes into; taking a hold sweeps what
+// killed runs left there (PathUnit::sweepLeftovers): the program's own
+// files that no one holds, never a file of the user's, whatever its name.
 class FolderHold {
 public:
     // dir in the stored form or native.
-    explicit FolderHold(const QString& dir, const QStringList& lists = {});
+    explicit FolderHold(const QString& dir);
     ~FolderHold();
     FolderHold(const FolderHold&) = delete;
     FolderHold& operator=(const FolderHold&) = delete;

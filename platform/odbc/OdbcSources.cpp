@@ -79,7 +79,7 @@ bool Write(Scope scope, const QString& dsn, const QString& key, const QString& v
     const qint64 oldSize = QFileInfo(file).size();
     const qint64 oldValue = Value(scope, dsn, key).toLocal8Bit().size();
     const QString dir = QFileInfo(file).absolutePath();
-    QTemporaryFile temp(dir + QStringLiteral("/.odbc-XXXXXX.ini"));
+    QTemporaryFile temp(dir + QStringLiteral("/.lv-odbc-XXXXXX.ini"));
     temp.setAutoRemove(true);
     auto fail = [&](const QString& why) {
         if (error) *error = file + QStringLiteral(": ") + why;

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -100,7 +101,7 @@ bool Unchanged(const struct stat& a, const struct stat& b) {
 struct Listing {
     QHash<QString, QStringList> spellings;  // the names of the directory by their case-folded form
     struct stat dir {};                     // the directory as listed, or as our last change left it
-    bool swept = false;                     // the hidden copies of killed copies are gone
+    bool swept = false;                     // what killed runs left here is gone
 };
 
 struct BatchState {
@@ -112,7 +113,7 @@ struct BatchState {
 
 thread_local BatchState batchState;
 
-const QLatin1String kCopyPrefix(".lv-copy-");
+const QLatin1String kHeldMark(".lv-");
 
 // The key of an absolute directory; empty for one that the listings do not
 // keep (relative, or with "." or ".." in it).
@@ -672,43 +673,133 @@ int CopyData(int in, int out, off_t size) {
     }
 }
 
-// Removes the hidden copies that killed copies left in dir, keeping those
-// that a copy under way holds locked. In a batch a directory is swept once.
-void SweepCopies(const QString& dir) {
+// Removes a HeldFile that a killed run left, and nothing else: a regular
+// file of one name that no one holds locked, still under that name when
+// the lock was taken. Anything else is opened by no one, so no FIFO blocks
+// and no device is touched.
+void RemoveIfLeft(const QString& path) {
+    const QByteArray encoded = Encoded(path);
+    struct stat named {}, held {}, still {};
+    if (::lstat(encoded.constData(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_nlink != 1) return;
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::fstat(fd, &held) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(encoded.constData(), &still) == 0 &&
+        still.st_dev == held.st_dev && still.st_ino == held.st_ino && still.st_nlink == 1) {
+        DirChange change(path);
+        if (::unlink(encoded.constData()) == 0) {
+            change.Done(false);
+            qCInfo(lcFiles) << "removed what a killed run left:" << path;
+        }
+    }
+    ::close(fd);
+}
+
+QString NativeDir(const QString& dir) {
+    QString native = isNativePath(dir) ? dir : toNative(dir);
+    while (native.size() > 1 && native.endsWith(u'/')) native.chop(1);
+    return native;
+}
+
+}  // namespace
+
+namespace {
+
+// The names of HeldFile::Kind, in its order.
+const char* const kHeldKinds[] = {"tmp", "part", "copy", "px", "xlsx"};
+
+}  // namespace
+
+bool isHeldFileName(const QString& name) {
+    if (!name.startsWith(kHeldMark)) return false;
+    const qsizetype dash = name.indexOf(u'-', kHeldMark.size());
+    if (dash < 0 || dash + 1 == name.size()) return false;
+    const QStringView kind = QStringView(name).mid(kHeldMark.size(), dash - kHeldMark.size());
+    const QStringView number = QStringView(name).mid(dash + 1);
+    const bool known = std::any_of(std::begin(kHeldKinds), std::end(kHeldKinds),
+                                   [&kind](const char* k) { return kind == QLatin1String(k); });
+    return known && std::all_of(number.begin(), number.end(), [](QChar c) {
+               return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z');
+           });
+}
+
+void sweepLeftovers(const QString& dir) {
+    const QString native = NativeDir(dir);
+    if (native.isEmpty()) return;
     QStringList names;
-    if (batchState.depth > 0) {
-        const QString key = DirKey(dir);
+    const QString key = batchState.depth > 0 ? DirKey(native) : QString();
+    if (!key.isEmpty()) {
         if (auto known = batchState.listings.constFind(key); known != batchState.listings.cend() && known->swept) return;
         Listing* listing = ListingOf(key);
         if (!listing || listing->swept) return;
         listing->swept = true;
         for (const QStringList& spellings : std::as_const(listing->spellings))
             for (const QString& name : spellings)
-                if (name.startsWith(kCopyPrefix)) names << name;
+                if (isHeldFileName(name)) names << name;
     } else {
-        names = QDir(dir).entryList({QString(kCopyPrefix) + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+        names = QDir(native).entryList({QString(kHeldMark) + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System);
     }
-    for (const QString& name : std::as_const(names)) {
-        if (!name.startsWith(kCopyPrefix)) continue;
-        const QString path = dir + u'/' + name;
-        const QByteArray encoded = Encoded(path);
-        const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
+    const QString prefix = native == u'/' ? native : native + u'/';
+    for (const QString& name : std::as_const(names))
+        if (isHeldFileName(name)) RemoveIfLeft(prefix + name);
+}
+
+HeldFile::~HeldFile() { Close(); }
+
+bool HeldFile::Create(const QString& dir, Kind kind, QString* error, unsigned mode) {
+    Close();
+    const QString base = NativeDir(dir);
+    auto fail = [error](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (base.isEmpty()) return fail(QStringLiteral("The drive is not available"));
+    const QString prefix =
+        (base == u'/' ? base : base + u'/') + kHeldMark + QLatin1String(kHeldKinds[int(kind)]) + u'-';
+    quint32 n = static_cast<quint32>(::getpid()) * 7919u;
+    for (int taken = 0;; ++n) {
+        const QString name = prefix + QString::number(n, 36);
+        const QByteArray encoded = Encoded(name);
+        const int fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 07777);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return fail(SysError(errno));
+        }
+        // A sweep may have taken the new file for a killed run's between
+        // its making and the lock; then it is no longer under its name. A
+        // file system without locks keeps it from every sweep (theirs fail
+        // too).
         struct stat held {}, named {};
-        // Still the file that was locked, under that name.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
-            ::lstat(encoded.constData(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-            DirChange change(path);
-            if (::unlink(encoded.constData()) == 0) {
-                change.Done(false);
-                qCInfo(lcFiles) << "removed the copy a killed copy left:" << path;
-            }
+        const bool locked = ::flock(fd, LOCK_EX) == 0;
+        if (!locked || (::fstat(fd, &held) == 0 && ::lstat(encoded.constData(), &named) == 0 &&
+                        held.st_dev == named.st_dev && held.st_ino == named.st_ino) ||
+            ++taken > 3) {
+            fd_ = fd;
+            path_ = name;
+            return true;
         }
         ::close(fd);
     }
 }
 
-}  // namespace
+void HeldFile::Remove() {
+    if (fd_ < 0) return;
+    const QByteArray encoded = Encoded(path_);
+    struct stat held {}, named {};
+    if (::fstat(fd_, &held) == 0 && ::lstat(encoded.constData(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+        DirChange change(path_);
+        if (::unlink(encoded.constData()) == 0) change.Done(false);
+    }
+    Close();
+}
+
+int HeldFile::Close() {
+    if (fd_ < 0) return 0;
+    const int err = ::close(fd_) == 0 ? 0 : errno;
+    fd_ = -1;
+    return err;
+}
 
 bool copyFileNoReplace(const QString& from, const QString& to, QString* error) {
     const QString src = toNative(from);
@@ -720,9 +811,7 @@ bool copyFileNoReplace(const QString& from, const QString& to, QString* error) {
     if (src.isEmpty() || dst.isEmpty()) return fail(QStringLiteral("The drive is not available"));
     if (QFileInfo::exists(dst)) return fail(kExists);
     const QString dir = SplitPath(dst).first;
-    SweepCopies(dir);
-    const QString temp = unusedName(dir, kCopyPrefix);
-    const QByteArray tempName = Encoded(temp), dstName = Encoded(dst);
+    sweepLeftovers(dir);
     const int in = ::open(Encoded(src).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return fail(SysError(errno));
     struct stat st {};
@@ -730,18 +819,18 @@ bool copyFileNoReplace(const QString& from, const QString& to, QString* error) {
     // One change of the directory for the whole copy: the temporary file
     // comes and goes, the target's name stays.
     DirChange change(dst);
-    const int out = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
-    if (out < 0) {
-        const int err = errno;
-        ::close(in);
-        return fail(SysError(err));
-    }
     // Held until the copy has its name: a sweep of the directory leaves it.
-    ::flock(out, LOCK_EX | LOCK_NB);
-    int err = CopyData(in, out, st.st_size);
+    HeldFile temp;
+    QString why;
+    if (!temp.Create(dir, HeldFile::Kind::Copy, &why, st.st_mode & 0777)) {
+        ::close(in);
+        return fail(why);
+    }
+    const QByteArray tempName = Encoded(temp.Path()), dstName = Encoded(dst);
+    int err = CopyData(in, temp.Handle(), st.st_size);
     ::close(in);
     // A batch flushes all its copies at once.
-    if (!err && batchState.depth == 0 && ::fsync(out) != 0) err = errno;
+    if (!err && batchState.depth == 0 && ::fsync(temp.Handle()) != 0) err = errno;
     bool named = false;
     if (!err) {
         // The copy is whole: it takes the target's name, unless a file
@@ -749,10 +838,10 @@ bool copyFileNoReplace(const QString& from, const QString& to, QString* error) {
         err = RenameNoReplace(tempName, dstName);
         named = err == 0;
     }
-    const bool tempLeft = !named;
-    if (::close(out) != 0 && !err) {
+    if (!named) temp.Remove();
+    if (const int closed = temp.Close(); closed != 0 && !err) {
         // The file system says now that the data did not all arrive.
-        err = errno;
+        err = closed;
         if (::unlink(dstName.constData()) == 0) named = false;
     }
     if (named && !err) {
@@ -760,7 +849,6 @@ bool copyFileNoReplace(const QString& from, const QString& to, QString* error) {
         if (batchState.depth > 0) Unsynced(dir);
         return true;
     }
-    if (tempLeft) ::unlink(tempName.constData());
     change.Done(named);
     return fail(err == EEXIST ? kExists : SysError(err));
 }
@@ -839,14 +927,21 @@ bool sameFile(const QString& a, const QString& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-QString unusedName(const QString& dir, const QString& prefix) {
-    QString base = isNativePath(dir) ? dir : toNative(dir);
-    while (base.size() > 1 && base.endsWith(u'/')) base.chop(1);
+QString unusedName(const QString& dir, const QString& prefix, QString* error) {
+    const QString base = NativeDir(dir);
+    if (base.isEmpty()) {
+        if (error) *error = QStringLiteral("The drive is not available");
+        return {};
+    }
     for (quint32 n = static_cast<quint32>(::getpid()) * 7919u;; ++n) {
-        const QString name = base + u'/' + prefix + QString::number(n, 36);
+        const QString name = (base == u'/' ? base : base + u'/') + prefix + QString::number(n, 36);
         struct stat st {};
         // Not even a link that leads nowhere.
-        if (::lstat(QFile::encodeName(name).constData(), &st) != 0 && errno == ENOENT) return name;
+        if (::lstat(QFile::encodeName(name).constData(), &st) == 0) continue;
+        if (errno == ENOENT) return name;
+        // No other name there would fare better.
+        if (error) *error = SysError(errno);
+        return {};
     }
 }
 

@@ -109,11 +109,10 @@ bool renameFile(const QString& from, const QString& to, QString* error = nullptr
 
 // Moving a file without ever replacing or losing one. A rename within a
 // file system is tried first; it never copies. Across file systems the
-// file is copied into a temporary file beside the target, flushed to disk
-// and only then given the target's name, so that a failure leaves no half
-// file under that name. The hidden copies (".lv-copy-...") that a killed
-// copy leaves in the target directory are removed by the next copy into
-// it; a copy under way holds a lock on its own, which keeps it.
+// file is copied into a temporary file beside the target (a HeldFile),
+// flushed to disk and only then given the target's name, so that a
+// failure leaves no half file under that name. What a killed copy leaves
+// goes with the next sweep of that directory.
 enum class RenameResult { Done, OtherFileSystem, Failed };
 RenameResult renameNoCopy(const QString& from, const QString& to, QString* error = nullptr);
 bool copyFileNoReplace(const QString& from, const QString& to, QString* error = nullptr);
@@ -131,8 +130,49 @@ bool replaceFile(const QString& from, const QString& to, QString* error = nullpt
 // second mount of the same directory).
 bool sameFile(const QString& a, const QString& b);
 // A name for a new file in dir (with a trailing separator or not) that no
-// file has, starting with prefix.
-QString unusedName(const QString& dir, const QString& prefix);
+// file has, starting with prefix. Empty, with the system's reason in
+// *error, when the names there cannot be looked at (a name too long, a
+// folder that cannot be searched, is no folder or loops).
+QString unusedName(const QString& dir, const QString& prefix, QString* error = nullptr);
+
+// The temporary files the program writes beside a user's files (an atomic
+// write's new copy, a fetch's partial file, a copy in flight, a new table)
+// are named ".lv-" + their kind + "-" + a number: a marker that users do
+// not write. Each is created exclusively and held locked (flock) by its
+// maker from its first byte until it has its final name or is gone, so a
+// file of such a name that no one holds is what a killed run left.
+class HeldFile {
+public:
+    // The kinds, named "tmp", "part", "copy", "px" and "xlsx"; only files of
+    // these kinds are ever swept.
+    enum class Kind { AtomicWrite, Fetch, Copy, ParadoxTable, Workbook };
+    HeldFile() = default;
+    ~HeldFile();  // lets it go; the file stays under whatever name it has
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    // Makes a new file ".lv-<kind>-<number>" in dir (native or stored
+    // form) with the permissions given, the umask applied. False with the
+    // system's reason when it cannot be made.
+    bool Create(const QString& dir, Kind kind, QString* error, unsigned mode = 0666);
+    int Handle() const { return fd_; }
+    QString Path() const { return path_; }  // native
+    // Removes the file while it is still held, if it still bears its name.
+    void Remove();
+    // Lets it go: 0, or the error number that closing it gave.
+    int Close();
+
+private:
+    int fd_ = -1;
+    QString path_;
+};
+// Whether a directory entry's name is that of a HeldFile.
+bool isHeldFileName(const QString& name);
+// Removes from dir (native or stored form) what killed runs left of their
+// HeldFiles: regular files of one name bearing a HeldFile's name that no
+// one holds locked. Nothing else is ever removed: no file of any other
+// name, no link, FIFO, device or directory. In a batch a directory is
+// swept once.
+void sweepLeftovers(const QString& dir);
 
 // A batch of file operations of this thread: a copy or move of many files,
 // a series of renames, an import of a list of files. While one is open, a

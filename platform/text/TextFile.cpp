@@ -508,24 +508,6 @@ int writeAll(int fd, const QByteArray& bytes) {
     return 0;
 }
 
-// Copies of a file that a killed program left beside it while writing
-// (the file's name and six characters) are removed at the next write.
-// Only old ones: another program may be writing its copy right now.
-void removeStaleTemporaries(const QString& dir, const QString& name) {
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-600);
-    const QString prefix = name + u'.';
-    const QFileInfoList found =
-        QDir(dir).entryInfoList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& f : found) {
-        const QString rest = f.fileName().mid(prefix.size());
-        const bool ours = f.fileName().startsWith(prefix) && rest.size() == 6 &&
-                          std::all_of(rest.cbegin(), rest.cend(), [](QChar c) {
-                              return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-                          });
-        if (ours && f.lastModified() < before) QFile::remove(f.absoluteFilePath());
-    }
-}
-
 mode_t newFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -535,7 +517,9 @@ mode_t newFileMode() {
 }  // namespace
 
 // The bytes go to a new file beside the target, written unbuffered and
-// synced, and only a whole copy replaces the target. The target keeps its
+// synced, and only a whole copy replaces the target. The new file is held
+// until it has the target's name, so that no sweep takes it, and what
+// killed writes left in the folder is swept after. The target keeps its
 // permissions; a link is followed, so the file it names is replaced.
 bool writeBytes(const QString& path, const QByteArray& bytes, QString* error) {
     QString target = PathUnit::toNative(path);
@@ -543,25 +527,24 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString* error) {
     if (info.isSymLink()) target = info.symLinkTarget();
     const QByteArray targetName = QFile::encodeName(target);
     const QString dir = QFileInfo(target).absolutePath();
-    const QByteArray tmpName = QFile::encodeName(dir + u'/' + QFileInfo(target).fileName()) + ".XXXXXX";
-    std::string tmp(tmpName.constData(), static_cast<size_t>(tmpName.size()));
-    auto fail = [&](int err, bool created) {
-        if (created) ::unlink(tmp.c_str());
-        qCWarning(lcFiles).noquote() << "write" << path << systemError(err);
-        if (error) *error = systemError(err);
+    PathUnit::HeldFile tmp;
+    auto fail = [&](const QString& why) {
+        tmp.Remove();
+        qCWarning(lcFiles).noquote() << "write" << path << why;
+        if (error) *error = why;
         return false;
     };
-    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return fail(errno, false);
+    QString why;
+    if (!tmp.Create(dir, PathUnit::HeldFile::Kind::AtomicWrite, &why, 0600)) return fail(why);
     struct stat st {};
     const mode_t mode = ::stat(targetName.constData(), &st) == 0 ? (st.st_mode & 07777) : newFileMode();
-    int err = writeAll(fd, bytes);
-    if (!err && ::fchmod(fd, mode) != 0) err = errno;
-    if (!err && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && !err) err = errno;
-    if (err) return fail(err, true);
-    if (::rename(tmp.c_str(), targetName.constData()) != 0) return fail(errno, true);
-    removeStaleTemporaries(dir, QFileInfo(target).fileName());
+    int err = writeAll(tmp.Handle(), bytes);
+    if (!err && ::fchmod(tmp.Handle(), mode) != 0) err = errno;
+    if (!err && ::fsync(tmp.Handle()) != 0) err = errno;
+    if (!err && ::rename(QFile::encodeName(tmp.Path()).constData(), targetName.constData()) != 0) err = errno;
+    if (err) return fail(systemError(err));
+    tmp.Close();
+    PathUnit::sweepLeftovers(dir);
     // The new name itself is made durable with its directory.
     const int dfd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {

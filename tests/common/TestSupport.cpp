@@ -10,9 +10,21 @@
 #include <QThread>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include "PathUnit.h"
 #include "Rtf.h"
@@ -82,6 +94,80 @@ QByteArray RtfWithProtectedStatements(const QString& text) {
         at = close + 1;
     }
     return Rtf::Write(&doc);
+}
+
+bool RunInChild(int limitSeconds, const std::function<QByteArray()>& body, QByteArray* output) {
+    int fds[2];
+    // Not inherited by the servers of other tests should the child run on.
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        ::close(fds[0]);
+        // Never back into the test program, whatever happens.
+        try {
+            const QByteArray out = body();
+            for (qsizetype done = 0; done < out.size();) {
+                const ssize_t n = ::write(fds[1], out.constData() + done, size_t(out.size() - done));
+                if (n <= 0) ::_exit(4);
+                done += n;
+            }
+        } catch (...) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 limitMs = qint64(limitSeconds) * 1000;
+    QByteArray out;
+    bool ended = false;
+    while (!ended && clock.elapsed() < limitMs) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (::poll(&p, 1, int(std::min<qint64>(1000, limitMs - clock.elapsed()))) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n > 0) out.append(buffer, n);
+        else ended = true;  // the child closed its end: it is ending
+    }
+    ::close(fds[0]);
+    int status = 0;
+    pid_t done = 0;
+    while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && clock.elapsed() < limitMs) ::usleep(20000);
+    if (done != child) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return false;
+    }
+    if (output) *output = out;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct Watchdog::Impl {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread thread;
+};
+
+Watchdog::Watchdog(int limitSeconds, const char* what) : d(std::make_unique<Impl>()) {
+    d->thread = std::thread([impl = d.get(), limitSeconds, what] {
+        std::unique_lock<std::mutex> lock(impl->mutex);
+        if (impl->ended.wait_for(lock, std::chrono::seconds(limitSeconds), [impl] { return impl->done; })) return;
+        std::fprintf(stderr, "%s did not end within %d seconds\n", what, limitSeconds);
+        std::fflush(stderr);
+        std::abort();
+    });
+}
+
+Watchdog::~Watchdog() {
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->done = true;
+    }
+    d->ended.notify_all();
+    d->thread.join();
 }
 
 void Settle(int ms) { SettleUntil(ms, [] { return false; }); }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -58,6 +59,28 @@ bool SettleUntil(int timeoutMs, const std::function<bool()>& condition);
 // manager and its frame has stood still for a second (a window manager
 // frames a window some time after it is shown), at most 15 seconds.
 void SettleFrames(const QList<QWidget*>& windows);
+
+// Runs body in a process of its own (a fork of this one) and gives back
+// what it returned. False when the child did not end normally, or had not
+// ended after limitSeconds, a generous bound for a command that may hang:
+// the child is then killed, so a hang fails the test instead of the run.
+// For code without windows: the child has none of Qt's painting threads.
+bool RunInChild(int limitSeconds, const std::function<QByteArray()>& body, QByteArray* output);
+
+// Ends this test process, saying what hung, unless it is destroyed within
+// limitSeconds: a generous bound for a command that may never end, so that
+// a hang fails its test instead of the run. For commands of windows.
+class Watchdog {
+public:
+    Watchdog(int limitSeconds, const char* what);
+    ~Watchdog();
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 // An RTF document of the text with every "[...]" statement protected, as the
 // programs write them.

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "FHTMLdownload.h"
 #include "HtmlDownload.h"
@@ -659,41 +661,104 @@ TEST_F(HtmlDownloadWindow, ListCommandsAndShowResetTheWindow) {
     EXPECT_EQ(prompts.Pending(), 0);
 }
 
-// What killed runs left in the folder: hidden partial files, and the copies
-// of the lists that an atomic write of them leaves when it is killed. A run
-// removes them when it takes the folder, unless another run, here in a
-// second process, holds them or the folder.
-TEST_F(HtmlDownloadWindow, ARunRemovesWhatKilledRunsLeftUnlessAnotherRunHoldsIt) {
-    out.write(".1.bin.part-3kd9x", "a part a killed run left");
-    out.write("ErrorList.txt.Ab12Cd", "a list a killed run left");
-    out.write("MissingList.txt.x9Y8z7", "a list a killed run left");
-    out.write("ErrorList.txt.bak", "the user's");
+// What killed runs left in the folder: the partial file of a killed fetch
+// goes when a run or a check takes the folder; that of a run under way in
+// a second process stays, and so does every file of the user's, also one
+// named as the list copies and partial files of earlier versions were.
+TEST_F(HtmlDownloadWindow, ARunRemovesWhatKilledRunsLeftButNeverTheUsersFiles) {
+    const QStringList users{".1.bin.part-3kd9x", "ErrorList.txt.Ab12Cd", "MissingList.txt.x9Y8z7", "ErrorList.txt.bak",
+                            "ErrorList.txt.backup", "errorlist.txt.Copy01", "MissingList.txt.2024v1"};
+    for (const QString& name : users) out.write(name, "the user's");
+    const auto partOf = [this](const QStringList& others) {
+        QString found;
+        SettleUntil(20000, [&] {
+            for (const QString& part : QDir(out.path()).entryList({".lv-part-*"}, QDir::Files | QDir::Hidden))
+                if (!others.contains(part)) found = part;
+            return !found.isEmpty();
+        });
+        return found;
+    };
+    const pid_t killed = FetchInChild(http.Base() + "/slow/52428800", out.winFile("k.bin"));
+    const QString killedPart = partOf({});
+    ::kill(killed, SIGKILL);
+    ::waitpid(killed, nullptr, 0);
+    ASSERT_FALSE(killedPart.isEmpty());
     // The other run is held still (SIGSTOP) while its file comes.
     const pid_t other = FetchInChild(http.Base() + "/slow/4194304", out.winFile("big.bin"));
-    QString otherPart;
-    const bool started = SettleUntil(20000, [&] {
-        const QStringList parts = QDir(out.path()).entryList({".big.bin.part-*"}, QDir::Files | QDir::Hidden);
-        otherPart = parts.isEmpty() ? QString() : parts.first();
-        return !otherPart.isEmpty();
-    });
-    ::kill(other, started ? SIGSTOP : SIGKILL);
-    ASSERT_TRUE(started);
+    const QString otherPart = partOf({killedPart});
+    ::kill(other, otherPart.isEmpty() ? SIGKILL : SIGSTOP);
+    ASSERT_FALSE(otherPart.isEmpty());
     ScriptedPrompts prompts;
-    setList({"f/1.bin"});
+    setList({"f/1.bin", "f/missing.bin"});
     prompts.Message(Prompt::IdOK);
     w->BtnDownload->click();
-    // The other run may be writing its lists: they stay, as does its part.
-    EXPECT_EQ(namesIn(out.path()), (QStringList{otherPart, "1.bin", "ErrorList.txt.Ab12Cd", "ErrorList.txt.bak",
-                                                "MissingList.txt.x9Y8z7"}));
+    QStringList left = users + QStringList{otherPart, "1.bin", "ErrorList.txt"};
+    left.sort();
+    EXPECT_EQ(namesIn(out.path()), left);
     ::kill(other, SIGCONT);
     int status = -1;
     ASSERT_EQ(::waitpid(other, &status, 0), other);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
-    // Alone in the folder, a run (or a check) clears what is left.
     setList({"f/2.bin"});
     prompts.Message(Prompt::IdOK);
     w->btnCheckFiles->click();
-    EXPECT_EQ(namesIn(out.path()), (QStringList{"1.bin", "ErrorList.txt.bak", "MissingList.txt", "big.bin"}));
+    left = users + QStringList{"1.bin", "ErrorList.txt", "MissingList.txt", "big.bin"};
+    left.sort();
+    EXPECT_EQ(namesIn(out.path()), left);
+    for (const QString& name : users) EXPECT_EQ(out.read(name), "the user's") << name.toStdString();
     EXPECT_EQ(QFileInfo(out.file("big.bin")).size(), 4194304);
+}
+
+// A name longer than the folder takes fails for its entry alone, with the
+// system's reason, and the run goes on; a long name that the folder takes
+// is fetched. A watchdog ends a run that never ends.
+TEST_F(HtmlDownloadWindow, ANameTooLongForTheFolderFailsAloneWithItsReason) {
+    const QString fits = QString(250, u'a') + ".jpg";  // 254 bytes
+    const QString tooLong = QString(300, u'b') + ".jpg";
+    site.write("f/" + fits, bytesOf(3000, 9));
+    setList({"f/1.bin", "f/" + tooLong, "f/" + fits, "f/2.bin"});
+    ScriptedPrompts prompts;
+    prompts.Message(Prompt::IdOK);
+    {
+        const Watchdog guard(120, "the download");
+        w->BtnDownload->click();
+    }
+    EXPECT_EQ(prompts.Texts(), QStringList{"Download completed [3 files]. Errors=1\nf/" + tooLong + ": " +
+                                           QString::fromLocal8Bit(std::strerror(ENAMETOOLONG))});
+    EXPECT_EQ(namesIn(out.path()), (QStringList{"1.bin", "2.bin", "ErrorList.txt", fits}));
+    EXPECT_EQ(out.read(fits), bytesOf(3000, 9));
+    EXPECT_EQ(out.read("2.bin"), site.read("f/2.bin"));
+    EXPECT_EQ(TextFile::readLines(out.winFile("ErrorList.txt")), QStringList{"f/" + tooLong});
+}
+
+// The crawl's kept links with long names: one the folder takes is fetched,
+// one too long fails alone with its reason, and the crawl ends.
+TEST_F(HtmlDownloadWindow, ACrawlOfLinksWithLongNamesEnds) {
+    LocalServer https;
+    const QString root = QStringLiteral("files/portal/docs/meteo/ok/open_data/RDATA/");
+    const QString fits = QString(242, u'a') + ".csv.zip";  // 250 bytes
+    const QString tooLong = QString(300, u'b') + ".csv.zip";
+    site.write(root + "T/HTML/day.html", ("<a href=\"../data/" + fits + "\">1</a><a href=\"../data/" + tooLong +
+                                          "\">2</a><a href=\"../data/t3.csv.zip\">3</a>\n").toUtf8());
+    site.write(root + "T/data/" + fits, bytesOf(5000, 1));
+    site.write(root + "T/data/t3.csv.zip", bytesOf(6000, 2));
+    ASSERT_TRUE(https.StartHttp(site.path(), true));
+    TestDir params;
+    params.write("par1.txt", "T\r\n");
+    params.write("par2.txt", "day\r\n");
+    w->CrawlHost = https.Host();
+    w->ParamDir = params.winPath();
+    ScriptedPrompts prompts;
+    prompts.Message(Prompt::IdOK).Message(Prompt::IdOK);
+    {
+        const Watchdog guard(120, "the crawl");
+        w->btnCrawl->click();
+    }
+    EXPECT_EQ(prompts.Texts(), (QStringList{"Download completed [1 files]. Errors=0",
+                                            "Download completed [2 files]. Errors=1\nT/data/" + tooLong + ": " +
+                                                QString::fromLocal8Bit(std::strerror(ENAMETOOLONG))}));
+    EXPECT_EQ(out.read("T/" + fits), bytesOf(5000, 1));
+    EXPECT_EQ(out.read("T/t3.csv.zip"), bytesOf(6000, 2));
+    EXPECT_EQ(TextFile::readLines(out.winFile("T\\ErrorList.txt")), QStringList{"T/data/" + tooLong});
 }

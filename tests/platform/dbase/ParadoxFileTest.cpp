@@ -2,7 +2,9 @@
 // record, in a shared block and in blocks of their own of the ".mb", and
 // memo pointers that lead nowhere, named rather than read or crashed on;
 // tables the copies write, what their writing costs and a full disk.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QDate>
@@ -269,8 +271,13 @@ TEST(ParadoxTable, AFullDiskKeepsTheOldTable) {
     QString error;
     ASSERT_TRUE(Paradox::ReplaceTable(table, fields, {{qint64(1), QStringLiteral("old")}}, &error)) << error.toStdString();
     const QByteArray before = dir.read(QStringLiteral("copy.db"));
+    // The new table another run is writing at the first name this one
+    // would take: it holds it, so it is neither swept nor taken.
     const QString lookAlike = QStringLiteral(".lv-px-") + QString::number(static_cast<quint32>(::getpid()) * 7919u, 36);
     dir.write(lookAlike, "a user's file");
+    const int other = ::open(QFile::encodeName(dir.file(lookAlike)).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
     QVector<QVector<QVariant>> records;
     for (int r = 0; r < 500; ++r) records << QVector<QVariant>{qint64(r), QString(150, u'x')};
     for (const long room : {0L, 4096L, 50000L}) {
@@ -286,4 +293,5 @@ TEST(ParadoxTable, AFullDiskKeepsTheOldTable) {
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{lookAlike, QStringLiteral("copy.db")}));
         EXPECT_EQ(dir.read(lookAlike), "a user's file");
     }
+    ::close(other);
 }

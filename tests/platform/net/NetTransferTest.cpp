@@ -1,10 +1,15 @@
 // HTTP(S) and FTP transfers against real servers on 127.0.0.1: whole files
 // or none, old targets kept, stops, time-outs and lost connections.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +17,9 @@
 
 #include "LocalServers.h"
 #include "NetTransfer.h"
+#include "PathUnit.h"
 #include "TestSupport.h"
+#include "TextFile.h"
 
 namespace {
 
@@ -23,20 +30,51 @@ QByteArray patternBytes(int n) {
     return b;
 }
 
-// The names in a folder, the dot entries left out.
+// The names in a folder (links, FIFOs and devices too), the dot entries
+// left out.
 QStringList namesIn(const QString& dir) {
-    return QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// The hidden partial file of a fetch of name once some of it came.
-QString PartOf(const QString& dir, const QString& name) {
+// The partial file of a fetch into dir once some of it came, other than
+// those given.
+QString PartIn(const QString& dir, const QStringList& others = {}) {
     QString found;
     SettleUntil(20000, [&] {
-        const QFileInfoList parts = QDir(dir).entryInfoList({u'.' + name + ".part-*"}, QDir::Files | QDir::Hidden);
-        found = !parts.isEmpty() && parts.first().size() > 0 ? parts.first().fileName() : QString();
+        for (const QFileInfo& part : QDir(dir).entryInfoList({".lv-part-*"}, QDir::Files | QDir::Hidden))
+            if (part.size() > 0 && !others.contains(part.fileName())) found = part.fileName();
         return !found.isEmpty();
     });
     return found;
+}
+
+// A temporary file of kind ("tmp", "copy", ...) made in dir as the program
+// makes its own (".lv-tmp-2kq", created exclusively, locked), by a process
+// of its own that holds it until it is killed. Its pid and the file's name.
+std::pair<pid_t, QString> HeldInChild(const QString& dir, const char* kind) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return {-1, {}};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const QByteArray name = QByteArray(".lv-") + kind + '-' + QByteArray::number(::getpid(), 36);
+        const int fd = ::open(QFile::encodeName(dir + u'/' + QString::fromLatin1(name)).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(fd, "half written", 12) != 12) ::_exit(1);
+        (void)!::write(fds[1], name.constData(), size_t(name.size()));
+        ::close(fds[1]);
+        for (;;) ::pause();
+    }
+    ::close(fds[1]);
+    char buffer[64] = {};
+    const ssize_t n = ::read(fds[0], buffer, sizeof buffer - 1);
+    ::close(fds[0]);
+    return {pid, n > 0 ? QString::fromLatin1(buffer, n) : QString()};
+}
+
+void KillAndWait(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
 }
 
 struct FastFailures {
@@ -231,7 +269,7 @@ TEST(NetTransfer, FtpListsFetchesSendsAndDeletes) {
     EXPECT_TRUE(detail.contains("p001.jpg")) << detail.toStdString();
 
     local.write("p001.jpg", "stale");
-    local.write(".p001.jpg.part-2kq", "what a killed session left");
+    local.write(".lv-part-2kq", "what a killed session left");
     ASSERT_TRUE(client.GetFile({"pages"}, "p001.jpg", local.winFile("p001.jpg")).ok());
     EXPECT_EQ(local.read("p001.jpg"), "page one");
     EXPECT_FALSE(client.GetFile({"pages"}, "none.jpg", local.winFile("none.jpg")).ok());
@@ -285,35 +323,124 @@ TEST(NetTransfer, ServerNamesAndHostsThatWouldChangeAPathOrAddressAreRefused) {
         EXPECT_TRUE(NetTransfer::IsValidHost(QString::fromLatin1(good))) << good;
 }
 
+// A folder where a fetch, a settings or list write and a copy sweep what
+// killed runs of the program left: only the program's own temporary files
+// (".lv-" and a kind) that no running process holds go. Files of the
+// user's with names like those of partial files, list or settings copies
+// (also those that earlier versions of the program left, which no one can
+// tell from a user's), another program's partial file open without a lock,
+// links, a hard link's second name, a FIFO, a device and a folder stay.
+TEST(NetTransfer, SweepsRemoveOnlyWhatKilledRunsOfTheProgramLeft) {
+    FastFailures fast;
+    TestDir site;
+    site.write("f.bin", patternBytes(5000));
+    LocalServer http, ftp;
+    ASSERT_TRUE(http.StartHttp(site.path()));
+    ASSERT_TRUE(ftp.StartFtp(site.path()));
+    NetTransfer::FtpClient client;
+    ASSERT_TRUE(client.Connect({ftp.Host(), "user", "secret", true}).ok());
+    const QString source = site.file("f.bin");
+
+    struct Sweeper {
+        const char* what;
+        const char* made;  // the file it writes
+        std::function<bool(const TestDir&)> run;
+    };
+    const Sweeper sweepers[] = {
+        {"a fetch", "f.bin",
+         [&](const TestDir& out) {
+             NetTransfer::HttpGet get;
+             get.url = http.Base() + "/f.bin";
+             return NetTransfer::Get(get, out.winFile("f.bin")).ok();
+         }},
+        {"an FTP fetch", "f.bin",
+         [&](const TestDir& out) { return client.GetFile({}, "f.bin", out.winFile("f.bin")).ok(); }},
+        {"a settings write", "Lumivardex.ini",
+         [](const TestDir& out) { return TextFile::writeLines(out.winFile("Lumivardex.ini"), {"[Main]", "Lang=1"}); }},
+        {"a list write", "ErrorList.txt",
+         [](const TestDir& out) { return TextFile::writeLinesReadable(out.winFile("ErrorList.txt"), {"f/1.bin"}); }},
+        {"a copy", "f.bin",
+         [&](const TestDir& out) { return PathUnit::copyFileNoReplace(source, out.winFile("f.bin")); }},
+    };
+    // The user's files named like partial files and copies of lists and
+    // settings (some as earlier versions of the program named theirs), and
+    // near misses of the program's own names.
+    const QStringList users{".notes.txt.part-1", ".thesis.docx.part-2a", ".photo.jpg.part-1", ".f.bin.part-3kd9x",
+                            "ErrorList.txt.backup", "MissingList.txt.2024v1", "MissingList.txt.before",
+                            "errorlist.txt.OLDONE", "errorlist.txt.Copy01", "Lumivardex.ini.backup",
+                            "Lumivardex.ini.a1B2c3", ".lv-tmp-", ".lv-tmp-2A", ".LV-TMP-2a", ".lv-temp-2a", ".lv-keep",
+                            "linked.txt", "hard.txt"};
+    for (const Sweeper& sweeper : sweepers) {
+        SCOPED_TRACE(sweeper.what);
+        TestDir out;
+        // Written long ago, as a sweep by age would take them.
+        const QDateTime old = QDateTime::currentDateTime().addYears(-1);
+        for (const QString& name : users) {
+            QFile f(out.write(name, "the user's " + name.toUtf8()));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        // Another program writes its partial file, open without a lock.
+        QFile writing(out.file(".video.mp4.part-9"));
+        ASSERT_TRUE(writing.open(QIODevice::WriteOnly) && writing.write("being written") > 0 && writing.flush());
+        // Names of the program's own kind that are no files of its own.
+        ASSERT_TRUE(QFile::link(out.file("linked.txt"), out.file(".lv-tmp-1l")));
+        ASSERT_TRUE(QFile::link(out.file("nowhere"), out.file(".lv-part-2l")));
+        ASSERT_EQ(::link(QFile::encodeName(out.file("hard.txt")).constData(),
+                         QFile::encodeName(out.file(".lv-copy-3h")).constData()), 0);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(out.file(".lv-part-4f")).constData(), 0600), 0);
+        out.mkdir(".lv-tmp-5d");
+        // A device, where this process may make one.
+        (void)::mknod(QFile::encodeName(out.file(".lv-tmp-6c")).constData(), S_IFCHR | 0600, makedev(1, 3));
+        // What killed writers left, and a temporary file a running one holds.
+        QStringList killed;
+        for (const char* kind : {"tmp", "part", "copy", "px", "xlsx"}) {
+            const auto [pid, name] = HeldInChild(out.path(), kind);
+            ASSERT_FALSE(name.isEmpty()) << kind;
+            KillAndWait(pid);
+            killed << name;
+        }
+        const auto [holder, held] = HeldInChild(out.path(), "tmp");
+        ASSERT_FALSE(held.isEmpty());
+        const QStringList before = namesIn(out.path());
+
+        EXPECT_TRUE(sweeper.run(out));
+        QStringList left = before;
+        for (const QString& name : killed) left.removeAll(name);
+        if (!left.contains(QLatin1String(sweeper.made))) left << QLatin1String(sweeper.made);
+        left.sort();
+        EXPECT_EQ(namesIn(out.path()), left);
+        for (const QString& name : users)
+            EXPECT_EQ(out.read(name), "the user's " + name.toUtf8()) << name.toStdString();
+        EXPECT_EQ(out.read(".lv-tmp-1l"), "the user's linked.txt");
+        EXPECT_EQ(out.read(".lv-copy-3h"), "the user's hard.txt");
+        EXPECT_TRUE(writing.write(" and on") > 0 && writing.flush());
+        EXPECT_EQ(out.read(".video.mp4.part-9"), "being written and on");
+        KillAndWait(holder);
+    }
+}
+
+// A fetch sweeps the partial file of a fetch killed while its file came,
+// and leaves that of one under way (held still by SIGSTOP meanwhile),
+// which ends as if nothing had happened.
 TEST(NetTransfer, AFetchSweepsWhatKilledFetchesLeftButNotWhatRunningOnesHold) {
     TestDir site, out;
     site.write("f.bin", patternBytes(5000));
     LocalServer http;
     ASSERT_TRUE(http.StartHttp(site.path()));
-    // Names that only look like partial files stay.
-    const QStringList kept{"x.bin.part-1", ".part-1", ".x.bin.part-", ".x.bin.part-1A", ".x.bin.part-1.jpg", ".hidden"};
-    for (const QString& name : kept) out.write(name, "a file of the user's");
-    out.write(".y.bin.part-3c", "left by a run killed long ago");
 
-    // One run killed while its file comes, one held still (SIGSTOP) while
-    // its file comes.
     const pid_t killed = FetchInChild(http.Base() + "/slow/52428800", out.winFile("k.bin"));
-    const QString killedPart = PartOf(out.path(), "k.bin");
+    const QString killedPart = PartIn(out.path());
     ASSERT_FALSE(killedPart.isEmpty());
-    ::kill(killed, SIGKILL);
-    ASSERT_EQ(::waitpid(killed, nullptr, 0), killed);
+    KillAndWait(killed);
     const pid_t running = FetchInChild(http.Base() + "/slow/4194304", out.winFile("r.bin"));
-    const QString runningPart = PartOf(out.path(), "r.bin");
+    const QString runningPart = PartIn(out.path(), {killedPart});
     ::kill(running, runningPart.isEmpty() ? SIGKILL : SIGSTOP);
     ASSERT_FALSE(runningPart.isEmpty());
 
     NetTransfer::HttpGet get;
     get.url = http.Base() + "/f.bin";
     ASSERT_TRUE(NetTransfer::Get(get, out.winFile("f.bin")).ok());
-    QStringList left = kept + QStringList{runningPart, "f.bin"};
-    left.sort();
-    EXPECT_EQ(namesIn(out.path()), left);
-    // The running fetch ends as if nothing had happened.
+    EXPECT_EQ(namesIn(out.path()), (QStringList{runningPart, "f.bin"}));
     ::kill(running, SIGCONT);
     int status = -1;
     ASSERT_EQ(::waitpid(running, &status, 0), running);
@@ -321,4 +448,5 @@ TEST(NetTransfer, AFetchSweepsWhatKilledFetchesLeftButNotWhatRunningOnesHold) {
     QByteArray served(4194304, 0);  // the server's bytes count 0 to 255 over and over
     for (qsizetype i = 0; i < served.size(); ++i) served[i] = char(i % 256);
     EXPECT_TRUE(out.read("r.bin") == served);
+    EXPECT_EQ(namesIn(out.path()), (QStringList{"f.bin", "r.bin"}));
 }

@@ -10,11 +10,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <optional>
 
+#include "ParadoxFile.h"
 #include "PathUnit.h"
 #include "TestSupport.h"
+#include "TextFile.h"
 #include "VolumeInfo.h"
 
 namespace {
@@ -302,6 +306,60 @@ TEST(PathUnit, ACopyClearsTheHiddenCopiesThatKilledCopiesLeft) {
                   (QStringList{".lv-copy-live", ".lv-keep", "A copy.jpg"}));
         EXPECT_EQ(dir.read("to/A copy.jpg"), QByteArray(70000, 'a'));
         ::close(held);
+    }
+}
+
+// A folder whose names cannot be looked at (a name too long for it, a file
+// where the folder should be, a link that leads to itself) ends the search
+// for an unused name with the system's reason, and so does each writer
+// that makes a file beside its target: a copy, a new Paradox table, an
+// atomic write. Each runs in a process of its own, so that a search that
+// never ends fails the test.
+TEST(PathUnit, AFolderWhoseNamesCannotBeLookedAtEndsTheSearchWithItsReason) {
+    TestDir dir;
+    dir.write("file", "a file, no folder");
+    ASSERT_TRUE(QFile::link(dir.file("loop"), dir.file("loop")));
+    const QString source = dir.write("a.jpg", "page");
+    struct Case {
+        QString folder, prefix;
+        int err;
+    };
+    const Case cases[] = {
+        {dir.path(), QString(300, u'p'), ENAMETOOLONG},
+        {dir.file("file"), ".lv-old-", ENOTDIR},
+        {dir.file("loop"), ".lv-old-", ELOOP},
+    };
+    for (const Case& c : cases) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(c.err));
+        SCOPED_TRACE(reason.toStdString());
+        QByteArray report;
+        const bool ended = RunInChild(60, [&] {
+            QStringList said;
+            QString error;
+            said << PathUnit::unusedName(c.folder, c.prefix, &error) << error;
+            if (c.err != ENAMETOOLONG) {
+                const QString table = c.folder + "/t.db";
+                error.clear();
+                said << (PathUnit::copyFileNoReplace(source, c.folder + "/a.jpg", &error) ? "copied" : error);
+                error.clear();
+                const bool written = Paradox::ReplaceTable(table, {{"NAME", 'C', 10, 0}}, {{QVariant("x")}}, &error);
+                said << (written ? "written" : error);
+                error.clear();
+                said << (TextFile::writeLines(c.folder + "/Lumivardex.ini", {"[Main]"}, &error) ? "written" : error);
+                error.clear();
+                PathUnit::HeldFile held;
+                said << (held.Create(c.folder, PathUnit::HeldFile::Kind::AtomicWrite, &error) ? "made" : error);
+            }
+            return said.join(u'\x1e').toUtf8();
+        }, &report);
+        if (!ended) {
+            ADD_FAILURE() << "the search did not end";
+            continue;
+        }
+        QStringList expected{QString(), reason};
+        if (c.err != ENAMETOOLONG)
+            expected << reason << c.folder + "/t.db cannot be written: " + reason << reason << reason;
+        EXPECT_EQ(QString::fromUtf8(report).split(u'\x1e'), expected);
     }
 }
 

@@ -436,24 +436,6 @@ TEST(TextFile, AFailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(dir.read("keep.txt"), QByteArray("old contents\r\n"));
 }
 
-TEST(TextFile, OldCopiesThatAKilledWriteLeftAreRemovedAtTheNextWrite) {
-    TestDir dir;
-    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
-    for (const char* name : {"a.ini.Ab3xY9", "a.ini.fresh1", "a.ini.toolong7", "b.ini.Ab3xY9", "a.ini.Q-1234"}) {
-        dir.write(QLatin1String(name), "left behind");
-        if (QLatin1String(name) != QLatin1String("a.ini.fresh1")) {
-            QFile f(dir.file(QLatin1String(name)));
-            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-            f.setFileTime(old, QFileDevice::FileModificationTime);
-        }
-    }
-    ASSERT_TRUE(TextFile::writeLines(dir.file("a.ini"), {QStringLiteral("x=1")}));
-    QStringList left = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
-    // Only the old copy of this file with the six characters of a copy goes;
-    // a recent one may be another program's write under way.
-    EXPECT_EQ(left, (QStringList{"a.ini", "a.ini.Q-1234", "a.ini.fresh1", "a.ini.toolong7", "b.ini.Ab3xY9"}));
-}
-
 TEST(TextFile, ASmallFileOnAFullDiskKeepsItsOldContentsAndSaysWhy) {
     TestDir dir;
     dir.write("workdirs.ini", "C:\\data\\\r\n");
@@ -497,4 +479,15 @@ TEST(TextFile, AProcessKilledWhileWritingLeavesTheOldOrTheNewFileNeverAMix) {
         const QByteArray now = dir.read("Lumivardex.ini");
         EXPECT_TRUE(now == bytesA || now == bytesB) << delayUs << " us: " << now.size() << " bytes";
     }
+    // What the killed writes left goes with the next write; files of the
+    // user's named as copies of the file stay, old ones too (earlier
+    // versions named their copies so, and no one can tell them apart).
+    const QDateTime old = QDateTime::currentDateTime().addYears(-1);
+    for (const char* name : {"Lumivardex.ini.Ab3xY9", "Lumivardex.ini.backup", "b.ini.Q-1234"}) {
+        QFile f(dir.write(QLatin1String(name), "the user's"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(TextFile::writeLines(dir.file("Lumivardex.ini"), a));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"Lumivardex.ini", "Lumivardex.ini.Ab3xY9", "Lumivardex.ini.backup", "b.ini", "b.ini.Q-1234"}));
 }
