@@ -13,6 +13,7 @@
 
 #include "DbfFile.h"
 #include "ParadoxFile.h"
+#include "PathUnit.h"
 #include "Prompt.h"
 
 const QString TDbfQuery::RecordColumn = QStringLiteral("DBF_RECORD_NUMBER");
@@ -460,15 +461,19 @@ bool TDbfQuery::WriteFile(int& record, const QVector<QVariant>& resultValues, co
         if (!t.ClearIndexFlag()) return fail(t.Error());
         const QFileInfo fi(file_);
         const QString mdx = fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".mdx");
-        bool renamed = false;
+        // The index is set aside under a name no file has: a backup of the
+        // user's own there stays as it is.
+        QString aside;
         if (QFile::exists(mdx)) {
-            QFile::remove(mdx + QStringLiteral(".bak"));
-            renamed = QFile::rename(mdx, mdx + QStringLiteral(".bak"));
+            for (int n = 1; n < 1000 && aside.isEmpty(); ++n) {
+                const QString name = mdx + QStringLiteral(".bak") + (n > 1 ? QString::number(n) : QString());
+                if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink() && PathUnit::renameFile(mdx, name)) aside = name;
+            }
         }
         if (!IndexTold().contains(file_)) {
             IndexTold().insert(file_);
-            Prompt::MessageBox(renamed ? QStringLiteral("The index %1 is no longer kept up to date; it was renamed %2.")
-                                             .arg(QFileInfo(mdx).fileName(), QFileInfo(mdx).fileName() + QStringLiteral(".bak"))
+            Prompt::MessageBox(!aside.isEmpty() ? QStringLiteral("The index %1 is no longer kept up to date; it was renamed %2.")
+                                             .arg(QFileInfo(mdx).fileName(), QFileInfo(aside).fileName())
                                        : QStringLiteral("The production index of %1 is no longer kept up to date.")
                                              .arg(fi.fileName()),
                                Prompt::DlgType::Information, Prompt::Buttons::OK);

@@ -163,25 +163,36 @@ TEST(DbfQuery, TwoUsersOfOneFileSeeEachOthersWrites) {
 }
 
 TEST(DbfQuery, TheProductionIndexIsLetGoOnceAtTheFirstWrite) {
-    TestDir dir;
-    const QString path = MakeTable(dir, {"a.jpg"});
-    QByteArray bytes = dir.read("images.dbf");
-    bytes[28] = 1;
-    dir.write("images.dbf", bytes);
-    dir.write("images.mdx", "index");
-    TDbfQuery q;
-    OpenQuery(q, path);
-    ScriptedPrompts sp;
-    sp.Message(Prompt::IdOK);
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(q.Edit());
-        q.FieldByName(QStringLiteral("YEAR"))->SetAsInteger(2001 + i);
-        ASSERT_TRUE(q.Post());
+    // The index is set aside as images.mdx.bak; a backup the user keeps
+    // under that name stays, and the index takes the next free name.
+    for (const bool userBackup : {false, true}) {
+        SCOPED_TRACE(userBackup);
+        TestDir dir;
+        const QString path = MakeTable(dir, {"a.jpg"});
+        QByteArray bytes = dir.read("images.dbf");
+        bytes[28] = 1;
+        dir.write("images.dbf", bytes);
+        dir.write("images.mdx", "index");
+        if (userBackup) dir.write("images.mdx.bak", "the user's backup");
+        TDbfQuery q;
+        OpenQuery(q, path);
+        ScriptedPrompts sp;
+        sp.Message(Prompt::IdOK);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(q.Edit());
+            q.FieldByName(QStringLiteral("YEAR"))->SetAsInteger(2001 + i);
+            ASSERT_TRUE(q.Post());
+        }
+        const QString aside = userBackup ? QStringLiteral("images.mdx.bak2") : QStringLiteral("images.mdx.bak");
+        ASSERT_EQ(sp.Records().size(), 1);
+        EXPECT_TRUE(sp.Records()[0].text.endsWith(aside + u'.')) << sp.Records()[0].text.toStdString();
+        EXPECT_EQ(dir.read("images.dbf")[28], 0);
+        EXPECT_FALSE(QFile::exists(dir.file("images.mdx")));
+        EXPECT_EQ(dir.read(aside), QByteArray("index"));
+        if (userBackup) {
+            EXPECT_EQ(dir.read("images.mdx.bak"), QByteArray("the user's backup"));
+        }
     }
-    EXPECT_EQ(sp.Records().size(), 1);
-    EXPECT_EQ(dir.read("images.dbf")[28], 0);
-    EXPECT_FALSE(QFile::exists(dir.file("images.mdx")));
-    EXPECT_EQ(dir.read("images.mdx.bak"), QByteArray("index"));
 }
 
 TEST(DbfRebuild, PackKeepsTheLiveRecordsInNameOrder) {
