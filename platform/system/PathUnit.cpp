@@ -5,13 +5,17 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStorageInfo>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -99,18 +103,73 @@ bool Unchanged(const struct stat& a, const struct stat& b) {
 
 struct Listing {
     QHash<QString, QStringList> spellings;  // the names of the directory by their case-folded form
+    QHash<QString, char> kinds;             // by name where the listing told it: 'd'irectory, 'f'ile, 'o'ther
     struct stat dir {};                     // the directory as listed, or as our last change left it
     bool swept = false;                     // the hidden copies of killed copies are gone
+    bool probesSwept = false;               // the probes of killed programs are gone
+};
+
+// What a probe told of two folders.
+struct FolderProbe {
+    Entries folders = Entries::NotKnown;
+    int caseBlind = -1;  // whether the one folder takes names in another case for its own; -1 not known
 };
 
 struct BatchState {
     int depth = 0;
-    QHash<QString, Listing> listings;  // by absolute directory without a trailing "/"
-    QHash<dev_t, QString> unsynced;    // one directory on each file system written since the last sync
-    QString lastUnsynced;              // the directory noted last
+    QHash<QString, Listing> listings;     // by absolute directory without a trailing "/"
+    QHash<dev_t, QString> unsynced;       // one directory on each file system written since the last sync
+    QString lastUnsynced;                 // the directory noted last
+    QHash<QString, FolderProbe> probes;  // by the two folders' paths
 };
 
 thread_local BatchState batchState;
+
+struct DirectoryReads {
+    QMutex lock;
+    int total = 0;
+    QHash<QString, int> byDirectory;
+};
+
+DirectoryReads& directoryReadCount() {
+    static DirectoryReads reads;
+    return reads;
+}
+
+void CountRead(const QString& dir) {
+    DirectoryReads& reads = directoryReadCount();
+    const QMutexLocker hold(&reads.lock);
+    ++reads.total;
+    ++reads.byDirectory[QDir::cleanPath(dir)];
+}
+
+// The entries of a directory, as a listing or a look-up in another case
+// reads them: counted, so that tests can tell how often a command does it.
+QStringList ReadDirectory(const QString& dir, QDir::Filters filters, QDir::SortFlags sort = QDir::Unsorted) {
+    CountRead(dir);
+    return QDir(dir).entryList(filters, sort);
+}
+
+// A batch's listing: every name, and its kind where the entry tells it (a
+// link, or an entry of a file system that does not say, is looked at when
+// a listing by kind asks).
+void ReadListing(const QString& dir, Listing& into) {
+    CountRead(dir);
+    DIR* d = ::opendir(Encoded(dir).constData());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        const QString name = QFile::decodeName(e->d_name);
+        into.spellings[name.toCaseFolded()].append(name);
+        if (e->d_type == DT_DIR)
+            into.kinds.insert(name, 'd');
+        else if (e->d_type == DT_REG)
+            into.kinds.insert(name, 'f');
+        else if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
+            into.kinds.insert(name, 'o');
+    }
+    ::closedir(d);
+}
 
 const QLatin1String kCopyPrefix(".lv-copy-");
 
@@ -145,9 +204,7 @@ Listing* ListingOf(const QString& key) {
     if (it != batchState.listings.end() && Unchanged(it->dir, st)) return &*it;
     Listing fresh;
     fresh.dir = st;
-    const QStringList entries =
-        QDir(key).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QString& e : entries) fresh.spellings[e.toCaseFolded()].append(e);
+    ReadListing(key, fresh);
     return &(batchState.listings[key] = std::move(fresh));
 }
 
@@ -187,6 +244,7 @@ public:
         QStringList& names = it->spellings[name_.toCaseFolded()];
         if (added && !names.contains(name_)) names.append(name_);
         if (!added) names.removeAll(name_);
+        it->kinds.remove(name_);
         if (!StatDir(key_, &it->dir)) batchState.listings.erase(it);
     }
 
@@ -244,8 +302,8 @@ QString resolveCase(const QString& native) {
         } else {
             // Outside a batch the listing is not sorted for that, as a name
             // is looked up once.
-            const QStringList entries = QDir(base).entryList(
-                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+            const QStringList entries =
+                ReadDirectory(base, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
             for (const QString& e : entries) {
                 if (e.compare(part, Qt::CaseInsensitive) == 0 && (match.isEmpty() || e < match)) match = e;
             }
@@ -515,6 +573,46 @@ QString notAddressableMessage(const QString& nativePath) {
         .arg(nativePath, name);
 }
 
+namespace {
+
+// The names of a directory of kind, from the batch's listing of it, as a
+// listing of QDir with system entries takes them: files leave out the
+// directories, directories the files, and what is neither (a FIFO, a link
+// that leads nowhere) goes with both; sorted by name without regard to
+// case. False when the batch keeps no listing of the directory.
+bool ListedByBatch(const QString& native, ListKind kind, QStringList* names) {
+    if (batchState.depth == 0) return false;
+    const QString key = DirKey(native);
+    Listing* listing = ListingOf(key);
+    if (!listing) return false;
+    for (const QStringList& spellings : std::as_const(listing->spellings)) {
+        for (const QString& name : spellings) {
+            if (kind != FilesAndDirectories) {
+                auto known = listing->kinds.constFind(name);
+                char what = 'o';
+                if (known != listing->kinds.cend()) {
+                    what = *known;
+                } else {
+                    // A link by what it leads to.
+                    struct stat st {};
+                    if (::stat(Encoded(key + u'/' + name).constData(), &st) == 0)
+                        what = S_ISDIR(st.st_mode) ? 'd' : S_ISREG(st.st_mode) ? 'f' : 'o';
+                    listing->kinds.insert(name, what);
+                }
+                if (what == (kind == Files ? 'd' : 'f')) continue;
+            }
+            names->append(name);
+        }
+    }
+    std::sort(names->begin(), names->end(), [](const QString& a, const QString& b) {
+        const int folded = a.toLower().compare(b.toLower());
+        return folded != 0 ? folded < 0 : a < b;
+    });
+    return true;
+}
+
+}  // namespace
+
 QStringList listDirectory(const QString& dir, const QString& mask, ListKind kind, int* leftOut) {
     if (leftOut) *leftOut = 0;
     const QString n = toNative(dir);
@@ -524,8 +622,11 @@ QStringList listDirectory(const QString& dir, const QString& mask, ListKind kind
     if (kind & Directories) filters |= QDir::Dirs;
     const QRegularExpression rx(maskToRegex(mask.isEmpty() ? QStringLiteral("*") : mask),
                                 QRegularExpression::CaseInsensitiveOption);
+    // A batch reads a directory once for its look-ups and its listings.
+    QStringList entries;
+    if (!ListedByBatch(n, kind, &entries)) entries = ReadDirectory(n, filters, QDir::Name | QDir::IgnoreCase);
     QStringList out;
-    for (const QString& e : QDir(n).entryList(filters, QDir::Name | QDir::IgnoreCase)) {
+    for (const QString& e : std::as_const(entries)) {
         if (!rx.match(e).hasMatch()) continue;
         if (isAddressableName(e))
             out << e;
@@ -799,18 +900,12 @@ RenameResult linkNoReplace(const QString& from, const QString& to, QString* erro
 bool twoNamesOfOneFile(const QString& a, const QString& b) {
     const QString na = toNative(a), nb = toNative(b);
     if (na.isEmpty() || nb.isEmpty()) return false;
-    struct stat sa {}, sb {}, da {}, db {};
+    struct stat sa {}, sb {};
     if (::lstat(Encoded(na).constData(), &sa) != 0 || ::lstat(Encoded(nb).constData(), &sb) != 0 ||
         sa.st_dev != sb.st_dev || sa.st_ino != sb.st_ino)
         return false;
-    const auto [dirA, nameA] = SplitPath(na);
-    const auto [dirB, nameB] = SplitPath(nb);
-    if (nameA != nameB) return true;
     // One name in one directory reached by two paths is one entry.
-    if (::stat(Encoded(dirA.isEmpty() ? QStringLiteral(".") : dirA).constData(), &da) != 0 ||
-        ::stat(Encoded(dirB.isEmpty() ? QStringLiteral(".") : dirB).constData(), &db) != 0)
-        return false;
-    return da.st_dev != db.st_dev || da.st_ino != db.st_ino;
+    return compareEntries(na, nb) == Entries::Two;
 }
 
 bool replaceFile(const QString& from, const QString& to, QString* error) {
@@ -839,6 +934,163 @@ bool sameFile(const QString& a, const QString& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+namespace {
+
+const QLatin1String kProbePrefix(".lv-probe-");
+
+// Removes a probe a killed program left in dir: a regular file under the
+// probe's name, that no running program holds, still the file opened.
+void RemoveLeftProbe(const QString& dir, const QString& name) {
+    const QString path = dir + u'/' + name;
+    const QByteArray encoded = Encoded(path);
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat held {}, named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        ::lstat(encoded.constData(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+        DirChange change(path);
+        if (::unlink(encoded.constData()) == 0) change.Done(false);
+    }
+    ::close(fd);
+}
+
+// The probes killed programs left in dir go before a new one is made; a
+// batch looks for them once, in its listing.
+void SweepProbes(const QString& dir) {
+    QStringList names;
+    if (batchState.depth > 0) {
+        Listing* listing = ListingOf(DirKey(dir));
+        if (!listing || listing->probesSwept) return;
+        listing->probesSwept = true;
+        for (const QStringList& spellings : std::as_const(listing->spellings))
+            for (const QString& name : spellings)
+                if (name.startsWith(kProbePrefix)) names << name;
+    } else {
+        for (const QString& name : ReadDirectory(dir, QDir::Files | QDir::Hidden | QDir::System))
+            if (name.startsWith(kProbePrefix)) names << name;
+    }
+    for (const QString& name : std::as_const(names)) RemoveLeftProbe(dir, name);
+}
+
+// Whether an entry named so is in dir: 1 yes, 0 no, -1 not known.
+int Seen(const QString& dir, const QString& name) {
+    struct stat st {};
+    if (::lstat(Encoded(dir + u'/' + name).constData(), &st) == 0) return 1;
+    return errno == ENOENT ? 0 : -1;
+}
+
+enum class Probed { NotMade, Told, Left };
+
+// Makes a probe file in the folder `in`, looks for it through the folder
+// `through` (and for its name in capitals there), and removes it. The
+// probe is made exclusively and held locked while it lives, so that
+// another program's sweep leaves it. Left when it could not be removed:
+// what it told is not taken, and the next probe in that folder removes it.
+Probed Probe(const QString& in, const QString& through, FolderProbe* result) {
+    SweepProbes(in);
+    static std::atomic<quint32> made{0};
+    QString name, path;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        name = kProbePrefix + QString::number(::getpid(), 36) + u'-' + QString::number(made++, 36);
+        path = in + u'/' + name;
+        DirChange change(path);
+        fd = ::open(Encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) change.Done(true);
+        else if (errno != EEXIST) return Probed::NotMade;
+    }
+    if (fd < 0) return Probed::NotMade;
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    const int seen = Seen(through, name);
+    const int otherCase = seen == 1 ? Seen(through, name.toUpper()) : -1;
+    struct stat held {}, named {};
+    const QByteArray encoded = Encoded(path);
+    bool removed = false;
+    if (::fstat(fd, &held) == 0 && ::lstat(encoded.constData(), &named) == 0 && S_ISREG(named.st_mode) &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+        DirChange change(path);
+        // Once more after a passing fault.
+        removed = ::unlink(encoded.constData()) == 0 || (errno != ENOENT && ::unlink(encoded.constData()) == 0);
+        if (removed) change.Done(false);
+    }
+    ::close(fd);
+    if (!removed) {
+        qCWarning(lcFiles) << "a probe was not removed:" << path;
+        return Probed::Left;
+    }
+    if (seen < 0) return Probed::NotMade;
+    result->folders = seen == 1 ? Entries::One : Entries::Two;
+    result->caseBlind = otherCase;
+    return Probed::Told;
+}
+
+// How two native folders stand to each other; the probe's answer on
+// whether names in another case are taken for the folder's own is asked
+// for when needed.
+FolderProbe RelateFolders(const QString& dirA, const QString& dirB, bool needCase) {
+    // Two folders are one or two whichever is named first.
+    const QString key = dirA < dirB ? dirA + u'\n' + dirB : dirB + u'\n' + dirA;
+    if (batchState.depth > 0) {
+        const auto known = batchState.probes.constFind(key);
+        if (known != batchState.probes.cend() && (!needCase || known->folders != Entries::One || known->caseBlind >= 0))
+            return *known;
+    }
+    FolderProbe result;
+    struct stat a {}, b {};
+    if (!StatDir(dirA, &a) || !StatDir(dirB, &b)) return result;
+    const bool sameNumbers = a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    if (sameNumbers && !needCase) {
+        result.folders = Entries::One;
+    } else {
+        // Made where it can be: a folder copied from may be read-only.
+        Probed probed = Probe(dirA, dirB, &result);
+        if (probed == Probed::NotMade) probed = Probe(dirB, dirA, &result);
+        // One folder by its numbers and two by the probe: nothing is proved.
+        if (probed != Probed::Told || (sameNumbers && result.folders != Entries::One)) result = FolderProbe{};
+    }
+    if (batchState.depth > 0 && result.folders != Entries::NotKnown) batchState.probes.insert(key, result);
+    return result;
+}
+
+}  // namespace
+
+Entries compareDirectories(const QString& a, const QString& b) {
+    QString na = toNative(a), nb = toNative(b);
+    if (na.isEmpty() || nb.isEmpty()) return Entries::NotKnown;
+    while (na.size() > 1 && na.endsWith(u'/')) na.chop(1);
+    while (nb.size() > 1 && nb.endsWith(u'/')) nb.chop(1);
+    return RelateFolders(na, nb, false).folders;
+}
+
+Entries compareEntries(const QString& a, const QString& b) {
+    const QString na = toNative(a), nb = toNative(b);
+    if (na.isEmpty() || nb.isEmpty()) return Entries::NotKnown;
+    struct stat sa {}, sb {};
+    if (::lstat(Encoded(na).constData(), &sa) != 0 || ::lstat(Encoded(nb).constData(), &sb) != 0)
+        return Entries::NotKnown;
+    const auto [dirA, nameA] = SplitPath(na);
+    const auto [dirB, nameB] = SplitPath(nb);
+    if (dirA.isEmpty() || dirB.isEmpty() || nameA.isEmpty() || nameB.isEmpty()) return Entries::NotKnown;
+    const FolderProbe folders = RelateFolders(dirA, dirB, nameA != nameB);
+    if (folders.folders != Entries::One) return folders.folders;
+    if (nameA == nameB) return Entries::One;
+    // Two names in one folder: two entries only where the folder tells
+    // names apart by case (elsewhere "P1.JPG" or a short name "PAGE~1.JPG"
+    // may be the same entry).
+    return folders.caseBlind == 0 ? Entries::Two : Entries::NotKnown;
+}
+
+QString fileIdentity(const QString& path) {
+    const QString n = toNative(path);
+    struct stat st {};
+    if (n.isEmpty() || ::lstat(Encoded(n).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return QStringLiteral("%1-%2-%3.%4")
+        .arg(quint64(st.st_ino))
+        .arg(qint64(st.st_size))
+        .arg(qint64(st.st_mtim.tv_sec))
+        .arg(qint64(st.st_mtim.tv_nsec));
+}
+
 QString unusedName(const QString& dir, const QString& prefix) {
     QString base = isNativePath(dir) ? dir : toNative(dir);
     while (base.size() > 1 && base.endsWith(u'/')) base.chop(1);
@@ -850,6 +1102,12 @@ QString unusedName(const QString& dir, const QString& prefix) {
     }
 }
 
+int directoryReads(const QString& nativeDir) {
+    DirectoryReads& reads = directoryReadCount();
+    const QMutexLocker hold(&reads.lock);
+    return nativeDir.isEmpty() ? reads.total : reads.byDirectory.value(QDir::cleanPath(nativeDir));
+}
+
 Batch::Batch() { ++batchState.depth; }
 
 Batch::~Batch() {
@@ -857,6 +1115,7 @@ Batch::~Batch() {
         QString error;
         if (!batchState.unsynced.isEmpty() && !Sync(&error)) qCWarning(lcFiles) << error;
         batchState.listings.clear();
+        batchState.probes.clear();
     }
     --batchState.depth;
 }
