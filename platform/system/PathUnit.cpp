@@ -973,20 +973,20 @@ void SweepProbes(const QString& dir) {
 }
 
 // Whether an entry named so is in dir: 1 yes, 0 no, -1 not known.
-int Seen(const QString& dir, const QString& name) {
+int ProbeSeen(const QString& dir, const QString& name) {
     struct stat st {};
     if (::lstat(Encoded(dir + u'/' + name).constData(), &st) == 0) return 1;
     return errno == ENOENT ? 0 : -1;
 }
 
-enum class Probed { NotMade, Told, Left };
+enum class ProbeOutcome { NotMade, Told, Left };
 
 // Makes a probe file in the folder `in`, looks for it through the folder
 // `through` (and for its name in capitals there), and removes it. The
 // probe is made exclusively and held locked while it lives, so that
 // another program's sweep leaves it. Left when it could not be removed:
 // what it told is not taken, and the next probe in that folder removes it.
-Probed Probe(const QString& in, const QString& through, FolderProbe* result) {
+ProbeOutcome ProbeFolders(const QString& in, const QString& through, FolderProbe* result) {
     SweepProbes(in);
     static std::atomic<quint32> made{0};
     QString name, path;
@@ -997,12 +997,12 @@ Probed Probe(const QString& in, const QString& through, FolderProbe* result) {
         DirChange change(path);
         fd = ::open(Encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) change.Done(true);
-        else if (errno != EEXIST) return Probed::NotMade;
+        else if (errno != EEXIST) return ProbeOutcome::NotMade;
     }
-    if (fd < 0) return Probed::NotMade;
+    if (fd < 0) return ProbeOutcome::NotMade;
     ::flock(fd, LOCK_EX | LOCK_NB);
-    const int seen = Seen(through, name);
-    const int otherCase = seen == 1 ? Seen(through, name.toUpper()) : -1;
+    const int seen = ProbeSeen(through, name);
+    const int otherCase = seen == 1 ? ProbeSeen(through, name.toUpper()) : -1;
     struct stat held {}, named {};
     const QByteArray encoded = Encoded(path);
     bool removed = false;
@@ -1016,12 +1016,12 @@ Probed Probe(const QString& in, const QString& through, FolderProbe* result) {
     ::close(fd);
     if (!removed) {
         qCWarning(lcFiles) << "a probe was not removed:" << path;
-        return Probed::Left;
+        return ProbeOutcome::Left;
     }
-    if (seen < 0) return Probed::NotMade;
+    if (seen < 0) return ProbeOutcome::NotMade;
     result->folders = seen == 1 ? Entries::One : Entries::Two;
     result->caseBlind = otherCase;
-    return Probed::Told;
+    return ProbeOutcome::Told;
 }
 
 // How two native folders stand to each other; the probe's answer on
@@ -1043,10 +1043,10 @@ FolderProbe RelateFolders(const QString& dirA, const QString& dirB, bool needCas
         result.folders = Entries::One;
     } else {
         // Made where it can be: a folder copied from may be read-only.
-        Probed probed = Probe(dirA, dirB, &result);
-        if (probed == Probed::NotMade) probed = Probe(dirB, dirA, &result);
+        ProbeOutcome probed = ProbeFolders(dirA, dirB, &result);
+        if (probed == ProbeOutcome::NotMade) probed = ProbeFolders(dirB, dirA, &result);
         // One folder by its numbers and two by the probe: nothing is proved.
-        if (probed != Probed::Told || (sameNumbers && result.folders != Entries::One)) result = FolderProbe{};
+        if (probed != ProbeOutcome::Told || (sameNumbers && result.folders != Entries::One)) result = FolderProbe{};
     }
     if (batchState.depth > 0 && result.folders != Entries::NotKnown) batchState.probes.insert(key, result);
     return result;
