@@ -81,28 +81,44 @@ TEST(CopyMove, AListedPageTextFollowsItsMove) {
 // A move reads the directories it works in once, however many pages it
 // moves: the look-ups of names not there yet (each target before it is
 // made, each original once removed) are answered from that one listing.
+// Within one file system, and across two (where /dev/shm is another).
 TEST(CopyMove, AMoveReadsEachDirectoryOnce) {
-    QList<int> reads;
-    for (const int pages : {5, 45}) {
-        SCOPED_TRACE(pages);
-        DocCatalogue c;
-        for (int i = 6; i <= pages; ++i) c.disk.write(QStringLiteral("scan/p%1.jpg").arg(i), QByteArray(10 * i, 'j'));
-        c.disk.mkdir(QStringLiteral("cd"));
-        const QString scan = c.disk.file(QStringLiteral("scan")), cd = c.disk.file(QStringLiteral("cd"));
-        const int before = PathUnit::directoryReads(), scanBefore = PathUnit::directoryReads(scan),
-                  cdBefore = PathUnit::directoryReads(cd);
-        c.CopyMove(QStringLiteral("@NewCDPath"), AllBoxes);
-        c.guard.Message(Prompt::IdOK).Message(Prompt::IdOK);
-        c.Run("I_Copymove");
-        EXPECT_EQ(c.Boxes(1), (QStringList{QStringLiteral("Information|%1 bitmaps were moved").arg(pages),
-                                           "Information|3 files were moved"}));
-        EXPECT_EQ(c.In(QStringLiteral("scan")), QStringList{});
-        EXPECT_EQ(PathUnit::directoryReads(scan) - scanBefore, 1);
-        EXPECT_EQ(PathUnit::directoryReads(cd) - cdBefore, 1);
-        reads << PathUnit::directoryReads() - before;
-        EXPECT_EQ(c.guard.Pending(), 0);
+    QTemporaryDir shm(QStringLiteral("/dev/shm/lv-reads-XXXXXX"));
+    TestDir links;
+    const bool acrossToo = shm.isValid() && OnOtherFileSystems(links.path(), shm.path()) &&
+                           QFile::link(shm.path(), links.file(QStringLiteral("shm")));
+    for (const bool across : {false, true}) {
+        if (across && !acrossToo) continue;
+        SCOPED_TRACE(across ? "across file systems" : "within one file system");
+        QList<int> reads;
+        for (const int pages : {5, 45}) {
+            SCOPED_TRACE(pages);
+            DocCatalogue c;
+            for (int i = 6; i <= pages; ++i) c.disk.write(QStringLiteral("scan/p%1.jpg").arg(i), QByteArray(10 * i, 'j'));
+            QString cd = c.disk.mkdir(QStringLiteral("cd"));
+            if (across) {
+                cd = shm.path() + QStringLiteral("/cd") + QString::number(pages);
+                QDir().mkpath(cd);
+                PathUnit::setDrive(u'R', links.file(QStringLiteral("shm")));
+            }
+            const QString scan = c.disk.file(QStringLiteral("scan"));
+            const QString through = across ? links.file(QStringLiteral("shm/cd")) + QString::number(pages) : cd;
+            const int before = PathUnit::directoryReads(), scanBefore = PathUnit::directoryReads(scan),
+                      cdBefore = PathUnit::directoryReads(through);
+            c.CopyMove(across ? QStringLiteral("R:\\cd%1\\").arg(pages) : QStringLiteral("@NewCDPath"), AllBoxes);
+            c.guard.Message(Prompt::IdOK).Message(Prompt::IdOK);
+            c.Run("I_Copymove");
+            EXPECT_EQ(c.Boxes(1), (QStringList{QStringLiteral("Information|%1 bitmaps were moved").arg(pages),
+                                               "Information|3 files were moved"}));
+            EXPECT_EQ(c.In(QStringLiteral("scan")), QStringList{});
+            EXPECT_EQ(QDir(cd).entryList(QDir::Files).size(), pages + 4);
+            EXPECT_EQ(PathUnit::directoryReads(scan) - scanBefore, 1);
+            EXPECT_EQ(PathUnit::directoryReads(through) - cdBefore, 1);
+            reads << PathUnit::directoryReads() - before;
+            EXPECT_EQ(c.guard.Pending(), 0);
+        }
+        EXPECT_EQ(reads.first(), reads.last());
     }
-    EXPECT_EQ(reads.first(), reads.last());
 }
 
 TEST(CopyMove, CountsAndTheDestinationsQuestions) {
