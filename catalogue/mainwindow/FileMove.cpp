@@ -359,7 +359,7 @@ bool Write(const QString& folder, const QString& owner, const QList<QPair<QStrin
     QList<NotedGroup> groups;
     QString why;
     if (ReadNote(folder, owner, &groups, &why) == NoteRead::Refused) {
-        if (error) *error = LeftAlone(NotePath(folder, owner), why);
+        if (error) *error = QStringLiteral("%1 was left alone: %2").arg(NotePath(folder, owner), why);
         return false;
     }
     // Old names the note still waits for stay listed.

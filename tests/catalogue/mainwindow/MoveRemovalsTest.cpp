@@ -200,6 +200,31 @@ TEST(CopyMove, NotesWrittenByHandRemoveNothing) {
     }
 }
 
+// A move whose record is to follow needs its note: where something else
+// has the note's place, the move is taken back with a message, and that
+// thing is left as it was.
+TEST(CopyMove, AMoveWhoseNotesPlaceIsTakenIsTakenBack) {
+    NotedCatalogue c;
+    QDir().mkpath(c.Folder());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(c.NotePath()).constData(), 0600), 0);
+    const auto before = Snapshot(c.disk.path());
+    c.CopyMove(QStringLiteral("Q:\\work\\"), AllBoxes);
+    c.guard.Message(Prompt::IdOK).Message(Prompt::IdOK);
+    c.Run("I_Copymove");
+    EXPECT_EQ(c.Boxes(), (QStringList{
+                             QStringLiteral("Warning|The note of an unfinished move, %1, was left alone: it is not a regular file.")
+                                 .arg(c.NotePath()),
+                             QStringLiteral("Error|The list of old names to remove could not be written to %1 (%2 was left "
+                                            "alone: it is not a regular file): the files were put back where they were, "
+                                            "and the record is unchanged.")
+                                 .arg(c.Folder(), c.NotePath())}));
+    EXPECT_TRUE(Snapshot(c.disk.path()) == before);
+    EXPECT_EQ(c.Stored("Directory_03"), QStringLiteral("Q:\\scan\\"));
+    struct stat st {};
+    EXPECT_TRUE(::lstat(QFile::encodeName(c.NotePath()).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_EQ(c.guard.Pending(), 0);
+}
+
 // The note a move writes, with the catalogue and not beside the files, as
 // a move killed once its record was stored leaves it: run again, the
 // command removes the old names it lists, but not one that now holds
