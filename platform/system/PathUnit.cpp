@@ -938,25 +938,37 @@ namespace {
 
 const QLatin1String kProbePrefix(".lv-probe-");
 
-// Removes a probe a killed program left in dir: a regular file under the
-// probe's name, that no running program holds, still the file opened.
-void RemoveLeftProbe(const QString& dir, const QString& name) {
-    const QString path = dir + u'/' + name;
-    const QByteArray encoded = Encoded(path);
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
+// The folder a probe is made in, opened as a folder: the probe is made,
+// looked at and removed through it, by the spelling it was made with.
+int OpenProbeFolder(const QString& dir) {
+    return ::open(Encoded(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Whether the probe named so in the folder is still the file fd holds,
+// a regular file.
+bool StillProbe(int folder, const QByteArray& name, int fd) {
     struct stat held {}, named {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
-        ::lstat(encoded.constData(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-        DirChange change(path);
-        if (::unlink(encoded.constData()) == 0) change.Done(false);
+    return ::fstat(fd, &held) == 0 && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(named.st_mode) && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// Removes a probe a killed program left in the folder dir: a regular file
+// under the probe's name, that no running program holds, still the file
+// opened.
+void RemoveLeftProbe(const QString& dir, int folder, const QString& name) {
+    const QByteArray encoded = QFile::encodeName(name);
+    const int fd = ::openat(folder, encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillProbe(folder, encoded, fd)) {
+        DirChange change(dir + u'/' + name);
+        if (::unlinkat(folder, encoded.constData(), 0) == 0) change.Done(false);
     }
     ::close(fd);
 }
 
 // The probes killed programs left in dir go before a new one is made; a
 // batch looks for them once, in its listing.
-void SweepProbes(const QString& dir) {
+void SweepProbes(const QString& dir, int folder) {
     QStringList names;
     if (batchState.depth > 0) {
         Listing* listing = ListingOf(DirKey(dir));
@@ -969,7 +981,7 @@ void SweepProbes(const QString& dir) {
         for (const QString& name : ReadDirectory(dir, QDir::Files | QDir::Hidden | QDir::System))
             if (name.startsWith(kProbePrefix)) names << name;
     }
-    for (const QString& name : std::as_const(names)) RemoveLeftProbe(dir, name);
+    for (const QString& name : std::as_const(names)) RemoveLeftProbe(dir, folder, name);
 }
 
 // Whether an entry named so is in dir: 1 yes, 0 no, -1 not known.
@@ -987,35 +999,40 @@ enum class ProbeOutcome { NotMade, Told, Left };
 // another program's sweep leaves it. Left when it could not be removed:
 // what it told is not taken, and the next probe in that folder removes it.
 ProbeOutcome ProbeFolders(const QString& in, const QString& through, FolderProbe* result) {
-    SweepProbes(in);
+    const int folder = OpenProbeFolder(in);
+    if (folder < 0) return ProbeOutcome::NotMade;
+    SweepProbes(in, folder);
     static std::atomic<quint32> made{0};
-    QString name, path;
+    QString name;
+    QByteArray encoded;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         name = kProbePrefix + QString::number(::getpid(), 36) + u'-' + QString::number(made++, 36);
-        path = in + u'/' + name;
-        DirChange change(path);
-        fd = ::open(Encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        encoded = QFile::encodeName(name);
+        DirChange change(in + u'/' + name);
+        fd = ::openat(folder, encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) change.Done(true);
-        else if (errno != EEXIST) return ProbeOutcome::NotMade;
+        else if (errno != EEXIST) break;
     }
-    if (fd < 0) return ProbeOutcome::NotMade;
+    if (fd < 0) {
+        ::close(folder);
+        return ProbeOutcome::NotMade;
+    }
     ::flock(fd, LOCK_EX | LOCK_NB);
     const int seen = ProbeSeen(through, name);
     const int otherCase = seen == 1 ? ProbeSeen(through, name.toUpper()) : -1;
-    struct stat held {}, named {};
-    const QByteArray encoded = Encoded(path);
     bool removed = false;
-    if (::fstat(fd, &held) == 0 && ::lstat(encoded.constData(), &named) == 0 && S_ISREG(named.st_mode) &&
-        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-        DirChange change(path);
+    if (StillProbe(folder, encoded, fd)) {
+        DirChange change(in + u'/' + name);
         // Once more after a passing fault.
-        removed = ::unlink(encoded.constData()) == 0 || (errno != ENOENT && ::unlink(encoded.constData()) == 0);
+        removed = ::unlinkat(folder, encoded.constData(), 0) == 0 ||
+                  (errno != ENOENT && ::unlinkat(folder, encoded.constData(), 0) == 0);
         if (removed) change.Done(false);
     }
     ::close(fd);
+    ::close(folder);
     if (!removed) {
-        qCWarning(lcFiles) << "a probe was not removed:" << path;
+        qCWarning(lcFiles) << "a probe was not removed:" << in + u'/' + name;
         return ProbeOutcome::Left;
     }
     if (seen < 0) return ProbeOutcome::NotMade;

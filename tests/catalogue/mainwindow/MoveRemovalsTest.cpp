@@ -158,6 +158,13 @@ TEST(CopyMove, NotesWrittenByHandRemoveNothing) {
          [](NotedCatalogue& c) { c.Note("Q:\\scan\\", "Q:\\scan\\", Files({{"p7.jpg", c.Identity("scan/p7.jpg")}})); }, none},
         {"a page the record names, moved to another folder",
          [](NotedCatalogue& c) { c.Note("Q:\\scan\\", "Q:\\cd\\", Files({{"p1.jpg", c.Identity("scan/p1.jpg")}})); }, none},
+        {"the record's folder under a second spelling, numbered apart",
+         [](NotedCatalogue& c) {
+             ASSERT_TRUE(QFile::link(c.disk.file(QStringLiteral("scan")), c.disk.file(QStringLiteral("SCAN"))));
+             SpelledApart::Number(c.disk.file(QStringLiteral("SCAN")));
+             c.Note("Q:\\SCAN\\", "Q:\\scan\\", Files({{"p1.jpg", c.Identity("SCAN/p1.jpg")}}));
+         },
+         none},
         {"a FIFO", [](NotedCatalogue& c) { QDir().mkpath(c.Folder()); ASSERT_EQ(::mkfifo(QFile::encodeName(c.NotePath()).constData(), 0600), 0); },
          [&](NotedCatalogue& c) { return leftAlone.arg(c.NotePath(), QStringLiteral("it is not a regular file")); }},
         {"a link to /dev/zero", [](NotedCatalogue& c) { QDir().mkpath(c.Folder()); ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), c.NotePath())); },
@@ -187,6 +194,7 @@ TEST(CopyMove, NotesWrittenByHandRemoveNothing) {
         c.RunEmpty(!said.isEmpty());
         EXPECT_EQ(c.Boxes(), said.isEmpty() ? QStringList{} : QStringList{said});
         EXPECT_TRUE(Snapshot(c.disk.path()) == before);
+        SpelledApart::Number({});
         // What is left alone stays as it was; a well-formed note whose
         // every entry was refused is done with.
         struct stat noteAfter {};
