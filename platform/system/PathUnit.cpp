@@ -585,6 +585,8 @@ bool ListedByBatch(const QString& native, ListKind kind, QStringList* names) {
     const QString key = DirKey(native);
     Listing* listing = ListingOf(key);
     if (!listing) return false;
+    // Each name with its key of order: the name in small letters.
+    QList<std::pair<QString, QString>> keyed;
     for (const QStringList& spellings : std::as_const(listing->spellings)) {
         for (const QString& name : spellings) {
             if (kind != FilesAndDirectories) {
@@ -601,13 +603,12 @@ bool ListedByBatch(const QString& native, ListKind kind, QStringList* names) {
                 }
                 if (what == (kind == Files ? 'd' : 'f')) continue;
             }
-            names->append(name);
+            keyed.append({name.toLower(), name});
         }
     }
-    std::sort(names->begin(), names->end(), [](const QString& a, const QString& b) {
-        const int folded = a.toLower().compare(b.toLower());
-        return folded != 0 ? folded < 0 : a < b;
-    });
+    std::sort(keyed.begin(), keyed.end());
+    names->reserve(keyed.size());
+    for (const auto& [key, name] : std::as_const(keyed)) names->append(name);
     return true;
 }
 
