@@ -308,16 +308,20 @@ NoteRead ReadNote(const QString& folder, const QString& owner, QList<NotedGroup>
     QJsonParseError parse;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse);
     const QJsonObject o = doc.object();
-    if (parse.error != QJsonParseError::NoError || !doc.isObject() || o.value(QStringLiteral("version")).toInt() != kNoteVersion ||
+    if (parse.error != QJsonParseError::NoError || !doc.isObject() ||
+        o.value(QStringLiteral("version")).toInt() != kNoteVersion ||
         o.value(QStringLiteral("owner")).toString() != owner || !o.value(QStringLiteral("moves")).isArray())
         return notOurs();
     for (const QJsonValue& g : o.value(QStringLiteral("moves")).toArray()) {
         const QJsonObject group = g.toObject();
-        NotedGroup read{group.value(QStringLiteral("from")).toString(), group.value(QStringLiteral("to")).toString(), {}};
-        if (read.from.isEmpty() || read.to.isEmpty() || !group.value(QStringLiteral("files")).isArray()) return notOurs();
+        NotedGroup read{
+            group.value(QStringLiteral("from")).toString(), group.value(QStringLiteral("to")).toString(), {}};
+        if (read.from.isEmpty() || read.to.isEmpty() || !group.value(QStringLiteral("files")).isArray())
+            return notOurs();
         for (const QJsonValue& f : group.value(QStringLiteral("files")).toArray()) {
             const QJsonObject file = f.toObject();
-            read.files.append({file.value(QStringLiteral("name")).toString(), file.value(QStringLiteral("id")).toString()});
+            read.files.append(
+                {file.value(QStringLiteral("name")).toString(), file.value(QStringLiteral("id")).toString()});
         }
         groups->append(read);
     }
@@ -328,7 +332,7 @@ QString LeftAlone(const QString& note, const QString& why) {
     return QStringLiteral("The note of an unfinished move, %1, was left alone: %2.").arg(note, why);
 }
 
-// Whether a file the record lists is proved to be file; and whether one
+// Whether a file the record lists is proved to be the file; and whether one
 // may be it (a listed file that is there and not proved another).
 bool ListedIs(const Places& record, const QString& file) {
     return std::any_of(record.listed.cbegin(), record.listed.cend(), [&file](const QString& item) {
@@ -364,7 +368,8 @@ bool Write(const QString& folder, const QString& owner, const QList<QPair<QStrin
     }
     // Old names the note still waits for stay listed.
     for (NotedGroup& group : groups)
-        group.files.removeIf([&group](const NotedFile& f) { return !PathUnit::fileExists(InFolder(group.from, f.name)); });
+        group.files.removeIf(
+            [&group](const NotedFile& f) { return !PathUnit::fileExists(InFolder(group.from, f.name)); });
     for (const auto& [src, dst] : moves) {
         const QString name = PathUnit::fileNamePart(src);
         // A move keeps the name: what a note lists lies by the same name
@@ -385,9 +390,11 @@ bool Write(const QString& folder, const QString& owner, const QList<QPair<QStrin
         QJsonArray files;
         for (const NotedFile& f : group.files)
             files.append(QJsonObject{{QStringLiteral("name"), f.name}, {QStringLiteral("id"), f.identity}});
-        list.append(QJsonObject{{QStringLiteral("from"), group.from}, {QStringLiteral("to"), group.to}, {QStringLiteral("files"), files}});
+        list.append(QJsonObject{
+            {QStringLiteral("from"), group.from}, {QStringLiteral("to"), group.to}, {QStringLiteral("files"), files}});
     }
-    const QJsonObject o{{QStringLiteral("version"), kNoteVersion}, {QStringLiteral("owner"), owner}, {QStringLiteral("moves"), list}};
+    const QJsonObject o{
+        {QStringLiteral("version"), kNoteVersion}, {QStringLiteral("owner"), owner}, {QStringLiteral("moves"), list}};
     return TextFile::writeBytes(NotePath(folder, owner), QJsonDocument(o).toJson(QJsonDocument::Compact), error);
 }
 

@@ -82,8 +82,9 @@ bool makeFolder(const QString& folder, QString* error) {
         if (::mkdir(QFile::encodeName(folder).constData(), 0700) == 0) return true;
         err = errno;
     }
-    if (error) *error = err == ELOOP || err == ENOTDIR || err == EEXIST ? QStringLiteral("%1 is not a folder").arg(folder)
-                                                                         : OwnFileError(err);
+    if (error)
+        *error = err == ELOOP || err == ENOTDIR || err == EEXIST ? QStringLiteral("%1 is not a folder").arg(folder)
+                                                                 : OwnFileError(err);
     return false;
 }
 
