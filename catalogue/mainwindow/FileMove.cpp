@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QSet>
 
 #include "Log.h"
 #include "OwnFiles.h"
@@ -50,11 +51,11 @@ bool OtherHoldsSameBytes(const QString& a, const QString& b) {
 }
 
 // Whether dst, the name this move gave src with a link of its own, still
-// names src's file: the link proves it another entry (a link never takes
-// a name that is there), so that either name can go.
-bool StillSecondName(const QString& src, const QString& dst) {
-    const QFileInfo fs(PathUnit::toNative(src)), fd(PathUnit::toNative(dst));
-    return fs.isFile() && fd.isFile() && !fs.isSymLink() && !fd.isSymLink() && PathUnit::sameFile(src, dst);
+// names src's file (src being that regular file, as srcIdentity tells):
+// the link proves it another entry (a link never takes a name that is
+// there), so that either name can go.
+bool StillSecondName(const QString& srcIdentity, const QString& dst) {
+    return !srcIdentity.isEmpty() && PathUnit::fileIdentity(dst) == srcIdentity;
 }
 
 // Whether b holds a's bytes and is proved another entry than a, so that a
@@ -119,7 +120,7 @@ bool TMove::Undo(QString* error) {
     switch (how) {
         case How::Linked:
             // The new name goes only while the old one still holds the file.
-            if (!StillSecondName(src, dst) || !PathUnit::deleteFile(dst)) {
+            if (!StillSecondName(PathUnit::fileIdentity(src), dst) || !PathUnit::deleteFile(dst)) {
                 Append(error, QStringLiteral("The file %1 could not be moved back to %2.").arg(dst, src));
                 return false;
             }
@@ -144,12 +145,17 @@ bool TMove::Finish(QString* error) {
     backup.clear();
     switch (how) {
         case How::Linked:
+            // The old name goes only while the new one names its file.
+            if (const QString identity = PathUnit::fileIdentity(src);
+                (identity.isEmpty() && !PathUnit::fileExists(src)) ||
+                (StillSecondName(identity, dst) && PathUnit::deleteFile(src)))
+                return true;
+            Append(error, NotDeleted(src));
+            return false;
         case How::Found:
             if (!PathUnit::fileExists(src)) return true;
             // The old name goes only while the new one holds the same bytes.
-            if ((how == How::Linked ? StillSecondName(src, dst) : HoldsSameBytes(src, dst)) &&
-                PathUnit::deleteFile(src))
-                return true;
+            if (HoldsSameBytes(src, dst) && PathUnit::deleteFile(src)) return true;
             Append(error, NotDeleted(src));
             return false;
         case How::Copied:
@@ -366,10 +372,15 @@ bool Write(const QString& folder, const QString& owner, const QList<QPair<QStrin
         if (error) *error = QStringLiteral("%1 was left alone: %2").arg(NotePath(folder, owner), why);
         return false;
     }
-    // Old names the note still waits for stay listed.
+    // Old names the note still waits for stay listed, unless this move
+    // notes them afresh.
+    QSet<QString> fresh;
+    for (const auto& [src, dst] : moves) fresh.insert(src);
     for (NotedGroup& group : groups)
-        group.files.removeIf(
-            [&group](const NotedFile& f) { return !PathUnit::fileExists(InFolder(group.from, f.name)); });
+        group.files.removeIf([&group, &fresh](const NotedFile& f) {
+            const QString src = InFolder(group.from, f.name);
+            return fresh.contains(src) || !PathUnit::fileExists(src);
+        });
     for (const auto& [src, dst] : moves) {
         const QString name = PathUnit::fileNamePart(src);
         // A move keeps the name: what a note lists lies by the same name
@@ -381,7 +392,6 @@ bool Write(const QString& folder, const QString& owner, const QList<QPair<QStrin
         auto group = std::find_if(groups.begin(), groups.end(),
                                   [&](const NotedGroup& g) { return g.from == from && g.to == to; });
         if (group == groups.end()) group = groups.insert(groups.end(), NotedGroup{from, to, {}});
-        group->files.removeIf([&name](const NotedFile& f) { return f.name == name; });
         group->files.append({name, identity});
     }
     QJsonArray list;
