@@ -1,8 +1,9 @@
 // Copy and move of a document's pages by the main window beside the
 // shell's tools doing the same work, at 500 and 2,000 pages (200 KB each,
 // with a page script and a page text): the copy and move command as a user
-// runs it beside cp -n and sync -f, and a move within the file system beside
-// mv -n and sync -f, each pair in turns; the routine copying one mask at a
+// runs it beside cp -n and sync -f, a move within the file system by the
+// command (the record following) and by its routine beside mv -n and
+// sync -f, each pair in turns; the routine copying one mask at a
 // time beside the same cp; 1,000 pages moved to another file system
 // (/dev/shm when it is one) beside mv and sync -f. The import of a list of
 // 10,000 files as documents beside plain inserts of the same rows in one
@@ -340,10 +341,80 @@ void BM_MoveWithinBesideMv(benchmark::State& state) {
     }
 }
 
+// Copy and move with every box ticked moving a document of n pages to
+// another folder of its file system, the record following, and mv -n with
+// sync -f moving the same files, in turns as above; the files (and the
+// record) go back untimed after each turn.
+void BM_MoveCommandBesideMv(benchmark::State& state) {
+    const int pages = static_cast<int>(state.range(0));
+    QTemporaryDir tables, work;
+    const QString a = work.path() + QStringLiteral("/a"), b = work.path() + QStringLiteral("/b");
+    QDir().mkpath(a);
+    QDir().mkpath(b);
+    Shell(QStringLiteral("cp '%1'/* '%2'/ && sync -f '%2'").arg(Pages(pages), a));
+    TFormMain form;
+    form.DatabaseWords->SetPath(NewCatalogue(tables));
+    if (!form.DatabaseWords->Open()) std::exit(1);
+    const auto place = [&form, &a] {
+        QSqlQuery q(form.DatabaseWords->Connection());
+        q.prepare(QStringLiteral("UPDATE t03_files SET Directory_03 = ?, FullName_03 = ?"));
+        q.addBindValue(Win(a));
+        q.addBindValue(Win(a) + QStringLiteral("p0000.jpg"));
+        if (!q.exec()) std::exit(1);
+    };
+    {
+        QSqlQuery q(form.DatabaseWords->Connection());
+        if (!q.exec(QStringLiteral("INSERT INTO t01_set (Id_01, SetName_01) VALUES (1, 'Pages')")) ||
+            !q.exec(QStringLiteral("INSERT INTO t03_files (Id_01, RastrType_03) VALUES (1, 'JPG')")))
+            std::exit(1);
+    }
+    place();
+    if (!form.OpenCatalogueTables()) std::exit(1);
+    form.Startup = TFormMain::StartupState::Completed;
+    const auto back = [&] {
+        Shell(QStringLiteral("mv '%1'/* '%2'/ && sync -f '%2'").arg(b, a));
+        if (!form.PostAndCloseTables()) std::exit(1);
+        place();
+        if (!form.OpenCatalogueTables()) std::exit(1);
+    };
+    static int round = 0;
+    for (auto _ : state) {
+        double ours = 0, plain = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            QElapsedTimer t;
+            if ((turn == 0) == (round % 2 == 0)) {
+                ScriptedPrompts sp;
+                sp.Modal([&b](QDialog* d) {
+                    for (const char* box : {"CB_FileSystem", "CB_Text", "CB_Bitmaps", "CB_TextMove", "CB_BitmapsMove"})
+                        d->findChild<QCheckBox*>(QLatin1String(box))->setChecked(true);
+                    d->findChild<QComboBox*>(QStringLiteral("CB_destination"))->setEditText(Win(b));
+                    return int(Prompt::IdOK);
+                });
+                sp.Message(Prompt::IdOK).Message(Prompt::IdOK);
+                t.start();
+                form.I_CopymoveClick();
+                ours = t.nsecsElapsed() / 1e9;
+                if (sp.Pending() != 0) std::exit(1);
+            } else {
+                t.start();
+                Shell(QStringLiteral("mv -n '%1'/* '%2'/ && sync -f '%2'").arg(a, b));
+                plain = t.nsecsElapsed() / 1e9;
+            }
+            if (QDir(b).entryList(QDir::Files).size() != 3 * pages || !QDir(a).isEmpty()) std::exit(1);
+            back();
+        }
+        ++round;
+        state.SetIterationTime(ours);
+        state.counters["mv_ms"] = plain * 1000;
+        state.counters["ratio"] = ours / plain;
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_CopyCommandBesideCp)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MoveWithinBesideMv)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MoveCommandBesideMv)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ImportFileList)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportFileListOtherCase)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3);

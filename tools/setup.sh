@@ -17,6 +17,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pyftpdlib libxml2-utils python3-dbfread poppler-utils shapelib python3-openpyxl
   xvfb xauth fontconfig fonts-dejavu-core fonts-dejavu-extra xdotool openbox x11-utils
+  fusefat dosfstools
 )
 
 # One query for all of them: the check runs before every build and start.

@@ -8,9 +8,8 @@
 // record names the new one, and the new names are flushed to disk (once
 // for the whole command) before the record is stored: a program killed at
 // any moment leaves the record naming a place that holds the files. The
-// old names still to remove are noted beside the new ones, so that the
-// command run again after such a kill removes them.
-#include <algorithm>
+// old names still to remove are noted with the catalogue's own files, so
+// that the command run again after such a kill removes them.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -168,10 +167,11 @@ int TFormMain::CopyFiles(const QString& Source, const QString& Dest, const QStri
     for (const QString& name : PathUnit::listDirectory(source, Mask, PathUnit::Files, &leftOut)) {
         if (batch->CheckCancel()) break;
         QString error;
-        if (batch->Copy(source + name, dest + name, Move, &error))
-            ++count;
-        else
+        bool itself = false;
+        if (!batch->Copy(source + name, dest + name, Move, &error, &itself))
             batch->Fail(source + name, error);
+        else if (!itself)
+            ++count;
     }
     // Such a name, put after the directory, would name another file.
     if (leftOut > 0)
@@ -193,12 +193,12 @@ int TFormMain::CopyFiles(const QString& Source, const QString& Dest, const QStri
 
 namespace {
 
-// Whether the record, with its directory dir (expanded; stored as base)
-// and its file list, names the file target.
-bool RecordNames(const QString& dir, const QString& base, const QStringList& list, const QString& target) {
-    if (PathUnit::sameFile(AddBackslash(dir) + FileNameOf(target), target)) return true;
-    return std::any_of(list.cbegin(), list.cend(),
-                       [&](const QString& item) { return PathUnit::sameFile(ExpandAddress(item, base), target); });
+// What the record names with its directory dir (expanded; stored as base)
+// and its file list.
+MoveNote::Places RecordPlaces(const QString& dir, const QString& base, const QStringList& list) {
+    MoveNote::Places places{dir, {}};
+    for (const QString& item : list) places.listed << ExpandAddress(item, base);
+    return places;
 }
 
 }  // namespace
@@ -261,10 +261,10 @@ void TFormMain::I_CopymoveClick() {
     // Old names that a run killed after storing the record left go first:
     // the record names their new places.
     const QString owner = DatabaseWords->Path() + u'|' + QString::number(Int(TableFile, Fld::Id_03));
-    QString kept;
-    MoveNote::Finish(
-        sourceDir, owner, [&](const QString& target) { return RecordNames(sourceDir, storedDir, items, target); },
-        &kept);
+    const QString noteFolder = MoveNote::Folder(DatabaseWords->Path());
+    QString kept, leftAlone;
+    MoveNote::Finish(noteFolder, owner, RecordPlaces(sourceDir, storedDir, items), &kept, &leftAlone);
+    if (!leftAlone.isEmpty()) Prompt::MessageBox(leftAlone, Prompt::DlgType::Warning, Prompt::Buttons::OK);
 
     QStringList messages;
     const bool bitmaps = dialog.CB_Bitmaps->isChecked() && !rasterType.isEmpty();
@@ -285,11 +285,12 @@ void TFormMain::I_CopymoveClick() {
             if (!batch.Took(file)) {
                 if (!PathUnit::fileExists(file)) continue;
                 QString error;
-                if (!batch.Copy(file, dest + FileNameOf(file), textMove, &error)) {
+                bool itself = false;
+                if (!batch.Copy(file, dest + FileNameOf(file), textMove, &error, &itself)) {
                     batch.Fail(file, error);
                     continue;
                 }
-                ++n;
+                if (!itself) ++n;
             }
             // The list follows a file that was given its new place, though
             // its old name stays until the record is stored.
@@ -310,11 +311,11 @@ void TFormMain::I_CopymoveClick() {
     QStringList notTaken = batch.Failures + batch.LeftOut;
     notTaken.removeDuplicates();
     const QString notTakenList = QStringLiteral("Not taken:\n") + notTaken.join(u'\n');
-    QString noteDir;  // where this move noted the old names to remove
+    bool noted = false;  // whether this move noted the old names to remove
     const auto undo = [&](const QString& why, Prompt::DlgType type) {
         QString trouble = kept;
         const bool back = batch.Undo(&trouble);
-        if (!noteDir.isEmpty()) MoveNote::Remove(noteDir, owner);
+        if (noted) MoveNote::Remove(noteFolder, owner);
         Prompt::MessageBox(why + (trouble.isEmpty() ? QString() : QStringLiteral("\n\n") + trouble),
                            back && kept.isEmpty() ? type : Prompt::DlgType::Error, Prompt::Buttons::OK);
     };
@@ -331,19 +332,18 @@ void TFormMain::I_CopymoveClick() {
              Prompt::DlgType::Error);
         return;
     }
-    // The old names to remove are noted where the record will look, so
-    // that a run killed once the record is stored can be finished.
+    // The old names to remove are noted with the catalogue, so that a run
+    // killed once the record is stored can be finished.
     if (const QList<QPair<QString, QString>> moves = batch.Moves(); (storeDir || storeList) && !moves.isEmpty()) {
-        const QString dir = storeDir ? dest : sourceDir;
         QString error;
-        if (!MoveNote::Write(dir, owner, moves, &error)) {
+        if (!MoveNote::Write(noteFolder, owner, moves, &error)) {
             undo(QStringLiteral("The list of old names to remove could not be written to %1 (%2): the files were put back "
                                 "where they were, and the record is unchanged.")
-                     .arg(dir, error),
+                     .arg(noteFolder, error),
                  Prompt::DlgType::Error);
             return;
         }
-        noteDir = dir;
+        noted = true;
     }
     QString unflushed;
     if (!files.Sync(&unflushed)) {
@@ -382,10 +382,9 @@ void TFormMain::I_CopymoveClick() {
     // The note goes once every old name it lists is gone; one that is left
     // stays listed for the next run.
     QString left;
-    if (batch.Finish(&left) && !noteDir.isEmpty()) {
+    if (batch.Finish(&left) && noted) {
         const QString recordDir = storeDir ? dest : sourceDir, base = storeDir ? UnmapAddress(dest) : storedDir;
-        MoveNote::Finish(
-            noteDir, owner, [&](const QString& target) { return RecordNames(recordDir, base, items, target); }, &left);
+        MoveNote::Finish(noteFolder, owner, RecordPlaces(recordDir, base, items), &left, nullptr);
     }
     if (!left.isEmpty()) kept += (kept.isEmpty() ? QString() : QStringLiteral("\n")) + left;
 

@@ -1,14 +1,18 @@
 #include "FileMove.h"
 
+#include <algorithm>
+
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
+#include <QSet>
 
 #include "Log.h"
+#include "OwnFiles.h"
 #include "PathUnit.h"
 #include "TextFile.h"
 
@@ -26,11 +30,6 @@ void Append(QString* to, const QString& text) {
 
 QString NotDeleted(const QString& file) { return QStringLiteral("The original %1 was not deleted.").arg(file); }
 
-// One directory entry reached by two spellings of its path.
-bool OneEntry(const QString& a, const QString& b) {
-    return PathUnit::sameFile(a, b) && !PathUnit::twoNamesOfOneFile(a, b);
-}
-
 bool SameContent(const QString& nativeA, const QString& nativeB) {
     QFile a(nativeA), b(nativeB);
     if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly)) return false;
@@ -42,21 +41,36 @@ bool SameContent(const QString& nativeA, const QString& nativeB) {
     }
 }
 
-// Whether b holds a's bytes: another name of the file, or a copy of equal
-// size and content; never the same entry, whose removal would lose it.
-bool HoldsSameBytes(const QString& a, const QString& b) {
+// Whether the entry b, proved another entry than a, holds a's bytes:
+// another name of the file, or a copy of equal size and content.
+bool OtherHoldsSameBytes(const QString& a, const QString& b) {
     const QFileInfo fa(PathUnit::toNative(a)), fb(PathUnit::toNative(b));
     if (!fa.isFile() || !fb.isFile() || fa.isSymLink() || fb.isSymLink()) return false;
-    if (PathUnit::sameFile(a, b)) return PathUnit::twoNamesOfOneFile(a, b);
+    if (PathUnit::sameFile(a, b)) return true;
     return fa.size() == fb.size() && SameContent(fa.filePath(), fb.filePath());
+}
+
+// Whether dst, the name this move gave src with a link of its own, still
+// names src's file (src being that regular file, as srcIdentity tells):
+// the link proves it another entry (a link never takes a name that is
+// there), so that either name can go.
+bool StillSecondName(const QString& srcIdentity, const QString& dst) {
+    return !srcIdentity.isEmpty() && PathUnit::fileIdentity(dst) == srcIdentity;
+}
+
+// Whether b holds a's bytes and is proved another entry than a, so that a
+// can go: never the same entry under another spelling, whose removal
+// would lose it.
+bool HoldsSameBytes(const QString& a, const QString& b) {
+    return PathUnit::compareEntries(a, b) == PathUnit::Entries::Two && OtherHoldsSameBytes(a, b);
 }
 
 }  // namespace
 
 bool TMove::Run(bool replace, QString& error) {
     if (replace) {
-        backup = PathUnit::unusedName(MoveDirectoryPart(dst), QStringLiteral(".lv-replaced-"));
-        if (PathUnit::renameNoCopy(dst, backup, &error) != PathUnit::RenameResult::Done) {
+        backup = PathUnit::unusedName(MoveDirectoryPart(dst), QStringLiteral(".lv-replaced-"), &error);
+        if (backup.isEmpty() || PathUnit::renameNoCopy(dst, backup, &error) != PathUnit::RenameResult::Done) {
             backup.clear();
             return false;
         }
@@ -87,20 +101,26 @@ bool TMove::Run(bool replace, QString& error) {
 
 bool TMove::TakeFound() {
     if (!PathUnit::fileExists(dst)) return false;
-    if (OneEntry(src, dst))
-        how = How::Same;
-    else if (HoldsSameBytes(src, dst))
-        how = How::Found;
-    else
-        return false;
-    return true;
+    switch (PathUnit::compareEntries(src, dst)) {
+        case PathUnit::Entries::One:
+            how = How::Same;
+            return true;
+        case PathUnit::Entries::Two:
+            if (!OtherHoldsSameBytes(src, dst)) return false;
+            how = How::Found;
+            return true;
+        case PathUnit::Entries::NotKnown:
+            // Perhaps src itself: neither taken as done nor removed later.
+            return false;
+    }
+    return false;
 }
 
 bool TMove::Undo(QString* error) {
     switch (how) {
         case How::Linked:
             // The new name goes only while the old one still holds the file.
-            if (!PathUnit::twoNamesOfOneFile(src, dst) || !PathUnit::deleteFile(dst)) {
+            if (!StillSecondName(PathUnit::fileIdentity(src), dst) || !PathUnit::deleteFile(dst)) {
                 Append(error, QStringLiteral("The file %1 could not be moved back to %2.").arg(dst, src));
                 return false;
             }
@@ -125,12 +145,17 @@ bool TMove::Finish(QString* error) {
     backup.clear();
     switch (how) {
         case How::Linked:
+            // The old name goes only while the new one names its file.
+            if (const QString identity = PathUnit::fileIdentity(src);
+                (identity.isEmpty() && !PathUnit::fileExists(src)) ||
+                (StillSecondName(identity, dst) && PathUnit::deleteFile(src)))
+                return true;
+            Append(error, NotDeleted(src));
+            return false;
         case How::Found:
             if (!PathUnit::fileExists(src)) return true;
             // The old name goes only while the new one holds the same bytes.
-            if ((how == How::Linked ? PathUnit::twoNamesOfOneFile(src, dst) : HoldsSameBytes(src, dst)) &&
-                PathUnit::deleteFile(src))
-                return true;
+            if (HoldsSameBytes(src, dst) && PathUnit::deleteFile(src)) return true;
             Append(error, NotDeleted(src));
             return false;
         case How::Copied:
@@ -162,7 +187,7 @@ bool TMove::RestoreBackup(QString* error) {
     return ok;
 }
 
-bool TCopyBatch::Copy(const QString& src, const QString& dst, bool move, QString* error) {
+bool TCopyBatch::Copy(const QString& src, const QString& dst, bool move, QString* error, bool* itself) {
     QString reason;
     Step step;
     step.move.src = src;
@@ -186,6 +211,7 @@ bool TCopyBatch::Copy(const QString& src, const QString& dst, bool move, QString
     const QString key = src.toCaseFolded();
     if (!bySource_.contains(key)) bySource_.insert(key, done_.size());
     done_.append(step);
+    if (itself) *itself = step.move.how == TMove::How::Same;
     return true;
 }
 
@@ -235,71 +261,197 @@ namespace MoveNote {
 
 namespace {
 
-// One note per owner, so that documents sharing a directory keep theirs.
-QString NotePath(const QString& dir, const QString& owner) {
+// Far above the note of a document of many thousand pages.
+constexpr qint64 kNoteBytes = 16 << 20;
+constexpr int kNoteVersion = 2;
+
+// One note per document, so that documents sharing a directory keep theirs.
+QString NoteName(const QString& owner) {
     const QByteArray hash = QCryptographicHash::hash(owner.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    QString path = dir;
-    if (!path.endsWith(u'\\') && !path.endsWith(u'/')) path += PathUnit::isNativePath(path) ? u'/' : u'\\';
-    return path + QStringLiteral(".lv-move-") + QString::fromLatin1(hash);
+    return QStringLiteral(".lv-move-") + QString::fromLatin1(hash);
 }
 
-QList<QPair<QString, QString>> Read(const QString& note, const QString& owner) {
-    QList<QPair<QString, QString>> out;
-    QFile f(PathUnit::toNative(note));
-    if (!f.open(QIODevice::ReadOnly) || f.size() > (64 << 20)) return out;
-    const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
-    if (o.value(QStringLiteral("owner")).toString() != owner) return out;
-    for (const QJsonValue& v : o.value(QStringLiteral("moves")).toArray()) {
-        const QJsonArray pair = v.toArray();
-        const QString src = pair.at(0).toString(), dst = pair.at(1).toString();
-        if (!src.isEmpty() && !dst.isEmpty()) out.append({src, dst});
+QString NotePath(const QString& folder, const QString& owner) { return folder + u'/' + NoteName(owner); }
+
+// A file a move gave a new name, as it was when noted.
+struct NotedFile {
+    QString name, identity;
+};
+
+// The files a move took from one folder into another.
+struct NotedGroup {
+    QString from, to;
+    QList<NotedFile> files;
+};
+
+// A name that stays in the folder it is put after.
+bool BareName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(u'/') &&
+           !name.contains(u'\\') && !name.contains(QChar(0)) && PathUnit::isAddressableName(name);
+}
+
+QString InFolder(const QString& dir, const QString& name) {
+    QString path = dir;
+    if (!path.endsWith(u'\\') && !path.endsWith(u'/')) path += PathUnit::isNativePath(path) ? u'/' : u'\\';
+    return path + name;
+}
+
+enum class NoteRead { Missing, Read, Refused };
+
+// The note of owner in folder, read only as a regular file of bounded size
+// that this program wrote for that document.
+NoteRead ReadNote(const QString& folder, const QString& owner, QList<NotedGroup>* groups, QString* why) {
+    QByteArray bytes;
+    switch (OwnFiles::read(folder, NoteName(owner), kNoteBytes, &bytes, why)) {
+        case OwnFiles::Read::Missing: return NoteRead::Missing;
+        case OwnFiles::Read::Refused: return NoteRead::Refused;
+        case OwnFiles::Read::Done: break;
     }
-    return out;
+    const auto notOurs = [why] {
+        if (why) *why = QStringLiteral("it is not a note this program wrote for this document");
+        return NoteRead::Refused;
+    };
+    QJsonParseError parse;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse);
+    const QJsonObject o = doc.object();
+    if (parse.error != QJsonParseError::NoError || !doc.isObject() ||
+        o.value(QStringLiteral("version")).toInt() != kNoteVersion ||
+        o.value(QStringLiteral("owner")).toString() != owner || !o.value(QStringLiteral("moves")).isArray())
+        return notOurs();
+    for (const QJsonValue& g : o.value(QStringLiteral("moves")).toArray()) {
+        const QJsonObject group = g.toObject();
+        NotedGroup read{
+            group.value(QStringLiteral("from")).toString(), group.value(QStringLiteral("to")).toString(), {}};
+        if (read.from.isEmpty() || read.to.isEmpty() || !group.value(QStringLiteral("files")).isArray())
+            return notOurs();
+        for (const QJsonValue& f : group.value(QStringLiteral("files")).toArray()) {
+            const QJsonObject file = f.toObject();
+            read.files.append(
+                {file.value(QStringLiteral("name")).toString(), file.value(QStringLiteral("id")).toString()});
+        }
+        groups->append(read);
+    }
+    return NoteRead::Read;
+}
+
+QString LeftAlone(const QString& note, const QString& why) {
+    return QStringLiteral("The note of an unfinished move, %1, was left alone: %2.").arg(note, why);
+}
+
+// Whether a file the record lists is proved to be the file; and whether one
+// may be it (a listed file that is there and not proved another).
+bool ListedIs(const Places& record, const QString& file) {
+    return std::any_of(record.listed.cbegin(), record.listed.cend(), [&file](const QString& item) {
+        return PathUnit::compareEntries(item, file) == PathUnit::Entries::One;
+    });
+}
+bool ListedMayBe(const Places& record, const QString& file) {
+    return std::any_of(record.listed.cbegin(), record.listed.cend(), [&file](const QString& item) {
+        return PathUnit::fileExists(item) && PathUnit::compareEntries(item, file) != PathUnit::Entries::Two;
+    });
 }
 
 }  // namespace
 
-bool Write(const QString& dir, const QString& owner, const QList<QPair<QString, QString>>& moves, QString* error) {
-    const QString note = NotePath(dir, owner);
-    QList<QPair<QString, QString>> all = moves;
-    for (const auto& waiting : Read(note, owner))
-        if (!all.contains(waiting) && PathUnit::fileExists(waiting.first)) all.append(waiting);
-    QJsonArray list;
-    for (const auto& [src, dst] : all) list.append(QJsonArray{src, dst});
-    const QJsonObject o{{QStringLiteral("owner"), owner}, {QStringLiteral("moves"), list}};
-    return TextFile::writeBytes(note, QJsonDocument(o).toJson(QJsonDocument::Compact), error);
+QString Folder(const QString& tablesDir) {
+    QString dir = PathUnit::isNativePath(tablesDir) ? tablesDir : PathUnit::toNative(tablesDir);
+    if (dir.isEmpty()) return {};
+    while (dir.size() > 1 && dir.endsWith(u'/')) dir.chop(1);
+    return dir + QStringLiteral("/.lv-moves");
 }
 
-void Finish(const QString& dir, const QString& owner, const std::function<bool(const QString&)>& named,
-            QString* kept) {
-    const QString note = NotePath(dir, owner);
-    if (!QFileInfo::exists(PathUnit::toNative(note))) return;
+bool Write(const QString& folder, const QString& owner, const QList<QPair<QString, QString>>& moves, QString* error) {
+    if (folder.isEmpty()) {
+        if (error) *error = QStringLiteral("the catalogue has no folder for it");
+        return false;
+    }
+    if (!OwnFiles::makeFolder(folder, error)) return false;
+    QList<NotedGroup> groups;
+    QString why;
+    if (ReadNote(folder, owner, &groups, &why) == NoteRead::Refused) {
+        if (error) *error = QStringLiteral("%1 was left alone: %2").arg(NotePath(folder, owner), why);
+        return false;
+    }
+    // Old names the note still waits for stay listed, unless this move
+    // notes them afresh.
+    QSet<QString> fresh;
+    for (const auto& [src, dst] : moves) fresh.insert(src);
+    for (NotedGroup& group : groups)
+        group.files.removeIf([&group, &fresh](const NotedFile& f) {
+            const QString src = InFolder(group.from, f.name);
+            return fresh.contains(src) || !PathUnit::fileExists(src);
+        });
+    for (const auto& [src, dst] : moves) {
+        const QString name = PathUnit::fileNamePart(src);
+        // A move keeps the name: what a note lists lies by the same name
+        // in the folder moved to.
+        if (!BareName(name) || PathUnit::fileNamePart(dst) != name) continue;
+        const QString identity = PathUnit::fileIdentity(src);
+        if (identity.isEmpty()) continue;
+        const QString from = PathUnit::directoryPart(src), to = PathUnit::directoryPart(dst);
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const NotedGroup& g) { return g.from == from && g.to == to; });
+        if (group == groups.end()) group = groups.insert(groups.end(), NotedGroup{from, to, {}});
+        group->files.append({name, identity});
+    }
+    QJsonArray list;
+    for (const NotedGroup& group : std::as_const(groups)) {
+        if (group.files.isEmpty()) continue;
+        QJsonArray files;
+        for (const NotedFile& f : group.files)
+            files.append(QJsonObject{{QStringLiteral("name"), f.name}, {QStringLiteral("id"), f.identity}});
+        list.append(QJsonObject{
+            {QStringLiteral("from"), group.from}, {QStringLiteral("to"), group.to}, {QStringLiteral("files"), files}});
+    }
+    const QJsonObject o{
+        {QStringLiteral("version"), kNoteVersion}, {QStringLiteral("owner"), owner}, {QStringLiteral("moves"), list}};
+    return TextFile::writeBytes(NotePath(folder, owner), QJsonDocument(o).toJson(QJsonDocument::Compact), error);
+}
+
+void Finish(const QString& folder, const QString& owner, const Places& record, QString* kept, QString* refused) {
+    if (folder.isEmpty()) return;
+    QList<NotedGroup> groups;
+    QString why;
+    switch (ReadNote(folder, owner, &groups, &why)) {
+        case NoteRead::Missing: return;
+        case NoteRead::Refused: Append(refused, LeftAlone(NotePath(folder, owner), why)); return;
+        case NoteRead::Read: break;
+    }
     bool left = false;
-    for (const auto& [src, dst] : Read(note, owner)) {
-        if (!PathUnit::fileExists(src)) continue;
-        // Where the record does not name the target, or the target does not
-        // hold the file, the old name is all there is: it stays.
-        if (!named(dst) || !HoldsSameBytes(src, dst)) continue;
-        if (!PathUnit::deleteFile(src)) {
-            Append(kept, NotDeleted(src));
-            left = true;
+    for (const NotedGroup& group : std::as_const(groups)) {
+        // Only the folder moved from holds old names, and only where the
+        // record has left it; asked once an old name is found there.
+        int fromLeft = -1;
+        bool recordHoldsTo = false;
+        for (const NotedFile& file : group.files) {
+            if (!BareName(file.name)) continue;
+            const QString src = InFolder(group.from, file.name), dst = InFolder(group.to, file.name);
+            // Still the very file the move gave its new name, not a file put
+            // there since; named by the record at its new place alone; its
+            // bytes held by another file there.
+            if (file.identity.isEmpty() || PathUnit::fileIdentity(src) != file.identity) continue;
+            if (fromLeft < 0) {
+                fromLeft = PathUnit::compareDirectories(group.from, group.to) == PathUnit::Entries::Two &&
+                           PathUnit::compareDirectories(record.dir, group.from) == PathUnit::Entries::Two;
+                recordHoldsTo = PathUnit::compareDirectories(record.dir, group.to) == PathUnit::Entries::One;
+            }
+            if (!fromLeft) break;
+            if (!recordHoldsTo && !ListedIs(record, dst)) continue;
+            if (ListedMayBe(record, src) || !HoldsSameBytes(src, dst)) continue;
+            if (!PathUnit::deleteFile(src)) {
+                Append(kept, NotDeleted(src));
+                left = true;
+            }
         }
     }
-    if (!left) Remove(dir, owner);
+    if (!left) Remove(folder, owner);
 }
 
-void Remove(const QString& dir, const QString& owner) {
-    // The note is ours alone: it is looked at on disk, past the listings a
-    // batch of file operations keeps.
-    const QString native = PathUnit::toNative(NotePath(dir, owner));
-    if (native.isEmpty()) return;
-    const QFileInfo note(native);
-    if (note.exists() && !QFile::remove(note.filePath()))
-        qCWarning(lcFiles) << "the note of a move was not removed:" << note.filePath();
-    // A note that a killed run was writing ("name.XXXXXX" beside it).
-    const QString prefix = note.fileName() + u'.';
-    for (const QString& name : QDir(note.absolutePath()).entryList(QDir::Files | QDir::Hidden))
-        if (name.startsWith(prefix) && name.size() == prefix.size() + 6) QFile::remove(note.absolutePath() + u'/' + name);
+void Remove(const QString& folder, const QString& owner) {
+    if (folder.isEmpty()) return;
+    // Only a regular file: nothing else that has the note's name.
+    if (!OwnFiles::remove(folder, NoteName(owner)))
+        qCWarning(lcFiles) << "the note of a move was not removed:" << NotePath(folder, owner);
 }
 
 }  // namespace MoveNote

@@ -8,7 +8,9 @@
 //
 // A target that holds the source's bytes already (the second name or the
 // whole copy a killed move left) is taken as the move done, so that the
-// command run again finishes what was cut short.
+// command run again finishes what was cut short. A source is removed as a
+// duplicate only where its target is proved to be another file: two paths
+// are one file until proved otherwise.
 #pragma once
 #include <QHash>
 #include <QList>
@@ -26,7 +28,7 @@ struct TMove {
         Linked,  // dst made a second name of src
         Copied,  // dst made a copy of src
         Found,   // dst held src's bytes already; it is not ours to remove
-        Same     // dst is src itself: nothing to do
+        Same     // dst is src itself (another spelling): nothing to do
     };
     How how = How::None;
 
@@ -55,8 +57,9 @@ class TCopyBatch {
 public:
     // Copies (or moves) src to dst; a file at dst is never replaced, and
     // one that holds src's bytes counts as taken. False with the reason
-    // when nothing was done.
-    bool Copy(const QString& src, const QString& dst, bool move, QString* error);
+    // when nothing was done. *itself tells a dst that is src itself (its
+    // folder spelled otherwise): taken, though nothing was copied or moved.
+    bool Copy(const QString& src, const QString& dst, bool move, QString* error, bool* itself = nullptr);
     // A file that should have been taken and was not, and why.
     void Fail(const QString& file, const QString& reason) { Failures << file + QStringLiteral(": ") + reason; }
     QStringList Failures;
@@ -95,21 +98,34 @@ private:
 };
 
 // The old names a move is to remove once the record names the new ones,
-// kept in a hidden file in the directory the record names after the move.
-// A program killed after storing the record leaves it there, and the
-// command run again for that document removes what it lists.
+// kept with the catalogue's own files (a folder beside its database), one
+// note per document. A program killed after storing the record leaves it
+// there, and the command run again for that document removes what it
+// lists. A note lists, for each folder a move took files from, the folder
+// they went to and each file's name and identity; it can only ever remove
+// a name in the folder moved from, which the record no longer names, that
+// is still the file the move noted, and whose bytes the record's own new
+// file (proved another file) holds. A note that is not a regular file of
+// bounded size, or not one this program wrote, is left alone.
 namespace MoveNote {
 
-// Writes (and flushes) the note of owner in dir, keeping the moves a note
-// of the same owner there still waits for.
-bool Write(const QString& dir, const QString& owner, const QList<QPair<QString, QString>>& moves, QString* error);
-// Removes the old names that owner's note in dir lists, where the record
-// names the target (named) and the target holds the same bytes; the note
-// goes when nothing it lists is left to remove. Those that could not be
-// removed are added to *kept.
-void Finish(const QString& dir, const QString& owner, const std::function<bool(const QString&)>& named,
-            QString* kept);
-// Removes owner's note in dir (the move was taken back).
-void Remove(const QString& dir, const QString& owner);
+// The folder of the notes of the catalogue whose tables directory this is.
+QString Folder(const QString& tablesDir);
+
+// What the record names: its directory (expanded) and its listed files.
+struct Places {
+    QString dir;
+    QStringList listed;
+};
+
+// Writes (and flushes) the note of owner in folder, keeping the moves a
+// note of the same owner there still waits for.
+bool Write(const QString& folder, const QString& owner, const QList<QPair<QString, QString>>& moves, QString* error);
+// Removes the old names that owner's note lists and the record allows;
+// the note goes when nothing it lists is left to remove. Those that could
+// not be removed are added to *kept; a note left alone is said in *refused.
+void Finish(const QString& folder, const QString& owner, const Places& record, QString* kept, QString* refused);
+// Removes owner's note (the move was taken back).
+void Remove(const QString& folder, const QString& owner);
 
 }  // namespace MoveNote

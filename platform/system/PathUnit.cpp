@@ -5,14 +5,17 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -100,20 +103,74 @@ bool Unchanged(const struct stat& a, const struct stat& b) {
 
 struct Listing {
     QHash<QString, QStringList> spellings;  // the names of the directory by their case-folded form
+    QHash<QString, char> kinds;             // by name where the listing told it: 'd'irectory, 'f'ile, 'o'ther
     struct stat dir {};                     // the directory as listed, or as our last change left it
     bool swept = false;                     // what killed runs left here is gone
 };
 
+// What a probe told of two folders.
+struct FolderProbe {
+    Entries folders = Entries::NotKnown;
+    int caseBlind = -1;  // whether the one folder takes names in another case for its own; -1 not known
+};
+
 struct BatchState {
     int depth = 0;
-    QHash<QString, Listing> listings;  // by absolute directory without a trailing "/"
-    QHash<dev_t, QString> unsynced;    // one directory on each file system written since the last sync
-    QString lastUnsynced;              // the directory noted last
+    QHash<QString, Listing> listings;     // by absolute directory without a trailing "/"
+    QHash<dev_t, QString> unsynced;       // one directory on each file system written since the last sync
+    QString lastUnsynced;                 // the directory noted last
+    QHash<QString, FolderProbe> probes;  // by the two folders' paths
 };
 
 thread_local BatchState batchState;
 
 const QLatin1String kHeldMark(".lv-");
+
+struct DirectoryReads {
+    QMutex lock;
+    int total = 0;
+    QHash<QString, int> byDirectory;
+};
+
+DirectoryReads& directoryReadCount() {
+    static DirectoryReads reads;
+    return reads;
+}
+
+void CountRead(const QString& dir) {
+    DirectoryReads& reads = directoryReadCount();
+    const QMutexLocker hold(&reads.lock);
+    ++reads.total;
+    ++reads.byDirectory[QDir::cleanPath(dir)];
+}
+
+// The entries of a directory, as a listing or a look-up in another case
+// reads them: counted, so that tests can tell how often a command does it.
+QStringList ReadDirectory(const QString& dir, QDir::Filters filters, QDir::SortFlags sort = QDir::Unsorted) {
+    CountRead(dir);
+    return QDir(dir).entryList(filters, sort);
+}
+
+// A batch's listing: every name, and its kind where the entry tells it (a
+// link, or an entry of a file system that does not say, is looked at when
+// a listing by kind asks).
+void ReadListing(const QString& dir, Listing& into) {
+    CountRead(dir);
+    DIR* d = ::opendir(Encoded(dir).constData());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        const QString name = QFile::decodeName(e->d_name);
+        into.spellings[name.toCaseFolded()].append(name);
+        if (e->d_type == DT_DIR)
+            into.kinds.insert(name, 'd');
+        else if (e->d_type == DT_REG)
+            into.kinds.insert(name, 'f');
+        else if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
+            into.kinds.insert(name, 'o');
+    }
+    ::closedir(d);
+}
 
 // The key of an absolute directory; empty for one that the listings do not
 // keep (relative, or with "." or ".." in it).
@@ -146,9 +203,7 @@ Listing* ListingOf(const QString& key) {
     if (it != batchState.listings.end() && Unchanged(it->dir, st)) return &*it;
     Listing fresh;
     fresh.dir = st;
-    const QStringList entries =
-        QDir(key).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QString& e : entries) fresh.spellings[e.toCaseFolded()].append(e);
+    ReadListing(key, fresh);
     return &(batchState.listings[key] = std::move(fresh));
 }
 
@@ -188,6 +243,7 @@ public:
         QStringList& names = it->spellings[name_.toCaseFolded()];
         if (added && !names.contains(name_)) names.append(name_);
         if (!added) names.removeAll(name_);
+        it->kinds.remove(name_);
         if (!StatDir(key_, &it->dir)) batchState.listings.erase(it);
     }
 
@@ -245,8 +301,8 @@ QString resolveCase(const QString& native) {
         } else {
             // Outside a batch the listing is not sorted for that, as a name
             // is looked up once.
-            const QStringList entries = QDir(base).entryList(
-                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+            const QStringList entries =
+                ReadDirectory(base, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
             for (const QString& e : entries) {
                 if (e.compare(part, Qt::CaseInsensitive) == 0 && (match.isEmpty() || e < match)) match = e;
             }
@@ -516,6 +572,47 @@ QString notAddressableMessage(const QString& nativePath) {
         .arg(nativePath, name);
 }
 
+namespace {
+
+// The names of a directory of kind, from the batch's listing of it, as a
+// listing of QDir with system entries takes them: files leave out the
+// directories, directories the files, and what is neither (a FIFO, a link
+// that leads nowhere) goes with both; sorted by name without regard to
+// case. False when the batch keeps no listing of the directory.
+bool ListedByBatch(const QString& native, ListKind kind, QStringList* names) {
+    if (batchState.depth == 0) return false;
+    const QString key = DirKey(native);
+    Listing* listing = ListingOf(key);
+    if (!listing) return false;
+    // Each name with its key of order: the name in small letters.
+    QList<std::pair<QString, QString>> keyed;
+    for (const QStringList& spellings : std::as_const(listing->spellings)) {
+        for (const QString& name : spellings) {
+            if (kind != FilesAndDirectories) {
+                auto known = listing->kinds.constFind(name);
+                char what = 'o';
+                if (known != listing->kinds.cend()) {
+                    what = *known;
+                } else {
+                    // A link by what it leads to.
+                    struct stat st {};
+                    if (::stat(Encoded(key + u'/' + name).constData(), &st) == 0)
+                        what = S_ISDIR(st.st_mode) ? 'd' : S_ISREG(st.st_mode) ? 'f' : 'o';
+                    listing->kinds.insert(name, what);
+                }
+                if (what == (kind == Files ? 'd' : 'f')) continue;
+            }
+            keyed.append({name.toLower(), name});
+        }
+    }
+    std::sort(keyed.begin(), keyed.end());
+    names->reserve(keyed.size());
+    for (const auto& [key, name] : std::as_const(keyed)) names->append(name);
+    return true;
+}
+
+}  // namespace
+
 QStringList listDirectory(const QString& dir, const QString& mask, ListKind kind, int* leftOut) {
     if (leftOut) *leftOut = 0;
     const QString n = toNative(dir);
@@ -525,8 +622,11 @@ QStringList listDirectory(const QString& dir, const QString& mask, ListKind kind
     if (kind & Directories) filters |= QDir::Dirs;
     const QRegularExpression rx(maskToRegex(mask.isEmpty() ? QStringLiteral("*") : mask),
                                 QRegularExpression::CaseInsensitiveOption);
+    // A batch reads a directory once for its look-ups and its listings.
+    QStringList entries;
+    if (!ListedByBatch(n, kind, &entries)) entries = ReadDirectory(n, filters, QDir::Name | QDir::IgnoreCase);
     QStringList out;
-    for (const QString& e : QDir(n).entryList(filters, QDir::Name | QDir::IgnoreCase)) {
+    for (const QString& e : std::as_const(entries)) {
         if (!rx.match(e).hasMatch()) continue;
         if (isAddressableName(e))
             out << e;
@@ -705,8 +805,8 @@ QString NativeDir(const QString& dir) {
 
 namespace {
 
-// The names of HeldFile::Kind, in its order.
-const char* const kHeldKinds[] = {"tmp", "part", "copy", "px", "xlsx"};
+// The names of HeldFile::Kind, in its order, and the probes of compareEntries.
+const char* const kHeldKinds[] = {"tmp", "part", "copy", "px", "xlsx", "probe"};
 
 }  // namespace
 
@@ -887,18 +987,12 @@ RenameResult linkNoReplace(const QString& from, const QString& to, QString* erro
 bool twoNamesOfOneFile(const QString& a, const QString& b) {
     const QString na = toNative(a), nb = toNative(b);
     if (na.isEmpty() || nb.isEmpty()) return false;
-    struct stat sa {}, sb {}, da {}, db {};
+    struct stat sa {}, sb {};
     if (::lstat(Encoded(na).constData(), &sa) != 0 || ::lstat(Encoded(nb).constData(), &sb) != 0 ||
         sa.st_dev != sb.st_dev || sa.st_ino != sb.st_ino)
         return false;
-    const auto [dirA, nameA] = SplitPath(na);
-    const auto [dirB, nameB] = SplitPath(nb);
-    if (nameA != nameB) return true;
     // One name in one directory reached by two paths is one entry.
-    if (::stat(Encoded(dirA.isEmpty() ? QStringLiteral(".") : dirA).constData(), &da) != 0 ||
-        ::stat(Encoded(dirB.isEmpty() ? QStringLiteral(".") : dirB).constData(), &db) != 0)
-        return false;
-    return da.st_dev != db.st_dev || da.st_ino != db.st_ino;
+    return compareEntries(na, nb) == Entries::Two;
 }
 
 bool replaceFile(const QString& from, const QString& to, QString* error) {
@@ -927,6 +1021,143 @@ bool sameFile(const QString& a, const QString& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+namespace {
+
+// Whether the probe named so in the folder is still the file fd holds,
+// a regular file.
+bool StillProbe(int folder, const QByteArray& name, int fd) {
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(named.st_mode) && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// Whether an entry named so is in dir: 1 yes, 0 no, -1 not known.
+int ProbeSeen(const QString& dir, const QString& name) {
+    struct stat st {};
+    if (::lstat(Encoded(dir + u'/' + name).constData(), &st) == 0) return 1;
+    return errno == ENOENT ? 0 : -1;
+}
+
+enum class ProbeOutcome { NotMade, Told, Left };
+
+// Makes a probe file in the folder `in`, looks for it through the folder
+// `through` (and for its name in capitals there), and removes it. The
+// probe bears a HeldFile's name ("probe" its kind) and is made, looked at
+// and removed through the folder opened by the spelling it was made with:
+// made exclusively and held locked while it lives, so that no sweep takes
+// it; what a killed probe left goes with the next sweep of the folder.
+// Left when it could not be removed: what it told is not taken.
+ProbeOutcome ProbeFolders(const QString& in, const QString& through, FolderProbe* result) {
+    sweepLeftovers(in);
+    const int folder = ::open(Encoded(in).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return ProbeOutcome::NotMade;
+    static std::atomic<quint32> made{0};
+    const quint32 base = static_cast<quint32>(::getpid()) * 7919u;
+    QString name;
+    QByteArray encoded;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        name = QStringLiteral(".lv-probe-") + QString::number(base + made++, 36);
+        encoded = QFile::encodeName(name);
+        DirChange change(in + u'/' + name);
+        fd = ::openat(folder, encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) change.Done(true);
+        else if (errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        ::close(folder);
+        return ProbeOutcome::NotMade;
+    }
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    const int seen = ProbeSeen(through, name);
+    const int otherCase = seen == 1 ? ProbeSeen(through, name.toUpper()) : -1;
+    bool removed = false;
+    if (StillProbe(folder, encoded, fd)) {
+        DirChange change(in + u'/' + name);
+        // Once more after a passing fault.
+        removed = ::unlinkat(folder, encoded.constData(), 0) == 0 ||
+                  (errno != ENOENT && ::unlinkat(folder, encoded.constData(), 0) == 0);
+        if (removed) change.Done(false);
+    }
+    ::close(fd);
+    ::close(folder);
+    if (!removed) {
+        qCWarning(lcFiles) << "a probe was not removed:" << in + u'/' + name;
+        return ProbeOutcome::Left;
+    }
+    if (seen < 0) return ProbeOutcome::NotMade;
+    result->folders = seen == 1 ? Entries::One : Entries::Two;
+    result->caseBlind = otherCase;
+    return ProbeOutcome::Told;
+}
+
+// How two native folders stand to each other; the probe's answer on
+// whether names in another case are taken for the folder's own is asked
+// for when needed.
+FolderProbe RelateFolders(const QString& dirA, const QString& dirB, bool needCase) {
+    // Two folders are one or two whichever is named first.
+    const QString key = dirA < dirB ? dirA + u'\n' + dirB : dirB + u'\n' + dirA;
+    if (batchState.depth > 0) {
+        const auto known = batchState.probes.constFind(key);
+        if (known != batchState.probes.cend() && (!needCase || known->folders != Entries::One || known->caseBlind >= 0))
+            return *known;
+    }
+    FolderProbe result;
+    struct stat a {}, b {};
+    if (!StatDir(dirA, &a) || !StatDir(dirB, &b)) return result;
+    const bool sameNumbers = a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    if (sameNumbers && !needCase) {
+        result.folders = Entries::One;
+    } else {
+        // Made where it can be: a folder copied from may be read-only.
+        ProbeOutcome probed = ProbeFolders(dirA, dirB, &result);
+        if (probed == ProbeOutcome::NotMade) probed = ProbeFolders(dirB, dirA, &result);
+        // One folder by its numbers and two by the probe: nothing is proved.
+        if (probed != ProbeOutcome::Told || (sameNumbers && result.folders != Entries::One)) result = FolderProbe{};
+    }
+    if (batchState.depth > 0 && result.folders != Entries::NotKnown) batchState.probes.insert(key, result);
+    return result;
+}
+
+}  // namespace
+
+Entries compareDirectories(const QString& a, const QString& b) {
+    QString na = toNative(a), nb = toNative(b);
+    if (na.isEmpty() || nb.isEmpty()) return Entries::NotKnown;
+    while (na.size() > 1 && na.endsWith(u'/')) na.chop(1);
+    while (nb.size() > 1 && nb.endsWith(u'/')) nb.chop(1);
+    return RelateFolders(na, nb, false).folders;
+}
+
+Entries compareEntries(const QString& a, const QString& b) {
+    const QString na = toNative(a), nb = toNative(b);
+    if (na.isEmpty() || nb.isEmpty()) return Entries::NotKnown;
+    struct stat sa {}, sb {};
+    if (::lstat(Encoded(na).constData(), &sa) != 0 || ::lstat(Encoded(nb).constData(), &sb) != 0)
+        return Entries::NotKnown;
+    const auto [dirA, nameA] = SplitPath(na);
+    const auto [dirB, nameB] = SplitPath(nb);
+    if (dirA.isEmpty() || dirB.isEmpty() || nameA.isEmpty() || nameB.isEmpty()) return Entries::NotKnown;
+    const FolderProbe folders = RelateFolders(dirA, dirB, nameA != nameB);
+    if (folders.folders != Entries::One) return folders.folders;
+    if (nameA == nameB) return Entries::One;
+    // Two names in one folder: two entries only where the folder tells
+    // names apart by case (elsewhere "P1.JPG" or a short name "PAGE~1.JPG"
+    // may be the same entry).
+    return folders.caseBlind == 0 ? Entries::Two : Entries::NotKnown;
+}
+
+QString fileIdentity(const QString& path) {
+    const QString n = toNative(path);
+    struct stat st {};
+    if (n.isEmpty() || ::lstat(Encoded(n).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return QStringLiteral("%1-%2-%3.%4")
+        .arg(quint64(st.st_ino))
+        .arg(qint64(st.st_size))
+        .arg(qint64(st.st_mtim.tv_sec))
+        .arg(qint64(st.st_mtim.tv_nsec));
+}
+
 QString unusedName(const QString& dir, const QString& prefix, QString* error) {
     const QString base = NativeDir(dir);
     if (base.isEmpty()) {
@@ -945,6 +1176,12 @@ QString unusedName(const QString& dir, const QString& prefix, QString* error) {
     }
 }
 
+int directoryReads(const QString& nativeDir) {
+    DirectoryReads& reads = directoryReadCount();
+    const QMutexLocker hold(&reads.lock);
+    return nativeDir.isEmpty() ? reads.total : reads.byDirectory.value(QDir::cleanPath(nativeDir));
+}
+
 Batch::Batch() { ++batchState.depth; }
 
 Batch::~Batch() {
@@ -952,6 +1189,7 @@ Batch::~Batch() {
         QString error;
         if (!batchState.unsynced.isEmpty() && !Sync(&error)) qCWarning(lcFiles) << error;
         batchState.listings.clear();
+        batchState.probes.clear();
     }
     --batchState.depth;
 }

@@ -129,6 +129,23 @@ bool replaceFile(const QString& from, const QString& to, QString* error = nullpt
 // Whether two paths name one existing file (another spelling, a link, a
 // second mount of the same directory).
 bool sameFile(const QString& a, const QString& b);
+// Whether two paths name one directory entry (One), two (Two: the one can
+// be removed and the other is still there), or cannot be told (NotKnown;
+// a path that is not there tells nothing). Two paths are one entry until
+// proved otherwise: on case-insensitive or FUSE media two spellings of one
+// entry can carry different file numbers. Two folders are proved two when
+// a probe file made in the one (a hidden ".lv-probe-...", removed at once;
+// one that a killed program left goes with the next probe there) is not
+// seen through the other; two names in one folder are two entries where
+// the folder tells names apart by case. A batch probes each pair of
+// folders once.
+enum class Entries { One, Two, NotKnown };
+Entries compareEntries(const QString& a, const QString& b);
+Entries compareDirectories(const QString& a, const QString& b);
+// What tells a regular file from any other under its name (its file
+// number, size and time of change of its data); empty for a link or
+// anything but a regular file.
+QString fileIdentity(const QString& path);
 // A name for a new file in dir (with a trailing separator or not) that no
 // file has, starting with prefix. Empty, with the system's reason in
 // *error, when the names there cannot be looked at (a name too long, a
@@ -144,7 +161,8 @@ QString unusedName(const QString& dir, const QString& prefix, QString* error = n
 class HeldFile {
 public:
     // The kinds, named "tmp", "part", "copy", "px" and "xlsx"; only files of
-    // these kinds are ever swept.
+    // these kinds, and the probes that tell two folders apart (".lv-probe-"
+    // and a number, made and held the same way), are ever swept.
     enum class Kind { AtomicWrite, Fetch, Copy, ParadoxTable, Workbook };
     HeldFile() = default;
     ~HeldFile();  // lets it go; the file stays under whatever name it has
@@ -174,9 +192,16 @@ bool isHeldFileName(const QString& name);
 // swept once.
 void sweepLeftovers(const QString& dir);
 
+// How many times this unit has read the entries of the native directory
+// (of any directory when empty) in this process, as a listing or a look-up
+// of a name in another case: tests tell by it how often a command reads a
+// directory.
+int directoryReads(const QString& nativeDir = {});
+
 // A batch of file operations of this thread: a copy or move of many files,
 // a series of renames, an import of a list of files. While one is open, a
-// directory is listed once for the look-ups that ignore case; the listing
+// directory is read once for its listings and the look-ups that ignore
+// case; the listing
 // follows the files this unit creates, renames and deletes, and is read
 // again when something else changed the directory (as the directory's
 // time tells, to the tick of the system's clock). Copies and links are

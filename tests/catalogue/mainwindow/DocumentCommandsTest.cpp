@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "CatalogueFields.h"
+#include "DocCatalogue.h"
 #include "FCopyMove.h"
 #include "FileMove.h"
 #include "FSKey.h"
@@ -37,106 +38,6 @@
 #include "MainWindowFixture.h"
 #include "StringGrid.h"
 #include "Wdir.h"
-
-namespace {
-
-// The message boxes a script answered since its record `from`, each as its
-// caption and text.
-QStringList BoxesOf(const ScriptedPrompts& script, qsizetype from = 0) {
-    QStringList out;
-    const auto& records = script.Records();
-    for (qsizetype i = from; i < records.size(); ++i)
-        if (records[i].kind == ScriptedPrompts::Kind::Message) out << records[i].caption + u'|' + records[i].text;
-    return out;
-}
-
-// Whether two native directories lie on different file systems.
-bool OnOtherFileSystems(const QString& a, const QString& b) {
-    struct stat sa {}, sb {};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
-           sa.st_dev != sb.st_dev;
-}
-
-// Drive Q is a temporary directory. Set 1 "Scans" holds document 1 in
-// Q:\scan\ (five JPEG pages, a script and a page text, and two listed
-// files, one of them relative) and document 2; set 2 is "Archive".
-struct DocCatalogue : MainCatalogue {
-    DocCatalogue() {
-        PathUnit::setDrive(u'Q', disk.path());
-        LayScan(disk.path());
-        Insert(QStringLiteral("INSERT INTO t01_set (Id_01, SetName_01) VALUES (1, 'Scans'), (2, 'Archive')"));
-        Insert(QStringLiteral("INSERT INTO t02_disk (Id_02, Driver_02) VALUES (1, 'Q:')"));
-        Insert(QStringLiteral("INSERT INTO t03_files (Id_01, Id_02, Id_03, Directory_03, RastrType_03, FullName_03) "
-                              "VALUES (1, 1, 1, 'Q:\\scan\\', 'JPG', 'Q:\\scan\\doc.pdf' || char(13,10) || '.\\notes.rtf'),"
-                              " (1, 1, 2, 'Q:\\other\\', '', NULL)"));
-        NewCDPath = QStringLiteral("Q:\\cd\\");
-        WorkDir = QStringLiteral("Q:\\work\\");
-        Reload();
-    }
-    ~DocCatalogue() {
-        PathUnit::removeDrive(u'Q');
-        PathUnit::removeDrive(u'R');
-        NewCDPath.clear();
-        WorkDir.clear();
-    }
-    // The copy/move dialog answered: these boxes ticked, this destination.
-    void CopyMove(const QString& destination, std::initializer_list<const char*> boxes,
-                  ScriptedPrompts* script = nullptr) {
-        // The list's own array ends with this call; the dialog comes later.
-        (script ? *script : guard).Modal([destination, names = std::vector<const char*>(boxes)](QDialog* d) {
-            for (const char* b : names) d->findChild<QCheckBox*>(QLatin1String(b))->setChecked(true);
-            d->findChild<QComboBox*>(QStringLiteral("CB_destination"))->setEditText(destination);
-            return int(Prompt::IdOK);
-        });
-    }
-    void Run(const char* item) { form.MenuItem(QLatin1String(item))->trigger(); }
-    QString Stored(const char* field, int id03 = 1) {
-        return Value(QStringLiteral("SELECT %1 FROM t03_files WHERE Id_03 = %2").arg(QLatin1String(field)).arg(id03))
-            .toString();
-    }
-    // The files in a directory of drive Q.
-    QStringList In(const QString& dir) const {
-        return QDir(PathUnit::toNative(QStringLiteral("Q:\\") + dir)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
-    // Document 1 as the fixture has it, on a drive Q that is now the native
-    // directory root, its destination Q:\cd\ gone: the sweeps start each
-    // run so on one catalogue, opened afresh.
-    void Restart(const QString& root) {
-        EXPECT_TRUE(form.PostAndCloseTables());
-        form.DatabaseWords->Close();
-        for (const char* dir : {"scan", "cd"}) QDir(root + u'/' + QLatin1String(dir)).removeRecursively();
-        LayScan(root);
-        PathUnit::setDrive(u'Q', root);
-        EXPECT_TRUE(form.DatabaseWords->Open());
-        Insert(QStringLiteral("UPDATE t03_files SET Directory_03 = 'Q:\\scan\\', "
-                              "FullName_03 = 'Q:\\scan\\doc.pdf' || char(13,10) || '.\\notes.rtf' WHERE Id_03 = 1"));
-        EXPECT_TRUE(form.OpenCatalogueTables());
-    }
-    // Five JPEG pages, a script, a page text and two files to list in
-    // root/scan.
-    static void LayScan(const QString& root) {
-        const auto write = [&root](const QString& name, const QByteArray& bytes) {
-            QDir().mkpath(root + QStringLiteral("/scan"));
-            QFile f(root + QStringLiteral("/scan/") + name);
-            EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
-        };
-        for (int i = 1; i <= 5; ++i) write(QStringLiteral("p%1.jpg").arg(i), QByteArray(100 * i, 'j'));
-        write(QStringLiteral("p1.scr"), "Rotate=rtNone\r\n");
-        write(QStringLiteral("p1.txt"), "text");
-        write(QStringLiteral("doc.pdf"), "pdf");
-        write(QStringLiteral("notes.rtf"), "rtf");
-    }
-    QStringList Boxes(qsizetype from = 0) const { return BoxesOf(guard, from); }
-
-    TestDir disk;
-};
-
-const QStringList Everything{"doc.pdf", "notes.rtf", "p1.jpg", "p1.scr", "p1.txt", "p2.jpg",
-                             "p3.jpg",  "p4.jpg",    "p5.jpg"};
-const std::initializer_list<const char*> AllBoxes{"CB_FileSystem", "CB_Text", "CB_Bitmaps", "CB_TextMove",
-                                                  "CB_BitmapsMove"};
-
-}  // namespace
 
 TEST(CopyMove, AllBoxesMoveToANewDiskEditionAndTheRecordFollows) {
     DocCatalogue c;
@@ -174,6 +75,49 @@ TEST(CopyMove, AListedPageTextFollowsItsMove) {
         EXPECT_EQ(c.disk.read(QStringLiteral("cd/p1.txt")), "text");
         EXPECT_FALSE(QFile::exists(c.disk.file(QStringLiteral("scan/p1.txt"))));
         EXPECT_EQ(c.guard.Pending(), 0);
+    }
+}
+
+// A move reads the directories it works in once, however many pages it
+// moves: the look-ups of names not there yet (each target before it is
+// made, each original once removed) are answered from that one listing.
+// Within one file system, and across two (where /dev/shm is another).
+TEST(CopyMove, AMoveReadsEachDirectoryOnce) {
+    QTemporaryDir shm(QStringLiteral("/dev/shm/lv-reads-XXXXXX"));
+    TestDir links;
+    const bool acrossToo = shm.isValid() && OnOtherFileSystems(links.path(), shm.path()) &&
+                           QFile::link(shm.path(), links.file(QStringLiteral("shm")));
+    for (const bool across : {false, true}) {
+        if (across && !acrossToo) continue;
+        SCOPED_TRACE(across ? "across file systems" : "within one file system");
+        QList<int> reads;
+        for (const int pages : {5, 45}) {
+            SCOPED_TRACE(pages);
+            DocCatalogue c;
+            for (int i = 6; i <= pages; ++i) c.disk.write(QStringLiteral("scan/p%1.jpg").arg(i), QByteArray(10 * i, 'j'));
+            QString cd = c.disk.mkdir(QStringLiteral("cd"));
+            if (across) {
+                cd = shm.path() + QStringLiteral("/cd") + QString::number(pages);
+                QDir().mkpath(cd);
+                PathUnit::setDrive(u'R', links.file(QStringLiteral("shm")));
+            }
+            const QString scan = c.disk.file(QStringLiteral("scan"));
+            const QString through = across ? links.file(QStringLiteral("shm/cd")) + QString::number(pages) : cd;
+            const int before = PathUnit::directoryReads(), scanBefore = PathUnit::directoryReads(scan),
+                      cdBefore = PathUnit::directoryReads(through);
+            c.CopyMove(across ? QStringLiteral("R:\\cd%1\\").arg(pages) : QStringLiteral("@NewCDPath"), AllBoxes);
+            c.guard.Message(Prompt::IdOK).Message(Prompt::IdOK);
+            c.Run("I_Copymove");
+            EXPECT_EQ(c.Boxes(1), (QStringList{QStringLiteral("Information|%1 bitmaps were moved").arg(pages),
+                                               "Information|3 files were moved"}));
+            EXPECT_EQ(c.In(QStringLiteral("scan")), QStringList{});
+            EXPECT_EQ(QDir(cd).entryList(QDir::Files).size(), pages + 4);
+            EXPECT_EQ(PathUnit::directoryReads(scan) - scanBefore, 1);
+            EXPECT_EQ(PathUnit::directoryReads(through) - cdBefore, 1);
+            reads << PathUnit::directoryReads() - before;
+            EXPECT_EQ(c.guard.Pending(), 0);
+        }
+        EXPECT_EQ(reads.first(), reads.last());
     }
 }
 
@@ -448,12 +392,12 @@ TEST(CopyMove, AMoveToAnotherFileSystemDeletesTheSourceOnlyOnceStored) {
 
 // The whole place of document 1 as a killed or failing program left it:
 // the record's directory holds every page and every listed file names a
-// file, each with its content. Hidden files left in the destination are
-// counted.
+// file, each with its content. The program's own files left behind (in
+// the source, the destination and the catalogue's notes) are counted.
 struct Place {
     QString dir;
     bool whole = true;
-    int hidden = 0;  // hidden files in the destination
+    int hidden = 0;  // the program's own files left behind
 };
 
 Place PlaceOfDocument(DocCatalogue& c, const QString& destination) {
@@ -476,9 +420,12 @@ Place PlaceOfDocument(DocCatalogue& c, const QString& destination) {
         if (item.startsWith(QLatin1String(".\\"))) item = p.dir + item.mid(2);
         holds(item, item.endsWith(QLatin1String(".pdf")) ? QByteArray("pdf") : QByteArray("rtf"));
     }
-    const QString there = PathUnit::toNative(destination);
-    if (!there.isEmpty())
-        p.hidden = int(QDir(there).entryList({QStringLiteral(".lv-*")}, QDir::Files | QDir::Hidden).size());
+    for (const QString& dir : {PathUnit::toNative(destination), PathUnit::toNative(QStringLiteral("Q:\\scan\\"))})
+        if (!dir.isEmpty()) p.hidden += int(QDir(dir).entryList({QStringLiteral(".lv-*")}, QDir::Files | QDir::Hidden).size());
+    // The note (the atomic writer's temporaries beside it are its own).
+    p.hidden += int(QDir(MoveNote::Folder(c.form.DatabaseWords->Path()))
+                        .entryList({QStringLiteral(".lv-move-") + QString(16, u'?')}, QDir::Files | QDir::Hidden)
+                        .size());
     return p;
 }
 
@@ -508,9 +455,11 @@ struct SweepDisks {
 
 // The command run again on a sound disk after a kill or a failure finishes
 // the move: every page and listed file where the record names them, their
-// old names gone, nothing hidden left, and the pages reported as moved.
+// old names gone, nothing hidden left, and the pages reported as moved, or
+// as none moved where the record named their new place already.
 void MoveAgainCompletes(DocCatalogue& c, const QString& destination) {
     const qsizetype from = c.guard.Records().size();
+    const bool there = c.Stored("Directory_03") == destination;
     c.CopyMove(destination, AllBoxes);
     if (!PathUnit::directoryExists(destination)) c.guard.Message(Prompt::IdYes);
     c.guard.Message(Prompt::IdOK).Message(Prompt::IdOK);
@@ -518,7 +467,9 @@ void MoveAgainCompletes(DocCatalogue& c, const QString& destination) {
     EXPECT_EQ(c.guard.Pending(), 0);
     QStringList shown = c.Boxes(from);
     shown.removeAll(QStringLiteral("Confirmation|Destination directory does not exist - create it?"));
-    EXPECT_EQ(shown, (QStringList{"Information|5 bitmaps were moved", "Information|3 files were moved"}));
+    const QStringList moved = there ? QStringList{"Information|0 bitmap was moved", "Information|0 file was moved"}
+                                    : QStringList{"Information|5 bitmaps were moved", "Information|3 files were moved"};
+    EXPECT_EQ(shown, moved);
     const Place again = PlaceOfDocument(c, destination);
     EXPECT_EQ(again.dir, destination);
     EXPECT_EQ(again.hidden, 0);
@@ -587,8 +538,8 @@ TEST(CopyMove, AMoveKilledAtAnyPointIsFinishedByRunningItAgain) {
         }
         EXPECT_TRUE(completed);
         // The kills fell before and after the record was stored, and left
-        // hidden files (a copy under way, the old names to remove) for the
-        // next run to clear.
+        // files of the program's own (a copy under way, the note of the old
+        // names to remove) for the next run to clear.
         EXPECT_GE(before, 3);
         EXPECT_GE(after, 3);
         EXPECT_GT(leftovers, 0);

@@ -129,6 +129,93 @@ TEST(PathUnit, ListsByMaskAndFindsFilesWithoutRegardToCase) {
     EXPECT_FALSE(PathUnit::matchesMask("abc", "*.c"));
 }
 
+// A batch lists a directory from its one reading as a listing outside a
+// batch does: by kind (a link by what it leads to; a FIFO and a link that
+// leads nowhere with both kinds), by mask, sorted without regard to case,
+// and following the folders and files this unit makes meanwhile.
+TEST(PathUnit, ABatchListsAsASingleListingDoes) {
+    TestDir dir;
+    for (const char* n : {"b.jpg", "A.JPG", "c.txt", ".hidden.jpg", "readme", "Sub/x.tif"}) dir.write(n, "x");
+    ASSERT_TRUE(QFile::link(dir.file("Sub"), dir.file("toSub")));
+    ASSERT_TRUE(QFile::link(dir.file("nowhere"), dir.file("dangling.jpg")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("pipe.jpg")).constData(), 0600), 0);
+    const auto lists = [&dir] {
+        QList<QStringList> out;
+        for (const PathUnit::ListKind kind : {PathUnit::Files, PathUnit::Directories, PathUnit::FilesAndDirectories})
+            for (const char* mask : {"*", "*.JPG", "*."}) out << PathUnit::listDirectory(dir.path(), mask, kind);
+        return out;
+    };
+    const QList<QStringList> single = lists();
+    EXPECT_EQ(single[1], (QStringList{".hidden.jpg", "A.JPG", "b.jpg", "dangling.jpg", "pipe.jpg"}));
+    EXPECT_EQ(single[3], (QStringList{"dangling.jpg", "pipe.jpg", "Sub", "toSub"}));
+    QList<QStringList> batched;
+    {
+        PathUnit::Batch batch;
+        const int reads = PathUnit::directoryReads(dir.path());
+        EXPECT_EQ(lists(), single);
+        EXPECT_EQ(PathUnit::directoryReads(dir.path()) - reads, 1);
+        EXPECT_TRUE(PathUnit::createDir(dir.winFile("New")));
+        EXPECT_TRUE(PathUnit::copyFileNoReplace(dir.winFile("c.txt"), dir.winFile("D.txt")));
+        batched = lists();
+        EXPECT_EQ(PathUnit::directoryReads(dir.path()) - reads, 1);
+    }
+    EXPECT_EQ(batched, lists());
+    EXPECT_EQ(batched[5], (QStringList{"New", "Sub", "toSub"}));
+}
+
+// Two paths are one directory entry until proved otherwise: another
+// spelling or a link to the folder is the entry itself; a file in another
+// folder (a copy, or another name of the file) and another name in a
+// folder that tells names apart by case are two; a path not there tells
+// nothing. The probe that tells two folders apart is made in the first
+// path's folder; the probes killed programs left there go first, and
+// nothing else that looks like one: a probe a running program holds, a
+// link, a FIFO, a folder, a file of a name that only resembles it.
+TEST(PathUnit, TwoPathsAreOneEntryUntilProvedOtherwise) {
+    DriveTableGuard guard;
+    TestDir dir;
+    dir.write("scan/p1.jpg", "page");
+    dir.write("scan/P1.JPG", "another page");
+    dir.write("cd/p1.jpg", "page");
+    ASSERT_EQ(::link(QFile::encodeName(dir.file("scan/p1.jpg")).constData(),
+                     QFile::encodeName(dir.file("cd/second.jpg")).constData()),
+              0);
+    ASSERT_TRUE(QFile::link(dir.file("scan"), dir.file("alias")));
+    PathUnit::setDrive(u'Q', dir.path());
+    for (const char* n : {"scan/.lv-probe-left", "scan/.lv-probe-held", "scan/lv-probe-mine", "scan/x.lv-probe-1"}) dir.write(n, "");
+    dir.mkdir("scan/.lv-probe-dir");
+    ASSERT_TRUE(QFile::link(dir.file("cd/p1.jpg"), dir.file("scan/.lv-probe-link")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("scan/.lv-probe-fifo")).constData(), 0600), 0);
+    const int held = ::open(QFile::encodeName(dir.file("scan/.lv-probe-held")).constData(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    using PathUnit::Entries;
+    struct Case {
+        const char *a, *b;
+        Entries entries;
+    };
+    for (const Case& k : {Case{"Q:\\scan\\p1.jpg", "Q:\\cd\\p1.jpg", Entries::Two},
+                          Case{"Q:\\scan\\p1.jpg", "Q:\\cd\\second.jpg", Entries::Two},
+                          Case{"Q:\\scan\\p1.jpg", "Q:\\SCAN\\p1.jpg", Entries::One},
+                          Case{"Q:\\scan\\p1.jpg", "Q:\\alias\\p1.jpg", Entries::One},
+                          Case{"Q:\\scan\\p1.jpg", "Q:\\scan\\P1.JPG", Entries::Two},
+                          Case{"Q:\\scan\\p1.jpg", "Q:\\cd\\none.jpg", Entries::NotKnown}}) {
+        SCOPED_TRACE(std::string(k.a) + " " + k.b);
+        EXPECT_EQ(PathUnit::compareEntries(k.a, k.b), k.entries);
+        EXPECT_EQ(PathUnit::compareEntries(k.b, k.a), k.entries);
+    }
+    EXPECT_EQ(PathUnit::compareDirectories("Q:\\scan\\", "Q:\\alias"), Entries::One);
+    EXPECT_EQ(PathUnit::compareDirectories("Q:\\scan\\", "Q:\\cd\\"), Entries::Two);
+    QStringList stayed = QDir(dir.file("scan")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    stayed.sort();
+    EXPECT_EQ(stayed, (QStringList{".lv-probe-dir", ".lv-probe-fifo", ".lv-probe-held", ".lv-probe-link", "P1.JPG",
+                                   "lv-probe-mine", "p1.jpg", "x.lv-probe-1"}));
+    EXPECT_EQ(QDir(dir.file("cd")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"p1.jpg", "second.jpg"}));
+    EXPECT_EQ(dir.read("cd/p1.jpg"), "page");
+    ::close(held);
+}
+
 // Names as cameras, clocks and Windows archives leave them on Linux. Only
 // "\" anywhere or a drive at the start can lead an address elsewhere; any
 // other ":" is an ordinary character, and the address of such a page,
