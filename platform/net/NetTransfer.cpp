@@ -666,33 +666,30 @@ Result FtpClient::PutFile(const QString& source, const QStringList& dir, const Q
     if (r.status == Status::Failed) {
         // A server that will not rename onto an existing file: the old
         // file goes only now that the new one is whole beside it.
-        Slist replace;
-        replace.add(QStringLiteral("DELE ") + name);
-        replace.add(QStringLiteral("RNFR ") + temporary);
-        replace.add(QStringLiteral("RNTO ") + name);
-        const Result second = run(url(dir, {}), [&](void* easy) {
-            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-            curl_easy_setopt(easy, CURLOPT_QUOTE, replace.list);
-        });
+        const Result second = inFolder(dir, {QStringLiteral("DELE ") + name, QStringLiteral("RNFR ") + temporary,
+                                             QStringLiteral("RNTO ") + name});
         if (second.ok()) return second;
         if (!connected_) return r;
     }
-    Slist cleanup;
-    cleanup.add(QStringLiteral("*DELE ") + temporary);
-    run(url(dir, {}), [&](void* easy) {
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(easy, CURLOPT_QUOTE, cleanup.list);
-    });
+    inFolder(dir, {QStringLiteral("*DELE ") + temporary});
     return r;
 }
 
 Result FtpClient::DeleteFile(const QStringList& dir, const QString& name) {
     if (!connected_) return failed(QStringLiteral("Not connected"));
-    Slist quote;
-    quote.add(QStringLiteral("DELE ") + name);
+    return inFolder(dir, {QStringLiteral("DELE ") + name});
+}
+
+Result FtpClient::inFolder(const QStringList& dir, const QStringList& commands) {
+    // Commands sent before a request (CURLOPT_QUOTE) run in whatever folder
+    // the connection's last request left; those sent after it run where the
+    // request changed to, so a request that only enters the folder carries
+    // them there.
+    Slist list;
+    for (const QString& command : commands) list.add(command);
     return run(url(dir, {}), [&](void* easy) {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(easy, CURLOPT_QUOTE, quote.list);
+        curl_easy_setopt(easy, CURLOPT_POSTQUOTE, list.list);
     });
 }
 

@@ -160,6 +160,8 @@ private:
     struct Handles;
     QString url(const QStringList& dir, const QString& name) const;
     Result run(const QString& address, const std::function<void(void*)>& setup);
+    // Sends commands in the folder dir, whichever folder the connection is in.
+    Result inFolder(const QStringList& dir, const QStringList& commands);
     std::unique_ptr<Handles> handles_;
     // The folders files were fetched into during the session.
     std::map<QString, std::unique_ptr<FolderHold>> holds_;
