@@ -213,6 +213,13 @@ QString plainReason(CURLcode code, const QString& message, long status) {
     }
 }
 
+bool isSecure(const QString& lowerAddress) { return lowerAddress.startsWith(QLatin1String("https://")); }
+
+// "SSL use" is where the web download allows secure connections.
+QString needsSslUse(const QString& address) {
+    return QStringLiteral("The address needs \"SSL use\": ") + address;
+}
+
 // The hidden partial file a fetch of name streams into: "." + name +
 // ".part-" + a number in base 36 (PathUnit::unusedName).
 const QLatin1String PartMark(".part-");
@@ -432,8 +439,8 @@ HttpBatch::~HttpBatch() { Sync(); }
 
 Result HttpBatch::Get(const HttpGet& request, const QString& target) {
     const QString lower = request.url.trimmed().toLower();
-    if (!lower.startsWith(QLatin1String("http://")) &&
-        !(request.allowHttps && lower.startsWith(QLatin1String("https://"))))
+    if (isSecure(lower) && !request.allowHttps) return failed(needsSslUse(request.url.trimmed()));
+    if (!lower.startsWith(QLatin1String("http://")) && !isSecure(lower))
         return failed(QStringLiteral("Unsupported address: ") + request.url);
 
     FileSink sink;
@@ -463,6 +470,14 @@ Result HttpBatch::Get(const HttpGet& request, const QString& target) {
     Result r = resultOf(code, t, stopped);
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.responseCode);
     if (r.status == Status::Failed) r.error = plainReason(code, r.error, r.responseCode);
+    if (code == CURLE_UNSUPPORTED_PROTOCOL && !request.allowHttps) {
+        // A plain address that the server sends on to a secure one.
+        const char* followed = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &followed);
+        const QString to = QString::fromUtf8(followed ? followed : "");
+        if (isSecure(to.toLower()))
+            r.error = QStringLiteral("The address leads to ") + to + QStringLiteral(", which needs \"SSL use\"");
+    }
     if (r.ok() && r.responseCode >= 400)
         r = failed(QStringLiteral("The server answered with status %1").arg(r.responseCode));
     bool deferred = false;

@@ -78,7 +78,10 @@ private:
 struct HttpGet {
     QString url;
     // Without https only plain http is fetched, and redirects follow the
-    // same rule; no other scheme is ever fetched or followed.
+    // same rule; no other scheme is ever fetched or followed. An https
+    // address, or a redirect to one, refused for want of it fails with a
+    // message naming the download's option "SSL use"; another scheme with
+    // "Unsupported address: " and the address.
     bool allowHttps = true;
     // An existing target is replaced only when set, or when mayReplace,
     // asked once the file came whole, agrees; else the fetch fails.
