@@ -517,7 +517,8 @@ TEST_F(HtmlDownloadWindow, CrawlsTwoLevelsOfTheSite) {
     w->ParamDir = out.winPath() + "none\\";
     prompts.Message(Prompt::IdOK);
     w->btnCrawl->click();
-    EXPECT_TRUE(prompts.Texts().last().startsWith("Cannot open file ")) << prompts.Texts().last().toStdString();
+    EXPECT_TRUE(prompts.Texts().last().startsWith("Cannot open file " + out.file("none/par1.txt") + ". "))
+        << prompts.Texts().last().toStdString();
 }
 
 // The folder typed the Linux way, with its "/" or without: the crawl's
