@@ -11,6 +11,7 @@ packages=(
   libgl-dev libxkbcommon-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libtiff-dev libtiff-tools libgif-dev imagemagick
   libcurl4-openssl-dev libssl-dev
+  ca-certificates  # the certificates https checks against; libcurl only recommends them
   libshp-dev pxlib-dev
   unixodbc unixodbc-dev libsqliteodbc libsqlite3-dev sqlite3 odbc-postgresql postgresql tdsodbc
   libxlsxwriter-dev zlib1g-dev
@@ -59,7 +60,7 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "setup: these Debian packages are missing: ${missing[*]}" >&2
     echo "setup: installing them needs root, and sudo is not installed. Either run this" >&2
     echo "       script once as root (su -c tools/setup.sh), or install sudo as root" >&2
-    echo "       (apt-get install sudo; adduser \$USER sudo) and log in again." >&2
+    echo "       (apt-get install sudo; adduser $(id -un) sudo) and log in again." >&2
     exit 1
   fi
   sudo_cmd=(sudo)

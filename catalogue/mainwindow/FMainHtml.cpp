@@ -67,8 +67,9 @@ QString TFormMain::MakeHtmlContents(bool* failed, int* leftOut) {
     QString file, prefix;
     HtmlContents::OutputOf(doc.Directory, file, prefix);
     if (PathUnit::fileExists(file) &&
-        Prompt::MessageBox(LangMessage(750, lfUpperFirst | lfBlankAfter) + file + LangMessage(650, lfBlankBefore) +
-                               QStringLiteral(". ") + LangMessage(1386, lfUpperFirst) + QStringLiteral("? "),
+        Prompt::MessageBox(LangMessage(750, lfUpperFirst | lfBlankAfter) + ShownPath(file) +
+                               LangMessage(650, lfBlankBefore) + QStringLiteral(". ") + LangMessage(1386, lfUpperFirst) +
+                               QStringLiteral("? "),
                            Prompt::DlgType::Warning, Prompt::Buttons::YesNo) != Prompt::IdYes)
         return QString();
 
@@ -82,8 +83,8 @@ QString TFormMain::MakeHtmlContents(bool* failed, int* leftOut) {
         &unlisted);
     QString error;
     if (!TextFile::writeBytes(file, HtmlPage::EncodeLines(page), &error)) {
-        Prompt::MessageBox(QStringLiteral("Cannot write file \"%1\": %2").arg(file, error), Prompt::DlgType::Error,
-                           Prompt::Buttons::OK);
+        Prompt::MessageBox(QStringLiteral("Cannot write file \"%1\": %2").arg(ShownPath(file), error),
+                           Prompt::DlgType::Error, Prompt::Buttons::OK);
         if (failed) *failed = true;
         return QString();
     }
@@ -97,8 +98,8 @@ void TFormMain::I_ActualFS_HTMLClick() {
     const QString name = MakeHtmlContents(&failed, &leftOut);
     // No file, nothing created: the reason was given, or the user declined.
     if (failed || name.isEmpty()) return;
-    Prompt::MessageBox(LangMessage(750, lfUpperFirst | lfBlankAfter) + name + LangMessage(1841, lfBlankBefore) +
-                           LeftOutLine(leftOut),
+    Prompt::MessageBox(LangMessage(750, lfUpperFirst | lfBlankAfter) + ShownPath(name) +
+                           LangMessage(1841, lfBlankBefore) + LeftOutLine(leftOut),
                        Prompt::DlgType::Information, Prompt::Buttons::OK);
 }
 
@@ -126,7 +127,7 @@ void TFormMain::I_Selected_HTMLClick() {
             continue;
         }
         bool failed = false;
-        names += QStringLiteral("\r\n") + MakeHtmlContents(&failed, &leftOut);
+        names += QStringLiteral("\r\n") + ShownPath(MakeHtmlContents(&failed, &leftOut));
         if (failed) return;
     }
     progress.close();

@@ -114,7 +114,7 @@ bool TFormMain::WriteSelectionFile(const QString& fileName, bool keepOthers) {
     if (keepOthers ? SelectionFile::SaveKeepingOthers(fileName, SelectionList, &error)
                    : SelectionFile::Save(fileName, SelectionList, &error))
         return true;
-    Prompt::MessageBox(fileName + u'\n' + error, Prompt::DlgType::Error, Prompt::Buttons::OK);
+    Prompt::MessageBox(ShownPath(fileName) + u'\n' + error, Prompt::DlgType::Error, Prompt::Buttons::OK);
     return false;
 }
 

@@ -43,7 +43,8 @@ QString withBackslash(const QString& dir) {
 }
 
 void reportWriteError(const QString& file, const QString& error) {
-    Prompt::MessageBox(QStringLiteral("Cannot write file ") + file + QStringLiteral(". ") + error, Prompt::DlgType::Error);
+    Prompt::MessageBox(QStringLiteral("Cannot write file ") + ShownPath(file) + QStringLiteral(". ") + error,
+                       Prompt::DlgType::Error);
 }
 
 }  // namespace
@@ -198,7 +199,7 @@ void TFormHTMLdownload::BtnOpenClick() {
     if (!Prompt::OpenFile(OpenDlg, file)) return;
     const TextFile::ReadResult r = TextFile::read(file);
     if (!r.ok) {
-        Prompt::MessageBox(QStringLiteral("Cannot open file ") + file + QStringLiteral(". ") + r.error,
+        Prompt::MessageBox(QStringLiteral("Cannot open file ") + ShownPath(file) + QStringLiteral(". ") + r.error,
                            Prompt::DlgType::Error);
         return;
     }
@@ -298,8 +299,9 @@ bool TFormHTMLdownload::download() {
             get.allowHttps = cbSSL->isChecked();
             get.stop = [self] { return !self || self->Stop; };
             get.mayReplace = [&target](const QString&) {
-                return Prompt::MessageBox(QStringLiteral("File ") + target + QStringLiteral(" exists. Replace it?"),
-                                          Prompt::DlgType::Confirmation, Prompt::Buttons::YesNo) == Prompt::IdYes;
+                return Prompt::MessageBox(
+                           QStringLiteral("File ") + ShownPath(target) + QStringLiteral(" exists. Replace it?"),
+                           Prompt::DlgType::Confirmation, Prompt::Buttons::YesNo) == Prompt::IdYes;
             };
             r = batch.Get(get, target);
             if (!self) return false;
@@ -401,7 +403,7 @@ void TFormHTMLdownload::btnCrawlClick() {
         const QString file = ParamDir + QStringLiteral("par%1.txt").arg(k + 1);
         const TextFile::ReadResult r = TextFile::read(file);
         if (!r.ok) {
-            Prompt::MessageBox(QStringLiteral("Cannot open file ") + file + QStringLiteral(". ") + r.error,
+            Prompt::MessageBox(QStringLiteral("Cannot open file ") + ShownPath(file) + QStringLiteral(". ") + r.error,
                                Prompt::DlgType::Error);
             return;
         }

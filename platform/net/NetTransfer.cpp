@@ -213,6 +213,13 @@ QString plainReason(CURLcode code, const QString& message, long status) {
     }
 }
 
+bool isSecure(const QString& lowerAddress) { return lowerAddress.startsWith(QLatin1String("https://")); }
+
+// "SSL use" is where the web download allows secure connections.
+QString needsSslUse(const QString& address) {
+    return QStringLiteral("The address needs \"SSL use\": ") + address;
+}
+
 // The partial file beside a target (native the path it resolves to) that
 // a fetch streams into. A target whose name the folder cannot take (too
 // long, a folder that cannot be searched) fails here, before any byte
@@ -384,8 +391,8 @@ HttpBatch::~HttpBatch() { Sync(); }
 
 Result HttpBatch::Get(const HttpGet& request, const QString& target) {
     const QString lower = request.url.trimmed().toLower();
-    if (!lower.startsWith(QLatin1String("http://")) &&
-        !(request.allowHttps && lower.startsWith(QLatin1String("https://"))))
+    if (isSecure(lower) && !request.allowHttps) return failed(needsSslUse(request.url.trimmed()));
+    if (!lower.startsWith(QLatin1String("http://")) && !isSecure(lower))
         return failed(QStringLiteral("Unsupported address: ") + request.url);
 
     FileSink sink;
@@ -415,6 +422,14 @@ Result HttpBatch::Get(const HttpGet& request, const QString& target) {
     Result r = resultOf(code, t, stopped);
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.responseCode);
     if (r.status == Status::Failed) r.error = plainReason(code, r.error, r.responseCode);
+    if (code == CURLE_UNSUPPORTED_PROTOCOL && !request.allowHttps) {
+        // A plain address that the server sends on to a secure one.
+        const char* followed = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &followed);
+        const QString to = QString::fromUtf8(followed ? followed : "");
+        if (isSecure(to.toLower()))
+            r.error = QStringLiteral("The address leads to ") + to + QStringLiteral(", which needs \"SSL use\"");
+    }
     if (r.ok() && r.responseCode >= 400)
         r = failed(QStringLiteral("The server answered with status %1").arg(r.responseCode));
     bool deferred = false;
@@ -618,33 +633,30 @@ Result FtpClient::PutFile(const QString& source, const QStringList& dir, const Q
     if (r.status == Status::Failed) {
         // A server that will not rename onto an existing file: the old
         // file goes only now that the new one is whole beside it.
-        Slist replace;
-        replace.add(QStringLiteral("DELE ") + name);
-        replace.add(QStringLiteral("RNFR ") + temporary);
-        replace.add(QStringLiteral("RNTO ") + name);
-        const Result second = run(url(dir, {}), [&](void* easy) {
-            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-            curl_easy_setopt(easy, CURLOPT_QUOTE, replace.list);
-        });
+        const Result second = inFolder(dir, {QStringLiteral("DELE ") + name, QStringLiteral("RNFR ") + temporary,
+                                             QStringLiteral("RNTO ") + name});
         if (second.ok()) return second;
         if (!connected_) return r;
     }
-    Slist cleanup;
-    cleanup.add(QStringLiteral("*DELE ") + temporary);
-    run(url(dir, {}), [&](void* easy) {
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(easy, CURLOPT_QUOTE, cleanup.list);
-    });
+    inFolder(dir, {QStringLiteral("*DELE ") + temporary});
     return r;
 }
 
 Result FtpClient::DeleteFile(const QStringList& dir, const QString& name) {
     if (!connected_) return failed(QStringLiteral("Not connected"));
-    Slist quote;
-    quote.add(QStringLiteral("DELE ") + name);
+    return inFolder(dir, {QStringLiteral("DELE ") + name});
+}
+
+Result FtpClient::inFolder(const QStringList& dir, const QStringList& commands) {
+    // Commands sent before a request (CURLOPT_QUOTE) run in whatever folder
+    // the connection's last request left; those sent after it run where the
+    // request changed to, so a request that only enters the folder carries
+    // them there.
+    Slist list;
+    for (const QString& command : commands) list.add(command);
     return run(url(dir, {}), [&](void* easy) {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(easy, CURLOPT_QUOTE, quote.list);
+        curl_easy_setopt(easy, CURLOPT_POSTQUOTE, list.list);
     });
 }
 

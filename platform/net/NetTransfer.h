@@ -75,7 +75,10 @@ private:
 struct HttpGet {
     QString url;
     // Without https only plain http is fetched, and redirects follow the
-    // same rule; no other scheme is ever fetched or followed.
+    // same rule; no other scheme is ever fetched or followed. An https
+    // address, or a redirect to one, refused for want of it fails with a
+    // message naming the download's option "SSL use"; another scheme with
+    // "Unsupported address: " and the address.
     bool allowHttps = true;
     // An existing target is replaced only when set, or when mayReplace,
     // asked once the file came whole, agrees; else the fetch fails.
@@ -157,6 +160,8 @@ private:
     struct Handles;
     QString url(const QStringList& dir, const QString& name) const;
     Result run(const QString& address, const std::function<void(void*)>& setup);
+    // Sends commands in the folder dir, whichever folder the connection is in.
+    Result inFolder(const QStringList& dir, const QStringList& commands);
     std::unique_ptr<Handles> handles_;
     // The folders files were fetched into during the session.
     std::map<QString, std::unique_ptr<FolderHold>> holds_;

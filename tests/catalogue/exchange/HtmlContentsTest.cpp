@@ -73,7 +73,8 @@ TEST(HtmlContents, ThePageOfTheCurrentDocument) {
     ScriptedPrompts sp;
     sp.Input(QStringLiteral("Ann & <b>Bob</b>")).Message(Prompt::IdOK);
     m.form.MenuItem(QStringLiteral("I_ActualFS_HTML"))->trigger();
-    const QString file = QStringLiteral("Q:\\scans\\a&b <c>.htm");
+    // Messages name the page as this machine names it.
+    const QString file = m.disk.file(QStringLiteral("scans/a&b <c>.htm"));
     EXPECT_EQ(sp.Records().value(0).caption, QStringLiteral("Parameter of HTML output"));
     EXPECT_EQ(sp.Texts(), (QStringList{QStringLiteral("Name: AUTHOR"), QStringLiteral("File ") + file +
                                                                             QStringLiteral(" was created")}));
@@ -95,7 +96,8 @@ TEST(HtmlContents, ThePageOfTheCurrentDocument) {
         DiskFull full(2);
         m.form.MenuItem(QStringLiteral("I_ActualFS_HTML"))->trigger();
     }
-    EXPECT_TRUE(yes.Texts().value(2).startsWith(QStringLiteral("Cannot write file"))) << yes.Texts().value(2).toStdString();
+    EXPECT_TRUE(yes.Texts().value(2).startsWith(QStringLiteral("Cannot write file \"") + file + QStringLiteral("\": ")))
+        << yes.Texts().value(2).toStdString();
     EXPECT_EQ(m.disk.read(QStringLiteral("scans/a&b <c>.htm")), "old");
 }
 
@@ -126,13 +128,16 @@ TEST(HtmlContents, PagesWithAColonAreLinkedAndOnlyNamesThatLeadElsewhereAreCount
     sp.Input(QStringLiteral("Ann & <b>Bob</b>")).Message(Prompt::IdOK);
     m.form.MenuItem(QStringLiteral("I_ActualFS_HTML"))->trigger();
     EXPECT_EQ(m.disk.read(QStringLiteral("scans/a&b <c>.htm")), Expected(list));
-    EXPECT_EQ(sp.Texts().value(1), QStringLiteral("File Q:\\scans\\a&b <c>.htm was created") + leftOut);
+    EXPECT_EQ(sp.Texts().value(1),
+              QStringLiteral("File ") + m.disk.file(QStringLiteral("scans/a&b <c>.htm")) + QStringLiteral(" was created") +
+                  leftOut);
 
     m.form.SelectionList = QStringList{MakeFSKey(1, 0, 2), MakeFSKey(1, 0, 1)};
     sp.Input(QString()).Message(Prompt::IdYes).Input(QString()).Message(Prompt::IdOK);
     m.form.MenuItem(QStringLiteral("I_Selected_HTML"))->trigger();
     EXPECT_EQ(sp.Texts().last(),
-              QStringLiteral("Export finished:\r\nR:\\contents.htm\r\nQ:\\scans\\a&b <c>.htm") + leftOut);
+              QStringLiteral("Export finished:\r\n") + m.root.file(QStringLiteral("contents.htm")) + QStringLiteral("\r\n") +
+                  m.disk.file(QStringLiteral("scans/a&b <c>.htm")) + leftOut);
     EXPECT_EQ(sp.Pending(), 0);
 }
 
@@ -142,7 +147,8 @@ TEST(HtmlContents, TheSelectionAndADriveRoot) {
     ScriptedPrompts sp;
     sp.Input(QStringLiteral("Root's")).Input(QStringLiteral("Ann & <b>Bob</b>")).Message(Prompt::IdOK);
     m.form.MenuItem(QStringLiteral("I_Selected_HTML"))->trigger();
-    EXPECT_EQ(sp.Texts().value(2), QStringLiteral("Export finished:\r\nR:\\contents.htm\r\nQ:\\scans\\a&b <c>.htm"));
+    EXPECT_EQ(sp.Texts().value(2), QStringLiteral("Export finished:\r\n") + m.root.file(QStringLiteral("contents.htm")) +
+                                       QStringLiteral("\r\n") + m.disk.file(QStringLiteral("scans/a&b <c>.htm")));
     // In a root the links have no directory in front; a text-less page no caption.
     EXPECT_TRUE(m.root.read(QStringLiteral("contents.htm")).contains("<UL>\r\n<LI><A HREF=\"x.jpg\">1</A>\r\n</UL>\r\n"));
     EXPECT_EQ(m.disk.read(QStringLiteral("scans/a&b <c>.htm")), Expected(kList));

@@ -56,7 +56,7 @@ TEST(HtmlTemplate, ANewWorkDirectoryGetsItAndTheContentsAreWrittenOutOfTheBox) {
     form->I_ActualFS_HTMLClick();
     const QString contents = pages.path() + QStringLiteral(".htm");
     EXPECT_EQ(sp.Texts().last(),
-              QStringLiteral("File ") + PathUnit::fromNative(contents) + QStringLiteral(" was created"));
+              QStringLiteral("File ") + contents + QStringLiteral(" was created"));
     EXPECT_EQ(sp.Pending(), 0);
     EXPECT_EQ(HtmlLint(contents, QStringLiteral("string(//title)")), QString::fromUtf16(u"\u0158eky, 2001"));
     EXPECT_EQ(HtmlLint(contents, QStringLiteral("string(//h1)")), QString::fromUtf16(u"\u0158eky(2001): -"));

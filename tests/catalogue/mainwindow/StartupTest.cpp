@@ -413,6 +413,26 @@ TEST(Startup, StoredSelectionTakesKeysWithoutTheirBlankAndReportsOtherLines) {
     StartupMachine::CloseBox(form);
 }
 
+// The selection of a run that cannot be kept at its end: the message names
+// the file as this machine names it.
+TEST(Startup, AStoredSelectionThatCannotBeWrittenIsNamedByItsLinuxPath) {
+    StartupMachine m;
+    m.Prepared();
+    m.OnCatalogue(kSelectedDocuments);
+    ScriptedPrompts sp;
+    sp.ModalClick(QStringLiteral("BtnOK"));
+    auto form = m.NewWindow();
+    ASSERT_TRUE(form->StartUp());
+    form->SelectionList = QStringList{QStringLiteral("000001000002000003 ")};
+    m.data.mkdir(QStringLiteral("WorkDir/sel.dat"));  // a folder in its place takes no file
+    sp.Message(Prompt::IdOK);
+    StartupMachine::CloseBox(form);
+    EXPECT_EQ(sp.Pending(), 0);
+    const QString text = sp.Records().last().text;
+    EXPECT_EQ(text.section(u'\n', 0, 0), m.data.file(QStringLiteral("WorkDir/sel.dat"))) << text.toStdString();
+    EXPECT_FALSE(text.section(u'\n', 1).isEmpty());  // and why
+}
+
 TEST(Startup, AMissingStatementsFileIsNamedByItsLinuxPath) {
     StartupMachine m;
     m.Prepared();

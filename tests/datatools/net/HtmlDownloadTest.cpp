@@ -376,8 +376,8 @@ TEST_F(HtmlDownloadWindow, AnExistingTargetIsReplacedOnlyWhenConfirmed) {
     ScriptedPrompts prompts;
     prompts.Message(Prompt::IdYes).Message(Prompt::IdNo).Message(Prompt::IdOK);
     w->BtnDownload->click();
-    EXPECT_EQ(prompts.Texts(), (QStringList{"File " + out.winFile("1.bin") + " exists. Replace it?",
-                                            "File " + out.winFile("2.bin") + " exists. Replace it?",
+    EXPECT_EQ(prompts.Texts(), (QStringList{"File " + out.file("1.bin") + " exists. Replace it?",
+                                            "File " + out.file("2.bin") + " exists. Replace it?",
                                             "Download completed [2 files]. Errors=1\nf/2.bin: The file " +
                                                 out.file("2.bin") + " exists"}));
     EXPECT_EQ(out.read("1.bin"), site.read("f/1.bin"));
@@ -436,19 +436,43 @@ TEST_F(HtmlDownloadWindow, StopInsideALargeFileLeavesNoPartAndKeepsTheOldTarget)
     EXPECT_EQ(listOf(w->ListHTML), (QStringList{"slow/52428800", "f/1.bin"}));
 }
 
+// An https address, typed or reached through a plain one, is fetched only
+// with "SSL use", and without it the closing message says that it needs
+// it; no other scheme is fetched either way.
 TEST_F(HtmlDownloadWindow, SslUseDecidesWhetherHttpsIsFetched) {
     LocalServer https;
     ASSERT_TRUE(https.StartHttp(site.path(), true));
-    w->EditWEB->setText(https.Base() + "/");
+    const QString secure = https.Base() + "/f/5.bin";
+    const QString sentOn = "to/" + secure;  // a plain address the server sends on to it
+    struct Case {
+        QString base, entry;
+        bool ssl;
+        QString why;  // empty when the file comes
+    } cases[] = {
+        {https.Base() + "/", "f/5.bin", false, "f/5.bin: The address needs \"SSL use\": " + secure},
+        {http.Base() + "/", sentOn, false, sentOn + ": The address leads to " + secure + ", which needs \"SSL use\""},
+        {"HTTPS://" + https.Host() + "/", "f/5.bin", false,
+         "f/5.bin: The address needs \"SSL use\": HTTPS://" + https.Host() + "/f/5.bin"},
+        {"ftp://127.0.0.1/", "f/5.bin", false, "f/5.bin: Unsupported address: ftp://127.0.0.1/f/5.bin"},
+        {"ftp://127.0.0.1/", "f/5.bin", true, "f/5.bin: Unsupported address: ftp://127.0.0.1/f/5.bin"},
+        {https.Base() + "/", "f/5.bin", true, ""},
+        {http.Base() + "/", sentOn, true, ""},
+    };
     ScriptedPrompts prompts;
-    for (bool ssl : {false, true}) {
-        w->cbSSL->setChecked(ssl);
-        setList({"f/5.bin"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.base + c.entry).toStdString() + (c.ssl ? " with" : " without") + " SSL use");
+        QFile::remove(out.file("5.bin"));
+        w->cbSSL->setChecked(c.ssl);
+        w->EditWEB->setText(c.base);
+        setList({c.entry});
         prompts.Message(Prompt::IdOK);
         w->BtnDownload->click();
-        EXPECT_EQ(PathUnit::fileExists(out.winFile("5.bin")), ssl);
+        EXPECT_EQ(prompts.Texts().last(), c.why.isEmpty() ? QStringLiteral("Download completed [1 files]. Errors=0")
+                                                          : "Download completed [0 files]. Errors=1\n" + c.why);
+        EXPECT_EQ(out.read("5.bin"), c.why.isEmpty() ? site.read("f/5.bin") : QByteArray());
+        EXPECT_EQ(PathUnit::fileExists(out.winFile("5.bin")), c.why.isEmpty());
     }
-    EXPECT_EQ(out.read("5.bin"), site.read("f/5.bin"));
+    EXPECT_EQ(prompts.Pending(), 0);
 }
 
 TEST_F(HtmlDownloadWindow, CrawlsTwoLevelsOfTheSite) {
@@ -495,7 +519,8 @@ TEST_F(HtmlDownloadWindow, CrawlsTwoLevelsOfTheSite) {
     w->ParamDir = out.winPath() + "none\\";
     prompts.Message(Prompt::IdOK);
     w->btnCrawl->click();
-    EXPECT_TRUE(prompts.Texts().last().startsWith("Cannot open file ")) << prompts.Texts().last().toStdString();
+    EXPECT_TRUE(prompts.Texts().last().startsWith("Cannot open file " + out.file("none/par1.txt") + ". "))
+        << prompts.Texts().last().toStdString();
 }
 
 // The folder typed the Linux way, with its "/" or without: the crawl's
@@ -590,6 +615,37 @@ TEST_F(HtmlDownloadWindow, NamesHoldingAColonAreFetchedAndARefusedNameSaysWhy) {
     w->btnCheckFiles->click();
     EXPECT_EQ(prompts.Texts().last(), "Total 1 missing files.");
     EXPECT_EQ(out.read("MissingList.txt"), "data/C:x.csv\r\n");
+}
+
+// A folder that will not take the error list or the missing list: the
+// message names the list as this machine names it, not in the drive form
+// the folder is kept in.
+TEST_F(HtmlDownloadWindow, AListTheFolderWillNotTakeIsNamedByItsLinuxPath) {
+    ASSERT_EQ(w->EditDir->text(), out.winPath());
+    ASSERT_FALSE(out.winPath().startsWith(u'/'));
+    setList({"f/missing.bin"});
+    ScriptedPrompts prompts;
+    prompts.Message(Prompt::IdOK).Message(Prompt::IdOK);
+    {
+        DiskFull full(0);
+        w->BtnDownload->click();
+    }
+    ASSERT_EQ(prompts.Texts().size(), 2);
+    EXPECT_TRUE(prompts.Texts()[0].startsWith("Cannot write file " + out.file("ErrorList.txt") + ". "))
+        << prompts.Texts()[0].toStdString();
+    EXPECT_TRUE(prompts.Texts()[1].startsWith("Download completed [0 files]. Errors=1\n"));
+
+    setList({"f/missing.bin"});
+    prompts.Message(Prompt::IdOK).Message(Prompt::IdOK);
+    {
+        DiskFull full(0);
+        w->btnCheckFiles->click();
+    }
+    ASSERT_EQ(prompts.Texts().size(), 4);
+    EXPECT_TRUE(prompts.Texts()[2].startsWith("Cannot write file " + out.file("MissingList.txt") + ". "))
+        << prompts.Texts()[2].toStdString();
+    EXPECT_EQ(prompts.Texts()[3], "Total 1 missing files.");
+    EXPECT_EQ(namesIn(out.path()), QStringList{});
 }
 
 // Every file of a run failing for one cause: the closing message names the

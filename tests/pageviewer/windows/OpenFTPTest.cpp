@@ -405,6 +405,59 @@ TEST_F(FtpSession, DisconnectFromAnEnteredFolderSendsTheTableAndLiftsTheLockWher
     EXPECT_FALSE(QFile::exists(remote.file("images.lck")));
 }
 
+// With nothing changed and nothing shown, Disconnect lifts the lock in the
+// folder the session locked, whichever folder its last request stood in;
+// the server's files are the judge.
+TEST_F(FtpSession, DisconnectLiftsTheLockWhereverTheLastRequestStood) {
+    remote.mkdir("pages/deeper");
+    const auto enter = [this](const QString& name) {
+        const QList<QListWidgetItem*> found = w->FTPdirList->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        w->FTPdirList->setCurrentItem(found.first());
+        w->FTPdirListDblClick();
+    };
+    const std::pair<const char*, std::function<void()>> moves[] = {
+        {"a folder entered", [&] { enter("pages"); }},
+        {"a folder entered in it", [&] {
+             enter("pages");
+             enter("deeper");
+         }},
+        {"a file looked at in an entered folder", [&] {
+             enter("pages");
+             w->FTPfileList->setCurrentRow(0);
+             w->FTPfileListClick();
+         }},
+        {"a folder entered and left", [&] {
+             enter("pages");
+             w->btnDirUpClick();
+         }},
+    };
+    open();
+    w->cbClear->setChecked(false);
+    for (const auto& [how, move] : moves) {
+        SCOPED_TRACE(how);
+        w->btnConnect->click();
+        ASSERT_EQ(w->LockFileName, "images.lck");
+        ASSERT_TRUE(QFile::exists(remote.file("images.lck")));
+        move();
+        ScriptedPrompts prompts;
+        w->btnDisconnect->click();
+        EXPECT_TRUE(prompts.Records().isEmpty()) << prompts.Texts().join('\n').toStdString();
+        EXPECT_FALSE(w->FTP->Connected());
+        EXPECT_TRUE(w->btnConnect->isEnabled());
+        EXPECT_TRUE(w->LockFileName.isEmpty());
+        EXPECT_EQ(filesIn(remote.path()), (QStringList{"images.dbf", "images.dbt", "readme.txt"}));
+        EXPECT_EQ(filesIn(remote.file("pages")), (QStringList{"p001.jpg", "p001.txt", "p0011.txt", "p002.jpg"}));
+        EXPECT_EQ(filesIn(mirror()), (QStringList{"images.dbf", "images.dbt"}));
+        if (w->FTP->Connected()) {  // the next case starts afresh
+            w->FTP->Disconnect();
+            w->SetConnected(false);
+            w->LockFileName.clear();
+            QFile::remove(remote.file("images.lck"));
+        }
+    }
+}
+
 TEST_F(FtpSession, NamesThatWouldLeaveTheMirrorAreNeitherListedNorFetched) {
     open({"--odd-names"});
     w->btnConnect->click();

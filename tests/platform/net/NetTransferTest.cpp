@@ -288,6 +288,19 @@ TEST(NetTransfer, FtpListsFetchesSendsAndDeletes) {
     EXPECT_FALSE(client.DeleteFile({"pages"}, "p001.txt").ok());
     EXPECT_TRUE(client.Connected());
 
+    // A delete goes to the folder it names, whichever folder the last
+    // request stood in: a deeper one, or the login folder.
+    root.write("top.txt", "top");
+    root.write("pages/sub.dir/deep.txt", "deep");
+    ASSERT_TRUE(client.NameList({"pages", "sub.dir"}, names).ok());
+    const NetTransfer::Result top = client.DeleteFile({}, "top.txt");
+    EXPECT_TRUE(top.ok()) << top.error.toStdString();
+    ASSERT_TRUE(client.NameList({}, names).ok());
+    const NetTransfer::Result deep = client.DeleteFile({"pages", "sub.dir"}, "deep.txt");
+    EXPECT_TRUE(deep.ok()) << deep.error.toStdString();
+    EXPECT_EQ(namesIn(root.path()), QStringList{"pages"});
+    EXPECT_EQ(namesIn(root.file("pages/sub.dir")), QStringList{});
+
     // While a file comes the event loop turns: a second request asked for
     // then is refused, and a disconnect waits for the file's end.
     root.write("pages/big.bin", QByteArray(20000000, 'b'));
@@ -310,6 +323,44 @@ TEST(NetTransfer, FtpListsFetchesSendsAndDeletes) {
     EXPECT_TRUE(lost.connectionLost);
     EXPECT_FALSE(lost.error.isEmpty());
     EXPECT_FALSE(client.Connected());
+}
+
+// A server that will not rename onto an existing file, as some Windows
+// servers: a file sent onto another still replaces it in the folder named,
+// whichever folder the last request stood in, and leaves no temporary name.
+TEST(NetTransfer, FtpReplacesFilesOnAServerThatWillNotRenameOntoThem) {
+    FastFailures fast;
+    TestDir root, local;
+    root.write("images.dbf", "top table");
+    root.write("pages/images.dbf", "table");
+    root.mkdir("pages/sub");
+    LocalServer ftp;
+    ASSERT_TRUE(ftp.StartFtp(root.path(), {"--no-rename-over"}));
+    NetTransfer::FtpClient client;
+    ASSERT_TRUE(client.Connect({ftp.Host(), "user", "secret", true}).ok());
+    const struct {
+        QStringList listed, target;
+    } cases[] = {
+        {{"pages", "sub"}, {"pages"}},
+        {{}, {"pages"}},
+        {{"pages"}, {}},
+        {{"pages", "sub"}, {}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.listed.join('/').toStdString() + " then " + c.target.join('/').toStdString());
+        const QByteArray bytes = "table v" + QByteArray::number(++n);
+        local.write("images.dbf", bytes);
+        QStringList names;
+        ASSERT_TRUE(client.NameList(c.listed, names).ok());
+        const NetTransfer::Result r = client.PutFile(local.winFile("images.dbf"), c.target, "images.dbf");
+        EXPECT_TRUE(r.ok()) << r.error.toStdString();
+        const QString folder = c.target.isEmpty() ? QString() : c.target.join('/') + '/';
+        EXPECT_EQ(root.read(folder + "images.dbf"), bytes);
+        EXPECT_EQ(namesIn(root.path()), (QStringList{"images.dbf", "pages"}));
+        EXPECT_EQ(namesIn(root.file("pages")), (QStringList{"images.dbf", "sub"}));
+        EXPECT_EQ(namesIn(root.file("pages/sub")), QStringList{});
+    }
 }
 
 TEST(NetTransfer, ServerNamesAndHostsThatWouldChangeAPathOrAddressAreRefused) {
