@@ -132,8 +132,10 @@ void TFormMain::Movefile1Click() {
         }
 
         // The same file by another path (a mapped drive, a link, another
-        // spelling): copying it onto itself would lose it.
-        if (PathUnit::sameFile(src, target)) {
+        // spelling): copying it onto itself would lose it. Two paths are one
+        // file until proved two: on FUSE media two spellings of one entry
+        // carry different file numbers.
+        if (PathUnit::fileExists(target) && PathUnit::compareEntries(src, target) != PathUnit::Entries::Two) {
             Warn(QStringLiteral("File ") + target + QStringLiteral(" is the file ") + src +
                  QStringLiteral(" itself: it cannot be moved onto itself."));
             continue;

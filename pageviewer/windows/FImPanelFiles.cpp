@@ -204,8 +204,10 @@ void TFormImPanel::SaveAsBMP1Click() {
     const QString target = AddBackslash(chosen) + PageFileOps::BmpName(name);
     const QString page = PageDirectory + name;
     // A BMP page saved into its own directory would be overwritten by its
-    // turned and scaled copy.
-    if (target.compare(page, Qt::CaseInsensitive) == 0 || PathUnit::sameFile(target, page)) {
+    // turned and scaled copy; another spelling of that directory is the
+    // directory itself until proved otherwise.
+    if (target.compare(page, Qt::CaseInsensitive) == 0 ||
+        (PathUnit::fileExists(target) && PathUnit::compareEntries(target, page) != PathUnit::Entries::Two)) {
         warn(LangMessage(750, lfUpperFirst | lfBlankAfter) + target +
              QStringLiteral(" is the page itself; its copy is not saved over it."));
         return;

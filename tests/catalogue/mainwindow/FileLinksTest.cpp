@@ -19,6 +19,7 @@
 #include "FSKey.h"
 #include "MainWindowFixture.h"
 #include "Shell.h"
+#include "SpelledApart.h"
 
 namespace {
 
@@ -178,17 +179,24 @@ TEST(RenameMoveFile, ARenameNeverReplacesAnExistingFile) {
     EXPECT_EQ(c.Stored("FullName_03"), QStringLiteral("Q:\\scan\\a.jpg"));
 }
 
+// Also where the second path gives the file other numbers, as a folder
+// typed in another case does on FUSE FAT media.
 TEST(RenameMoveFile, OneFileByTwoPathsIsNotCopiedOntoItself) {
-    FileCatalogue c;
-    TestDir other;
-    ASSERT_TRUE(QFile::link(c.disk.path(), other.file(QStringLiteral("alias"))));
-    PathUnit::setDrive(u'R', other.file(QStringLiteral("alias")));
-    c.dialog.answers << QStringLiteral("R:\\scan\\a.jpg");
-    c.guard.Message(Prompt::IdOK);
-    c.Move();
-    EXPECT_TRUE(c.guard.Texts().last().contains(QLatin1String("itself"))) << c.guard.Texts().last().toStdString();
-    EXPECT_EQ(c.disk.read(QStringLiteral("scan/a.jpg")), "A");
-    EXPECT_EQ(c.Stored("FullName_03"), QStringLiteral("Q:\\scan\\a.jpg"));
+    for (const bool numberedApart : {false, true}) {
+        SCOPED_TRACE(numberedApart);
+        FileCatalogue c;
+        TestDir other;
+        ASSERT_TRUE(QFile::link(c.disk.path(), other.file(QStringLiteral("alias"))));
+        PathUnit::setDrive(u'R', other.file(QStringLiteral("alias")));
+        if (numberedApart) SpelledApart::Number(other.file(QStringLiteral("alias")));
+        c.dialog.answers << QStringLiteral("R:\\scan\\a.jpg");
+        c.guard.Message(Prompt::IdOK);
+        c.Move();
+        SpelledApart::Number({});
+        EXPECT_TRUE(c.guard.Texts().last().contains(QLatin1String("itself"))) << c.guard.Texts().last().toStdString();
+        EXPECT_EQ(c.disk.read(QStringLiteral("scan/a.jpg")), "A");
+        EXPECT_EQ(c.Stored("FullName_03"), QStringLiteral("Q:\\scan\\a.jpg"));
+    }
 }
 
 TEST(RenameMoveFile, APostTheCatalogueRefusesMovesTheFileBack) {

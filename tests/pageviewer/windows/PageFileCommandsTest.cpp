@@ -16,6 +16,7 @@
 #include "PathUnit.h"
 #include "ScriptedPrompts.h"
 #include "Shell.h"
+#include "SpelledApart.h"
 #include "UAddress.h"
 #include "ViewerFixture.h"
 #include "Wallpaper.h"
@@ -295,18 +296,28 @@ TEST_F(PageFiles_, SaveAsBmpNeverOverwritesThePageAndAsksForAnotherFile) {
     EXPECT_EQ(sp.Pending(), 0);
 }
 
+// Its own folder, also by a second spelling whose entries carry file
+// numbers of their own (a folder typed in another case on FUSE FAT).
 TEST_F(PageFiles_, SaveAsBmpRefusesABmpPageItself) {
     PageFiles::WriteQt(dir.file(QStringLiteral("page.bmp")), PageFiles::Quadrants(40, 20), "BMP");
     const QByteArray original = dir.read(QStringLiteral("page.bmp"));
     OpenQuiet(QStringLiteral("BMP"));
     Select(QStringLiteral("page.bmp"));
     panel->RBclockClick(panel->RBclock);
-    ScriptedPrompts sp;
-    sp.Folder(dir.winPath()).Message(Prompt::IdOK);
-    panel->SaveAsBMP1Click();
-    EXPECT_TRUE(sp.Texts().last().contains(QLatin1String("is the page itself")));
-    EXPECT_EQ(dir.read(QStringLiteral("page.bmp")), original);
-    EXPECT_EQ(sp.Pending(), 0);
+    TestDir other;
+    const QString alias = other.file(QStringLiteral("PAGES"));
+    ASSERT_TRUE(QFile::link(dir.path(), alias));
+    for (const QString& folder : {dir.winPath(), other.winFile(QStringLiteral("PAGES"))}) {
+        SCOPED_TRACE(folder.toStdString());
+        SpelledApart::Number(alias);
+        ScriptedPrompts sp;
+        sp.Folder(folder).Message(Prompt::IdOK);
+        panel->SaveAsBMP1Click();
+        SpelledApart::Number({});
+        EXPECT_TRUE(sp.Texts().last().contains(QLatin1String("is the page itself"))) << sp.Texts().last().toStdString();
+        EXPECT_EQ(dir.read(QStringLiteral("page.bmp")), original);
+        EXPECT_EQ(sp.Pending(), 0);
+    }
 }
 
 TEST_F(PageFiles_, WallpaperThroughGsettingsOrPlainlyNotPresent) {
