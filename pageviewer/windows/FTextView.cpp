@@ -336,6 +336,12 @@ void TFormTextView::CloseText() {
     pageTextFile_.clear();
 }
 
+void TFormTextView::PageTextRenamed(const QString& OldFile, const QString& NewFile) {
+    if (pageTextFile_.isEmpty() || pageTextFile_.compare(OldFile, Qt::CaseInsensitive) != 0) return;
+    pageTextFile_ = NewFile;
+    setWindowTitle(QStringLiteral("Text [") + fileNameOnly(NewFile) + u']');
+}
+
 bool TFormTextView::writeText(const QStringList& lines, TextFile::Encoding encoding, bool bom) {
     // Bytes that would read back as other text get UTF-8 with its mark.
     const TextFile::Encoded encoded = TextFile::encodeReadable(TextFile::joinLines(lines), encoding, bom);
