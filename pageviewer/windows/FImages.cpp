@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "FImPanel.h"
 #include "FInfo.h"
@@ -254,7 +255,23 @@ void TFormImages::FormMouseWheelUp() {
 bool TFormImages::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::Show:
-        if (watched == Panel.data()) followPanel();
+        if (watched == Panel.data()) {
+            followPanel();
+            panelShownAt_ = Panel->pos();
+            // Its platform window exists by now; it is watched once.
+            if (QWindow* handle = Panel->windowHandle()) {
+                handle->removeEventFilter(this);
+                handle->installEventFilter(this);
+            }
+        }
+        break;
+    case QEvent::Expose:
+        if (Panel && watched == Panel->windowHandle() && panelShownAt_ && Panel->windowHandle()->isExposed()) {
+            // The place asked for holds: saying it again puts the program's
+            // reckoning right, and the window stays where it is.
+            if (Panel->pos() != *panelShownAt_) Panel->move(*panelShownAt_);
+            panelShownAt_.reset();
+        }
         break;
     case QEvent::KeyPress:
         if (watched == ScrollBox1) {

@@ -114,6 +114,18 @@ void SettleFrames(const QList<QWidget*>& windows) {
     });
 }
 
+bool SettleHolding(int timeoutMs, const std::function<bool()>& condition) {
+    QElapsedTimer held;
+    return SettleUntil(timeoutMs, [&] {
+        if (!condition()) {
+            held.invalidate();
+            return false;
+        }
+        if (!held.isValid()) held.start();
+        return held.elapsed() >= 1000;
+    });
+}
+
 QStringList Utf8List(std::initializer_list<const char*> items) {
     QStringList out;
     for (const char* s : items) out << QString::fromUtf8(s);

@@ -58,6 +58,10 @@ bool SettleUntil(int timeoutMs, const std::function<bool()>& condition);
 // manager and its frame has stood still for a second (a window manager
 // frames a window some time after it is shown), at most 15 seconds.
 void SettleFrames(const QList<QWidget*>& windows);
+// Lets the event loop run until the condition has held for a second on end
+// (a window manager moves and stacks windows some time after it is asked,
+// a loaded machine seconds after), at most timeoutMs; whether it did.
+bool SettleHolding(int timeoutMs, const std::function<bool()>& condition);
 
 // An RTF document of the text with every "[...]" statement protected, as the
 // programs write them.

@@ -15,6 +15,8 @@
 
 #include "ConditionalTest.h"
 
+class QTemporaryFile;
+
 class XSession {
 public:
     // windowManager: openbox runs on the display, so windows get frames;
@@ -62,6 +64,7 @@ private:
     QString failure_;
     QString display_, authority_;
     std::unique_ptr<QProcess> server_, manager_;
+    std::unique_ptr<QTemporaryFile> managerLog_;
 };
 
 // The half of a session test that runs on the session's display, in the
