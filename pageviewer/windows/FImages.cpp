@@ -343,7 +343,7 @@ void TFormImages::ScrollBox1MouseDown(Qt::MouseButton Button, int, int) {
         return;
     }
     if (!Panel) return;
-    if (Panel->isHidden()) Panel->show();
+    Panel->ShowAgain();
     Panel->activateWindow();
     Panel->PageList->setFocus();
 }

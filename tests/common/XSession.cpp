@@ -249,7 +249,7 @@ QString XSession::WaitForWindow(const QString& namePattern, int timeoutMs) const
 
 bool XSession::InChild() { return qEnvironmentVariableIsSet(ChildVariable); }
 
-bool XSession::RunTests(const QString& filter, QString* output) const {
+bool XSession::RunTests(const QString& filter, QString* output, int timeoutMs) const {
     QProcess child;
     QProcessEnvironment env = Environment();
     env.insert(QLatin1String(ChildVariable), QStringLiteral("1"));
@@ -257,7 +257,7 @@ bool XSession::RunTests(const QString& filter, QString* output) const {
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
     if (!child.waitForStarted(10000)) return false;
-    if (!child.waitForFinished(120000)) {
+    if (!child.waitForFinished(timeoutMs)) {
         child.kill();
         child.waitForFinished(5000);
     }

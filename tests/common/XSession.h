@@ -41,8 +41,9 @@ public:
 
     // Runs this test program again on the display with only the tests that
     // match filter; they find ChildVariable set. True when they pass; their
-    // output goes to output when given.
-    bool RunTests(const QString& filter, QString* output = nullptr) const;
+    // output goes to output when given. A child still running after
+    // timeoutMs is ended and fails.
+    bool RunTests(const QString& filter, QString* output = nullptr, int timeoutMs = 240000) const;
     static constexpr const char* ChildVariable = "LV_XSESSION_CHILD";
     // True in the program that RunTests started.
     static bool InChild();
