@@ -126,8 +126,10 @@ void TFormImages::PrepareViewer() {
 
 void TFormImages::placePanel() {
     if (!Panel) return;
-    panelCorner_ = QPoint(std::max(x(), 1), std::max(y(), 1));
-    Panel->move(panelCorner_);
+    Panel->move(std::max(x(), 1), std::max(y(), 1));
+    // Staying on top, it stands off the menu bars of the other windows.
+    KeepWithinScreen(Panel);
+    panelCorner_ = Panel->pos();
 }
 
 // A window manager places a window only after it is shown, and frames it

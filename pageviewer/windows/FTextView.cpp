@@ -27,6 +27,7 @@
 #include "ProcessState.h"
 #include "ProgramVariant.h"
 #include "Prompt.h"
+#include "SettingsStore.h"
 
 int TextViewWidth = 0;
 int TextViewHeight = 0;
@@ -325,6 +326,8 @@ void TFormTextView::ShowPageText(int X, int Y, const QString& FileName) {
     const QSize frame = isVisible() ? frameGeometry().size() : size();
     move(screen ? TextView::PlaceOnScreen(screen->availableGeometry(), frame, QPoint(X, Y)) : QPoint(X, Y));
     show();
+    // Staying on top, it would take the clicks meant for a menu bar below.
+    KeepWithinScreen(this);
 }
 
 void TFormTextView::CloseText() {
