@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
+#include <QTimer>
+#include <QWidget>
 #include <vector>
 
 namespace {
@@ -279,4 +282,25 @@ QList<WId> XSession::StackingOrder() {
         if (ok) ids << id;
     }
     return ids;
+}
+
+QString XSession::JudgePrompt(const std::function<void()>& ask, const std::function<QString(QWidget*)>& judge,
+                              const QString& want, const QList<const QWidget*>& notPrompts) {
+    QString seen = QStringLiteral("no prompt");
+    QElapsedTimer shown;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QWidget* prompt = QApplication::activeModalWidget();
+        if (!prompt || notPrompts.contains(prompt)) return;
+        if (!shown.isValid()) shown.start();
+        seen = judge(prompt);
+        if (seen == want || shown.elapsed() > 20000) {
+            look.stop();
+            prompt->close();
+        }
+    });
+    look.start(200);
+    ask();
+    look.stop();
+    return seen;
 }

@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "ConditionalTest.h"
@@ -51,6 +52,13 @@ public:
     // The client windows from bottom to top, as the window manager stacks
     // them (on the display of DISPLAY).
     static QList<WId> StackingOrder();
+    // Runs ask, which shows a modal prompt and waits for its answer. The
+    // prompt (the active modal window, none of those given) is judged from
+    // the event loop until judge gives want, for 20 seconds at most (a busy
+    // window manager maps and stacks a window late), and then closed. What
+    // judge gave last, or "no prompt".
+    static QString JudgePrompt(const std::function<void()>& ask, const std::function<QString(QWidget* prompt)>& judge,
+                               const QString& want, const QList<const QWidget*>& notPrompts = {});
 
     // The program missing for a session of this kind, or empty.
     static QString MissingTool(bool windowManager);
