@@ -9,6 +9,7 @@
 #include "FStandardDirs.h"
 #include "HelpSystem.h"
 #include "MainSettings.h"
+#include "MinimiseRules.h"
 #include "PathUnit.h"
 #include "UCommon.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     HelpFileName =
         MainSettings::HelpFileOf(AddBackslash(PathUnit::fromNative(QCoreApplication::applicationDirPath())));
     InstallHelpKey();
+    InstallMinimiseRules();
 
     auto* formMain = new TFormMain;
     formMain->FormCreate();

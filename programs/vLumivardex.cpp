@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "FLVmain.h"
+#include "MinimiseRules.h"
 #include "OnlineHelp.h"
 #include "PathUnit.h"
 
@@ -12,6 +13,7 @@ QString ViewerHelpFile;
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vLumivardex"));
+    InstallMinimiseRules();
     const QString programFolder = QCoreApplication::applicationDirPath();
     // "help\Lumivardex.chm" under the parent of the program folder.
     ViewerHelpFile = QDir::cleanPath(programFolder + QStringLiteral("/..")) + QStringLiteral("/help/Lumivardex.chm");

@@ -35,6 +35,7 @@
 #include "Named.h"
 #include "Prompt.h"
 #include "RichEdit.h"
+#include "SettingsStore.h"
 #include "Rtf.h"
 #include "SqlDataSet.h"
 #include "TextComm.h"
@@ -749,6 +750,7 @@ void TKW_search::OpenEditor(TDatabase* database, QWidget* owner, const QString& 
     if (place.width && place.height) kw->resize(*place.width, *place.height);
     kw->SetDocumentName(file);
     kw->show();
+    KeepWithinScreen(kw);
     kw->FormActivate();
 }
 

@@ -12,6 +12,7 @@
 #include "DBControls.h"
 #include "FirstUse.h"
 #include "Prompt.h"
+#include "SettingsStore.h"
 
 QPointer<TFormMemoField> FormMemoField;
 QPointer<TFormSelectField> FormSelectField;
@@ -82,6 +83,7 @@ void ShowMemoField(TDataSource* source, TField* field) {
         list.append(pair);
     }
     BringToFront(pair->Window);
+    KeepWithinScreen(pair->Window);
 }
 
 void CloseMemoWindows(TDataSource* source) {

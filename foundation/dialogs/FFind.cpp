@@ -13,6 +13,7 @@
 
 #include "LangVer.h"
 #include "Prompt.h"
+#include "SettingsStore.h"
 
 namespace {
 
@@ -138,6 +139,7 @@ TFormFind* ShowFindDialog(QTextEdit* editor) {
     auto* form = new TFormFind(editor ? editor->window() : nullptr);
     form->SetEditor(editor);
     form->show();
+    KeepWithinScreen(form);
     form->raise();
     form->activateWindow();
     return form;

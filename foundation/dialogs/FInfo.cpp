@@ -262,6 +262,7 @@ bool TFormInfo::ShowFor(int seconds) {
     // Staying on top, the notice would hide what start-up asks next.
     qApp->installEventFilter(this);
     show();
+    KeepWithinScreen(this);
     raise();
     repaint();
     QCoreApplication::processEvents();

@@ -17,6 +17,10 @@
 
 namespace {
 
+// A window drawn without a frame (the viewer's control panel) is its own
+// frame: the window manager adds nothing around it.
+bool Frameless(const QWidget* form) { return form->windowFlags().testFlag(Qt::FramelessWindowHint); }
+
 // The frame's margins around the inner area: the window's own once it is
 // framed, else those of a framed window of the program.
 QMargins FrameMargins(const QWidget* form) {
@@ -25,6 +29,7 @@ QMargins FrameMargins(const QWidget* form) {
         const QRect g = w->geometry();
         return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
     };
+    if (Frameless(form)) return {};
     if (form->isVisible() && !margins(form).isNull()) return margins(form);
     for (const QWidget* w : QApplication::topLevelWidgets()) {
         if (w == form || !w->isVisible() || w->windowType() != Qt::Window) continue;
@@ -41,7 +46,9 @@ QRect AvailableArea(const QWidget* form) {
     return screen ? screen->availableGeometry() : QRect();
 }
 
-bool IsFramed(const QWidget* form) { return form->isVisible() && form->frameGeometry() != form->geometry(); }
+bool IsFramed(const QWidget* form) {
+    return form->isVisible() && (Frameless(form) || form->frameGeometry() != form->geometry());
+}
 
 // The menu bars of the program's other shown windows, on the screen.
 QList<QRect> MenuBarsBesides(const QWidget* form) {
@@ -349,9 +356,10 @@ bool TSettingsStore::RegLoadFormPos(const QString& prefix, QWidget* form) const 
     }
     // Exactly what was saved, shown or not: the stored size is the frame's;
     // a place from a larger screen (or one with a panel now) is brought
-    // within the area windows may use.
+    // within the area windows may use, and a window that stays on top off
+    // the menu bars that have come there since.
     QRect frame(place.left, place.top, place.width, place.height);
-    if (screen) frame = FrameWithin(frame, screen->availableGeometry());
+    if (screen) frame = AllowedFrame(form, frame, screen->availableGeometry());
     PlaceWindowFrame(form, frame);
     return ok;
 }

@@ -46,6 +46,7 @@ void ShowPageTableGrid(TDataSource* DataSource, const QString& Caption) {
     if (!Caption.isEmpty()) FormDBTable->setWindowTitle(Caption);
     FormDBTable->DBGrid->SetDataSource(DataSource);
     BringToFront(FormDBTable);
+    KeepWithinScreen(FormDBTable);
 }
 
 void ClosePageTableGrid() {

@@ -237,6 +237,10 @@ public:
     void ShowControlform1Click();
     void ShowMainform1Click();
     void Hide1Click();
+    // Shows the panel again (a key, F5, a click on the page area): also when
+    // its image window, shown or restored, has marked it shown without
+    // showing it, which a plain show takes as done.
+    void ShowAgain();
     void FormMouseDown(Qt::MouseButton Button, int X, int Y);
     void FormMouseMove(int X, int Y);
     void FormMouseUp();

@@ -110,10 +110,14 @@ bool TFormImPanel::RenamePage(const QString& NewName) {
     const int n = pageListSorted_ ? PageList::SortedPosition(items, NewName) : int(items.size());
     items.insert(n, NewName);
     setPageItems(items);
-    // What is on display now lives under the new name.
+    // What is on display now lives under the new name, its open text too:
+    // a save under the old name would leave the page's text behind.
     const QString oldPath = PageDirectory + oldName, newPath = PageDirectory + NewName;
     if (ShownPath.compare(oldPath, Qt::CaseInsensitive) == 0) ShownPath = newPath;
     if (DetailsPage.compare(oldPath, Qt::CaseInsensitive) == 0) DetailsPage = newPath;
+    const QString oldText = PageList::CompanionFile(oldPath, QStringLiteral("txt"));
+    const QString newText = PageList::CompanionFile(newPath, QStringLiteral("txt"));
+    if (TextView) TextView->PageTextRenamed(oldText, newText);
 
     if (table) {
         if (!RenamePageRecord(oldName, NewName)) {
@@ -125,6 +129,7 @@ bool TFormImPanel::RenamePage(const QString& NewName) {
             selectPage(i);
             if (ShownPath == newPath) ShownPath = oldPath;
             if (DetailsPage == newPath) DetailsPage = oldPath;
+            if (TextView) TextView->PageTextRenamed(newText, oldText);
             SetPageRecordFollowing(true);
             return false;
         }

@@ -19,6 +19,12 @@
 #include "ProgramVariant.h"
 #include "UAddress.h"
 
+void TFormImPanel::ShowAgain() {
+    if (isVisible()) return;
+    if (!isHidden()) hide();
+    show();
+}
+
 void TFormImPanel::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift) {
     if (Timer1->isActive()) {
         StopSlideShow();
@@ -71,7 +77,7 @@ void TFormImPanel::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift) {
     case Qt::Key_F2: ShowControlform1Click(); break;
     case Qt::Key_F3: ShowMainform1Click(); break;
     case Qt::Key_F5:
-        if (isHidden()) show();
+        ShowAgain();
         activateWindow();
         ShowMenuClick();
         break;
@@ -90,7 +96,7 @@ void TFormImPanel::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift) {
     default:
         // Any other key brings the panel back; the list's own letter search
         // still gets the key.
-        if (isHidden()) show();
+        ShowAgain();
         activateWindow();
         PageList->setFocus();
         return;

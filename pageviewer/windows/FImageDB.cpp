@@ -323,6 +323,7 @@ void OpenPageTable(const QString& TableFile) {
     if (FormImageDB) ClosePageTable();
     FormImageDB = new TFormImageDB;
     FormImageDB->show();
+    KeepWithinScreen(FormImageDB);
     FormImageDB->TableFile = TableFile;
     FormImageDB->Query->SetTable(TableFile, PathUnit::toNative(TableFile));
     FormImageDB->Query->SetSQL(QStringLiteral("select * from ") + QuotedTableName(TableFile));

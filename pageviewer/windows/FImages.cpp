@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "FImPanel.h"
 #include "FInfo.h"
@@ -125,8 +126,10 @@ void TFormImages::PrepareViewer() {
 
 void TFormImages::placePanel() {
     if (!Panel) return;
-    panelCorner_ = QPoint(std::max(x(), 1), std::max(y(), 1));
-    Panel->move(panelCorner_);
+    Panel->move(std::max(x(), 1), std::max(y(), 1));
+    // Staying on top, it stands off the menu bars of the other windows.
+    KeepWithinScreen(Panel);
+    panelCorner_ = Panel->pos();
 }
 
 // A window manager places a window only after it is shown, and frames it
@@ -254,7 +257,23 @@ void TFormImages::FormMouseWheelUp() {
 bool TFormImages::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::Show:
-        if (watched == Panel.data()) followPanel();
+        if (watched == Panel.data()) {
+            followPanel();
+            panelShownAt_ = Panel->pos();
+            // Its platform window exists by now; it is watched once.
+            if (QWindow* handle = Panel->windowHandle()) {
+                handle->removeEventFilter(this);
+                handle->installEventFilter(this);
+            }
+        }
+        break;
+    case QEvent::Expose:
+        if (Panel && watched == Panel->windowHandle() && panelShownAt_ && Panel->windowHandle()->isExposed()) {
+            // The place asked for holds: saying it again puts the program's
+            // reckoning right, and the window stays where it is.
+            if (Panel->pos() != *panelShownAt_) Panel->move(*panelShownAt_);
+            panelShownAt_.reset();
+        }
         break;
     case QEvent::KeyPress:
         if (watched == ScrollBox1) {
@@ -326,7 +345,7 @@ void TFormImages::ScrollBox1MouseDown(Qt::MouseButton Button, int, int) {
         return;
     }
     if (!Panel) return;
-    if (Panel->isHidden()) Panel->show();
+    Panel->ShowAgain();
     Panel->activateWindow();
     Panel->PageList->setFocus();
 }

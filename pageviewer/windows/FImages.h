@@ -2,6 +2,7 @@
 // rectangle and its region commands. It is the one door into the page
 // viewer; the control panel beside it holds the page list and does the work.
 #pragma once
+#include <optional>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -96,6 +97,10 @@ private:
     void placePanel();
     void followPanel();
     QPoint panelCorner_{-1, -1};
+    // Where the panel was shown, until its window is first exposed: a
+    // window manager that maps it can leave the program believing it
+    // elsewhere (its frame's first place), which would end the following.
+    std::optional<QPoint> panelShownAt_;
     void showPages(const QString& Dir, const QString& RasterType, QWidget* Caller, bool Quiet);
     bool pageShown() const;
     void regionCommand(bool SaveToFile);

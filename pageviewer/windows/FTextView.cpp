@@ -27,6 +27,7 @@
 #include "ProcessState.h"
 #include "ProgramVariant.h"
 #include "Prompt.h"
+#include "SettingsStore.h"
 
 int TextViewWidth = 0;
 int TextViewHeight = 0;
@@ -325,6 +326,8 @@ void TFormTextView::ShowPageText(int X, int Y, const QString& FileName) {
     const QSize frame = isVisible() ? frameGeometry().size() : size();
     move(screen ? TextView::PlaceOnScreen(screen->availableGeometry(), frame, QPoint(X, Y)) : QPoint(X, Y));
     show();
+    // Staying on top, it would take the clicks meant for a menu bar below.
+    KeepWithinScreen(this);
 }
 
 void TFormTextView::CloseText() {
@@ -334,6 +337,12 @@ void TFormTextView::CloseText() {
     // Without a file nothing typed here could be saved.
     Memo1->setReadOnly(true);
     pageTextFile_.clear();
+}
+
+void TFormTextView::PageTextRenamed(const QString& OldFile, const QString& NewFile) {
+    if (pageTextFile_.isEmpty() || pageTextFile_.compare(OldFile, Qt::CaseInsensitive) != 0) return;
+    pageTextFile_ = NewFile;
+    setWindowTitle(QStringLiteral("Text [") + fileNameOnly(NewFile) + u']');
 }
 
 bool TFormTextView::writeText(const QStringList& lines, TextFile::Encoding encoding, bool bom) {

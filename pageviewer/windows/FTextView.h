@@ -77,6 +77,7 @@ public:
     // The panel's view of the window.
     void ShowPageText(int X, int Y, const QString& FileName) override;
     void CloseText() override;
+    void PageTextRenamed(const QString& OldFile, const QString& NewFile) override;
     bool IsVisible() const override { return isVisible(); }
     void TakeFocus() override;
     bool HasPageText() const override { return !pageTextFile_.isEmpty(); }

@@ -15,6 +15,10 @@ public:
     virtual void ShowPageText(int X, int Y, const QString& FileName) = 0;
     // Saves a changed text (after asking), clears the window and forgets the file.
     virtual void CloseText() = 0;
+    // The page was renamed with its text: a window on OldFile (any case)
+    // goes on under NewFile, its text and unsaved edits kept, so that a
+    // save reaches the page's text where it now is.
+    virtual void PageTextRenamed(const QString& /*OldFile*/, const QString& /*NewFile*/) {}
     virtual bool IsVisible() const = 0;
     virtual void TakeFocus() = 0;
     // For printing: whether a page text file is set, and the text shown.

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "MinimiseRules.h"
 #include "PrivateHome.h"
 #include "ProcessState.h"
 #include "ScriptedPrompts.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumivardex"));
+    InstallMinimiseRules();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshProcess);
     ScriptedPrompts::SetFailureHandler([](const QString& m) { ADD_FAILURE() << m.toStdString(); });

@@ -183,20 +183,30 @@ bool SettleUntil(int timeoutMs, const std::function<bool()>& condition) {
     return condition();
 }
 
-void SettleFrames(const QList<QWidget*>& windows) {
+bool SettleFrames(const QList<QWidget*>& windows) {
     QList<QRect> last;
-    int steady = 0;
-    SettleUntil(15000, [&] {
+    return SettleHolding(30000, [&] {
         QList<QRect> now;
         bool framed = true;
         for (const QWidget* w : windows) {
             now << w->frameGeometry();
-            framed = framed && w->frameGeometry() != w->geometry();
+            framed = framed && w->isVisible() && w->frameGeometry() != w->geometry();
         }
-        steady = framed && now == last ? steady + 1 : 0;
+        const bool steady = framed && now == last;
         last = now;
-        QThread::msleep(30);
-        return steady >= 20;
+        return steady;
+    });
+}
+
+bool SettleHolding(int timeoutMs, const std::function<bool()>& condition) {
+    QElapsedTimer held;
+    return SettleUntil(timeoutMs, [&] {
+        if (!condition()) {
+            held.invalidate();
+            return false;
+        }
+        if (!held.isValid()) held.start();
+        return held.elapsed() >= 1000;
     });
 }
 

@@ -57,8 +57,13 @@ void Settle(int ms = 300);
 bool SettleUntil(int timeoutMs, const std::function<bool()>& condition);
 // Lets the event loop run until every window is framed by the window
 // manager and its frame has stood still for a second (a window manager
-// frames a window some time after it is shown), at most 15 seconds.
-void SettleFrames(const QList<QWidget*>& windows);
+// frames a window some time after it is shown, a loaded machine seconds
+// after), at most 30 seconds; whether they were.
+bool SettleFrames(const QList<QWidget*>& windows);
+// Lets the event loop run until the condition has held for a second on end
+// (a window manager moves and stacks windows some time after it is asked,
+// a loaded machine seconds after), at most timeoutMs; whether it did.
+bool SettleHolding(int timeoutMs, const std::function<bool()>& condition);
 
 // Runs body in a process of its own (a fork of this one) and gives back
 // what it returned. False when the child did not end normally, or had not

@@ -2,17 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <vector>
 
 namespace {
 
 // How long openbox may take to show its check window, and then to frame a
 // window: minutes of a loaded machine's start-up, not a missing tool.
 constexpr int kManagerTimeoutMs = 60000;
+// How many servers a session tries before its window manager is given up.
+constexpr int kSessionAttempts = 3;
 
 // Polls a condition every 50 ms until it holds or the time is up.
 template <class Condition>
@@ -39,6 +46,16 @@ void Stop(std::unique_ptr<QProcess>& p) {
     if (p) Stop(*p);
 }
 
+void StopServer(std::unique_ptr<QProcess>& server) {
+    if (server && server->state() != QProcess::NotRunning) {
+        // The command under xvfb-run ends with its input; xvfb-run then
+        // stops the server and removes its files.
+        server->closeWriteChannel();
+        if (!server->waitForFinished(10000)) Stop(*server);
+    }
+    server.reset();
+}
+
 }  // namespace
 
 QString XSession::MissingTool(bool windowManager) {
@@ -56,7 +73,21 @@ XSession::XSession(bool windowManager, QSize screen) {
         failure_ = missing + QStringLiteral(" is not installed (tools/setup.sh installs it)");
         return;
     }
-    if (StartServer(screen) && windowManager) StartWindowManager();
+    // A window manager that does not come up is tried again with a server
+    // of its own on a new display: a display that another session took at
+    // the same moment, or a start lost to a loaded machine, says nothing
+    // of the next one.
+    std::vector<std::unique_ptr<QProcess>> given;
+    for (int attempt = 1; attempt <= kSessionAttempts; ++attempt) {
+        failure_.clear();
+        if (!StartServer(screen) || !windowManager || StartWindowManager()) break;
+        if (attempt == kSessionAttempts) break;
+        // Its server stays until the next one is up, so that this one
+        // cannot take the same display again.
+        Stop(manager_);
+        given.push_back(std::move(server_));
+    }
+    for (auto& server : given) StopServer(server);
     // Every tool is there, so the session should have come up: a test that
     // skips now would hide a fault of the machine or of this harness.
     if (!failure_.isEmpty()) ADD_FAILURE() << failure_.toStdString();
@@ -64,12 +95,7 @@ XSession::XSession(bool windowManager, QSize screen) {
 
 XSession::~XSession() {
     Stop(manager_);
-    if (server_ && server_->state() != QProcess::NotRunning) {
-        // The command under xvfb-run ends with its input; xvfb-run then
-        // stops the server and removes its files.
-        server_->closeWriteChannel();
-        if (!server_->waitForFinished(10000)) Stop(server_);
-    }
+    StopServer(server_);
 }
 
 bool XSession::StartServer(QSize screen) {
@@ -105,21 +131,36 @@ bool XSession::StartServer(QSize screen) {
 bool XSession::StartWindowManager() {
     manager_ = std::make_unique<QProcess>();
     manager_->setProcessEnvironment(Environment());
-    manager_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Kept for the message when it does not come up (a file, never a pipe
+    // that a talkative window manager could fill).
+    managerLog_ = std::make_unique<QTemporaryFile>();
+    if (managerLog_->open()) manager_->setStandardErrorFile(managerLog_->fileName());
+    manager_->setStandardOutputFile(QProcess::nullDevice());
     manager_->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     // A window manager that has taken the screen names its check window on
-    // the root window.
-    QString out;
+    // the root window, and openbox its process: the one started here, not
+    // another session's that reached this display first.
+    const QString ours = QString::number(manager_->processId());
     bool ended = !manager_->waitForStarted(10000);
     const bool up = !ended && WaitUntil(kManagerTimeoutMs, [&] {
                         // Nothing runs the event loop here: the end is only seen when asked for.
                         ended = manager_->waitForFinished(0);
+                        QString out;
                         return ended || (Run(QStringLiteral("xprop"),
-                                             {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &out, 5000) &&
-                                         out.contains(QLatin1String("window id")));
+                                             {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK"),
+                                              QStringLiteral("_OPENBOX_PID")},
+                                             &out, 5000) &&
+                                         out.contains(QLatin1String("window id")) &&
+                                         out.section(QStringLiteral("_OPENBOX_PID(CARDINAL) = "), 1).section(u'\n', 0, 0).trimmed() == ours);
                     }) && !ended;
     if (!up) {
-        failure_ = QStringLiteral("openbox did not start on the display");
+        QString said;
+        if (managerLog_->isOpen()) said = QString::fromLocal8Bit(managerLog_->readAll()).trimmed();
+        failure_ = QStringLiteral("openbox did not start on the display %1 (%2)%3")
+                       .arg(display_,
+                            ended ? QStringLiteral("it ended with code %1").arg(manager_->exitCode())
+                                  : QStringLiteral("no check window of its own within %1 s").arg(kManagerTimeoutMs / 1000),
+                            said.isEmpty() ? QString() : QStringLiteral(": ") + said);
         return false;
     }
     if (!WaitForFrame()) {
@@ -211,7 +252,7 @@ QString XSession::WaitForWindow(const QString& namePattern, int timeoutMs) const
 
 bool XSession::InChild() { return qEnvironmentVariableIsSet(ChildVariable); }
 
-bool XSession::RunTests(const QString& filter, QString* output) const {
+bool XSession::RunTests(const QString& filter, QString* output, int timeoutMs) const {
     QProcess child;
     QProcessEnvironment env = Environment();
     env.insert(QLatin1String(ChildVariable), QStringLiteral("1"));
@@ -219,7 +260,7 @@ bool XSession::RunTests(const QString& filter, QString* output) const {
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
     if (!child.waitForStarted(10000)) return false;
-    if (!child.waitForFinished(120000)) {
+    if (!child.waitForFinished(timeoutMs)) {
         child.kill();
         child.waitForFinished(5000);
     }
@@ -241,4 +282,25 @@ QList<WId> XSession::StackingOrder() {
         if (ok) ids << id;
     }
     return ids;
+}
+
+QString XSession::JudgePrompt(const std::function<void()>& ask, const std::function<QString(QWidget*)>& judge,
+                              const QString& want, const QList<const QWidget*>& notPrompts) {
+    QString seen = QStringLiteral("no prompt");
+    QElapsedTimer shown;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QWidget* prompt = QApplication::activeModalWidget();
+        if (!prompt || notPrompts.contains(prompt)) return;
+        if (!shown.isValid()) shown.start();
+        seen = judge(prompt);
+        if (seen == want || shown.elapsed() > 20000) {
+            look.stop();
+            prompt->close();
+        }
+    });
+    look.start(200);
+    ask();
+    look.stop();
+    return seen;
 }

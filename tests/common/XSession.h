@@ -11,9 +11,12 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "ConditionalTest.h"
+
+class QTemporaryFile;
 
 class XSession {
 public:
@@ -39,8 +42,9 @@ public:
 
     // Runs this test program again on the display with only the tests that
     // match filter; they find ChildVariable set. True when they pass; their
-    // output goes to output when given.
-    bool RunTests(const QString& filter, QString* output = nullptr) const;
+    // output goes to output when given. A child still running after
+    // timeoutMs is ended and fails.
+    bool RunTests(const QString& filter, QString* output = nullptr, int timeoutMs = 240000) const;
     static constexpr const char* ChildVariable = "LV_XSESSION_CHILD";
     // True in the program that RunTests started.
     static bool InChild();
@@ -48,6 +52,13 @@ public:
     // The client windows from bottom to top, as the window manager stacks
     // them (on the display of DISPLAY).
     static QList<WId> StackingOrder();
+    // Runs ask, which shows a modal prompt and waits for its answer. The
+    // prompt (the active modal window, none of those given) is judged from
+    // the event loop until judge gives want, for 20 seconds at most (a busy
+    // window manager maps and stacks a window late), and then closed. What
+    // judge gave last, or "no prompt".
+    static QString JudgePrompt(const std::function<void()>& ask, const std::function<QString(QWidget* prompt)>& judge,
+                               const QString& want, const QList<const QWidget*>& notPrompts = {});
 
     // The program missing for a session of this kind, or empty.
     static QString MissingTool(bool windowManager);
@@ -62,6 +73,7 @@ private:
     QString failure_;
     QString display_, authority_;
     std::unique_ptr<QProcess> server_, manager_;
+    std::unique_ptr<QTemporaryFile> managerLog_;
 };
 
 // The half of a session test that runs on the session's display, in the

@@ -161,23 +161,27 @@ TEST(RealViewer, TheFirstOpenLinkOfARunShowsTheFirstPage) {
     // The box belonged to the image window: closed, it leaves that window
     // in front with the keys, showing the page in its middle.
     QString active;
-    for (int i = 0; i < 50 && active != images; ++i) {
+    for (int i = 0; i < 300 && active != images; ++i) {
         QThread::msleep(100);
         x.Run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}, &active);
         active = QString::number(active.trimmed().toULongLong());
     }
     EXPECT_EQ(active, images) << "the image window is not the active one after the box";
-    QThread::msleep(300);
+    // Looked at until the page is painted there, for 30 seconds at most.
     TestDir shots;
     const QString grab = shots.file(QStringLiteral("images.png"));
-    ASSERT_TRUE(x.Run(QStringLiteral("import"), {QStringLiteral("-window"), images, grab}));
-    const QImage seen(grab);
-    ASSERT_FALSE(seen.isNull());
-    const QColor middle = seen.pixelColor(seen.width() / 2, seen.height() / 2);
-    EXPECT_LT(std::abs(middle.red() - paper.red()) + std::abs(middle.green() - paper.green()) +
-                  std::abs(middle.blue() - paper.blue()),
-              60)
-        << "the middle of the image window shows " << middle.name().toStdString();
+    const auto distance = [&paper](const QColor& c) {
+        return std::abs(c.red() - paper.red()) + std::abs(c.green() - paper.green()) + std::abs(c.blue() - paper.blue());
+    };
+    QColor middle;
+    for (int i = 0; i < 150 && (!middle.isValid() || distance(middle) >= 60); ++i) {
+        if (i > 0) QThread::msleep(200);
+        ASSERT_TRUE(x.Run(QStringLiteral("import"), {QStringLiteral("-window"), images, grab}));
+        const QImage seen(grab);
+        ASSERT_FALSE(seen.isNull());
+        middle = seen.pixelColor(seen.width() / 2, seen.height() / 2);
+    }
+    EXPECT_LT(distance(middle), 60) << "the middle of the image window shows " << middle.name().toStdString();
     EXPECT_EQ(run.process.state(), QProcess::Running);
 
     const QString shot = qEnvironmentVariable("LV_SCREENSHOT");

@@ -53,6 +53,8 @@ public:
     }
     int answered = 0;  // dialogs closed by the user's answer
     QStringList stuck;
+    // No dialog open, and the last one counted.
+    bool Idle() const { return !current_; }
 
 private:
     void Poll() {
@@ -66,8 +68,11 @@ private:
             since_.start();
         }
         if (!step) return;
-        // Long enough for the progress box, shown after a second, to be up.
-        if (!asked_ && since_.elapsed() > 1800) {
+        // Answered a while after it opened, when the progress box would be
+        // up (it is due a second after the run starts), and once the window
+        // manager has framed the dialog and given it the keyboard.
+        if (!asked_ && since_.elapsed() > 1800 && step->frameGeometry() != step->geometry() &&
+            QApplication::activeWindow() == step) {
             asked_ = true;
             since_.start();
             if (step == FormAuthorModify) {
@@ -79,7 +84,7 @@ private:
             } else {
                 Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
             }
-        } else if (asked_ && since_.elapsed() > 5000) {
+        } else if (asked_ && since_.elapsed() > 30000) {
             // The answer went nowhere: the run is freed as the user had to.
             stuck << step->windowTitle();
             asked_ = false;
@@ -116,14 +121,14 @@ SESSION_TEST(BatchRunSession, EveryStepDialogTakesTheUsersAnswer) {
     c.form.move(40, 40);
     c.form.show();
     c.form.activateWindow();
-    Settle(1500);
+    ASSERT_TRUE(SettleFrames({&c.form}));
 
     for (const char* step : {"Standardizename2", "Exploreperiodical2"}) c.form.MenuItem(QLatin1String(step))->setChecked(true);
     c.form.I_EditClick();
     ASSERT_TRUE(c.form.I_Runforselected->isEnabled());
     StepAnswers answers;
     c.form.MenuItem(QStringLiteral("I_Run1"))->trigger();
-    Settle(500);  // the last dialog seen closed
+    SettleUntil(10000, [&] { return answers.Idle(); });  // the last dialog seen closed
 
     EXPECT_TRUE(answers.stuck.isEmpty()) << answers.stuck.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(answers.answered, 6);

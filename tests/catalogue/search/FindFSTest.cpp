@@ -302,7 +302,7 @@ SESSION_TEST(FindDialogSession, PickersGoToTheEntryThatBeginsWithTheTypedLetters
     EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
     const auto xdotool = [](const QStringList& args) { QProcess::execute(QStringLiteral("xdotool"), args); };
     // Real events arrive when the X server and the window manager are done.
-    const auto waitFor = [](const std::function<bool()>& done) { return SettleUntil(5000, done); };
+    const auto waitFor = [](const std::function<bool()>& done) { return SettleUntil(30000, done); };
     const struct {
         int field;
         QListView* list;
@@ -333,7 +333,13 @@ SESSION_TEST(FindDialogSession, PickersGoToTheEntryThatBeginsWithTheTypedLetters
             d.GridCond->setCurrentCell(1, 2);
             d.GridCond->setFocus();
             ASSERT_TRUE(waitFor([&] { return d.isActiveWindow() && d.GridCond->hasFocus(); }));
-            QTest::qWait(300);  // the X server's input focus follows
+            // The X server's input focus follows: typed letters go there.
+            ASSERT_TRUE(waitFor([&] {
+                QProcess focus;
+                focus.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("-f")});
+                focus.waitForFinished(5000);
+                return focus.readAllStandardOutput().trimmed().toULongLong() == d.winId();
+            }));
         }
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(k.delayMs), QString::fromLatin1(k.typed)});
         const QString found = QString::fromUtf8(k.found);

@@ -148,7 +148,7 @@ SESSION_TEST(PromptPlacesSession, PromptsOpenOverTheWindowThatAsked) {
     main.setGeometry(80, 90, 640, 460);
     main.show();
     main.activateWindow();
-    Settle(1500);
+    ASSERT_TRUE(SettleFrames({&main, &reference}));
     ASSERT_FALSE(XFrame(&main).isNull());
     const QList<QWidget*> known{&main, &reference};
 
@@ -203,7 +203,7 @@ SESSION_TEST(PromptPlacesSession, PromptsOpenOverTheWindowThatAsked) {
     builder.setGeometry(area.width() - 560, area.height() - 420, 420, 300);
     builder.setModal(true);
     builder.show();
-    Settle(1500);
+    ASSERT_TRUE(SettleFrames({&builder}));
     ASSERT_FALSE(XFrame(&builder).isNull());
     ExpectCentredOver(Asked({&main, &reference, &builder}, [] { Prompt::MessageBox(QStringLiteral("Syntax error")); }),
                       XFrame(&builder), "a message box of the window's dialog");

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QThread>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -123,4 +125,53 @@ TEST(WindowPlace, FramesOnTopAreMovedOffMenuBars) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(FrameClearOf(c.frame, {mainBar, editorBar}, area), c.expected) << c.name;
+}
+
+// A stored place and a place the program gives are kept off the menu bars
+// of the program's other windows when the window stays on top, framed or
+// drawn without a frame (the viewer's panel); any other window gets
+// exactly what was stored.
+TEST(WindowPlace, WindowsOnTopComeBackOffTheMenuBars) {
+    TestDir store;
+    RegistryKey::SetRootDirectory(RegistryKey::LocalMachine, store.path());
+    TSettingsStore settings;
+    ASSERT_TRUE(settings.OpenKey(QStringLiteral("PlaceProbe"), QStringLiteral("1.0.0.0")));
+    QMainWindow main;
+    main.menuBar()->addMenu(QStringLiteral("&File"));
+    main.setGeometry(0, 100, 700, 400);
+    main.show();
+    const QRect bar(main.menuBar()->mapToGlobal(QPoint(0, 0)), main.menuBar()->size());
+    ASSERT_FALSE(bar.isEmpty());
+    const QRect stored(10, bar.top() - 5, 300, 200);  // over the bar
+    ASSERT_TRUE(settings.SavePlace(QStringLiteral("Probe"), FormPlace{stored.top(), stored.left(), stored.height(), stored.width()}));
+
+    struct Case {
+        const char* name;
+        Qt::WindowFlags flags;
+        bool moved;
+    } cases[] = {
+        {"on top", Qt::Window | Qt::WindowStaysOnTopHint, true},
+        {"on top without a frame", Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint, true},
+        {"not on top", Qt::Window, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window(nullptr, c.flags);
+        ASSERT_TRUE(settings.RegLoadFormPos(QStringLiteral("Probe"), &window));
+        window.show();
+        const QRect at = WindowFrame(&window);
+        EXPECT_EQ(at.size(), stored.size());
+        EXPECT_EQ(at.intersects(bar), !c.moved);
+        // Moved down, as little as it takes.
+        EXPECT_LE(at.top(), c.moved ? bar.bottom() + 5 : stored.top() + 5);
+        // Placed there by the program once shown, or given the stored place
+        // again while shown, too.
+        window.move(stored.topLeft());
+        KeepWithinScreen(&window);
+        EXPECT_EQ(WindowFrame(&window).intersects(bar), !c.moved);
+        window.move(stored.topLeft() + QPoint(100, 0));
+        ASSERT_TRUE(settings.RegLoadFormPos(QStringLiteral("Probe"), &window));
+        EXPECT_EQ(WindowFrame(&window).intersects(bar), !c.moved);
+        EXPECT_EQ(WindowFrame(&window).left(), stored.left());
+    }
 }

@@ -27,25 +27,21 @@ SESSION_TEST(DefinitionAboveTextSession, TheDefinitionIsAboveThePageText) {
     viewer.activateWindow();
     TFormTextView text;
     text.ShowPageText(200, 160, dir.winFile(QStringLiteral("p001.txt")));
-    Settle(1500);
-    ASSERT_TRUE(text.isVisible());
+    ASSERT_TRUE(SettleFrames({&viewer, &text}));
 
     // As "Modify page table" makes it: without a parent, run by the prompt
     // service for the viewer that asked.
     TFDBFfile definition;
     FDBFfile = &definition;
-    QString seen;
-    QTimer::singleShot(1500, [&] {
-        if (QApplication::activeModalWidget() != &definition) {
-            seen = QStringLiteral("not shown");
-        } else {
+    const QString seen = XSession::JudgePrompt(
+        [&] { definition.ShowDefinition(dir.winPath()); },
+        [&](QWidget* prompt) {
+            if (prompt != &definition) return QStringLiteral("another window waits");
             const QList<WId> stack = XSession::StackingOrder();
             const qsizetype t = stack.indexOf(text.winId()), d = stack.indexOf(definition.winId());
-            seen = t < 0 || d < 0 ? QStringLiteral("not stacked") : d > t ? QStringLiteral("above") : QStringLiteral("below");
-        }
-        definition.reject();
-    });
-    definition.ShowDefinition(dir.winPath());
+            return t < 0 || d < 0 ? QStringLiteral("not stacked") : d > t ? QStringLiteral("above") : QStringLiteral("below");
+        },
+        QStringLiteral("above"));
     FDBFfile = nullptr;
     EXPECT_EQ(seen, QStringLiteral("above"));
 }

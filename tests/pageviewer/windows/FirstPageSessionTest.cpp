@@ -86,7 +86,7 @@ SESSION_TEST(FirstPageSession, TheFirstOpenOfARunShowsTheFirstPageAndItsRecord) 
     // What the user sees once the window manager has framed the window: the
     // page, not the black page area.
     QColor seen;
-    EXPECT_TRUE(SettleUntil(15000, [&] {
+    EXPECT_TRUE(SettleUntil(30000, [&] {
         seen = FirstPageOnScreen(window);
         return window.frameGeometry() != window.geometry() && FirstPageNear(seen, red);
     })) << "the page area shows " << seen.name().toStdString();

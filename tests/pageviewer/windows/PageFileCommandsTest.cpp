@@ -8,9 +8,11 @@
 #include <QTimer>
 #include <QUrl>
 #include <QCursor>
+#include <QPlainTextEdit>
 
 #include "AppDirs.h"
 #include "FNameEdit.h"
+#include "FTextView.h"
 #include "PageDetail.h"
 #include "PageFileOps.h"
 #include "PathUnit.h"
@@ -148,6 +150,69 @@ TEST_F(PageFiles_, KeepListPosition) {
             EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Image file [%1] 16x8").arg(QLatin1String(c.newName))))
                 << window->windowTitle().toStdString();
         }
+    }
+}
+
+// The open text of a renamed page goes by the page's new name, its unsaved
+// edits kept: saved, they reach the text beside the page, and no file of
+// the old name comes back. A series shows each page first, which offers
+// the edits of the page before for saving, under the name it has then.
+TEST_F(PageFiles_, AnOpenTextFollowsItsPageToItsNewName) {
+    struct Case {
+        const char* name;
+        bool series;
+        bool keepPosition;
+        QString renamed;      // the page's text file after the rename
+        QStringList answers;  // the boxes that come before the text is closed
+    };
+    const Case cases[] = {
+        {"Bitmap Rename", false, false, "page009.txt", {}},
+        {"Bitmap Rename keeping the list position", false, true, "page009.txt",
+         {"Save changes in the text file %1page009.txt?"}},
+        {"Rename series of bitmaps", true, false, "_03.txt", {"Save changes in the text file %1page003.txt?"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDir d;
+        for (const char* n : {"page001.jpg", "page002.jpg", "page003.jpg"})
+            PageFiles::WriteJpeg(d.file(QLatin1String(n)), PageFiles::Quadrants(16, 8));
+        d.write(QStringLiteral("page003.txt"), "old text\r\n");
+        window->ShowPagesQuiet(d.winPath(), QStringLiteral("JPG"), nullptr);
+        Select(QStringLiteral("page003.jpg"));
+        ASSERT_TRUE(FormTextView && FormTextView->isVisible());
+        FormTextView->Memo1->selectAll();
+        FormTextView->Memo1->insertPlainText(QStringLiteral("edited"));
+
+        ScriptedPrompts sp;
+        if (c.series) {
+            sp.Input(QStringLiteral("_"));
+            sp.Message(Prompt::IdYes);
+            panel->RenameSeries1Click();
+        } else {
+            sp.Modal(NameAnswer(QStringLiteral("page009.jpg"), c.keepPosition));
+            if (c.keepPosition) sp.Message(Prompt::IdYes);
+            panel->Rename1Click();
+        }
+        QStringList asked = sp.Texts();
+        asked.removeFirst();  // the name or the prefix
+        QStringList expected;
+        for (const QString& a : c.answers) expected << a.arg(d.winPath());
+        EXPECT_EQ(asked, expected);
+
+        // Open on the renamed page's text, the edits still unsaved where
+        // nothing offered to save them.
+        ASSERT_TRUE(FormTextView);
+        EXPECT_EQ(FormTextView->PageTextFile(), d.winPath() + c.renamed);
+        EXPECT_EQ(FormTextView->windowTitle(), QStringLiteral("Text [%1]").arg(c.renamed));
+        EXPECT_EQ(FormTextView->Modified(), c.answers.isEmpty());
+        FormTextView->Memo1->selectAll();
+        FormTextView->Memo1->insertPlainText(QStringLiteral("edited again"));
+        sp.Message(Prompt::IdYes);
+        FormTextView->CloseText();
+        EXPECT_EQ(sp.Texts().last(), QStringLiteral("Save changes in the text file %1%2?").arg(d.winPath(), c.renamed));
+        EXPECT_EQ(d.read(c.renamed), QByteArray("edited again\r\n"));
+        EXPECT_FALSE(QFile::exists(d.file(QStringLiteral("page003.txt"))));
+        EXPECT_EQ(sp.Pending(), 0);
     }
 }
 

@@ -32,8 +32,7 @@ SESSION_TEST(PrintDialogSession, ShownAndPhotographed) {
     auto* dialog = new TFormPrint;
     dialog->CBpagenumbers->setChecked(true);
     dialog->show();
-    Settle(1500);
-    ASSERT_TRUE(dialog->isVisible());
+    ASSERT_TRUE(SettleFrames({dialog}));
     QScreen* screen = dialog->screen();
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(screen->grabWindow(0).save(target, "PNG"));

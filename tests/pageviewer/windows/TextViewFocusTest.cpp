@@ -23,9 +23,8 @@ SESSION_TEST(TextViewFocusSession, ShownTextLeavesTheKeyboardWithTheViewer) {
 
     TFormTextView text;
     text.ShowPageText(20, 300, dir.winFile(QStringLiteral("p1.txt")));
-    // Time for the window manager to map it and, wrongly, focus it.
-    SettleUntil(1500, [] { return false; });
-    EXPECT_TRUE(text.isVisible());
+    // Framed by the window manager, which would have focused it by then.
+    ASSERT_TRUE(SettleFrames({&text}));
     EXPECT_EQ(QApplication::activeWindow(), &viewer);
 
     // Its own command does give it the keyboard.

@@ -6,9 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QToolButton>
-#include <QElapsedTimer>
 #include <QScreen>
-#include <QThread>
 
 #include "FImPanel.h"
 #include "FImages.h"
@@ -19,15 +17,14 @@
 
 namespace {
 
-// Waits until the window has a frame and has stayed in one place a while.
+// Waits until the window has a frame and has stayed in one place a second.
 bool ViewerFramedAndSteady(QWidget* w) {
     QRect last;
-    int steady = 0;
-    return SettleUntil(15000, [&] {
+    return SettleHolding(30000, [&] {
         const QRect now = w->frameGeometry();
-        steady = now != w->geometry() && now == last ? steady + 1 : 0;
+        const bool steady = now != w->geometry() && now == last;
         last = now;
-        return steady >= 10;
+        return steady;
     });
 }
 
@@ -79,14 +76,27 @@ SESSION_TEST(ViewerSession, PanelOnTheWindowsCornerAndEachDocumentsOwnPage) {
     EXPECT_TRUE(area.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                       << frame.height();
 
-    // Any key brings the panel: on the window's corner, not the screen's.
+    // Any key brings the panel: on the window's corner, not the screen's,
+    // and so in the program's reckoning once the window manager has mapped
+    // it (a slow one maps it late, and the program then follows what it is
+    // told of the panel).
+    const auto corner = [&window] {
+        const QRect f = window.frameGeometry();
+        return QPoint(std::max(f.left(), 1), std::max(f.top(), 1));
+    };
+    const auto panelOnCorner = [&] { return panel->isVisible() && panel->frameGeometry().topLeft() == corner(); };
     int key = Qt::Key_X;
     window.FormKeyDown(key, Qt::NoModifier);
-    SettleUntil(1000, [] { return false; });
+    SettleHolding(30000, panelOnCorner);
     ASSERT_TRUE(panel->isVisible());
-    const QPoint corner(std::max(frame.left(), 1), std::max(frame.top(), 1));
-    EXPECT_EQ(ViewerPointText(panel->frameGeometry().topLeft()), ViewerPointText(corner));
+    EXPECT_EQ(ViewerPointText(panel->frameGeometry().topLeft()), ViewerPointText(corner()));
     EXPECT_TRUE(area.contains(panel->frameGeometry()));
+
+    // Moved, the window takes the panel along.
+    window.move(frame.topLeft() + QPoint(60, 40));
+    SettleHolding(30000, [&] { return window.frameGeometry().topLeft() == frame.topLeft() + QPoint(60, 40) && panelOnCorner(); });
+    EXPECT_EQ(ViewerPointText(window.frameGeometry().topLeft()), ViewerPointText(frame.topLeft() + QPoint(60, 40)));
+    EXPECT_EQ(ViewerPointText(panel->frameGeometry().topLeft()), ViewerPointText(corner()));
 
     panel->BtnFirstClick(panel->BtnFirst);
     ASSERT_EQ(window.CurrentPageName(), QStringLiteral("a1.jpg"));
@@ -94,7 +104,9 @@ SESSION_TEST(ViewerSession, PanelOnTheWindowsCornerAndEachDocumentsOwnPage) {
 
     // A second document: its first page, in the list and on the screen.
     window.ShowPagesQuiet(second.winPath(), QStringLiteral("JPG"), &main);
-    SettleUntil(500, [] { return false; });
+    SettleUntil(30000, [&] {
+        return window.CurrentPageName() == QLatin1String("b1.jpg") && ViewerNear(ViewerShownColour(window), QColor(30, 30, 200));
+    });
     EXPECT_EQ(window.CurrentPageName(), QStringLiteral("b1.jpg"));
     EXPECT_TRUE(ViewerNear(ViewerShownColour(window), QColor(30, 30, 200)));
     EXPECT_TRUE(window.windowTitle().contains(QStringLiteral("[b1.jpg]"))) << window.windowTitle().toStdString();

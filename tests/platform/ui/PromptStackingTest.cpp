@@ -28,7 +28,7 @@ SESSION_TEST(PromptStackingSession, PromptsOfAWindowOnTopOpenAboveIt) {
     asker.setModal(true);
     asker.show();
     asker.activateWindow();
-    Settle(1000);
+    ASSERT_TRUE(SettleFrames({&main, &asker}));
 
     const std::vector<std::pair<const char*, std::function<void()>>> prompts{
         {"message box", [] { Prompt::MessageBox(QStringLiteral("No file is opened"), Prompt::DlgType::Warning); }},
@@ -43,19 +43,14 @@ SESSION_TEST(PromptStackingSession, PromptsOfAWindowOnTopOpenAboveIt) {
     };
     for (const auto& [name, ask] : prompts) {
         SCOPED_TRACE(name);
-        QString seen;
-        QTimer::singleShot(1500, [&] {
-            QWidget* prompt = QApplication::activeModalWidget();
-            if (!prompt || prompt == &asker) {
-                seen = QStringLiteral("no prompt");
-                return;
-            }
-            const QList<WId> stack = XSession::StackingOrder();
-            const qsizetype a = stack.indexOf(asker.winId()), p = stack.indexOf(prompt->winId());
-            seen = a < 0 || p < 0 ? QStringLiteral("not stacked") : p > a ? QStringLiteral("above") : QStringLiteral("below");
-            prompt->close();
-        });
-        ask();
+        const QString seen = XSession::JudgePrompt(
+            ask,
+            [&](QWidget* prompt) {
+                const QList<WId> stack = XSession::StackingOrder();
+                const qsizetype a = stack.indexOf(asker.winId()), p = stack.indexOf(prompt->winId());
+                return a < 0 || p < 0 ? QStringLiteral("not stacked") : p > a ? QStringLiteral("above") : QStringLiteral("below");
+            },
+            QStringLiteral("above"), {&asker});
         EXPECT_EQ(seen, QStringLiteral("above"));
     }
 }
@@ -100,26 +95,24 @@ SESSION_TEST(PromptStackingSession, PromptsOpenAboveWindowsOnTopThatDidNotAsk) {
     for (const auto& [name, scene] : scenes) {
         SCOPED_TRACE(name);
         scene();
-        Settle(1000);
-        QString seen;
-        QTimer::singleShot(1500, [&] {
-            QWidget* prompt = QApplication::activeModalWidget();
-            if (!prompt) {
-                seen = QStringLiteral("no prompt");
-                return;
-            }
-            const QList<WId> stack = XSession::StackingOrder();
-            const qsizetype p = stack.indexOf(prompt->winId());
-            QStringList over;
-            for (const QWidget* w : {static_cast<QWidget*>(&main), &viewer, static_cast<QWidget*>(&panel), &text,
-                                     static_cast<QWidget*>(&editor)})
-                if (w->isVisible() && stack.indexOf(w->winId()) > p) over << w->windowTitle();
-            seen = p < 0 ? QStringLiteral("not stacked") : over.isEmpty() ? QStringLiteral("above")
-                                                                          : QStringLiteral("below ") + over.join(u',');
-            prompt->close();
-        });
+        QList<QWidget*> framed{&main, &viewer};
+        for (QWidget* w : {&text, static_cast<QWidget*>(&editor)})
+            if (w->isVisible()) framed << w;
+        ASSERT_TRUE(SettleFrames(framed));
         const Prompt::ParentScope overViewer(&viewer);
-        Prompt::MessageBox(QStringLiteral("Directory: /scans/doc1/"), Prompt::DlgType::Information);
+        const QString seen = XSession::JudgePrompt(
+            [] { Prompt::MessageBox(QStringLiteral("Directory: /scans/doc1/"), Prompt::DlgType::Information); },
+            [&](QWidget* prompt) {
+                const QList<WId> stack = XSession::StackingOrder();
+                const qsizetype p = stack.indexOf(prompt->winId());
+                QStringList over;
+                for (const QWidget* w : {static_cast<QWidget*>(&main), &viewer, static_cast<QWidget*>(&panel), &text,
+                                         static_cast<QWidget*>(&editor)})
+                    if (w->isVisible() && stack.indexOf(w->winId()) > p) over << w->windowTitle();
+                return p < 0 ? QStringLiteral("not stacked")
+                             : over.isEmpty() ? QStringLiteral("above") : QStringLiteral("below ") + over.join(u',');
+            },
+            QStringLiteral("above"));
         EXPECT_EQ(seen, QStringLiteral("above"));
     }
 }

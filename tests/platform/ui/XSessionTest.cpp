@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 
 #include "TestSupport.h"
 #include "XSession.h"
@@ -58,8 +59,33 @@ TEST(XSessionHarness, AMissingToolSkipsAndABrokenWindowManagerFails) {
     EXPECT_FALSE(HasFailure()) << "a missing tool is a reason to skip, not a failure";
 
     // An openbox that ends at once, with everything else installed.
-    const QString fake = bin.write(QStringLiteral("openbox"), "#!/bin/sh\nexit 1\n");
+    const QString fake = bin.write(QStringLiteral("openbox"), "#!/bin/sh\necho 'no screen for me' >&2\nexit 1\n");
     QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const auto path = SetVariable("PATH", QFile::encodeName(bin.path()) + ':' + qgetenv("PATH"));
-    EXPECT_NONFATAL_FAILURE({ XSession x(true); }, "openbox did not start");
+    EXPECT_NONFATAL_FAILURE({ XSession x(true); }, "(it ended with code 1): no screen for me");
+}
+
+// A window manager that loses its start (another one holds the display, as
+// when two sessions take one display number at the same moment) is started
+// again with a server of its own on a new display.
+TEST(XSessionHarness, AWindowManagerThatLosesItsStartGetsANewDisplay) {
+    if (!XSession::MissingTool(true).isEmpty()) GTEST_SKIP() << XSession::MissingTool(true).toStdString() << " is not installed";
+    TestDir bin;
+    const QString real = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    const QString lost = bin.file(QStringLiteral("lost"));
+    const QString wrapper = bin.write(
+        QStringLiteral("openbox"),
+        QStringLiteral("#!/bin/sh\n"
+                       "if [ ! -e '%1' ]; then : > '%1'; echo \"$DISPLAY\" > '%1'\n"
+                       "  echo 'Openbox-Message: A window manager is already running on screen 0' >&2; exit 0; fi\n"
+                       "exec '%2' \"$@\"\n")
+            .arg(lost, real)
+            .toUtf8());
+    QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto path = SetVariable("PATH", QFile::encodeName(bin.path()) + ':' + qgetenv("PATH"));
+    XSession x(true);
+    EXPECT_TRUE(x.Failure().isEmpty()) << x.Failure().toStdString();
+    EXPECT_TRUE(QFile::exists(lost));
+    const QString lostOn = QString::fromLocal8Bit(bin.read(QStringLiteral("lost"))).trimmed();
+    EXPECT_NE(x.Environment().value(QStringLiteral("DISPLAY")), lostOn);
 }
