@@ -31,6 +31,23 @@ struct ListCatalogue : MainCatalogue {
         guard.Message(Prompt::IdOK);
         return form.ImportFileList(PathUnit::fromNative(file));
     }
+    // Writes each file (a path below the drive) and gives the list that
+    // names them, a native path a line as a shell or Notepad saves it;
+    // *docs gets the documents its import makes.
+    QByteArray ListOf(const QStringList& names, QStringList* docs) {
+        QByteArray lines;
+        for (const QString& name : names) {
+            disk.write(name, "x");
+            lines += disk.file(name).toUtf8() + '\n';
+            const QString stored = QStringLiteral("Q:\\") + QString(name).replace(u'/', u'\\');
+            const QString suffix = QFileInfo(name).suffix().toLower();
+            const QString type = suffix == QLatin1String("jpg") ? QStringLiteral("JPG")
+                                 : suffix == QLatin1String("pdf") ? QStringLiteral("PDF")
+                                                                  : QString();
+            *docs << QStringLiteral("%1 | %2 | %3").arg(stored.left(stored.lastIndexOf(u'\\') + 1), stored, type);
+        }
+        return lines;
+    }
     QStringList Docs() {
         return Column(QStringLiteral("SELECT Directory_03 || ' | ' || replace(coalesce(FullName_03, ''), char(13,10), ';') "
                                      "|| ' | ' || RastrType_03 FROM t03_files WHERE Id_03 > 1 ORDER BY Id_03"));
@@ -144,14 +161,8 @@ TEST(FileListImport, NamesWithCharactersOfNoTextAreFound) {
     ListCatalogue c;
     const QStringList names = Utf8List({"M/Kdo to byl\uF025.pdf", "M/Srdce \U0001FA77.jpg", "M/T\u043Emsk.pdf",
                                         "M/Gewürze.pdf", "M/Úžina.pdf"});
-    QByteArray list;
     QStringList docs;
-    for (const QString& name : names) {
-        c.disk.write(name, "x");
-        list += c.disk.file(name).toUtf8() + '\n';
-        const QString stored = QStringLiteral("Q:\\") + QString(name).replace(u'/', u'\\');
-        docs << QStringLiteral("Q:\\M\\ | %1 | %2").arg(stored, stored.endsWith(QLatin1String(".jpg")) ? "JPG" : "PDF");
-    }
+    const QByteArray list = c.ListOf(names, &docs);
     EXPECT_EQ(c.Import(list), names.size());
     EXPECT_EQ(c.Docs(), docs);
 }
@@ -164,14 +175,8 @@ TEST(FileListImport, NamesWithCharactersOfNoTextAreFound) {
 TEST(FileListImport, AcronymNamesInUtf8AreFoundAndANameOfNoFileIsShown) {
     ListCatalogue c;
     const QStringList names = Utf8List({"N/Seznam PINů.pdf", "N/Oprava HDDů.txt", "N/NJë.pdf"});
-    QByteArray list;
     QStringList docs;
-    for (const QString& name : names) {
-        c.disk.write(name, "x");
-        list += c.disk.file(name).toUtf8() + '\n';
-        const QString stored = QStringLiteral("Q:\\") + QString(name).replace(u'/', u'\\');
-        docs << QStringLiteral("Q:\\N\\ | %1 | %2").arg(stored, stored.endsWith(QLatin1String(".txt")) ? "" : "PDF");
-    }
+    const QByteArray list = c.ListOf(names, &docs);
     EXPECT_EQ(c.Import(list), names.size());
     EXPECT_EQ(c.guard.Texts().last(), QStringLiteral("Total 3 file system was created/imported."));
     EXPECT_EQ(c.Docs(), docs);
