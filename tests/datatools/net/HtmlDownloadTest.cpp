@@ -623,28 +623,30 @@ TEST_F(HtmlDownloadWindow, NamesHoldingAColonAreFetchedAndARefusedNameSaysWhy) {
 TEST_F(HtmlDownloadWindow, AListTheFolderWillNotTakeIsNamedByItsLinuxPath) {
     ASSERT_EQ(w->EditDir->text(), out.winPath());
     ASSERT_FALSE(out.winPath().startsWith(u'/'));
-    setList({"f/missing.bin"});
     ScriptedPrompts prompts;
-    prompts.Message(Prompt::IdOK).Message(Prompt::IdOK);
-    {
-        DiskFull full(0);
-        w->BtnDownload->click();
-    }
-    ASSERT_EQ(prompts.Texts().size(), 2);
-    EXPECT_TRUE(prompts.Texts()[0].startsWith("Cannot write file " + out.file("ErrorList.txt") + ". "))
-        << prompts.Texts()[0].toStdString();
-    EXPECT_TRUE(prompts.Texts()[1].startsWith("Download completed [0 files]. Errors=1\n"));
+    // The list's message and then the run's closing message, with the disk
+    // full while the button's run writes.
+    const auto runOnAFullDisk = [&](QAbstractButton* button) {
+        setList({"f/missing.bin"});
+        prompts.Message(Prompt::IdOK).Message(Prompt::IdOK);
+        const qsizetype before = prompts.Texts().size();
+        {
+            DiskFull full(0);
+            button->click();
+        }
+        return prompts.Texts().mid(before);
+    };
+    const QStringList download = runOnAFullDisk(w->BtnDownload);
+    ASSERT_EQ(download.size(), 2);
+    EXPECT_TRUE(download[0].startsWith("Cannot write file " + out.file("ErrorList.txt") + ". "))
+        << download[0].toStdString();
+    EXPECT_TRUE(download[1].startsWith("Download completed [0 files]. Errors=1\n"));
 
-    setList({"f/missing.bin"});
-    prompts.Message(Prompt::IdOK).Message(Prompt::IdOK);
-    {
-        DiskFull full(0);
-        w->btnCheckFiles->click();
-    }
-    ASSERT_EQ(prompts.Texts().size(), 4);
-    EXPECT_TRUE(prompts.Texts()[2].startsWith("Cannot write file " + out.file("MissingList.txt") + ". "))
-        << prompts.Texts()[2].toStdString();
-    EXPECT_EQ(prompts.Texts()[3], "Total 1 missing files.");
+    const QStringList check = runOnAFullDisk(w->btnCheckFiles);
+    ASSERT_EQ(check.size(), 2);
+    EXPECT_TRUE(check[0].startsWith("Cannot write file " + out.file("MissingList.txt") + ". "))
+        << check[0].toStdString();
+    EXPECT_EQ(check[1], "Total 1 missing files.");
     EXPECT_EQ(namesIn(out.path()), QStringList{});
 }
 
