@@ -178,6 +178,9 @@ private:
         QRect target = wanted_.isNull() || asked_ ? f : wanted_;
         target.setSize(target.size().expandedTo(MinimumFrame(form_, m)));
         target = AllowedFrame(form_, target, AvailableArea(form_));
+        // Once there, the place it was meant to have has served: where the
+        // program or the user puts it next holds, kept within the screen.
+        if (target == f) wanted_ = QRect();
         if (target == f || asks_ == kMostAsks) return false;
         ++asks_;
         asked_ = target;

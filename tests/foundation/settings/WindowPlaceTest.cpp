@@ -133,12 +133,47 @@ SESSION_TEST(WindowPlaceSession, ALateMoveBeyondTheEdgeIsUndone) {
         << FrameText(window.frameGeometry()).toStdString() << " on " << FrameText(area).toStdString();
 }
 
-TEST(WindowPlace, ALateMoveBeyondTheEdgeIsUndoneUnderAWindowManager) {
+// A window at its stored place that the program puts elsewhere on the
+// screen as soon as it is framed stays where the program put it, also once
+// the program lets go of the window. Runs only as the child of the test
+// below.
+SESSION_TEST(WindowPlaceSession, AMoveOfTheProgramJustAfterTheFrameHolds) {
+    TestDir store;
+    RegistryKey::SetRootDirectory(RegistryKey::LocalMachine, store.path());
+    TSettingsStore settings;
+    ASSERT_TRUE(settings.OpenKey(QStringLiteral("PlaceProbe"), QStringLiteral("1.0.0.0")));
+    const QRect stored(700, 200, 400, 300);
+    ASSERT_TRUE(settings.SavePlace(QStringLiteral("Probe"), FormPlace{stored.top(), stored.left(), stored.height(), stored.width()}));
+    // Another window of the program framed already, so that the frame is
+    // known before the window is shown.
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("Main probe"));
+    main.setGeometry(40, 40, 300, 200);
+    main.show();
+    ASSERT_TRUE(SettleFrames({&main}));
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Moved probe"));
+    ASSERT_TRUE(settings.RegLoadFormPos(QStringLiteral("Probe"), &window));
+    window.show();
+    ASSERT_TRUE(SettleUntil(30000, [&] { return window.frameGeometry() == stored; }))
+        << FrameText(window.frameGeometry()).toStdString();
+    const QRect moved(120, 150, 400, 300);
+    PlaceWindowFrame(&window, moved);
+    // Let go once the window's frame has stood still: no watcher is left.
+    ASSERT_TRUE(SettleUntil(60000, [&] { return window.findChildren<QObject*>(QStringLiteral("FrameKeeper")).isEmpty(); }));
+    EXPECT_TRUE(SettleHolding(10000, [&] { return window.frameGeometry() == moved; }))
+        << FrameText(window.frameGeometry()).toStdString();
+}
+
+TEST(WindowPlace, MovesJustAfterTheFrameUnderAWindowManager) {
     if (XSession::InChild()) GTEST_SKIP() << "the session itself";
     XSession x(true, QSize(1600, 1000));
     if (!x.Failure().isEmpty()) GTEST_SKIP() << x.Failure().toStdString();
-    QString out;
-    EXPECT_TRUE(x.RunTests(QStringLiteral("WindowPlaceSession.ALateMoveBeyondTheEdgeIsUndone"), &out)) << out.toStdString();
+    for (const char* session : {"ALateMoveBeyondTheEdgeIsUndone", "AMoveOfTheProgramJustAfterTheFrameHolds"}) {
+        SCOPED_TRACE(session);
+        QString out;
+        EXPECT_TRUE(x.RunTests(QStringLiteral("WindowPlaceSession.") + QLatin1String(session), &out)) << out.toStdString();
+    }
 }
 
 TEST(WindowPlace, FramesAreBroughtWithinTheAvailableArea) {
