@@ -82,6 +82,10 @@ QSize MinimumFrame(QWidget* form, const QMargins& m) {
 // real the window gets the frame it was meant to have (the inner size is
 // the wanted frame less the frame's own margins), and a frame that reaches
 // beyond the screen's available area is brought within it.
+// The window is let go only once its frame has stood where it belongs for a
+// while: Qt takes a place it asks for at once, and a busy window manager
+// carries out earlier requests (a place it chose, a width the layout has
+// since outgrown) after that, so the window still ends up beyond the edge.
 class FrameKeeper : public QObject {
 public:
     // wanted: the frame the window was placed at, or empty when the window
@@ -108,9 +112,15 @@ protected:
                     if (form_->geometry() != placed_) wanted_ = QRect();
                     Start();
                 }
-                [[fallthrough]];
+                Check(false);
+                break;
             case QEvent::Move:
             case QEvent::Resize:
+                // The window manager is still at work on the frame: it has
+                // not stood still yet.
+                if (event->spontaneous() && IsFramed(form_) && !done_) Start();
+                Check(false);
+                break;
             case QEvent::Expose:
             case QEvent::WindowActivate:
             case QEvent::UpdateRequest:
@@ -125,20 +135,28 @@ protected:
         // A busy machine frames late: a window not framed yet is watched a
         // while longer. Without a window manager it never is, and it was
         // placed and kept within already.
-        if (!IsFramed(form_) && !waitedLong_) {
+        if (!IsFramed(form_)) {
+            if (waitedLong_) {
+                Leave();
+                return;
+            }
             waitedLong_ = true;
             timer_.start(20000, this);
             return;
         }
-        if (IsFramed(form_)) Check(true);
-        Leave();
+        // The frame has stood still: where it belongs, or placed once more.
+        if (!Check(true)) Leave();
     }
 
 private:
     static QString Name() { return QStringLiteral("FrameKeeper"); }
+    // How often the window is placed again before a window manager that
+    // will not have the place is left to it.
+    static constexpr int kMostAsks = 5;
     FrameKeeper(QWidget* form, const QRect& wanted)
         : QObject(form), form_(form), wanted_(wanted), placed_(form->geometry()) {}
-    // Long enough for any window manager to have framed the window.
+    // Long enough for any window manager to have framed the window, or to
+    // have carried out what it was asked.
     void Start() { timer_.start(3000, this); }
     void Leave() {
         done_ = true;
@@ -146,36 +164,43 @@ private:
         form_->removeEventFilter(this);
         deleteLater();
     }
-    void Check(bool last) {
-        if (done_ || !IsFramed(form_) || form_->isMaximized() || form_->isFullScreen()) return;
+    // settled: the frame has stood still since it was last asked for or
+    // moved by the window manager. True when the window was placed again.
+    bool Check(bool settled) {
+        // The window's own moves and resizes while it is placed are Qt's
+        // echo of the request, not the window manager's answer.
+        if (done_ || placing_ || !IsFramed(form_) || form_->isMaximized() || form_->isFullScreen()) return false;
         const QRect f = form_->frameGeometry();
         const QRect g = form_->geometry();
-        if (asked_) {
-            // The window manager has done what was asked: nothing is left.
-            if (f == *asked_) Leave();
-            // Else it is checked once more when the wait ends.
-            if (!last) return;
-        }
+        // On its way to what was asked: looked at again once it stands still.
+        if (asked_ && f != *asked_ && !settled) return false;
         const QMargins m(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
         QRect target = wanted_.isNull() || asked_ ? f : wanted_;
         target.setSize(target.size().expandedTo(MinimumFrame(form_, m)));
         target = AllowedFrame(form_, target, AvailableArea(form_));
+        // Once there, the place it was meant to have has served: where the
+        // program or the user puts it next holds, kept within the screen.
+        if (target == f) wanted_ = QRect();
+        if (target == f || asks_ == kMostAsks) return false;
+        ++asks_;
+        asked_ = target;
         // The window's own area, not its frame: a framed window moved by its
         // frame's corner is moved by the window manager's reckoning of
         // the frame, which is not always the one the program knows.
-        if (target != f) form_->setGeometry(target.marginsRemoved(m));
-        if (last || target == f) {
-            Leave();
-            return;
-        }
-        asked_ = target;
+        placing_ = true;
+        form_->setGeometry(target.marginsRemoved(m));
+        placing_ = false;
+        Start();
+        return true;
     }
     QWidget* form_;
     QRect wanted_;
     QRect placed_;
     std::optional<QRect> asked_;
     QBasicTimer timer_;
+    int asks_ = 0;
     bool done_ = false;
+    bool placing_ = false;
     bool waitedLong_ = false;
 };
 

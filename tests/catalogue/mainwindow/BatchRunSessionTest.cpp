@@ -84,9 +84,19 @@ private:
             } else {
                 Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
             }
-        } else if (asked_ && since_.elapsed() > 30000) {
-            // The answer went nowhere: the run is freed as the user had to.
-            stuck << step->windowTitle();
+        } else if (since_.elapsed() > (asked_ ? 30000 : 60000)) {
+            // The answer went nowhere, or the dialog never came to be
+            // answered: the run is freed as the user had to, saying how the
+            // dialog stood.
+            const QWidget* active = QApplication::activeWindow();
+            stuck << QStringLiteral("%1 (%2; %3; the active window: %4)")
+                         .arg(step->windowTitle(), asked_ ? QStringLiteral("answered") : QStringLiteral("never answered"),
+                              step->frameGeometry() != step->geometry() ? QStringLiteral("framed")
+                                                                        : QStringLiteral("not framed"),
+                              active ? active->windowTitle() + u' ' + QLatin1String(active->metaObject()->className())
+                                     : QStringLiteral("none"));
+            // Said at once: a run that goes on sticking ends at the session's limit.
+            ADD_FAILURE() << "stuck: " << stuck.last().toStdString();
             asked_ = false;
             current_ = nullptr;
             step->reject();

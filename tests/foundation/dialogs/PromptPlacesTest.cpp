@@ -58,17 +58,28 @@ QString PlaceText(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
 }
 
+// The prompt's frame is centred over the frame of over, give or take the
+// odd pixel of halving.
+bool CentredOver(const QRect& prompt, const QRect& over) {
+    return (prompt.center() - over.center()).manhattanLength() <= 3;
+}
+
 // Watches for the next prompt to be shown, notes its frame once the window
-// manager has framed it and it stands still, and closes it.
+// manager has framed it and it stands still centred over the frame of
+// over (a busy window manager carries out the prompt's centring some time
+// after it framed the prompt elsewhere), or, when it does not come there,
+// where it stands after 20 seconds; and closes it.
 class PromptWatch : public QObject {
 public:
     // shot: a file that keeps a picture of the screen with the prompt on it.
-    explicit PromptWatch(const QList<QWidget*>& known, const QString& shot = QString()) : known_(known), shot_(shot) {
+    PromptWatch(const QList<QWidget*>& known, const std::function<QRect()>& over, const QString& shot = QString())
+        : known_(known), over_(over), shot_(shot) {
         timer_.setInterval(100);
         connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
         timer_.start();
     }
     QRect Frame() const { return frame_; }
+    QRect Over() const { return overFrame_; }
 
 private:
     void Poll() {
@@ -78,9 +89,13 @@ private:
         if (!prompt || known_.contains(prompt) || qobject_cast<QFileDialog*>(prompt)) return;
         const QRect now = XFrame(prompt);
         if (now.isNull()) return;
+        if (!seen_.isValid()) {
+            seen_.start();
+            overFrame_ = over_();
+        }
         steady_ = now == last_ ? steady_ + 1 : 0;
         last_ = now;
-        if (steady_ < 4) return;
+        if (steady_ < 4 || (!CentredOver(now, overFrame_) && seen_.elapsed() < 20000)) return;
         frame_ = now;
         timer_.stop();
         if (!shot_.isEmpty()) {
@@ -89,25 +104,23 @@ private:
         static_cast<QDialog*>(prompt)->reject();
     }
     QList<QWidget*> known_;
+    std::function<QRect()> over_;
     QString shot_;
     QTimer timer_;
-    QRect last_, frame_;
+    QElapsedTimer seen_;
+    QRect last_, frame_, overFrame_;
     int steady_ = 0;
 };
 
-// The prompt's frame is centred over the frame of over, give or take the
-// odd pixel of halving.
-void ExpectCentredOver(const QRect& prompt, const QRect& over, const char* what) {
-    EXPECT_FALSE(prompt.isNull()) << what << ": no prompt came";
-    const QPoint d = prompt.center() - over.center();
-    EXPECT_LE(d.manhattanLength(), 3) << what << ": " << PlaceText(prompt).toStdString() << " over "
-                                      << PlaceText(over).toStdString();
-}
-
-QRect Asked(const QList<QWidget*>& known, const std::function<void()>& ask, const QString& shot = QString()) {
-    PromptWatch watch(known, shot);
+// Asks, and expects the prompt that comes centred over the frame of over.
+void ExpectAskedOver(const QList<QWidget*>& known, const std::function<QRect()>& over, const char* what,
+                     const std::function<void()>& ask, const QString& shot = QString()) {
+    PromptWatch watch(known, over, shot);
     ask();
-    return watch.Frame();
+    const QRect prompt = watch.Frame();
+    EXPECT_FALSE(prompt.isNull()) << what << ": no prompt came";
+    EXPECT_TRUE(CentredOver(prompt, watch.Over()))
+        << what << ": " << PlaceText(prompt).toStdString() << " over " << PlaceText(watch.Over()).toStdString();
 }
 
 // A dialog of the window that closes itself, as a user's OK closes it.
@@ -129,11 +142,10 @@ SESSION_TEST(PromptPlacesSession, PromptsOpenOverTheWindowThatAsked) {
         QWidget info;
         info.setWindowTitle(QStringLiteral("Information"));
         info.resize(300, 200);
-        const QRect choice = Asked({}, [&] {
+        ExpectAskedOver({}, [&] { return area; }, "the first start's choice", [&] {
             SelectCase(&info, QStringLiteral("Application data directory"), QStringLiteral("/nowhere/Lumivardex/"),
                        QStringLiteral("\"Create\",\"Select\",\"Application terminate\""), 0);
         });
-        ExpectCentredOver(choice, area, "the first start's choice");
         delete FormSelectCase.data();
     }
 
@@ -151,23 +163,19 @@ SESSION_TEST(PromptPlacesSession, PromptsOpenOverTheWindowThatAsked) {
     ASSERT_TRUE(SettleFrames({&main, &reference}));
     ASSERT_FALSE(XFrame(&main).isNull());
     const QList<QWidget*> known{&main, &reference};
+    const auto overMain = [&main] { return XFrame(&main); };
 
-    ExpectCentredOver(Asked(known, [] { Prompt::MessageBox(QStringLiteral("No file is opened")); }),
-                      XFrame(&main), "a message box of the window");
-    ExpectCentredOver(Asked(known,
-                            [] {
-                                Prompt::InputBox(QStringLiteral("Name"), QStringLiteral("new name"),
-                                                 QStringLiteral("a"));
-                            }),
-                      XFrame(&main), "an input box of the window");
-    ExpectCentredOver(Asked(known,
-                            [] {
-                                QDialog own;
-                                own.setWindowTitle(QStringLiteral("Raster type"));
-                                own.resize(260, 140);
-                                Prompt::RunModal(&own);
-                            }),
-                      XFrame(&main), "a dialog made without a parent");
+    ExpectAskedOver(known, overMain, "a message box of the window",
+                    [] { Prompt::MessageBox(QStringLiteral("No file is opened")); });
+    ExpectAskedOver(known, overMain, "an input box of the window", [] {
+        Prompt::InputBox(QStringLiteral("Name"), QStringLiteral("new name"), QStringLiteral("a"));
+    });
+    ExpectAskedOver(known, overMain, "a dialog made without a parent", [] {
+        QDialog own;
+        own.setWindowTitle(QStringLiteral("Raster type"));
+        own.resize(260, 140);
+        Prompt::RunModal(&own);
+    });
 
     // The answer to the window's own dialog, or to its file picker, comes
     // before the window manager has given the window the keyboard back.
@@ -175,27 +183,24 @@ SESSION_TEST(PromptPlacesSession, PromptsOpenOverTheWindowThatAsked) {
         QDialog dialog(&main);
         dialog.setWindowTitle(QStringLiteral("Import"));
         dialog.resize(300, 160);
-        ExpectCentredOver(Asked({&main, &reference, &dialog},
-                                [&] {
-                                    RunAndClose(&dialog);
-                                    Prompt::MessageBox(QStringLiteral("3 files imported"));
-                                }),
-                          XFrame(&main), "a message box after the window's dialog closed");
+        ExpectAskedOver({&main, &reference, &dialog}, overMain, "a message box after the window's dialog closed", [&] {
+            RunAndClose(&dialog);
+            Prompt::MessageBox(QStringLiteral("3 files imported"));
+        });
     }
-    ExpectCentredOver(Asked(known,
-                            [&] {
-                                QTimer::singleShot(800, [] {
-                                    if (QWidget* picker = QApplication::activeModalWidget())
-                                        static_cast<QDialog*>(picker)->reject();
-                                });
-                                Prompt::FileRequest request;
-                                request.caption = QStringLiteral("Open a file list");
-                                QStringList names;
-                                Prompt::OpenFiles(request, names);
-                                Prompt::MessageBox(QStringLiteral("Nothing was imported"));
-                            },
-                            qEnvironmentVariable(kShotVariable)),
-                      XFrame(&main), "a message box after a file picker closed");
+    ExpectAskedOver(
+        known, overMain, "a message box after a file picker closed",
+        [&] {
+            QTimer::singleShot(800, [] {
+                if (QWidget* picker = QApplication::activeModalWidget()) static_cast<QDialog*>(picker)->reject();
+            });
+            Prompt::FileRequest request;
+            request.caption = QStringLiteral("Open a file list");
+            QStringList names;
+            Prompt::OpenFiles(request, names);
+            Prompt::MessageBox(QStringLiteral("Nothing was imported"));
+        },
+        qEnvironmentVariable(kShotVariable));
 
     // While the window's dialog is open, its prompts open over the dialog.
     QDialog builder(&main);
@@ -205,8 +210,8 @@ SESSION_TEST(PromptPlacesSession, PromptsOpenOverTheWindowThatAsked) {
     builder.show();
     ASSERT_TRUE(SettleFrames({&builder}));
     ASSERT_FALSE(XFrame(&builder).isNull());
-    ExpectCentredOver(Asked({&main, &reference, &builder}, [] { Prompt::MessageBox(QStringLiteral("Syntax error")); }),
-                      XFrame(&builder), "a message box of the window's dialog");
+    ExpectAskedOver({&main, &reference, &builder}, [&builder] { return XFrame(&builder); },
+                    "a message box of the window's dialog", [] { Prompt::MessageBox(QStringLiteral("Syntax error")); });
 }
 
 TEST(PromptPlaces, CentredOverTheAskerUnderAWindowManager) {

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QProcess>
+#include <QScreen>
 #include <QThread>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -91,6 +93,87 @@ TEST(WindowPlace, IsRestoredExactlyAcrossSessionsUnderAWindowManager) {
     // The place saved by the first session is where the later ones stand.
     EXPECT_EQ(frames[1], frames[0]);
     EXPECT_EQ(frames[2], frames[0]);
+}
+
+// A window placed at its stored place, which a busy window manager moves
+// beyond the screen's right edge just after it framed the window (as
+// openbox carries out a place it chose itself, or a width the layout has
+// since outgrown, after the program's own request): the window is brought
+// back within the screen, whole. Runs only as the child of the test below.
+SESSION_TEST(WindowPlaceSession, ALateMoveBeyondTheEdgeIsUndone) {
+    TestDir store;
+    RegistryKey::SetRootDirectory(RegistryKey::LocalMachine, store.path());
+    TSettingsStore settings;
+    ASSERT_TRUE(settings.OpenKey(QStringLiteral("PlaceProbe"), QStringLiteral("1.0.0.0")));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect stored(area.right() + 1 - 420, 200, 400, 300);
+    ASSERT_TRUE(settings.SavePlace(QStringLiteral("Probe"), FormPlace{stored.top(), stored.left(), stored.height(), stored.width()}));
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Late move probe"));
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(new QLabel(QStringLiteral("A window the window manager moves late")));
+    ASSERT_TRUE(settings.RegLoadFormPos(QStringLiteral("Probe"), &window));
+    // Waits, started before the window is shown, for the window to be
+    // mapped (under a window manager: framed), and moves it at once.
+    QProcess late;
+    late.start(QStringLiteral("xdotool"),
+               {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                QStringLiteral("^Late move probe$"), QStringLiteral("windowmove"), QString::number(area.right() + 1 - 150),
+                QStringLiteral("200")});
+    ASSERT_TRUE(late.waitForStarted(10000));
+    window.show();
+    ASSERT_TRUE(SettleUntil(30000, [&] { return late.state() == QProcess::NotRunning; })) << "xdotool did not end";
+    ASSERT_EQ(late.exitCode(), 0);
+    ASSERT_TRUE(SettleUntil(10000, [&] { return !area.contains(window.frameGeometry()); }))
+        << "the late move was not seen: " << FrameText(window.frameGeometry()).toStdString();
+    EXPECT_TRUE(SettleHolding(20000, [&] {
+        return area.contains(window.frameGeometry()) && window.frameGeometry().size() == stored.size();
+    }))
+        << FrameText(window.frameGeometry()).toStdString() << " on " << FrameText(area).toStdString();
+}
+
+// A window at its stored place that the program puts elsewhere on the
+// screen as soon as it is framed stays where the program put it, also once
+// the program lets go of the window. Runs only as the child of the test
+// below.
+SESSION_TEST(WindowPlaceSession, AMoveOfTheProgramJustAfterTheFrameHolds) {
+    TestDir store;
+    RegistryKey::SetRootDirectory(RegistryKey::LocalMachine, store.path());
+    TSettingsStore settings;
+    ASSERT_TRUE(settings.OpenKey(QStringLiteral("PlaceProbe"), QStringLiteral("1.0.0.0")));
+    const QRect stored(700, 200, 400, 300);
+    ASSERT_TRUE(settings.SavePlace(QStringLiteral("Probe"), FormPlace{stored.top(), stored.left(), stored.height(), stored.width()}));
+    // Another window of the program framed already, so that the frame is
+    // known before the window is shown.
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("Main probe"));
+    main.setGeometry(40, 40, 300, 200);
+    main.show();
+    ASSERT_TRUE(SettleFrames({&main}));
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Moved probe"));
+    ASSERT_TRUE(settings.RegLoadFormPos(QStringLiteral("Probe"), &window));
+    window.show();
+    ASSERT_TRUE(SettleUntil(30000, [&] { return window.frameGeometry() == stored; }))
+        << FrameText(window.frameGeometry()).toStdString();
+    const QRect moved(120, 150, 400, 300);
+    PlaceWindowFrame(&window, moved);
+    // Let go once the window's frame has stood still: no watcher is left.
+    ASSERT_TRUE(SettleUntil(60000, [&] { return window.findChildren<QObject*>(QStringLiteral("FrameKeeper")).isEmpty(); }));
+    EXPECT_TRUE(SettleHolding(10000, [&] { return window.frameGeometry() == moved; }))
+        << FrameText(window.frameGeometry()).toStdString();
+}
+
+TEST(WindowPlace, MovesJustAfterTheFrameUnderAWindowManager) {
+    if (XSession::InChild()) GTEST_SKIP() << "the session itself";
+    XSession x(true, QSize(1600, 1000));
+    if (!x.Failure().isEmpty()) GTEST_SKIP() << x.Failure().toStdString();
+    for (const char* session : {"ALateMoveBeyondTheEdgeIsUndone", "AMoveOfTheProgramJustAfterTheFrameHolds"}) {
+        SCOPED_TRACE(session);
+        QString out;
+        EXPECT_TRUE(x.RunTests(QStringLiteral("WindowPlaceSession.") + QLatin1String(session), &out)) << out.toStdString();
+    }
 }
 
 TEST(WindowPlace, FramesAreBroughtWithinTheAvailableArea) {

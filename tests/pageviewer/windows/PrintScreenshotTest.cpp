@@ -32,7 +32,19 @@ SESSION_TEST(PrintDialogSession, ShownAndPhotographed) {
     auto* dialog = new TFormPrint;
     dialog->CBpagenumbers->setChecked(true);
     dialog->show();
-    ASSERT_TRUE(SettleFrames({dialog}));
+    // Framed, and the frame stood still, as the dialog's window has it: a
+    // widget learns its frame only when it next moves or is resized, which
+    // a dialog that a busy window manager frames after its last move never
+    // does.
+    const QWindow* handle = dialog->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    QRect last;
+    ASSERT_TRUE(SettleHolding(30000, [&] {
+        const QRect frame = handle->frameGeometry();
+        const bool steady = frame != handle->geometry() && frame == last;
+        last = frame;
+        return steady;
+    }));
     QScreen* screen = dialog->screen();
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(screen->grabWindow(0).save(target, "PNG"));
