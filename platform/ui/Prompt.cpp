@@ -84,8 +84,16 @@ QWidget* askerOf(const QWidget* dialog) {
     return asker && asker != dialog && asker->isVisible() ? asker : nullptr;
 }
 
+// A window's frame as the window system has it: the widget learns its
+// frame only when it is moved or resized after the window manager framed
+// it, and a prompt that is not moved again never would.
+QRect frameOf(const QWidget* w) {
+    const QWindow* handle = w->windowHandle();
+    return handle ? handle->frameGeometry() : w->frameGeometry();
+}
+
 QMargins marginsOf(const QWidget* w) {
-    const QRect f = w->frameGeometry(), g = w->geometry();
+    const QRect f = frameOf(w), g = w->geometry();
     return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
 }
 
@@ -105,7 +113,7 @@ void centreOver(QWidget* prompt, const QWidget* asker, const QMargins& margins, 
     if (!screen) return;
     const QRect area = screen->availableGeometry();
     QRect frame(QPoint(), prompt->size().grownBy(margins));
-    frame.moveCenter((asker ? asker->frameGeometry() : area).center());
+    frame.moveCenter((asker ? frameOf(asker) : area).center());
     frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
     frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
     // The window's own area, whose place every window manager keeps; a
